@@ -1,0 +1,92 @@
+// Search methods: one per kind of search. CreateSearchMethod turns a query
+// into the keys the kind's index needs (syllable key pairs, character
+// pairs, letter triples, folded text) and picks the method that searches
+// one dictionary's index tables into a result list.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/syllable_keys.h"
+#include "platform/types.h"
+
+struct DictEngine;
+struct SearchRequest;
+struct SearchResultList;
+
+// Kinds of search.
+enum SearchKind : int32_t {
+  kSearchChineseHeadword = 1,  // pinyin, zhuyin or characters
+  kSearchChineseWildcard = 2,
+  kSearchChineseText = 3,   // characters inside definitions
+  kSearchEnglishHeadword = 4,
+  kSearchEnglishWildcard = 5,
+  kSearchEnglishText = 6,  // words inside definitions
+};
+
+// Result codes of a method for one dictionary.
+enum : int {
+  kSearchExact = 0,
+  kSearchPartial = 1,
+  kSearchNothing = 2,
+  kSearchTooCommon = 3,
+  kSearchExactButErhua = 4,  // inside the Chinese headword search only
+};
+
+// Method flags (kinds 1-3).
+enum : uint32_t {
+  kMethodLeadingWildcard = 0x1,
+  kMethodEndsWithSyllable = 0x2,
+  kMethodNoTones = 0x4,
+  kMethodAllSingle = 0x8,
+  kMethodSomeSingle = 0x10,
+};
+
+// Index table types.
+inline constexpr uint32_t kCharPairIndexType = 0x1120;
+inline constexpr uint32_t kWordIndexType = 0x1130;
+inline constexpr uint32_t kRankedWordIndexType = 0x1131;
+inline constexpr uint32_t kTripleIndexType = 0x1140;
+
+inline constexpr uint32_t kMethodKeyUnits = 40;
+
+struct SearchMethod;
+using SearchMethodFn = int (*)(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+
+struct SearchMethod {
+  const WCHAR* query;
+  int32_t kind;
+  uint8_t keepPartial;
+  uint8_t wholeKey;
+  uint8_t exactLength;
+  uint8_t strictExact;
+  SearchMethodFn method;
+  // Kinds 1-3.
+  SyllableKeyList keys;
+  uint32_t parseWord;  // bit 0: the query was shortened before it parsed
+  uint32_t* pairs;     // character pairs c1 << 16 | c2
+  uint32_t pairCount;
+  // Kinds 4 and 6: letter key without and with spaces.
+  WCHAR key[kMethodKeyUnits];
+  WCHAR spacedKey[kMethodKeyUnits];
+  // Kind 5.
+  uint32_t* tripleLows;
+  uint32_t* tripleHighs;
+  uint32_t tripleCount;
+};
+
+// The record of a kind, or null (no key could be made, another kind, or
+// no memory); *flags gets the method flags. FreeSearchMethod frees it.
+SearchMethod* CreateSearchMethod(DictEngine* engine, const SearchRequest* request, int32_t kind, uint32_t* flags);
+void FreeSearchMethod(SearchMethod* method);
+
+int SearchChineseHeadword(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+int SearchChineseText(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+int SearchEnglishHeadword(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+int SearchEnglishWildcard(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+int SearchEnglishWords(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
+int SearchSyllableKey(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list,
+                      uint32_t keyIndex);
+
+// 1 when the texts match, either holding the wildcards `one` (one letter)
+// and `many` (any letters); parentheses, case and non-letters are ignored.
+int MatchWildcardText(const WCHAR* a, const WCHAR* b, WCHAR one, WCHAR many);
