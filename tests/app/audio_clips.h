@@ -1,0 +1,90 @@
+// Pronunciation clips for the playback tests: tones encoded by oggenc as the
+// device data's clips are, Tremor's own decode of a clip apart from the
+// playback's memory source, and what the device must receive for a clip.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tremor/ivorbisfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/audio_playback.h"
+
+namespace audiofix {
+
+using Bytes = std::vector<uint8_t>;
+inline constexpr uint32_t kRate = 16000;  // the device data's clip rate
+inline constexpr size_t kBufferSamples = kAudioBufferBytes / 2;
+
+// A tone of `samples` samples at `hertz`, loud enough that the x2 gain clips
+// its peaks, encoded in `dir`.
+inline Bytes MakeClip(const std::filesystem::path& dir, const std::string& name, uint32_t samples,
+                      double hertz = 440.0) {
+  const std::filesystem::path wav = dir / (name + ".wav");
+  const std::filesystem::path ogg = dir / (name + ".ogg");
+  {
+    std::ofstream out(wav, std::ios::binary);
+    auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    put32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(kRate);
+    put32(kRate * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+      put16(static_cast<uint16_t>(static_cast<int16_t>(20000 * std::sin(2 * 3.14159265 * hertz * i / kRate))));
+  }
+  // Encoded as the device data's clips are.
+  const std::string command = "oggenc -Q -q 0 --resample " + std::to_string(kRate) + " --serial 1 -o '" + ogg.string() +
+                              "' '" + wav.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(ogg, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Tremor's own file reader over the clip, apart from the playback's source.
+inline std::vector<int16_t> ReferenceDecode(const Bytes& clip) {
+  std::vector<int16_t> pcm;
+  FILE* file = fmemopen(const_cast<uint8_t*>(clip.data()), clip.size(), "rb");
+  OggVorbis_File vf;
+  if (ov_open(file, &vf, nullptr, 0) != 0) {
+    fclose(file);
+    return pcm;
+  }
+  char buffer[4096];
+  int bitstream = 0;
+  long n = 0;
+  while ((n = ov_read(&vf, buffer, sizeof buffer, &bitstream)) > 0) {
+    const auto* s = reinterpret_cast<const int16_t*>(buffer);
+    pcm.insert(pcm.end(), s, s + n / 2);
+  }
+  ov_clear(&vf);  // closes the file
+  return pcm;
+}
+
+// What the device must receive for a clip: gained samples, then zeros up to
+// the end of the buffer that was not filled completely (a clip of whole
+// buffers ends with one silent buffer).
+inline std::vector<int16_t> Expected(const Bytes& clip, bool boost = false) {
+  std::vector<int16_t> pcm = ReferenceDecode(clip);
+  for (int16_t& s : pcm) s = ApplyAudioGain(s, boost);
+  pcm.resize((pcm.size() / kBufferSamples + 1) * kBufferSamples, 0);
+  return pcm;
+}
+
+}  // namespace audiofix
