@@ -16,11 +16,6 @@
 #include "toolkit/control_frame.h"
 #include "toolkit/control_list.h"
 
-HWND AppMainWindow = nullptr;
-HWND AppTestWindow = nullptr;
-HWND AppReaderWindow = nullptr;
-HWND AppManageCardsWindow = nullptr;
-
 namespace {
 
 // The common controls the screens use (0x507: list views, tree views,

@@ -12,28 +12,16 @@
 #include <cstdint>
 #include <string>
 
+#include "app/main_seams.h"
+#include "app/main_state.h"
 #include "platform/message.h"
 #include "platform/types.h"
-
-// Private messages of the main window that other processes may post.
-inline constexpr UINT kAppActivate = 0x8306;
-// Look up a text: lParam is the text (LocalAlloc'd, freed by the receiver)
-// only when sent by this process; posted (also from another process) it is
-// 0 and carries nothing to free.
-inline constexpr UINT kAppLookupSelection = 0x8310;
 
 // Resources: the window title and the main window's class.
 inline constexpr UINT kAppTitleString = 1;
 inline constexpr UINT kAppClassString = 2;
 inline constexpr int kAppResourceTextMax = 100;
 inline constexpr int kAppIconId = 100;
-
-// The top-level screens whose controls the message loop re-routes keys to;
-// each null while its window does not exist.
-extern HWND AppMainWindow;
-extern HWND AppTestWindow;
-extern HWND AppReaderWindow;
-extern HWND AppManageCardsWindow;
 
 // The module handle kept by InitInstance.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);

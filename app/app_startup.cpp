@@ -8,7 +8,7 @@
 #include "app/app_handwriting.h"
 #include "app/app_registry.h"
 #include "app/audio_playback.h"
-#include "app/main_search.h"
+#include "app/main_notify.h"
 #include "engine/db_file.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "app/audio_playback.h"
-#include "app/main_seams.h"
+#include "app/main_input.h"
 #include "app/main_search.h"
-#include "app/main_toolbar.h"
-#include "app/main_window.h"
+#include "app/main_seams.h"
+#include "app/main_state.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "engine/text_encoding.h"
@@ -33,11 +33,9 @@ constexpr uint32_t kQueryBufferUnits = kLookupQueryUnits + 2;
 // The pop-up definition is asked for at most this many characters.
 constexpr uint32_t kPopupTextMax = 64;
 
-DictEngine* Engine() { return AppContextPointer->engine; }
-LookupSession* Session() { return AppContextPointer->lookupSession; }
 HWND Input() { return MainWindow.inputField; }
 HWND Definition() { return MainWindow.definition; }
-WCHAR PrefixChar() { return static_cast<WCHAR>(GetPref(Engine(), kPrefFullTextPrefix)); }
+WCHAR PrefixChar() { return static_cast<WCHAR>(Pref(kPrefFullTextPrefix)); }
 
 bool IsChineseForSheets(WCHAR c) { return c >= 0x3400 && c <= 0xFAFF; }
 
@@ -89,7 +87,7 @@ void SwitchLanguage(int argument) {
   if (taken[0]) {
     SetInputText(taken);
     StartSearch(Input(), nullptr, false, true);
-  } else if (GetPref(Engine(), kPrefClearOnLanguageSwitch)) {
+  } else if (Pref(kPrefClearOnLanguageSwitch)) {
     if (Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
   } else {
     const std::u16string text = FieldString(Input());
@@ -111,7 +109,7 @@ void ClearInput() {
   const std::u16string text = FieldString(Input());
   uint32_t start = 0, end = 0;
   const bool selection = FieldSelection(Input(), &start, &end);
-  if (GetPref(Engine(), kPrefLockFullTextPrefix) && !selection && !text.empty() && text[0] == PrefixChar()) {
+  if (Pref(kPrefLockFullTextPrefix) && !selection && !text.empty() && text[0] == PrefixChar()) {
     const WCHAR prefixOnly[2] = {text[0], 0};
     SetInputText(prefixOnly);
   } else if (selection) {
@@ -155,7 +153,7 @@ void CopyToInput() {
       if (found[0] && std::u16string_view(found) == typed) FetchEntryText(found, kLookupQueryUnits + 1, 1);
     }
     uint32_t n = 0;
-    if (hadPrefix && GetPref(Engine(), kPrefLockFullTextPrefix)) text[n++] = prefix;
+    if (hadPrefix && Pref(kPrefLockFullTextPrefix)) text[n++] = prefix;
     for (uint32_t i = 0; found[i] && n < kLookupQueryUnits + 1; ++i) text[n++] = found[i];
     text[n] = 0;
   }
@@ -181,7 +179,7 @@ void CharacterInfo() {
 // The Input sheet opens over the main window with the input field as the
 // receiver of its text.
 void OpenInputSheet() {
-  if (GetPref(Engine(), kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
+  if (Pref(kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
   uint32_t start = 0, end = 0;
   const FieldState* s = GetFieldState(Definition());
   AppContextPointer->inputSheetChar = s && FieldSelection(Definition(), &start, &end) ? s->text[start] : 0;
@@ -193,7 +191,7 @@ void MoveListPane(int16_t side) {
   GetListPaneLayout(Engine(), &before, nullptr);
   SetPanePosition(Engine(), side);
   GetListPaneLayout(Engine(), &after, nullptr);
-  if (after != before && MainWindow.window) LayoutMainWindow(MainWindow.window, false);
+  if (after != before) RelayoutMainWindow();
 }
 
 // Actions 27-30: the input section's side; 28-30 choose its kind first. A
@@ -207,7 +205,7 @@ void MoveInputPane(int16_t side, int32_t kind) {
   }
   bool refused = false;
   const int32_t changed = ChangeInputPaneSide(engine, side, &refused);
-  if ((changed || kind >= 0) && MainWindow.window) LayoutMainWindow(MainWindow.window, false);
+  if (changed || kind >= 0) RelayoutMainWindow();
   if (refused &&
       GetPref(engine, UseLandscapeInputLayout(engine) ? kPrefInputSideSavedWide : kPrefInputSideSaved) == kPaneFill)
     OpenInputSheet();

@@ -1,3 +1,8 @@
 #include "app/main_seams.h"
 
 MainSeams AppSeams = {};
+
+HWND AppMainWindow = nullptr;
+HWND AppTestWindow = nullptr;
+HWND AppReaderWindow = nullptr;
+HWND AppManageCardsWindow = nullptr;

@@ -50,3 +50,10 @@ struct MainSeams {
 
 // All null at start.
 extern MainSeams AppSeams;
+
+// The top-level screens whose controls the message loop re-routes keys to;
+// each set by its screen while its window exists, null otherwise.
+extern HWND AppMainWindow;
+extern HWND AppTestWindow;
+extern HWND AppReaderWindow;
+extern HWND AppManageCardsWindow;

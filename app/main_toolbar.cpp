@@ -1,195 +1,25 @@
 #include "app/main_toolbar.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "app/app_handwriting.h"
 #include "app/main_actions.h"
-#include "app/main_seams.h"
-#include "app/main_window.h"
-#include "app/text_gesture.h"
+#include "app/main_input.h"
+#include "app/main_state.h"
 #include "engine/lookup_services.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
-#include "engine/radical_table.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
+#include "platform/window.h"
 #include "toolkit/app_context.h"
-#include "toolkit/control_capturebox.h"
-#include "toolkit/control_field.h"
-#include "toolkit/control_grid.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/draw_context.h"
 #include "toolkit/keyboard_layout.h"
-#include "toolkit/pane_layout.h"
-#include "toolkit/ui_dialog.h"
-#include "toolkit/ui_menu.h"
 #include "toolkit/ui_scale.h"
 
-bool (*TestFieldSheetsAllowed)() = nullptr;
-
 namespace {
-
-constexpr int32_t kPrefRadicalsOutsideDicts = 62;
 
 // The most buttons a row has (and so the most a preference may ask for).
 constexpr int32_t kFirstRowMax = kMainFirstRowButtons;
 constexpr int32_t kSecondRowMax = kMainSecondRowButtons;
-
-// Images of the fixed buttons.
-constexpr int kImageBoxOptionOn = 29;
-constexpr int kImageBoxOptionOff = 28;
-
-// The word menu's commands.
-enum : UINT {
-  kWordMenuCopy = kMenuFirstItemId,
-  kWordMenuCopyToInput,
-  kWordMenuMagnify,
-  kWordMenuCharInfo,
-  kWordMenuPopup,
-};
-
-DictEngine* Engine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
-HWND Child(int id) { return MainWindow.window ? GetDlgItem(MainWindow.window, id) : nullptr; }
-
-// Draws a child now. A paint the window still owes (after a relayout) goes
-// first: painted later, the window's background would cover the child.
-void Repaint(HWND window) {
-  if (!window) return;
-  InvalidateRect(window, nullptr, TRUE);
-  if (HWND parent = GetParent(window)) UpdateWindow(parent);
-  UpdateWindow(window);
-}
-
-bool EmbeddedBox() { return GetPref(Engine(), kPrefCompactHandwriting) != 0; }
-
-void HideInputPanelControls() { ShowInputPanelControls(Engine(), &MainWindow.sink, false); }
-
-void SetButtonImage(HWND button, int image, bool hold) {
-  if (!button) return;
-  TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
-  info.imageIndex = image;
-  info.holdEnabled = hold ? 1 : 0;
-  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
-}
-
-// ---- Handwriting buttons ----
-
-void CycleInputMode() {
-  DictEngine* engine = Engine();
-  int32_t mode = 0, box = 0;
-  NextInputMode(GetPref(engine, kPrefInputKind), GetLayoutSetting10(engine), &mode, &box);
-  SetPref(engine, kPrefInputKind, mode);
-  SetLayoutSetting10(engine, box);
-  if (MainWindow.window) LayoutMainWindow(MainWindow.window, false);
-}
-
-void ToggleBoxOption() {
-  if (!EmbeddedBox()) return;
-  KillTimer(MainWindow.window, kHandwritingTimer);
-  const int32_t on = GetPref(Engine(), kPrefWritingBoxOption) ? 0 : 1;
-  SetPref(Engine(), kPrefWritingBoxOption, on);
-  ApplyWritingBoxOption();
-  SetButtonImage(Child(kMainBoxOptionButton), on ? kImageBoxOptionOn : kImageBoxOptionOff, false);
-}
-
-void InsertIntoInput(WCHAR c) {
-  const WCHAR text[2] = {c, 0};
-  if (MainWindow.inputField) SendMessageW(MainWindow.inputField, kFieldReplaceCount, 1, reinterpret_cast<LPARAM>(text));
-}
-
-// Returns whether the recognition ran as automatic (the caller then keeps
-// the input panel controls as they are).
-bool Recognize(int argument) {
-  AppContext* app = AppContextPointer;
-  HWND window = MainWindow.window;
-  if (!app->hwrEngine) {
-    ShowNoHandwritingEngineMessage(window);
-    return true;
-  }
-  KillTimer(window, kHandwritingTimer);
-  const bool automatic = GetPref(Engine(), kPrefAutoRecognize) == -1 && argument != -1;
-  // A host whose box is not attached answers the box's messages with its own
-  // default: ask only a box that exists.
-  HWND box = WritingBoxWindow();
-  if (!GetCaptureboxState(box)) box = nullptr;
-  uint16_t pairs = 0;
-  const auto* ink =
-      box ? reinterpret_cast<const uint16_t*>(SendMessageW(box, kCaptureboxGetInk, 0, reinterpret_cast<LPARAM>(&pairs)))
-          : nullptr;
-  // The end-of-ink pair alone is no ink.
-  if (!ink || pairs <= 1) return automatic;
-  RECT rect{};
-  GetClientRect(box, &rect);
-  RecognizeHandwriting(app->hwrEngine, reinterpret_cast<const int16_t*>(ink), pairs, &rect, app->hwrEngine->candidates,
-                       kHwrScreenMaximum, 1, 1, 1);
-  if (!automatic) {
-    SendMessageW(box, kCaptureboxClear, 0, 0);
-    if (EmbeddedBox()) Repaint(box);
-  }
-  ShowCandidates();
-  if (GetPref(Engine(), kPrefAutoEnterCandidate) && !automatic && app->hwrEngine->count > 0) {
-    InsertIntoInput(app->hwrEngine->candidates[0]);
-    if (EmbeddedBox() && GetPref(Engine(), kPrefLeaveFullScreenAfterInput) && GetPref(Engine(), kPrefWritingBoxOption))
-      RunToolButton(kMainBoxOptionButton, -1);
-  }
-  return automatic;
-}
-
-void ClearWritingBox() {
-  if (!AppContextPointer->hwrEngine) return;
-  HWND box = WritingBoxWindow();
-  if (!box) return;
-  SendMessageW(box, kCaptureboxClear, 0, 0);
-  if (EmbeddedBox()) Repaint(box);
-}
-
-void UndoStroke() {
-  KillTimer(MainWindow.window, kHandwritingTimer);
-  HWND box = WritingBoxWindow();
-  const bool remains = GetCaptureboxState(box) && SendMessageW(box, kCaptureboxUndoStroke, 0, 0) != 0;
-  Repaint(box);
-  if (remains && GetPref(Engine(), kPrefAutoRecognize) == -1) RunToolButton(kMainRecognizeButton, 1);
-  ShowInputPanelControls(Engine(), &MainWindow.sink, remains);
-}
-
-// ---- Radicals ----
-
-// The radical number of a grid value, else of the radical character in the
-// radical list.
-uint32_t RadicalNumber(int32_t value, WCHAR radical) {
-  if ((value >> 8) & 0xFF) return static_cast<uint32_t>((value >> 8) & 0xFF);
-  uint32_t count = 0;
-  const WCHAR* list = GetRadicalListData(Engine(), 1, &count);
-  for (uint32_t i = 0; list && i + 1 < count; i += 2)
-    if (list[i] == radical) return list[i + 1] >> 8;
-  return 0;
-}
-
-// ---- Gestures ----
-
-// Character information and the pop-up definition are sheets: an owner in
-// full screen (its menu bar shrunk away) leaves it while one is shown.
-template <typename F>
-void AroundSheet(bool hideMenuBars, HWND fullScreenWindow, F show) {
-  const bool leave = hideMenuBars && fullScreenWindow && IsMenuBarHidden(fullScreenWindow);
-  if (leave) SetFullScreenMode(fullScreenWindow, false);
-  show();
-  if (leave) SetFullScreenMode(fullScreenWindow, true);
-}
-
-void ShowCharInfoOf(HWND field, HWND owner, bool mainDefinition, bool hideMenuBars, HWND fullScreenWindow) {
-  if (!AppSeams.showCharInfo) return;
-  const WCHAR c = FirstChineseOfSelection(field, mainDefinition);
-  if (!c) return;
-  AroundSheet(hideMenuBars, fullScreenWindow, [&] { AppSeams.showCharInfo(owner, c, 1); });
-}
-
-void ShowPopupOf(HWND field, HWND owner, bool hideMenuBars, HWND fullScreenWindow) {
-  if (!AppSeams.showPopupDefinition) return;
-  AroundSheet(hideMenuBars, fullScreenWindow, [&] { PopupFieldSelection(field, owner); });
-}
 
 }  // namespace
 
@@ -309,21 +139,6 @@ int ActionImageFor(int action, bool latin, bool displayMode, int navState) {
 
 bool ActionHasHoldMenu(int action) { return action == 13 || action == 16 || action == 26 || action == 27; }
 
-void NextInputMode(int32_t mode, int32_t box, int32_t* nextMode, int32_t* nextBox) {
-  *nextBox = box;
-  if (mode == 0 && !box) {
-    *nextMode = 0;
-    *nextBox = 1;
-  } else if (mode == 0) {
-    *nextMode = 1;
-  } else if (mode == 1) {
-    *nextMode = 2;
-  } else {
-    *nextMode = 0;
-    *nextBox = 0;
-  }
-}
-
 // ---- Tool bar ----
 
 int ToolActionOfButton(int id) {
@@ -339,7 +154,7 @@ int ToolActionOfButton(int id) {
   return 0;
 }
 
-int NavStateImage(int state) { return NavStateImageFor(state, GetPref(Engine(), kPrefLatinIcons) != 0); }
+int NavStateImage(int state) { return NavStateImageFor(state, Pref(kPrefLatinIcons) != 0); }
 
 int ActionImage(int action) {
   DictEngine* engine = Engine();
@@ -409,231 +224,5 @@ void RunToolButton(int id, int argument) {
     if (action) ExecuteAction(action, argument);
     return;
   }
-  switch (id) {
-    case kMainInputModeButton:
-      CycleInputMode();
-      break;
-    case kMainBoxOptionButton:
-      ToggleBoxOption();
-      HideInputPanelControls();
-      break;
-    case kMainRecognizeButton:
-      if (!Recognize(argument)) HideInputPanelControls();
-      break;
-    case kMainClearInkButton:
-      ClearWritingBox();
-      HideInputPanelControls();
-      break;
-    case kMainUndoStrokeButton:
-      UndoStroke();
-      break;
-    case kMainBackspaceButton:
-      KillTimer(MainWindow.window, kHandwritingTimer);
-      if (MainWindow.inputField) {
-        SetFocus(MainWindow.inputField);
-        SendMessageW(MainWindow.inputField, WM_CHAR, 8, 0);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-// ---- Input section ----
-
-void ShowCandidates() {
-  AppContext* app = AppContextPointer;
-  HWND grid = Child(kMainCandidateGrid);
-  if (!app || !app->hwrEngine || !grid) return;
-  // The radical page may have left the grid reading pairs.
-  SendMessageW(grid, kGridSetPairs, 0, 0);
-  GridItems items{app->hwrEngine->candidates, nullptr, app->hwrEngine->count, 0};
-  SendMessageW(grid, kGridSetItems, 0, reinterpret_cast<LPARAM>(&items));
-  Repaint(grid);
-}
-
-void FillRadicalGrid(int32_t strokes, int32_t radical) {
-  DictEngine* engine = Engine();
-  HWND grid = Child(kMainCandidateGrid);
-  if (!engine || !grid) return;
-  // Nothing chosen yet: the page starts at the radicals.
-  if (!radical) radicalTableOpen = 1;
-  const bool open = radicalTableOpen != 0;
-  // The engine's section starts follow the same mode.
-  SetRadicalTableFlag(engine, open ? 1 : 0);
-  // A radical the table has no record for lists nothing (the engine would
-  // keep the list of the radical before).
-  const bool built =
-      open || BuildRadicalCharList(engine, RadicalNumber(strokes, static_cast<WCHAR>(radical)),
-                                   static_cast<WCHAR>(radical), GetPref(engine, kPrefRadicalsOutsideDicts) != 0,
-                                   GetPref(engine, kPrefRadicalCharsetFilter) != 0) == 0;
-  uint32_t count = 0;
-  const WCHAR* list = built ? GetRadicalListData(engine, open ? 1 : 0, &count) : nullptr;
-  if (!list) count = 0;
-  SendMessageW(grid, kGridSetPairs, open ? 1 : 0, 0);
-  GridItems items{reinterpret_cast<const uint16_t*>(list), nullptr,
-                  static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)), 0};
-  SendMessageW(grid, kGridSetItems, 0, reinterpret_cast<LPARAM>(&items));
-  Repaint(grid);
-
-  HWND combo = Child(kMainStrokeCombo);
-  if (!combo) return;
-  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  uint16_t numbers[kMaxRadicalSections] = {};
-  uint32_t sections = 0;
-  if (built) GetRadicalSections(engine, open ? 1 : 0, numbers, &sections);
-  for (uint32_t i = 0; i < sections && i < kMaxRadicalSections; ++i) {
-    char digits[8];
-    std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(numbers[i]));
-    WCHAR text[8] = {};
-    for (int k = 0; digits[k] && k < 7; ++k) text[k] = static_cast<WCHAR>(digits[k]);
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
-  SendMessageW(combo, CB_SETCURSEL, 0, 0);
-  Repaint(combo);
-}
-
-void ScrollRadicalGrid(int32_t item) {
-  DictEngine* engine = Engine();
-  HWND grid = Child(kMainCandidateGrid);
-  if (!engine || !grid || item < 0) return;
-  // Lines of cells: a grid not laid out yet has no columns to divide by.
-  const auto columns = static_cast<uint32_t>(SendMessageW(grid, kGridGetColumns, 0, 0));
-  if (columns == 0) return;
-  const uint32_t line = GetRadicalSectionStart(engine, static_cast<uint32_t>(item)) / columns;
-  SendMessageW(grid, kGridScrollToLine, line, 0);
-}
-
-void FillKeyboardGrid() {
-  DictEngine* engine = Engine();
-  HWND grid = Child(kMainKeyboardGrid);
-  if (!engine || !grid) return;
-  RECT rect{};
-  GetClientRect(grid, &rect);
-  KeyboardLayoutRecord record{};
-  const uint16_t* keys = nullptr;
-  uint16_t count = 0;
-  SetupCompactKeyboardLayout(engine, &record, &keys, &count, rect.bottom - rect.top > rect.right - rect.left);
-  record.fontSlot = AppContextPointer->fontId;
-  record.fontSize = 14;
-  GridItems items{keys, nullptr, count, 0};
-  SendMessageW(grid, kGridReconfigure, reinterpret_cast<WPARAM>(&record), reinterpret_cast<LPARAM>(&items));
-}
-
-HWND WritingBoxWindow() {
-  if (!EmbeddedBox()) return Child(kMainWritingBox);
-  int32_t listSide = 0;
-  GetListPaneLayout(Engine(), &listSide, nullptr);
-  return listSide == kPaneFill ? MainWindow.resultsList : MainWindow.definition;
-}
-
-void ApplyWritingBoxOption() {
-  if (!EmbeddedBox()) return;
-  HWND box = WritingBoxWindow();
-  if (!box) return;
-  if (GetPref(Engine(), kPrefWritingBoxOption)) {
-    SendMessageW(box, kSetInkMessage, 1, 0);
-    return;
-  }
-  SendMessageW(box, kCaptureboxClear, 0, 0);
-  SendMessageW(box, kSetInkMessage, 0, 0);
-  Repaint(box);
-}
-
-void RefillInputSection() {
-  DictEngine* engine = Engine();
-  if (!engine) return;
-  switch (GetPref(engine, kPrefInputKind)) {
-    case 0:
-      ShowCandidates();
-      break;
-    case 1:
-      FillRadicalGrid(GetPref(engine, kPrefRadicalStrokes), GetPref(engine, kPrefRadicalChar));
-      break;
-    case 2:
-      FillKeyboardGrid();
-      break;
-    default:
-      break;
-  }
-}
-
-// ---- Gestures ----
-
-void HandleTextTapHold(const FieldNotify* notify) {
-  if (!notify) return;
-  const int id = static_cast<int>(notify->header.idFrom);
-  if (id != kGestureMainDefinition && id != kGestureTestAnswer && id != kGestureReaderPage &&
-      id != kGestureReaderDialog)
-    return;
-  HWND field = notify->header.hwndFrom;
-  const bool main = id == kGestureMainDefinition;
-  const bool allowed = id != kGestureTestAnswer || !TestFieldSheetsAllowed || TestFieldSheetsAllowed();
-  const bool hideMenuBars = !main && ShouldHideMenuBars();
-  HWND owner = main ? MainWindow.window : GetParent(field);
-  HWND fullScreenWindow = main ? nullptr : GetAncestor(field, GA_ROOT);
-  const auto& pen = notify->payload.pen;
-  const TextGesture g =
-      DecideTextGesture({pen.text, pen.start, pen.end, pen.flags, main, allowed}, ReadTextGesturePrefs());
-  if (g.select) SendMessageW(field, kFieldSetSelection, g.position, g.position + 1);
-  switch (g.action) {
-    case kGestureMagnify:
-      MagnifyFieldSelection(field, owner, main);
-      break;
-    case kGestureCharInfo:
-      ShowCharInfoOf(field, owner, main, hideMenuBars, fullScreenWindow);
-      break;
-    case kGestureCopyToInput:
-      ExecuteAction(kActionCopyToInput, -1);
-      break;
-    case kGesturePopup:
-      ShowPopupOf(field, owner, hideMenuBars, fullScreenWindow);
-      break;
-    case kGestureWordMenu:
-      ShowWordMenu(notify, main, allowed, hideMenuBars, field, owner, fullScreenWindow);
-      break;
-    case kGestureCopy:
-      SendMessageW(field, WM_COPY, 0, 0);
-      break;
-    case kGestureNothing:
-      break;
-  }
-}
-
-void ShowWordMenu(const FieldNotify* notify, bool allowCopyToInput, bool allowCharInfo, bool hideMenuBars, HWND field,
-                  HWND owner, HWND fullScreenWindow) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  AppendMenuW(menu, MF_STRING, kWordMenuCopy, u"Copy");
-  if (allowCopyToInput) AppendMenuW(menu, MF_STRING, kWordMenuCopyToInput, u"Copy to Input");
-  AppendMenuW(menu, MF_STRING, kWordMenuMagnify, u"Magnify");
-  if (allowCharInfo) {
-    AppendMenuW(menu, MF_STRING, kWordMenuCharInfo, u"Char Info");
-    AppendMenuW(menu, MF_STRING, kWordMenuPopup, u"Popup Defn");
-  }
-  POINT at{notify ? notify->payload.pen.x : 0, notify ? notify->payload.pen.y : 0};
-  ClientToScreen(field, &at);
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_VERTICAL, at.x, at.y, owner, nullptr));
-  DestroyMenu(menu);
-  const bool main = field == MainWindow.definition;
-  switch (chosen) {
-    case kWordMenuCopy:
-      SendMessageW(field, WM_COPY, 0, 0);
-      break;
-    case kWordMenuCopyToInput:
-      ExecuteAction(kActionCopyToInput, -1);
-      break;
-    case kWordMenuMagnify:
-      MagnifyFieldSelection(field, owner, main);
-      break;
-    case kWordMenuCharInfo:
-      ShowCharInfoOf(field, owner, main, hideMenuBars, fullScreenWindow);
-      break;
-    case kWordMenuPopup:
-      ShowPopupOf(field, owner, false, nullptr);
-      break;
-    default:
-      break;
-  }
+  RunInputButton(id, argument);
 }

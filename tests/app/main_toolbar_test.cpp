@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_actions.h"
+#include "app/main_input.h"
 #include "app/main_window.h"
 
 namespace {

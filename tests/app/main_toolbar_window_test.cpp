@@ -10,6 +10,7 @@
 
 #include "app/app_handwriting.h"
 #include "app/main_actions.h"
+#include "app/main_input.h"
 #include "app/main_toolbar.h"
 #include "app/text_gesture.h"
 #include "engine/lookup_services.h"

@@ -14,6 +14,7 @@
 #include "app/app_instance.h"
 #include "app/app_startup.h"
 #include "app/main_seams.h"
+#include "app/main_notify.h"
 #include "app/main_search.h"
 #include "app/main_window.h"
 #include "engine/lookup_session.h"
