@@ -23,6 +23,7 @@
 #include "toolkit/keyboard_layout.h"
 #include "toolkit/pane_layout.h"
 #include "toolkit/ui_dialog.h"
+#include "toolkit/ui_menu.h"
 #include "toolkit/ui_notice.h"
 
 namespace {
@@ -234,46 +235,183 @@ void ToggleFullScreen() {
   if (MainWindow.window) SetFullScreenMode(MainWindow.window, kept != 0);
 }
 
-template <typename F>
-void Open(F seam) {
+void Open(void (*seam)(HWND owner)) {
   if (seam) seam(MainWindow.window);
 }
 
-// Menu item -> action (argument -1 unless given).
-struct MenuAction {
-  UINT id;
-  int action;
-  int argument;
+// One run function per action: the argument as ExecuteAction got it.
+void RunSwitchLanguage(int argument) { SwitchLanguage(argument); }
+void RunSwitchDictionary(int argument) { Command(kLookupNextDict, argument); }
+void RunToggleList(int) { Command(kLookupToggleList, -1); }
+void RunBack(int argument) { Command(kLookupBack, argument); }
+void RunForward(int argument) { Command(kLookupForward, argument); }
+void RunPreviousEntry(int) { Command(kLookupPreviousEntry, -1); }
+void RunNextEntry(int) { Command(kLookupNextEntry, -1); }
+void RunCut(int) { EditCommand(WM_CUT); }
+void RunCopy(int) { EditCommand(WM_COPY); }
+void RunPaste(int) { EditCommand(WM_PASTE); }
+void RunClear(int) { ClearInput(); }
+void RunSearchNow(int) { StartSearch(Input(), nullptr, false, true); }
+void RunPlayAudio(int argument) { PlayEntryAudio(MainWindow.window, argument); }
+void RunToggleCharset(int) { Command(kLookupDisplayMode, 0); }
+void RunAddToFlashcards(int argument) { Command(kLookupAddCard, argument); }
+void RunOpenFlashcards(int) { Open(AppSeams.openFlashcards); }
+void RunOpenReader(int) { Open(AppSeams.openReaderStartDialog); }
+void RunAddEditEntry(int) {
+  Command(kLookupEditPrepare, 0);
+  Open(AppSeams.openAddEditEntryDialog);
+}
+void RunDeleteEntry(int) { DeleteCustomEntry(); }
+void RunCopyToInput(int) { CopyToInput(); }
+void RunSendToReader(int) { SendEntryToReader(); }
+void RunPopupDefinition(int) { PopupFieldSelection(Definition(), MainWindow.window); }
+void RunMagnify(int) { MagnifyFieldSelection(Definition(), MainWindow.window, true); }
+void RunCharInfo(int) { CharacterInfo(); }
+void RunListPane(int argument) { MoveListPane(static_cast<int16_t>(argument)); }
+void RunInputPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), -1); }
+void RunHandwritingPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), 0); }
+void RunRadicalPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), 1); }
+void RunKeyboardPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), 2); }
+void RunPreferences(int) { Open(AppSeams.openPreferences); }
+void RunManageDicts(int) { Open(AppSeams.openManageDictionaries); }
+void RunAbout(int) { Open(AppSeams.openAboutDialog); }
+void RunQuit(int) {
+  // Posted: the window may be in the middle of one of its own handlers.
+  if (MainWindow.window) PostMessageW(MainWindow.window, WM_CLOSE, 0, 0);
+}
+void RunFullText(int) { ToggleFullTextPrefix(); }
+void RunBackspace(int) { Backspace(); }
+void RunFullScreen(int) { ToggleFullScreen(); }
+
+// ---- Hold menus ----
+
+// Rows of a dictionary name in the hold menu of "switch dictionary".
+constexpr int kCycleNameChars = 20;
+constexpr uint32_t kDictCycleKind = 3;
+
+void AppendItem(HMENU menu, bool checked, int index, const WCHAR* text) {
+  AppendMenuW(menu, checked ? MF_CHECKED : MF_STRING, kMenuFirstItemId + static_cast<UINT>(index), text);
+}
+
+void DictionaryMenu(HoldMenuItems* items) {
+  LookupSession* session = Session();
+  const uint32_t count = LookupCountCycleDicts(session, kDictCycleKind);
+  for (uint32_t i = 0; i < count; ++i) {
+    WCHAR name[kCycleNameChars + 1] = {};
+    LookupGetCycleDictMenuName(session, kDictCycleKind, i, name, kCycleNameChars + 1);
+    AppendItem(items->menu, false, static_cast<int>(i), name);
+  }
+}
+
+// The volumes 1-10, the current one checked.
+void VolumeMenu(HoldMenuItems* items) { AppendNumberedMenuItems(items->menu, 1, 10, Pref(kPrefAudioVolume)); }
+
+void DefinitionOrListMenu(HoldMenuItems* items) {
+  AppendItem(items->menu, false, 0, u"Defn");
+  AppendItem(items->menu, false, 1, u"List");
+}
+
+// The categories below the default one; the choice passes the category.
+void CategoryMenu(HoldMenuItems* items) {
+  if (!AppSeams.appendCategoryMenuItems) return;
+  items->carriesValues = true;
+  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, Pref(kPrefDefaultCategory),
+                                                       items->values, kHoldMenuMaxValues);
+}
+
+// The four sides, the pane's current one checked.
+void SideMenu(HoldMenuItems* items, int32_t side) {
+  static constexpr const WCHAR* kSides[] = {u"Right", u"Left", u"Bottom", u"Full"};
+  for (int i = 0; i < 4; ++i) AppendItem(items->menu, side == i, i, kSides[i]);
+}
+
+void ListSideMenu(HoldMenuItems* items) {
+  int32_t side = 0;
+  GetListPaneLayout(Engine(), &side, nullptr);
+  SideMenu(items, side);
+}
+
+// The input section's side; while it is hidden, the side it left.
+void InputSideMenu(HoldMenuItems* items) {
+  const bool wide = UseLandscapeInputLayout(Engine());
+  const int32_t first = Pref(wide ? kPrefInputSideWide : kPrefInputSide);
+  SideMenu(items, first != kPaneHidden ? first : Pref(wide ? kPrefInputSideSavedWide : kPrefInputSideSaved));
+}
+
+// ---- The table ----
+
+// Tool images are indexes into the large tool image list: with preference
+// 170 (Latin icons), else with preference 50 (display mode), else plain;
+// -1 none. An action that follows a navigation state takes its image from
+// that state instead.
+struct ActionRow {
+  void (*run)(int argument);  // null: the action does nothing
+  int16_t latinImage;
+  int16_t displayImage;
+  int16_t plainImage;
+  int8_t navState;    // LookupGetNavState's `which`; -1 a fixed image
+  bool holdOnButton;  // a button bound to it offers its hold menu
+  void (*holdMenu)(HoldMenuItems* items);
+  UINT menuItem;  // 0 none
+  int menuArgument;
 };
-constexpr MenuAction kMenuActions[] = {
-    {kMenuSwitchLanguage, 1, -1},
-    {kMenuSwitchDictionary, 2, -1},
-    {kMenuToggleList, 3, -1},
-    {kMenuBack, 4, -1},
-    {kMenuForward, 5, -1},
-    {kMenuCut, 8, -1},
-    {kMenuCopy, 9, -1},
-    {kMenuPaste, 10, -1},
-    {kMenuClear, 11, -1},
-    {kMenuPlayAudio, 13, -1},
-    {kMenuToggleCharset, 14, -1},
-    {kMenuAddToFlashcards, 16, -1},
-    {kMenuOpenFlashcards, 17, -1},
-    {kMenuOpenReader, 18, -1},
-    {kMenuAddEditEntry, 19, -1},
-    {kMenuDeleteEntry, 20, -1},
-    {kMenuCopyToInput, 21, -1},
-    {kMenuSendToReader, 22, -1},
-    {kMenuPopupDefinition, 23, -1},
-    {kMenuCharInfo, 25, -1},
-    {kMenuInputText, 27, kPaneFill},
-    {kMenuPreferences, 33, -1},
-    {kMenuManageDicts, 34, -1},
-    {kMenuAbout, 35, -1},
-    {kMenuQuit, 36, -1},
-    {kMenuFullText, 38, -1},
-    {kMenuUnused, 31, -1},
+
+constexpr int kNoNav = -1;
+
+// Indexed by action number; row 0 stands for every number outside 1-40.
+constexpr ActionRow kActions[kLastAction + 1] = {
+    /* none */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
+    /* kActionSwitchLanguage */
+    {RunSwitchLanguage, -1, -1, -1, kLookupOtherLanguage, false, nullptr, kMenuSwitchLanguage, -1},
+    /* kActionSwitchDictionary */
+    {RunSwitchDictionary, -1, -1, -1, kLookupNextDict, false, DictionaryMenu, kMenuSwitchDictionary, -1},
+    /* kActionToggleList */ {RunToggleList, -1, -1, -1, kLookupToggleList, false, nullptr, kMenuToggleList, -1},
+    /* kActionBack */ {RunBack, -1, -1, -1, kLookupBack, false, nullptr, kMenuBack, -1},
+    /* kActionForward */ {RunForward, -1, -1, -1, kLookupForward, false, nullptr, kMenuForward, -1},
+    /* kActionPreviousEntry */ {RunPreviousEntry, 92, 92, 92, kNoNav, false, nullptr, 0, -1},
+    /* kActionNextEntry */ {RunNextEntry, 15, 15, 15, kNoNav, false, nullptr, 0, -1},
+    /* kActionCut */ {RunCut, 11, 11, 11, kNoNav, false, nullptr, kMenuCut, -1},
+    /* kActionCopy */ {RunCopy, 8, 8, 8, kNoNav, false, nullptr, kMenuCopy, -1},
+    /* kActionPaste */ {RunPaste, 65, 65, 65, kNoNav, false, nullptr, kMenuPaste, -1},
+    /* kActionClear */ {RunClear, 7, 7, 7, kNoNav, false, nullptr, kMenuClear, -1},
+    /* kActionSearchNow */ {RunSearchNow, 88, 88, 88, kNoNav, false, nullptr, 0, -1},
+    /* kActionPlayAudio */ {RunPlayAudio, 2, 2, 2, kNoNav, true, VolumeMenu, kMenuPlayAudio, -1},
+    /* kActionToggleCharset */
+    {RunToggleCharset, -1, -1, -1, kLookupDisplayMode, false, nullptr, kMenuToggleCharset, -1},
+    /* kActionUnused15 */ {nullptr, -1, -1, -1, kNoNav, false, DefinitionOrListMenu, 0, -1},
+    /* kActionAddToFlashcards */
+    {RunAddToFlashcards, -1, -1, -1, kLookupAddCard, true, CategoryMenu, kMenuAddToFlashcards, -1},
+    /* kActionOpenFlashcards */ {RunOpenFlashcards, 20, 20, 20, kNoNav, false, nullptr, kMenuOpenFlashcards, -1},
+    /* kActionOpenReader */ {RunOpenReader, 54, 73, 72, kNoNav, false, nullptr, kMenuOpenReader, -1},
+    /* kActionAddEditEntry */ {RunAddEditEntry, 16, 16, 16, kNoNav, false, nullptr, kMenuAddEditEntry, -1},
+    /* kActionDeleteEntry */ {RunDeleteEntry, 13, 13, 13, kNoNav, false, nullptr, kMenuDeleteEntry, -1},
+    /* kActionCopyToInput */ {RunCopyToInput, 9, 9, 9, kNoNav, false, nullptr, kMenuCopyToInput, -1},
+    /* kActionSendToReader */ {RunSendToReader, 100, 100, 100, kNoNav, false, nullptr, kMenuSendToReader, -1},
+    /* kActionPopupDefinition */
+    {RunPopupDefinition, 68, 68, 68, kNoNav, false, nullptr, kMenuPopupDefinition, -1},
+    /* kActionMagnify */ {RunMagnify, 93, 93, 93, kNoNav, false, nullptr, 0, -1},
+    /* kActionCharInfo */ {RunCharInfo, 5, 5, 5, kNoNav, false, nullptr, kMenuCharInfo, -1},
+    /* kActionListPane */ {RunListPane, 51, 37, 37, kNoNav, true, ListSideMenu, 0, -1},
+    // "Input Text..." asks for side 3, which is the Input sheet.
+    /* kActionInputPane */ {RunInputPane, 50, 34, 34, kNoNav, true, InputSideMenu, kMenuInputText, kPaneFill},
+    /* kActionHandwritingPane */ {RunHandwritingPane, 49, 30, 27, kNoNav, false, nullptr, 0, -1},
+    /* kActionRadicalPane */ {RunRadicalPane, 71, 71, 71, kNoNav, false, nullptr, 0, -1},
+    /* kActionKeyboardPane */ {RunKeyboardPane, 35, 35, 35, kNoNav, false, nullptr, 0, -1},
+    /* kActionUnused31 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, kMenuUnused, -1},
+    /* kActionUnused32 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
+    /* kActionPreferences */ {RunPreferences, 69, 69, 69, kNoNav, false, nullptr, kMenuPreferences, -1},
+    /* kActionManageDicts */ {RunManageDicts, -1, -1, -1, kNoNav, false, nullptr, kMenuManageDicts, -1},
+    /* kActionAbout */ {RunAbout, -1, -1, -1, kNoNav, false, nullptr, kMenuAbout, -1},
+    /* kActionQuit */ {RunQuit, 19, 19, 19, kNoNav, false, nullptr, kMenuQuit, -1},
+    /* kActionUnused37 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
+    /* kActionFullText */ {RunFullText, 45, 21, 21, kNoNav, false, nullptr, kMenuFullText, -1},
+    /* kActionBackspace */ {RunBackspace, 3, 3, 3, kNoNav, false, nullptr, 0, -1},
+    /* kActionFullScreen */ {RunFullScreen, 104, 104, 104, kNoNav, false, nullptr, 0, -1},
 };
+
+const ActionRow& RowOf(int action) {
+  return kActions[action >= kFirstAction && action <= kLastAction ? action : 0];
+}
 
 }  // namespace
 
@@ -334,10 +472,11 @@ void PopupFieldSelection(HWND field, HWND owner) {
 }
 
 bool MenuCommandAction(UINT id, int* action, int* argument) {
-  for (const MenuAction& m : kMenuActions)
-    if (m.id == id) {
-      *action = m.action;
-      *argument = m.argument;
+  if (id == 0) return false;
+  for (int a = kFirstAction; a <= kLastAction; ++a)
+    if (kActions[a].menuItem == id) {
+      *action = a;
+      *argument = kActions[a].menuArgument;
       return true;
     }
   return false;
@@ -345,117 +484,61 @@ bool MenuCommandAction(UINT id, int* action, int* argument) {
 
 void ExecuteAction(int action, int argument) {
   if (action < kFirstAction || action > kLastAction || !AppContextPointer || !AppContextPointer->engine) return;
-  HWND window = MainWindow.window;
-  switch (action) {
+  if (kActions[action].run) kActions[action].run(argument);
+}
+
+bool ActionDoesNothing(int action) { return RowOf(action).run == nullptr; }
+
+// ---- Images and navigation states ----
+
+int NavStateImageFor(int state, bool latin) {
+  switch (state) {
     case 1:
-      SwitchLanguage(argument);
-      break;
     case 2:
-      Command(kLookupNextDict, argument);
-      break;
+      return 36;
     case 3:
-      Command(kLookupToggleList, -1);
-      break;
     case 4:
-      Command(kLookupBack, argument);
-      break;
+      return 79;
     case 5:
-      Command(kLookupForward, argument);
-      break;
+      return latin ? 44 : 18;
     case 6:
-      Command(kLookupPreviousEntry, -1);
-      break;
+      return latin ? 41 : 6;
     case 7:
-      Command(kLookupNextEntry, -1);
-      break;
+      return latin ? 98 : 97;
     case 8:
-      EditCommand(WM_CUT);
-      break;
+      return latin ? 96 : 95;
     case 9:
-      EditCommand(WM_COPY);
-      break;
+      return 87;
     case 10:
-      EditCommand(WM_PASTE);
-      break;
+      return 90;
     case 11:
-      ClearInput();
-      break;
+      return latin ? 43 : 14;
     case 12:
-      StartSearch(Input(), nullptr, false, true);
-      break;
-    case 13:
-      PlayEntryAudio(window, argument);
-      break;
-    case 14:
-      Command(kLookupDisplayMode, 0);
-      break;
-    case 16:
-      Command(kLookupAddCard, argument);
-      break;
-    case 17:
-      Open(AppSeams.openFlashcards);
-      break;
-    case 18:
-      Open(AppSeams.openReaderStartDialog);
-      break;
-    case 19:
-      Command(kLookupEditPrepare, 0);
-      Open(AppSeams.openAddEditEntryDialog);
-      break;
-    case 20:
-      DeleteCustomEntry();
-      break;
-    case 21:
-      CopyToInput();
-      break;
-    case 22:
-      SendEntryToReader();
-      break;
-    case 23:
-      PopupFieldSelection(Definition(), window);
-      break;
-    case 24:
-      MagnifyFieldSelection(Definition(), window, true);
-      break;
-    case 25:
-      CharacterInfo();
-      break;
-    case 26:
-      MoveListPane(static_cast<int16_t>(argument));
-      break;
-    case 27:
-      MoveInputPane(static_cast<int16_t>(argument), -1);
-      break;
-    case 28:
-    case 29:
-    case 30:
-      MoveInputPane(static_cast<int16_t>(argument), action - 28);
-      break;
-    case 33:
-      Open(AppSeams.openPreferences);
-      break;
-    case 34:
-      Open(AppSeams.openManageDictionaries);
-      break;
-    case 35:
-      Open(AppSeams.openAboutDialog);
-      break;
-    case 36:
-      // Posted: the window may be in the middle of one of its own handlers.
-      if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-      break;
-    case 38:
-      ToggleFullTextPrefix();
-      break;
-    case 39:
-      Backspace();
-      break;
-    case 40:
-      ToggleFullScreen();
-      break;
-    default:  // 15, 31, 32, 37
-      break;
+      return latin ? 56 : 76;
+    default:
+      return 0;
   }
+}
+
+int ActionNavState(int action) { return RowOf(action).navState; }
+
+int ActionImageFor(int action, bool latin, bool displayMode, int navState) {
+  const ActionRow& row = RowOf(action);
+  if (row.navState >= 0) return NavStateImageFor(navState, latin);
+  return latin ? row.latinImage : displayMode ? row.displayImage : row.plainImage;
+}
+
+bool ActionHasHoldMenu(int action) { return RowOf(action).holdOnButton; }
+
+// ---- Hold menus ----
+
+void BuildActionHoldMenu(int action, HoldMenuItems* items) {
+  if (const auto build = RowOf(action).holdMenu) build(items);
+}
+
+int HoldMenuArgument(const HoldMenuItems& items, int index) {
+  if (!items.carriesValues) return index;
+  return index < items.valueCount ? items.values[index] : -1;
 }
 
 LRESULT HandleMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {

@@ -45,19 +45,17 @@ constexpr uint32_t kDefinitionBlockBytes = 256;
 constexpr uint32_t kToastMs = 500;
 constexpr int kToastSize = 32;
 constexpr int kShortNameChars = 40;
-// Hold menus number their items from here.
-constexpr UINT kFirstMenuItem = kMenuFirstItemId;
 constexpr UINT kHoldMenuFlags = TPM_VERTICAL | TPM_RETURNCMD;
 // Card results: kind 6 asks whether to add a duplicate anyway (1) or to the
 // existing card (2).
 constexpr uint32_t kCardDuplicateAsked = 6;
+// What a tap on a result does (the list-tap preference): only selects, goes
+// to the full list, hides the list pane, or either of the two by what the
+// list shows.
+enum : int32_t { kListTapSelects = 0, kListTapFullList = 1, kListTapHidesList = 2, kListTapEither = 3 };
 // The recent-query drop-down is this high at 96 dpi.
 constexpr int kRecentListHeight = 100;
 constexpr uint16_t kRecentListSize = 18;
-// Rows of a dictionary name in the hold menu of "switch dictionary".
-constexpr int kCycleNameChars = 20;
-constexpr uint32_t kDictCycleKind = 3;
-constexpr int kMaxCategoryItems = 64;
 
 // The word menu's commands.
 enum : UINT {
@@ -195,14 +193,15 @@ void OnResultTap(HWND list, UINT code) {
   LookupGetCounts(session, &rows, nullptr);
   uint32_t i = static_cast<uint32_t>(SendMessageW(list, kListGetInfo, 2, 0));
   if (i >= rows) i = 0;
-  int32_t action = Pref(kPrefListTapAction);
-  if (action == 3) action = LookupIsShowingResults(session) ? 1 : 2;
-  const bool acts = (action == 1 || action == 2) && (Pref(kPrefListTapDoubleOnly) == 0 || code == kListActivateCode);
+  int32_t tap = Pref(kPrefListTapAction);
+  if (tap == kListTapEither) tap = LookupIsShowingResults(session) ? kListTapFullList : kListTapHidesList;
+  const bool acts = (tap == kListTapFullList || tap == kListTapHidesList) &&
+                    (Pref(kPrefListTapDoubleOnly) == 0 || code == kListActivateCode);
   LookupShowEntryAt(session, i);
   if (!acts) return;
-  if (action == 1) LookupHandleCommand(session, kLookupToFullList, -1);
+  if (tap == kListTapFullList) LookupHandleCommand(session, kLookupToFullList, -1);
   else
-    ExecuteAction(26, -1);
+    ExecuteAction(kActionListPane, -1);
 }
 
 void OnRecentPicked(HWND window, HWND list) {
@@ -289,16 +288,15 @@ void OnDividerMoved(HWND window, const ControlNotify* n) {
   LayoutMainWindow(window, false);
 }
 
-bool Landscape() { return UseLandscapeInputLayout(Engine()); }
-
-// The side the hold menu of actions 26 and 27 shows checked.
-int32_t CurrentSideOf(int action) {
-  if (action == 26) return ListSide();
-  const int32_t first = Pref(Landscape() ? kPrefInputSideWide : kPrefInputSide);
-  if (first != kPaneHidden) return first;
-  return Pref(Landscape() ? kPrefInputSideSavedWide : kPrefInputSideSaved);
+// The input mode button's hold menu: the four modes, the current one
+// checked.
+void AppendInputModeItems(HMENU menu) {
+  const int32_t mode = Pref(kPrefInputKind);
+  const int32_t full = Pref(kPrefCompactHandwriting);
+  static constexpr const WCHAR* kModes[] = {u"Palette HWR", u"Fullscreen HWR", u"Radical", u"Keyboard"};
+  const bool checked[] = {mode == 0 && full == 0, mode == 0 && full != 0, mode == 1, mode == 2};
+  for (int i = 0; i < 4; ++i) AppendMenuW(menu, checked[i] ? MF_CHECKED : MF_STRING, kMenuFirstItemId + i, kModes[i]);
 }
-
 
 // ---- Gestures ----
 
@@ -349,7 +347,7 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
   }
   if (update->definition) ShowDefinition(session);
   if (update->highlight) ShowHighlight(session);
-  if (update->entryChosen && Pref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden) ExecuteAction(26, -1);
+  if (update->entryChosen && Pref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden) ExecuteAction(kActionListPane, -1);
   if (update->listRedraw || update->listLength || update->listSelection) UpdateList(session, update);
   return 0;
 }
@@ -419,37 +417,13 @@ LRESULT HandleMainNotify(HWND window, const NMHDR* header) {
 void ShowToolButtonMenu(HWND window, HWND button, int id) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  const int action = id == kMainInputModeButton ? 0 : ToolActionOfButton(id);
-  int32_t values[kMaxCategoryItems] = {};
-  int valueCount = 0;
-  if (id == kMainInputModeButton) {
-    const int32_t mode = Pref(kPrefInputKind);
-    const int32_t full = Pref(kPrefCompactHandwriting);
-    static constexpr const WCHAR* kModes[] = {u"Palette HWR", u"Fullscreen HWR", u"Radical", u"Keyboard"};
-    const bool checked[] = {mode == 0 && full == 0, mode == 0 && full != 0, mode == 1, mode == 2};
-    for (int i = 0; i < 4; ++i) AppendMenuW(menu, checked[i] ? MF_CHECKED : MF_STRING, kFirstMenuItem + i, kModes[i]);
-  } else if (action == 2) {
-    LookupSession* session = Session();
-    const uint32_t count = LookupCountCycleDicts(session, kDictCycleKind);
-    for (uint32_t i = 0; i < count; ++i) {
-      WCHAR name[kCycleNameChars + 1] = {};
-      LookupGetCycleDictMenuName(session, kDictCycleKind, i, name, kCycleNameChars + 1);
-      AppendMenuW(menu, MF_STRING, kFirstMenuItem + i, name);
-    }
-  } else if (action == 13) {
-    AppendNumberedMenuItems(menu, 1, 10, Pref(kPrefAudioVolume));
-  } else if (action == 15) {
-    AppendMenuW(menu, MF_STRING, kFirstMenuItem, u"Defn");
-    AppendMenuW(menu, MF_STRING, kFirstMenuItem + 1, u"List");
-  } else if (action == 16) {
-    if (AppSeams.appendCategoryMenuItems)
-      valueCount =
-          AppSeams.appendCategoryMenuItems(menu, kFirstMenuItem, Pref(kPrefDefaultCategory), values, kMaxCategoryItems);
-  } else if (action == 26 || action == 27) {
-    static constexpr const WCHAR* kSides[] = {u"Right", u"Left", u"Bottom", u"Full"};
-    const int32_t side = CurrentSideOf(action);
-    for (int i = 0; i < 4; ++i) AppendMenuW(menu, side == i ? MF_CHECKED : MF_STRING, kFirstMenuItem + i, kSides[i]);
-  }
+  const bool modeButton = id == kMainInputModeButton;
+  const int action = modeButton ? 0 : ToolActionOfButton(id);
+  HoldMenuItems items{};
+  items.menu = menu;
+  if (modeButton) AppendInputModeItems(menu);
+  else
+    BuildActionHoldMenu(action, &items);
   if (GetMenuItemCount(menu) <= 0) {
     DestroyMenu(menu);
     return;
@@ -460,19 +434,15 @@ void ShowToolButtonMenu(HWND window, HWND button, int id) {
   const UINT chosen =
       static_cast<UINT>(TrackPopupMenuEx(menu, kHoldMenuFlags, rect.left, rect.bottom, window, &params));
   DestroyMenu(menu);
-  if (chosen < kFirstMenuItem) return;
-  const int index = static_cast<int>(chosen - kFirstMenuItem);
-  if (id == kMainInputModeButton) {
+  if (chosen < kMenuFirstItemId) return;
+  const int index = static_cast<int>(chosen - kMenuFirstItemId);
+  if (modeButton) {
     SetPref(Engine(), kPrefInputKind, index <= 1 ? 0 : index - 1);
     if (index <= 1) SetLayoutSetting10(Engine(), index);
     LayoutMainWindow(window, false);
     return;
   }
-  if (action == 16) {
-    ExecuteAction(16, index < valueCount ? values[index] : -1);
-    return;
-  }
-  ExecuteAction(action, index);
+  ExecuteAction(action, HoldMenuArgument(items, index));
 }
 
 // ---- Gestures ----

@@ -27,14 +27,4 @@ void RefreshDictButtonLabel();
 int ActionImage(int action);
 // Image index of a navigation state; 0 for states without one.
 int NavStateImage(int state);
-
-// The pure forms of the two tables: `latinIcons` is preference 170,
-// `displayMode` preference 50 and `navState` the session's state for the
-// action (only read for the actions that follow one).
-int NavStateImageFor(int state, bool latinIcons);
-int ActionImageFor(int action, bool latinIcons, bool displayMode, int navState);
-// The navigation state (LookupGetNavState's `which`) an action's image
-// follows; -1 when it has a fixed image.
-int ActionNavState(int action);
-// Whether a button bound to the action offers a hold menu.
-bool ActionHasHoldMenu(int action);
+// Both read the action table's images (app/main_actions.h).

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_window.h"
+#include "platform/menu.h"
+#include "platform/resources.h"
+#include "resources/menus.h"
+#include "toolkit/pane_layout.h"
 
 namespace {
 
@@ -107,6 +114,14 @@ TEST(ActionHasHoldMenu, OnlyTheActionsWithAChoice) {
   }
 }
 
+TEST(ActionDoesNothing, TheFourUnusedNumbersAndThoseOutsideTheVocabulary) {
+  for (int action = -1; action <= 41; ++action) {
+    SCOPED_TRACE(action);
+    const bool unused = action == 15 || action == 31 || action == 32 || action == 37;
+    EXPECT_EQ(ActionDoesNothing(action), unused || action < 1 || action > 40);
+  }
+}
+
 TEST(NextInputMode, TheModeButtonCyclesInItsOrder) {
   const struct {
     int32_t mode, box, nextMode, nextBox;
@@ -127,47 +142,42 @@ TEST(NextInputMode, TheModeButtonCyclesInItsOrder) {
   }
 }
 
-TEST(MenuCommandAction, EveryMenuItemRunsItsAction) {
-  const struct {
-    UINT id;
-    int action;
-    int argument;
-  } cases[] = {
-      {kMenuSwitchLanguage, 1, -1},
-      {kMenuSwitchDictionary, 2, -1},
-      {kMenuToggleList, 3, -1},
-      {kMenuBack, 4, -1},
-      {kMenuForward, 5, -1},
-      {kMenuCut, 8, -1},
-      {kMenuCopy, 9, -1},
-      {kMenuPaste, 10, -1},
-      {kMenuClear, 11, -1},
-      {kMenuPlayAudio, 13, -1},
-      {kMenuToggleCharset, 14, -1},
-      {kMenuAddToFlashcards, 16, -1},
-      {kMenuOpenFlashcards, 17, -1},
-      {kMenuOpenReader, 18, -1},
-      {kMenuAddEditEntry, 19, -1},
-      {kMenuDeleteEntry, 20, -1},
-      {kMenuCopyToInput, 21, -1},
-      {kMenuSendToReader, 22, -1},
-      {kMenuPopupDefinition, 23, -1},
-      {kMenuCharInfo, 25, -1},
-      {kMenuPreferences, 33, -1},
-      {kMenuManageDicts, 34, -1},
-      {kMenuAbout, 35, -1},
-      {kMenuQuit, 36, -1},
-      {kMenuFullText, 38, -1},
-      {kMenuInputText, 27, 3},  // the Input sheet: the input section's side 3
-      {kMenuUnused, 31, -1},    // an action that does nothing
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    int action = 0, argument = 0;
-    ASSERT_TRUE(MenuCommandAction(c.id, &action, &argument));
-    EXPECT_EQ(action, c.action);
-    EXPECT_EQ(argument, c.argument);
+// Every command item of a menu, its submenus' included.
+void CollectMenuItems(HMENU menu, std::vector<UINT>* ids) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) CollectMenuItems(sub, ids);
+    else if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != static_cast<UINT>(-1))
+      ids->push_back(id);
   }
+}
+
+TEST(MenuCommandAction, EveryMenuItemRunsItsAction) {
+  RegisterMenuResources();
+  std::vector<UINT> ids;
+  for (UINT bar : {kMenuBarOldId, kMenuBarNewId}) {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bar));
+    ASSERT_NE(menu, nullptr);
+    CollectMenuItems(menu, &ids);
+    DestroyMenu(menu);
+  }
+  ASSERT_FALSE(ids.empty());
+  std::map<int, UINT> itemOfAction;
+  for (UINT id : ids) {
+    SCOPED_TRACE(id);
+    int action = 0, argument = 0;
+    ASSERT_TRUE(MenuCommandAction(id, &action, &argument));
+    EXPECT_FALSE(ActionDoesNothing(action)) << action;
+    // "Input Text..." asks the input section for side 3, which is the Input
+    // sheet; every other item has no choice.
+    EXPECT_EQ(argument, id == kMenuInputText ? static_cast<int>(kPaneFill) : -1);
+    // Both bars share their items; no two items run the same action.
+    const auto [at, fresh] = itemOfAction.emplace(action, id);
+    EXPECT_TRUE(fresh || at->second == id) << "action " << action << " also runs from " << at->second;
+  }
+  // 12860 is in neither bar: it names an action that does nothing.
+  int action = 0, argument = 0;
+  ASSERT_TRUE(MenuCommandAction(kMenuUnused, &action, &argument));
+  EXPECT_TRUE(ActionDoesNothing(action));
   // The ids between the items and the control ids are no menu items.
   for (UINT id : {12800u, 12803u, 12812u, 12828u, 12847u, 12861u, 12863u, 1043u, 1045u, 0u}) {
     int action = 0, argument = 0;
