@@ -302,6 +302,7 @@ void NcDestroyTree(HWND hwnd) {
   if (s.capture == hwnd) s.capture = nullptr;
   if (s.active == hwnd) s.active = nullptr;
   if (s.track.hwnd == hwnd) s.track = ScrollTrack{};
+  if (s.ncPress == hwnd) s.ncPress = nullptr;
   if (s.lastDownWindow == hwnd) s.lastDownWindow = nullptr;
   if (w->queue) {
     auto& q = w->queue->posted;

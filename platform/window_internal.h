@@ -141,6 +141,11 @@ struct State {
   unsigned long long timerSeq = 0;
   UINT_PTR nextThreadTimerId = 0x7F00;
   ScrollTrack track;
+  // The window a press on a non-client part went to, until the release: its
+  // moves and release follow it there even before its WM_NCLBUTTONDOWN has
+  // been handled (a quick click's down and up come in together).
+  HWND ncPress = nullptr;
+  WPARAM ncPressHit = 0;
   // Input state.
   bool penDown = false;
   POINT penPos{};

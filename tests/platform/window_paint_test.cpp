@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/window_internal.h"
 #include "tests/platform/window_test_util.h"
 #include "tests/support/temp_device_root.h"
 
@@ -255,6 +256,79 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsWhileTheStylusStaysOnIt) {
   AutoAdvanceClock(1000);
   EXPECT_EQ(codes.size(), total);
   for (size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], SB_LINEDOWN);
+}
+
+// A desktop click reaches the window manager as a down and an up from one
+// poll of the desktop's events, before the queue runs: the release must still
+// end the repeat, and the next tap must reach its window.
+TEST_F(ScrollBarTest, QuickClickOnAnArrowStepsOnceAndLetsTheNextTapThrough) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &si, TRUE);
+  RECT wr;
+  GetWindowRect(list_, &wr);
+  std::vector<WORD> codes;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd == list_ && msg == WM_VSCROLL) codes.push_back(LOWORD(wParam));
+    return std::nullopt;
+  };
+  const int x = wr.right - bar / 2, y = wr.bottom - 3;
+  wm::InputPen(0, x, y);
+  wm::InputPen(2, x, y);
+  PumpPendingMessages();
+  AutoAdvanceClock(3000);
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL}));
+  AutoTap(wr.left + 20, wr.top + 20);
+  EXPECT_EQ(TheLog().Of(WM_LBUTTONDOWN, list_).size(), 1u);
+  EXPECT_EQ(TheLog().Of(WM_LBUTTONUP, list_).size(), 1u);
+}
+
+// A held press on the page area pages while the stylus stays down inside it;
+// it stops once the thumb reaches the stylus, or at the release.
+TEST_F(ScrollBarTest, HeldPageAreaPagesUntilTheThumbReachesTheStylus) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &si, TRUE);
+  RECT wr;
+  GetWindowRect(list_, &wr);
+  std::vector<WORD> codes;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd != list_ || msg != WM_VSCROLL) return std::nullopt;
+    codes.push_back(LOWORD(wParam));
+    int step = LOWORD(wParam) == SB_PAGEDOWN ? 10 : LOWORD(wParam) == SB_PAGEUP ? -10 : 0;
+    if (step) SetScrollPos(hwnd, SB_VERT, GetScrollPos(hwnd, SB_VERT) + step, TRUE);
+    return 0;
+  };
+  const int x = wr.right - bar / 2;
+  const int track = (wr.bottom - wr.top) - 2 * bar;
+  struct Case {
+    const char* name;
+    int penAlong;     // from the top of the track, in parts of 100
+    DWORD holdMs;
+    bool releaseEarly;  // up after the first repeat
+    int expectedPos;
+  } cases[] = {
+      {"stops under the stylus", 50, 5000, false, 50},
+      {"release ends it", 95, 5000, true, 20},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    codes.clear();
+    SetScrollPos(list_, SB_VERT, 0, TRUE);
+    const int y = wr.top + bar + track * k.penAlong / 100;
+    AutoPenDown(x, y);
+    if (k.releaseEarly) {
+      AutoAdvanceClock(400);
+      AutoPenUp(x, y);  // released before the next repeat is due
+    }
+    AutoAdvanceClock(k.holdMs);
+    if (!k.releaseEarly) AutoPenUp(x, y);
+    EXPECT_EQ(GetScrollPos(list_, SB_VERT), k.expectedPos);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+    AutoAdvanceClock(1000);
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+  }
 }
 
 TEST_F(PaintTest, ZeroWidthCaretIsDrawnOnePixelWideAndHides) {
