@@ -19,6 +19,7 @@ bool SdlStart();
 void SdlStop();
 void SdlPoll();
 void SdlPresent();
+void SdlRequestRaise();
 bool SdlSaveScreenPng(const char* path);
 int SdlScale();
 }  // namespace wm
@@ -55,6 +56,10 @@ void PresentBeforeSleep() {
   if (now - last < kSleepPresentInterval) return;
   last = now;
   BackendPresent();
+}
+
+void BackendRaise() {
+  if (gKind.load() == BACKEND_SDL) SdlRequestRaise();
 }
 
 void BackendWake() {

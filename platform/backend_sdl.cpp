@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,6 +32,9 @@ struct Sdl {
   bool penDown = false;
 };
 Sdl gSdl;
+// Set by any thread, taken by the backend thread's poll: SDL's window calls
+// belong to the thread that made the window.
+std::atomic<bool> gRaise{false};
 
 // The smallest screen of the handhelds the program was made for: the window
 // shrinks no further.
@@ -218,8 +222,17 @@ void SdlStop() {
 
 int SdlScale() { return std::max(1, static_cast<int>(gSdl.scale)); }
 
+void SdlRequestRaise() { gRaise.store(true); }
+
 void SdlPoll() {
   if (!gSdl.window) return;
+  if (gRaise.exchange(false)) {
+    if (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gSdl.window);
+    SDL_RaiseWindow(gSdl.window);
+    // Without a window manager to honour the raise's request for the focus,
+    // the focus is set directly.
+    SDL_SetWindowInputFocus(gSdl.window);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

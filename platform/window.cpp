@@ -1331,6 +1331,7 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
   HWND h;
+  bool ours;
   {
     Lock lk(S().mutex);
     Window* w = FindMasked(hwnd);
@@ -1339,9 +1340,13 @@ BOOL SetForegroundWindow(HWND hwnd) {
       return FALSE;
     }
     if (w->remote) return FALSE;
-    h = TopLevelOf(w)->handle;
+    Window* top = TopLevelOf(w);
+    h = top->handle;
+    ours = !top->foreign;
   }
   ActivateWindow(h, WA_ACTIVE);
+  // Our window in front of the desktop's programs too.
+  if (ours) BackendRaise();
   return TRUE;
 }
 

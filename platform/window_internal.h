@@ -263,6 +263,10 @@ void BackendPoll();
 void BackendPresent();
 // Wakes the backend thread from a wait.
 void BackendWake();
+// Brings the desktop window to the front with the keyboard focus, as the
+// handheld brings the foreground program's window forward (any thread; done
+// on the backend thread's next poll).
+void BackendRaise();
 
 // ---- Clipboard / IPC / caret hooks on window destruction ----
 void ClipboardWindowDestroyed(HWND hwnd);
