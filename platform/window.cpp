@@ -365,6 +365,7 @@ void ActivateWindow(HWND hwnd, int how) {
     old = S().active;
     if (old == hwnd) return;
     S().active = hwnd;
+    MarkScreenDirty();  // the task bar names the foreground window
   }
   if (old) SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
   {
@@ -615,6 +616,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!w) return FALSE;
         w->text = ToU16(reinterpret_cast<LPCWSTR>(lParam));
         if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncDirty = true;  // the caption shows the title
+        if (!w->parent) MarkScreenDirty();                                  // and the task bar
         republish = w->published;
         w->published = false;
       }

@@ -1,8 +1,10 @@
 // Invalidation and painting, window pixels and PNG capture, scroll bars as
-// non-client area, and the caret.
+// non-client area, the caret, and the task bar's title.
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/backend.h"
+#include "platform/dialog_text.h"
 #include "platform/window_internal.h"
 #include "tests/platform/window_test_util.h"
 #include "tests/support/temp_device_root.h"
@@ -409,6 +411,70 @@ TEST_F(PaintTest, CaptionShowsTheTitleAndFollowsItsChanges) {
     EXPECT_EQ(pixels[static_cast<size_t>(y * width + width - 1)], frame) << "row " << y;
   EXPECT_GT(CaptionTextPixels(box), titled);
   DestroyWindow(box);
+}
+
+// The task bar's text: how many pixels of the strip are in the caption text's
+// colour, and how far they spread across it.
+struct StripText {
+  int pixels = 0;
+  int left = -1, right = -1;
+};
+StripText TaskBarText() {
+  StripText t;
+  Surface* screen = ComposeScreen();
+  if (!screen) return t;
+  const std::uint32_t text = ColorRefToXrgb(GetSysColor(COLOR_CAPTIONTEXT));
+  for (int y = 0; y < GetTaskBarHeight(); ++y)
+    for (int x = 0; x < screen->width; ++x)
+      if ((SurfaceRow(screen, y)[x] & 0xFFFFFFu) == text) {
+        ++t.pixels;
+        t.left = t.left < 0 ? x : std::min(t.left, x);
+        t.right = std::max(t.right, x + 1);
+      }
+  DestroySurface(screen);
+  return t;
+}
+
+int TitleWidth(const std::u16string& title) { return DialogTextWidth(title.c_str(), static_cast<int>(title.size())); }
+
+TEST_F(PaintTest, TaskBarShowsTheForegroundWindowsTitle) {
+  if (!DialogFontAvailable()) GTEST_SKIP() << "no label font";
+  HWND main = Top(0, 52, 480, 536, WS_VISIBLE, 0, nullptr, u"Sorvi");
+  HWND notes = Top(0, 52, 480, 536, WS_VISIBLE, 0, nullptr, u"Export Completed");
+  HWND toast = Top(100, 200, 100, 40, WS_VISIBLE, 0, main, u"");
+  HWND desktop = Top(0, 0, 0, 0, 0, WS_EX_NOACTIVATE, nullptr, u"Desktop");
+  MarkForeignWindow(desktop);
+  foreign_.push_back(desktop);
+  struct Case {
+    HWND foreground;
+    const WCHAR* shown;  // null: nothing
+  } cases[] = {
+      {main, u"Sorvi"},
+      {notes, u"Export Completed"},
+      {toast, u"Sorvi"},   // an untitled pop-up: its owner's title
+      {desktop, nullptr},  // the desktop's own programs: not ours to name
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shown ? "titled" : "none");
+    if (k.foreground == desktop) wm::ActivateWindow(desktop, WA_ACTIVE);
+    else SetForegroundWindow(k.foreground);
+    PumpPendingMessages();
+    StripText t = TaskBarText();
+    if (!k.shown) {
+      EXPECT_EQ(t.pixels, 0);
+      continue;
+    }
+    EXPECT_GT(t.pixels, 20);
+    // Side bearings and edge pixels blended into the strip make the solid
+    // text a little narrower than its advance.
+    EXPECT_LE(t.right - t.left, TitleWidth(k.shown));
+    EXPECT_GE(t.right - t.left, TitleWidth(k.shown) * 9 / 10);
+    EXPECT_LT(t.left, ScaleToScreenDpi(12));
+  }
+  SetForegroundWindow(main);
+  SetWindowTextW(main, u"Sorvi Reader");
+  StripText renamed = TaskBarText();
+  EXPECT_GE(renamed.right - renamed.left, TitleWidth(u"Sorvi Reader") * 9 / 10);
 }
 
 }  // namespace
