@@ -21,6 +21,7 @@ void SdlStop();
 void SdlPoll();
 void SdlPresent();
 void SdlRequestRaise();
+void SdlPresentFirstFrame();
 bool SdlSaveScreenPng(const char* path);
 int SdlScale();
 }  // namespace wm
@@ -57,6 +58,10 @@ void PresentBeforeSleep() {
   if (now - last < kSleepPresentInterval) return;
   last = now;
   BackendPresent();
+}
+
+void BackendFirstFrame() {
+  if (gKind.load() == BACKEND_SDL && GetCurrentThreadId() == BackendThreadId()) SdlPresentFirstFrame();
 }
 
 void BackendRaise() {

@@ -30,6 +30,7 @@ struct Sdl {
   int windowWidth = 0;  // the desktop window's size as we last knew or set it
   int windowHeight = 0;
   bool penDown = false;
+  bool shown = false;  // the window appears with its first frame, never black
 };
 Sdl gSdl;
 // Set by any thread, taken by the backend thread's poll: SDL's window calls
@@ -186,7 +187,8 @@ bool SdlStart() {
   }
   gSdl.scale = scale;
   int ww = static_cast<int>(std::lround(p.width * scale)), wh = static_cast<int>(std::lround(p.height * scale));
-  gSdl.window = SDL_CreateWindow("Sorvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, SDL_WINDOW_RESIZABLE);
+  gSdl.window = SDL_CreateWindow("Sorvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!gSdl.window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -311,9 +313,44 @@ bool Render() {
 }
 }  // namespace
 
+namespace {
+bool PaintedLocked(Window* w) {
+  if (!(w->style & WS_VISIBLE)) return true;
+  if (w->needsPaint) return false;
+  for (HWND k : w->children)
+    if (Window* c = Find(k); c && !PaintedLocked(c)) return false;
+  return true;
+}
+// The first frame is worth showing once a window of ours is on the screen
+// and every shown window has painted: a window not yet painted is black.
+bool FirstFrameReady() {
+  Lock lk(S().mutex);
+  bool any = false;
+  for (HWND h : S().topLevels) {
+    Window* w = Find(h);
+    if (!w || w->foreign || !(w->style & WS_VISIBLE)) continue;
+    if (!PaintedLocked(w)) return false;
+    any = true;
+  }
+  return any;
+}
+}  // namespace
+
 void SdlPresent() {
-  if (!gSdl.window || !TakeScreenDirty()) return;
-  if (Render()) SDL_RenderPresent(gSdl.renderer);
+  if (!gSdl.window) return;
+  if (!gSdl.shown && !FirstFrameReady()) return;  // the screen stays marked for the frame that is
+  if (!TakeScreenDirty() || !Render()) return;
+  if (!gSdl.shown) {
+    // Mapped with the frame already drawn: the picture follows within a
+    // millisecond, and the map's expose draws it again.
+    gSdl.shown = true;
+    SDL_ShowWindow(gSdl.window);
+  }
+  SDL_RenderPresent(gSdl.renderer);
+}
+
+void SdlPresentFirstFrame() {
+  if (!gSdl.shown) SdlPresent();
 }
 
 bool SdlSaveScreenPng(const char* path) {

@@ -261,6 +261,10 @@ DWORD BackendThreadId();
 void BackendPoll();
 // Presents the screen when something was drawn.
 void BackendPresent();
+// A top-level window has just painted itself and its children: the first
+// frame is presented now, not when the queue next runs empty (only until a
+// frame with a window of ours has been shown).
+void BackendFirstFrame();
 // Wakes the backend thread from a wait.
 void BackendWake();
 // Brings the desktop window to the front with the keyboard focus, as the
