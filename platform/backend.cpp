@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/dialog_text.h"
 #include "platform/gdi.h"
 #include "platform/screen.h"
 #include "platform/threads.h"
@@ -19,6 +20,8 @@ bool SdlStart();
 void SdlStop();
 void SdlPoll();
 void SdlPresent();
+void SdlRequestRaise();
+void SdlPresentFirstFrame();
 bool SdlSaveScreenPng(const char* path);
 int SdlScale();
 }  // namespace wm
@@ -57,6 +60,14 @@ void PresentBeforeSleep() {
   BackendPresent();
 }
 
+void BackendFirstFrame() {
+  if (gKind.load() == BACKEND_SDL && GetCurrentThreadId() == BackendThreadId()) SdlPresentFirstFrame();
+}
+
+void BackendRaise() {
+  if (gKind.load() == BACKEND_SDL) SdlRequestRaise();
+}
+
 void BackendWake() {
   // The backend thread waits in short slices and polls SDL between them.
 }
@@ -93,6 +104,34 @@ void StopBackend() {
 
 int GetBackendScale() { return gKind.load() == BACKEND_SDL ? wm::SdlScale() : 1; }
 
+namespace {
+
+// The task bar names the foreground program as the handheld's does: the
+// title of the foreground window (of its owner for an untitled pop-up such
+// as a toast), left in the strip in the caption text colour, cut with dots
+// when long. The desktop's own programs are not ours to name. State::mutex
+// and the GDI lock are held.
+void DrawTaskBarTitle(Surface* out, int strip) {
+  using namespace wm;
+  Window* w = Find(S().active);
+  if (!w || w->foreign || strip <= 0) return;
+  w = TopLevelOf(w);
+  if (w->text.empty() && w->owner)
+    if (Window* owner = Find(w->owner)) w = TopLevelOf(owner);
+  if (w->text.empty()) return;
+  HDC dc = CreateSurfaceDC(out, POINT{0, 0}, RECT{0, 0, out->width, strip});
+  if (!dc) return;
+  const int pad = ScaleToScreenDpi(4);
+  RECT title{pad, 0, out->width - pad, strip};
+  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, w->text.c_str(), static_cast<int>(w->text.size()), &title,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  ReleaseSurfaceDC(dc);
+}
+
+}  // namespace
+
 Surface* ComposeScreen() {
   ScreenProfile p = GetScreenProfile();
   Surface* out = CreateSurface(p.width, p.height);
@@ -107,6 +146,7 @@ Surface* ComposeScreen() {
     std::uint32_t* row = SurfaceRow(out, y);
     for (int x = 0; x < out->width; ++x) row[x] = y < strip ? taskBar : desktop;
   }
+  DrawTaskBarTitle(out, strip);
   for (auto it = S().topLevels.rbegin(); it != S().topLevels.rend(); ++it) {
     Window* w = Find(*it);
     if (!w || !(w->style & WS_VISIBLE) || !w->surface) continue;

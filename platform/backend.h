@@ -1,6 +1,8 @@
 // Where windows appear. Headless: every top-level window's surface stays in
 // memory (tests capture them). SDL: one desktop window shows the device
-// screen, scaled to fit the desktop (an integer scale when one fits); the
+// screen, scaled to fit the desktop (an integer scale when one fits), never
+// stretched: resizing the window resizes the screen (ResizeScreen, at least
+// 240x320), and a screen the program resizes resizes the window; the
 // mouse is the stylus, keys arrive as WM_KEYDOWN / WM_KEYUP with VK codes,
 // typed text as WM_CHAR, the desktop clipboard is the clipboard, and the
 // screen is redrawn only when a window drew something.

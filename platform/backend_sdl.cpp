@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/window_internal.h"
 
 namespace wm {
@@ -23,11 +25,43 @@ struct Sdl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   double scale = 1;
-  int width = 0;
+  int width = 0;  // the screen the texture holds
   int height = 0;
+  int windowWidth = 0;  // the desktop window's size as we last knew or set it
+  int windowHeight = 0;
   bool penDown = false;
+  bool shown = false;  // the window appears with its first frame, never black
 };
 Sdl gSdl;
+// Set by any thread, taken by the backend thread's poll: SDL's window calls
+// belong to the thread that made the window.
+std::atomic<bool> gRaise{false};
+
+// The smallest screen of the handhelds the program was made for: the window
+// shrinks no further.
+constexpr int kMinScreenWidth = 240;
+constexpr int kMinScreenHeight = 320;
+
+int WindowLength(int deviceLength) { return static_cast<int>(std::lround(deviceLength * gSdl.scale)); }
+
+void SetWindowSize(int width, int height) {
+  gSdl.windowWidth = WindowLength(width);
+  gSdl.windowHeight = WindowLength(height);
+  SDL_SetWindowSize(gSdl.window, gSdl.windowWidth, gSdl.windowHeight);
+}
+
+// The user resized the desktop window: it is the device's screen, so the
+// screen takes the size it now shows, at the same dpi, and the windows are
+// told as when the handheld's screen turns.
+void WindowResized(int windowWidth, int windowHeight) {
+  if (windowWidth == gSdl.windowWidth && windowHeight == gSdl.windowHeight) return;  // our own resize
+  gSdl.windowWidth = windowWidth;
+  gSdl.windowHeight = windowHeight;
+  int width = std::max(kMinScreenWidth, static_cast<int>(windowWidth / gSdl.scale));
+  int height = std::max(kMinScreenHeight, static_cast<int>(windowHeight / gSdl.scale));
+  if (WindowLength(width) > windowWidth || WindowLength(height) > windowHeight) SetWindowSize(width, height);
+  ResizeScreen(width, height);
+}
 
 bool ClipGet(std::string* utf8) {
   if (!SDL_HasClipboardText()) return false;
@@ -153,11 +187,16 @@ bool SdlStart() {
   }
   gSdl.scale = scale;
   int ww = static_cast<int>(std::lround(p.width * scale)), wh = static_cast<int>(std::lround(p.height * scale));
-  gSdl.window = SDL_CreateWindow("Sorvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, 0);
+  gSdl.window = SDL_CreateWindow("Sorvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!gSdl.window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  gSdl.windowWidth = ww;
+  gSdl.windowHeight = wh;
+  SDL_SetWindowMinimumSize(gSdl.window, WindowLength(std::min(kMinScreenWidth, p.width)),
+                           WindowLength(std::min(kMinScreenHeight, p.height)));
   gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
   if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (gSdl.renderer)
@@ -185,8 +224,17 @@ void SdlStop() {
 
 int SdlScale() { return std::max(1, static_cast<int>(gSdl.scale)); }
 
+void SdlRequestRaise() { gRaise.store(true); }
+
 void SdlPoll() {
   if (!gSdl.window) return;
+  if (gRaise.exchange(false)) {
+    if (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gSdl.window);
+    SDL_RaiseWindow(gSdl.window);
+    // Without a window manager to honour the raise's request for the focus,
+    // the focus is set directly.
+    SDL_SetWindowInputFocus(gSdl.window);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -223,6 +271,7 @@ void SdlPoll() {
         break;
       }
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) WindowResized(e.window.data1, e.window.data2);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           MarkScreenDirty();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) DesktopFocusChanged(false);
@@ -234,21 +283,74 @@ void SdlPoll() {
 }
 
 namespace {
-// Draws the device screen into the renderer (not yet presented).
+// Draws the device screen into the renderer (not yet presented), each
+// device pixel as scale x scale window pixels from the top-left corner,
+// never stretched to the window: pen positions map back the same way. A
+// screen the program set to another size gets a window of that size.
 bool Render() {
   Surface* screen = ComposeScreen();
   if (!screen) return false;
+  if (screen->width != gSdl.width || screen->height != gSdl.height) {
+    SDL_Texture* texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                             screen->width, screen->height);
+    if (!texture) {
+      DestroySurface(screen);
+      return false;
+    }
+    SDL_DestroyTexture(gSdl.texture);
+    gSdl.texture = texture;
+    gSdl.width = screen->width;
+    gSdl.height = screen->height;
+    if (WindowLength(gSdl.width) != gSdl.windowWidth || WindowLength(gSdl.height) != gSdl.windowHeight)
+      SetWindowSize(gSdl.width, gSdl.height);
+  }
   SDL_UpdateTexture(gSdl.texture, nullptr, screen->pixels, screen->stride);
+  SDL_Rect target{0, 0, WindowLength(screen->width), WindowLength(screen->height)};
   DestroySurface(screen);
   SDL_RenderClear(gSdl.renderer);
-  SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
+  SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &target);
   return true;
 }
 }  // namespace
 
+namespace {
+bool PaintedLocked(Window* w) {
+  if (!(w->style & WS_VISIBLE)) return true;
+  if (w->needsPaint) return false;
+  for (HWND k : w->children)
+    if (Window* c = Find(k); c && !PaintedLocked(c)) return false;
+  return true;
+}
+// The first frame is worth showing once a window of ours is on the screen
+// and every shown window has painted: a window not yet painted is black.
+bool FirstFrameReady() {
+  Lock lk(S().mutex);
+  bool any = false;
+  for (HWND h : S().topLevels) {
+    Window* w = Find(h);
+    if (!w || w->foreign || !(w->style & WS_VISIBLE)) continue;
+    if (!PaintedLocked(w)) return false;
+    any = true;
+  }
+  return any;
+}
+}  // namespace
+
 void SdlPresent() {
-  if (!gSdl.window || !TakeScreenDirty()) return;
-  if (Render()) SDL_RenderPresent(gSdl.renderer);
+  if (!gSdl.window) return;
+  if (!gSdl.shown && !FirstFrameReady()) return;  // the screen stays marked for the frame that is
+  if (!TakeScreenDirty() || !Render()) return;
+  if (!gSdl.shown) {
+    // Mapped with the frame already drawn: the picture follows within a
+    // millisecond, and the map's expose draws it again.
+    gSdl.shown = true;
+    SDL_ShowWindow(gSdl.window);
+  }
+  SDL_RenderPresent(gSdl.renderer);
+}
+
+void SdlPresentFirstFrame() {
+  if (!gSdl.shown) SdlPresent();
 }
 
 bool SdlSaveScreenPng(const char* path) {

@@ -208,10 +208,12 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
 
 BOOL UpdateWindow(HWND hwnd) {
   std::vector<HWND> order;
+  bool topLevel;
   {
     Lock lk(S().mutex);
     Window* w = FindOrFail(hwnd);
     if (!w) return FALSE;
+    topLevel = !w->parent;
     std::vector<Window*> stack{w};
     while (!stack.empty()) {
       Window* x = stack.back();
@@ -239,6 +241,7 @@ BOOL UpdateWindow(HWND hwnd) {
       PaintNonClient(h);
     }
   }
+  if (topLevel) BackendFirstFrame();
   return TRUE;
 }
 

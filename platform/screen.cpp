@@ -40,7 +40,7 @@ BOOL ParseScreenProfile(const char* text, ScreenProfile* profile) {
     if (std::sscanf(rest + 1, "%d%n", &dpi, &used2) != 1) return FALSE;
     rest += 1 + used2;
   }
-  if (*rest != 0 || w < 64 || h < 64 || w > 4096 || h > 4096) return FALSE;
+  if (*rest != 0 || w < kMinScreenSide || h < kMinScreenSide || w > kMaxScreenSide || h > kMaxScreenSide) return FALSE;
   if (dpi == 0) dpi = DefaultDpi(w, h);
   if (dpi < 48 || dpi > 960) return FALSE;
   *profile = ScreenProfile{w, h, dpi, 0};

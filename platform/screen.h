@@ -19,9 +19,13 @@ ScreenProfile GetScreenProfile();
 // ParseScreenProfile; dpiY 0 = the same as dpi, other values give a screen
 // whose vertical dpi differs). Call before windows exist, or to turn the
 // screen under live windows: the metrics follow at once, the windows keep
-// their places until their program lays them out again (the shell tells it
-// with WM_SETTINGCHANGE), and an SDL window keeps the size it opened with.
+// their places until their program lays them out again (ResizeScreen in
+// platform/shell.h tells them), and an SDL window takes the new size.
 void SetScreenProfile(int width, int height, int dpi, int dpiY = 0);
+// The sides a screen may have: below 64 pixels no window of ours can be laid
+// out, and 4096 bounds the pixel buffers of a screen.
+inline constexpr int kMinScreenSide = 64;
+inline constexpr int kMaxScreenSide = 4096;
 // Parses "WxH@DPI" (the @DPI part may be left out: 96 dpi at up to 320 pixels
 // on the short side, else 192). FALSE for anything else.
 BOOL ParseScreenProfile(const char* text, ScreenProfile* profile);

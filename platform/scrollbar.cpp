@@ -98,7 +98,8 @@ int PartAt(const Window* w, int bar, POINT local) {
 }
 
 // A held arrow or page press repeats (a thread timer: the window's own
-// WM_TIMER handling never sees it), as long as the stylus stays on the part.
+// WM_TIMER handling never sees it), as long as the stylus stays down on the
+// part; a page press stops once the thumb has come under the stylus.
 void RepeatProc(HWND, UINT, UINT_PTR id, DWORD) {
   HWND hwnd;
   int bar;
@@ -117,7 +118,7 @@ void RepeatProc(HWND, UINT, UINT_PTR id, DWORD) {
     Window* top = TopLevelOf(w);
     POINT o = WindowOriginInSurface(w);
     POINT local{S().penPos.x - top->rect.left - o.x, S().penPos.y - top->rect.top - o.y};
-    if (PartAt(w, bar, local) == t.part) code = kPartCodes[t.part];
+    if (S().penDown && PartAt(w, bar, local) == t.part) code = kPartCodes[t.part];
   }
   SetTimer(nullptr, id, kRepeatInterval, &RepeatProc);
   if (code) SendMessageW(hwnd, ScrollMessage(bar), MAKEWPARAM(code, 0), 0);

@@ -469,6 +469,38 @@ BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* i
   return TRUE;
 }
 
+BOOL ResizeScreen(int width, int height) {
+  ScreenProfile p = GetScreenProfile();
+  if (width < kMinScreenSide || height < kMinScreenSide || width > kMaxScreenSide || height > kMaxScreenSide)
+    return FALSE;
+  if (width == p.width && height == p.height) return TRUE;
+  SetScreenProfile(width, height, p.dpi, p.dpiY);
+  std::vector<HWND> bars, done;
+  {
+    std::lock_guard<std::mutex> lk(St().mutex);
+    for (const BarEntry& e : St().bars) bars.push_back(e.bar);
+    for (const DoneEntry& e : St().doneButtons) done.push_back(e.button);
+  }
+  constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+  for (HWND bar : bars) {
+    RECT r{};
+    // A bar that full-screen mode put away stays away.
+    if (!IsWindow(bar) || !GetWindowRect(bar, &r) || r.bottom - r.top <= 0) continue;
+    SetWindowPos(bar, nullptr, 0, height - (r.bottom - r.top), width, r.bottom - r.top, kFlags);
+  }
+  for (HWND button : done) {
+    RECT r{};
+    if (IsWindow(button) && GetWindowRect(button, &r)) SetWindowPos(button, nullptr, width - DoneWidth(), r.top, 0, 0, kFlags | SWP_NOSIZE);
+  }
+  PlaceTrayIcons();
+  InvalidateRect(nullptr, nullptr, TRUE);
+  std::vector<HWND> tops;
+  EnumWindows([](HWND h, LPARAM l) { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
+              reinterpret_cast<LPARAM>(&tops));
+  for (HWND h : tops) PostMessageW(h, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+  return TRUE;
+}
+
 BOOL SameClsid(const CLSID& a, const CLSID& b) {
   return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 && std::memcmp(a.Data4, b.Data4, 8) == 0;
 }

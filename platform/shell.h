@@ -106,6 +106,19 @@ struct SHACTIVATEINFO {  // 12 bytes on the device
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
 BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
 
+// ---- Screen size ----
+// wParam of the WM_SETTINGCHANGE that tells the windows the screen changed
+// size or turned.
+#define SETTINGCHANGE_RESET 0x3002u
+// The screen takes a new size at its dpi, as when the handheld's screen
+// turns: the shell's strips follow the new edges (a shown menu bar stays at
+// the bottom across the width, Done buttons and tray icons at the right of
+// the task bar), every window is to be repainted, and every top-level window
+// of ours is posted WM_SETTINGCHANGE(SETTINGCHANGE_RESET), on which its
+// program lays it out again. Nothing happens for the size in force; FALSE
+// for a size ParseScreenProfile would refuse.
+BOOL ResizeScreen(int width, int height);
+
 // ---- Notification tray ----
 struct CLSID {
   DWORD Data1;

@@ -302,6 +302,7 @@ void NcDestroyTree(HWND hwnd) {
   if (s.capture == hwnd) s.capture = nullptr;
   if (s.active == hwnd) s.active = nullptr;
   if (s.track.hwnd == hwnd) s.track = ScrollTrack{};
+  if (s.ncPress == hwnd) s.ncPress = nullptr;
   if (s.lastDownWindow == hwnd) s.lastDownWindow = nullptr;
   if (w->queue) {
     auto& q = w->queue->posted;
@@ -364,6 +365,7 @@ void ActivateWindow(HWND hwnd, int how) {
     old = S().active;
     if (old == hwnd) return;
     S().active = hwnd;
+    MarkScreenDirty();  // the task bar names the foreground window
   }
   if (old) SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
   {
@@ -614,6 +616,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!w) return FALSE;
         w->text = ToU16(reinterpret_cast<LPCWSTR>(lParam));
         if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncDirty = true;  // the caption shows the title
+        if (!w->parent) MarkScreenDirty();                                  // and the task bar
         republish = w->published;
         w->published = false;
       }
@@ -1330,6 +1333,7 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
   HWND h;
+  bool ours;
   {
     Lock lk(S().mutex);
     Window* w = FindMasked(hwnd);
@@ -1338,9 +1342,13 @@ BOOL SetForegroundWindow(HWND hwnd) {
       return FALSE;
     }
     if (w->remote) return FALSE;
-    h = TopLevelOf(w)->handle;
+    Window* top = TopLevelOf(w);
+    h = top->handle;
+    ours = !top->foreign;
   }
   ActivateWindow(h, WA_ACTIVE);
+  // Our window in front of the desktop's programs too.
+  if (ours) BackendRaise();
   return TRUE;
 }
 

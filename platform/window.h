@@ -443,8 +443,9 @@ HWND GetCapture();
 // puts the focus on it when the focus is not inside it already.
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-// Brings the window (and the windows it owns) to the top and activates it.
-// Bit 0 of the handle may be set (it is ignored).
+// Brings the window (and the windows it owns) to the top and activates it;
+// under SDL the desktop window comes to the front with the focus. Bit 0 of
+// the handle may be set (it is ignored).
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 // The window that takes keys in the foreground window: its focus window

@@ -73,6 +73,7 @@ LPARAM ClientPointParam(Window* w, POINT screen) {
 HWND PenTargetWindow(int x, int y) {
   Lock lk(S().mutex);
   if (S().track.hwnd) return S().track.hwnd;
+  if (S().ncPress && Find(S().ncPress)) return S().ncPress;
   if (S().capture && Find(S().capture)) return S().capture;
   int hit;
   Window* w = HitLocked(POINT{x, y}, &hit);
@@ -95,14 +96,16 @@ void InputPen(int kind, int x, int y) {
     bool wasDown = s.penDown;
     if (kind == 0) s.penDown = true;
     if (kind == 2) s.penDown = false;
-    if (s.track.hwnd) {
-      Window* w = Find(s.track.hwnd);
+    if (s.track.hwnd || s.ncPress) {
+      Window* w = Find(s.track.hwnd ? s.track.hwnd : s.ncPress);
+      WPARAM hit = s.track.hwnd ? (s.track.bar == SB_VERT ? HTVSCROLL : HTHSCROLL) : s.ncPressHit;
+      if (kind == 2 || !w) s.ncPress = nullptr;
       if (!w) {
         s.track = ScrollTrack{};
         return;
       }
       UINT msg = kind == 1 ? WM_NCMOUSEMOVE : kind == 2 ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
-      PostLocked(w->queue, w->handle, msg, s.track.bar == SB_VERT ? HTVSCROLL : HTHSCROLL, MAKELPARAM(x, y));
+      PostLocked(w->queue, w->handle, msg, hit, MAKELPARAM(x, y));
       return;
     }
     Window* target = nullptr;
@@ -118,7 +121,11 @@ void InputPen(int kind, int x, int y) {
       if (top && top->handle != s.active && !(top->exStyle & WS_EX_NOACTIVATE)) activate = top->handle;
     }
     if (hit != HTCLIENT) {
-      if (kind == 0) PostLocked(target->queue, target->handle, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(x, y));
+      if (kind == 0) {
+        PostLocked(target->queue, target->handle, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(x, y));
+        s.ncPress = target->handle;
+        s.ncPressHit = static_cast<WPARAM>(hit);
+      }
     } else {
       UINT msg = kind == 0 ? WM_LBUTTONDOWN : kind == 1 ? WM_MOUSEMOVE : WM_LBUTTONUP;
       if (kind == 0) {

@@ -141,6 +141,11 @@ struct State {
   unsigned long long timerSeq = 0;
   UINT_PTR nextThreadTimerId = 0x7F00;
   ScrollTrack track;
+  // The window a press on a non-client part went to, until the release: its
+  // moves and release follow it there even before its WM_NCLBUTTONDOWN has
+  // been handled (a quick click's down and up come in together).
+  HWND ncPress = nullptr;
+  WPARAM ncPressHit = 0;
   // Input state.
   bool penDown = false;
   POINT penPos{};
@@ -256,8 +261,16 @@ DWORD BackendThreadId();
 void BackendPoll();
 // Presents the screen when something was drawn.
 void BackendPresent();
+// A top-level window has just painted itself and its children: the first
+// frame is presented now, not when the queue next runs empty (only until a
+// frame with a window of ours has been shown).
+void BackendFirstFrame();
 // Wakes the backend thread from a wait.
 void BackendWake();
+// Brings the desktop window to the front with the keyboard focus, as the
+// handheld brings the foreground program's window forward (any thread; done
+// on the backend thread's next poll).
+void BackendRaise();
 
 // ---- Clipboard / IPC / caret hooks on window destruction ----
 void ClipboardWindowDestroyed(HWND hwnd);

@@ -224,6 +224,62 @@ TEST_F(ShellTest, ActivationAndSettingChangeRecordsAreChecked) {
   EXPECT_FALSE(SHHandleWMSettingChange(w, 0, 0, nullptr));
 }
 
+// The screen turned or resized: the strips follow the new edges, a bar put
+// away by full-screen mode stays away, and every window of ours is told.
+TEST_F(ShellTest, ResizingTheScreenMovesTheStripsAndTellsTheWindows) {
+  HWND dlg = Top(0, 52, 480, 536);
+  SHINITDLGINFO info{SHIDIM_FLAGS, dlg, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_EMPTYMENU};
+  ASSERT_TRUE(SHInitDialog(&info));
+  HWND other = Top(0, 52, 480, 536);
+  SHMENUBARINFO mb{SHMENUBARINFO_DEVICE_SIZE, other, SHCMBF_EMPTYBAR, 0, nullptr, 0, 0, nullptr, 0};
+  ASSERT_TRUE(SHCreateMenuBar(&mb));
+  SetWindowPos(mb.hwndMB, nullptr, -1, -1, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);  // full-screen mode's hiding
+  HWND foreign = Top();
+  MarkForeignWindow(foreign);
+  foreign_.push_back(foreign);
+  PumpPendingMessages();
+  TheLog().Clear();
+
+  struct Case {
+    int w, h;
+  } cases[] = {{700, 800}, {800, 480}, {480, 640}};
+  const int menuHeight = GetMenuBarHeight(), taskHeight = GetTaskBarHeight();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.w);
+    TheLog().Clear();
+    ASSERT_TRUE(ResizeScreen(k.w, k.h));
+    EXPECT_EQ(W(), k.w);
+    EXPECT_EQ(H(), k.h);
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 192);  // the same dpi
+    RECT r;
+    GetWindowRect(SHFindMenuBar(dlg), &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, k.h - menuHeight);
+    EXPECT_EQ(r.right, k.w);
+    EXPECT_EQ(r.bottom, k.h);
+    GetWindowRect(mb.hwndMB, &r);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    GetWindowRect(SHFindDoneButton(dlg), &r);
+    EXPECT_EQ(r.right, k.w);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, taskHeight);
+    PumpPendingMessages();
+    for (HWND h : {dlg, other}) {
+      auto changes = TheLog().Of(WM_SETTINGCHANGE, h);
+      ASSERT_EQ(changes.size(), 1u);
+      EXPECT_EQ(changes[0].wParam, static_cast<WPARAM>(SETTINGCHANGE_RESET));
+    }
+    EXPECT_TRUE(TheLog().Of(WM_SETTINGCHANGE, foreign).empty());
+    EXPECT_FALSE(TheLog().Of(WM_PAINT, dlg).empty());
+  }
+  TheLog().Clear();
+  EXPECT_TRUE(ResizeScreen(480, 640));  // the size in force: nothing to tell
+  EXPECT_FALSE(ResizeScreen(20, 640));
+  PumpPendingMessages();
+  EXPECT_TRUE(TheLog().Of(WM_SETTINGCHANGE).empty());
+  EXPECT_EQ(W(), 480);
+}
+
 const CLSID kClass = {0xc1245d20, 0x68ca, 0x4523, {0x82, 0x13, 0x05, 0x37, 0x6a, 0x38, 0xf9, 0x0a}};
 
 SHNOTIFICATIONDATA Notification(HWND sink, DWORD id, const WCHAR* title) {

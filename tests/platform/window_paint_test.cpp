@@ -1,8 +1,11 @@
 // Invalidation and painting, window pixels and PNG capture, scroll bars as
-// non-client area, and the caret.
+// non-client area, the caret, and the task bar's title.
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/backend.h"
+#include "platform/dialog_text.h"
+#include "platform/window_internal.h"
 #include "tests/platform/window_test_util.h"
 #include "tests/support/temp_device_root.h"
 
@@ -257,6 +260,79 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsWhileTheStylusStaysOnIt) {
   for (size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], SB_LINEDOWN);
 }
 
+// A desktop click reaches the window manager as a down and an up from one
+// poll of the desktop's events, before the queue runs: the release must still
+// end the repeat, and the next tap must reach its window.
+TEST_F(ScrollBarTest, QuickClickOnAnArrowStepsOnceAndLetsTheNextTapThrough) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &si, TRUE);
+  RECT wr;
+  GetWindowRect(list_, &wr);
+  std::vector<WORD> codes;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd == list_ && msg == WM_VSCROLL) codes.push_back(LOWORD(wParam));
+    return std::nullopt;
+  };
+  const int x = wr.right - bar / 2, y = wr.bottom - 3;
+  wm::InputPen(0, x, y);
+  wm::InputPen(2, x, y);
+  PumpPendingMessages();
+  AutoAdvanceClock(3000);
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL}));
+  AutoTap(wr.left + 20, wr.top + 20);
+  EXPECT_EQ(TheLog().Of(WM_LBUTTONDOWN, list_).size(), 1u);
+  EXPECT_EQ(TheLog().Of(WM_LBUTTONUP, list_).size(), 1u);
+}
+
+// A held press on the page area pages while the stylus stays down inside it;
+// it stops once the thumb reaches the stylus, or at the release.
+TEST_F(ScrollBarTest, HeldPageAreaPagesUntilTheThumbReachesTheStylus) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &si, TRUE);
+  RECT wr;
+  GetWindowRect(list_, &wr);
+  std::vector<WORD> codes;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd != list_ || msg != WM_VSCROLL) return std::nullopt;
+    codes.push_back(LOWORD(wParam));
+    int step = LOWORD(wParam) == SB_PAGEDOWN ? 10 : LOWORD(wParam) == SB_PAGEUP ? -10 : 0;
+    if (step) SetScrollPos(hwnd, SB_VERT, GetScrollPos(hwnd, SB_VERT) + step, TRUE);
+    return 0;
+  };
+  const int x = wr.right - bar / 2;
+  const int track = (wr.bottom - wr.top) - 2 * bar;
+  struct Case {
+    const char* name;
+    int penAlong;     // from the top of the track, in parts of 100
+    DWORD holdMs;
+    bool releaseEarly;  // up after the first repeat
+    int expectedPos;
+  } cases[] = {
+      {"stops under the stylus", 50, 5000, false, 50},
+      {"release ends it", 95, 5000, true, 20},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    codes.clear();
+    SetScrollPos(list_, SB_VERT, 0, TRUE);
+    const int y = wr.top + bar + track * k.penAlong / 100;
+    AutoPenDown(x, y);
+    if (k.releaseEarly) {
+      AutoAdvanceClock(400);
+      AutoPenUp(x, y);  // released before the next repeat is due
+    }
+    AutoAdvanceClock(k.holdMs);
+    if (!k.releaseEarly) AutoPenUp(x, y);
+    EXPECT_EQ(GetScrollPos(list_, SB_VERT), k.expectedPos);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+    AutoAdvanceClock(1000);
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+  }
+}
+
 TEST_F(PaintTest, ZeroWidthCaretIsDrawnOnePixelWideAndHides) {
   HWND top = Top(0, 52, 100, 100);
   Painter painter;
@@ -335,6 +411,70 @@ TEST_F(PaintTest, CaptionShowsTheTitleAndFollowsItsChanges) {
     EXPECT_EQ(pixels[static_cast<size_t>(y * width + width - 1)], frame) << "row " << y;
   EXPECT_GT(CaptionTextPixels(box), titled);
   DestroyWindow(box);
+}
+
+// The task bar's text: how many pixels of the strip are in the caption text's
+// colour, and how far they spread across it.
+struct StripText {
+  int pixels = 0;
+  int left = -1, right = -1;
+};
+StripText TaskBarText() {
+  StripText t;
+  Surface* screen = ComposeScreen();
+  if (!screen) return t;
+  const std::uint32_t text = ColorRefToXrgb(GetSysColor(COLOR_CAPTIONTEXT));
+  for (int y = 0; y < GetTaskBarHeight(); ++y)
+    for (int x = 0; x < screen->width; ++x)
+      if ((SurfaceRow(screen, y)[x] & 0xFFFFFFu) == text) {
+        ++t.pixels;
+        t.left = t.left < 0 ? x : std::min(t.left, x);
+        t.right = std::max(t.right, x + 1);
+      }
+  DestroySurface(screen);
+  return t;
+}
+
+int TitleWidth(const std::u16string& title) { return DialogTextWidth(title.c_str(), static_cast<int>(title.size())); }
+
+TEST_F(PaintTest, TaskBarShowsTheForegroundWindowsTitle) {
+  if (!DialogFontAvailable()) GTEST_SKIP() << "no label font";
+  HWND main = Top(0, 52, 480, 536, WS_VISIBLE, 0, nullptr, u"Sorvi");
+  HWND notes = Top(0, 52, 480, 536, WS_VISIBLE, 0, nullptr, u"Export Completed");
+  HWND toast = Top(100, 200, 100, 40, WS_VISIBLE, 0, main, u"");
+  HWND desktop = Top(0, 0, 0, 0, 0, WS_EX_NOACTIVATE, nullptr, u"Desktop");
+  MarkForeignWindow(desktop);
+  foreign_.push_back(desktop);
+  struct Case {
+    HWND foreground;
+    const WCHAR* shown;  // null: nothing
+  } cases[] = {
+      {main, u"Sorvi"},
+      {notes, u"Export Completed"},
+      {toast, u"Sorvi"},   // an untitled pop-up: its owner's title
+      {desktop, nullptr},  // the desktop's own programs: not ours to name
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shown ? "titled" : "none");
+    if (k.foreground == desktop) wm::ActivateWindow(desktop, WA_ACTIVE);
+    else SetForegroundWindow(k.foreground);
+    PumpPendingMessages();
+    StripText t = TaskBarText();
+    if (!k.shown) {
+      EXPECT_EQ(t.pixels, 0);
+      continue;
+    }
+    EXPECT_GT(t.pixels, 20);
+    // Side bearings and edge pixels blended into the strip make the solid
+    // text a little narrower than its advance.
+    EXPECT_LE(t.right - t.left, TitleWidth(k.shown));
+    EXPECT_GE(t.right - t.left, TitleWidth(k.shown) * 9 / 10);
+    EXPECT_LT(t.left, ScaleToScreenDpi(12));
+  }
+  SetForegroundWindow(main);
+  SetWindowTextW(main, u"Sorvi Reader");
+  StripText renamed = TaskBarText();
+  EXPECT_GE(renamed.right - renamed.left, TitleWidth(u"Sorvi Reader") * 9 / 10);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// The desktop window appears with the program's first frame, never black:
+// nothing shows before a window of ours has painted, and once the first
+// top-level window has painted itself (UpdateWindow, as the program does
+// when its main window is made) the desktop window shows that picture at
+// once, not when the queue next runs empty. Run on its own (ctest
+// main_window_sdl_first_frame): it needs a process whose windows have not
+// been shown yet.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/core.h"
+#include "platform/ui.h"
+
+namespace {
+
+bool OnPath(const char* program) {
+  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[1024];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+// The visible X window of this process (SDL names the process on it).
+std::string VisibleWindow() {
+  const std::string out =
+      Capture("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " --name '^Sorvi$' 2>/dev/null");
+  return out.substr(0, out.find('\n'));
+}
+
+constexpr COLORREF kGreen = RGB(0, 200, 0);
+
+LRESULT GreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  HBRUSH b = CreateSolidBrush(kGreen);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+TEST(FirstFrame, TheWindowAppearsWithItsFirstPaintedFrame) {
+  ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+  for (const char* tool : {"xdotool", "import"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  EXPECT_EQ(VisibleWindow(), "") << "the desktop window shows before any window of ours";
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &GreenProc;
+  wc.lpszClassName = u"FirstFrameGreen";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  const int top = GetTaskBarHeight();
+  HWND w = CreateWindowExW(0, wc.lpszClassName, u"Green", WS_POPUP | WS_VISIBLE, 0, top, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN) - top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(VisibleWindow(), "") << "shown before the window painted: black";
+
+  UpdateWindow(w);
+  const std::string id = VisibleWindow();
+  ASSERT_NE(id, "") << "the first painted frame is not shown";
+  std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
+  const std::string shot = std::string(SORVI_MAIN_SDL_OUTPUT) + "/first-frame.png";
+  ASSERT_EQ(std::system(("import -window " + id + " '" + shot + "' > /dev/null 2>&1").c_str()), 0);
+  Surface* s = LoadSurfacePng(shot.c_str());
+  ASSERT_NE(s, nullptr);
+  const int scale = GetBackendScale();
+  EXPECT_EQ(SurfaceRow(s, s->height / 2)[s->width / 2] & 0xFFFFFFu, ColorRefToXrgb(kGreen));
+  EXPECT_EQ(SurfaceRow(s, top * scale / 2)[s->width / 2] & 0xFFFFFFu,
+            ColorRefToXrgb(GetSysColor(COLOR_ACTIVECAPTION)))
+      << "the task bar strip";
+  DestroySurface(s);
+  DestroyWindow(w);
+  UnregisterClassW(wc.lpszClassName, nullptr);
+}
+
+}  // namespace
