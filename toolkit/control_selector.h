@@ -27,10 +27,7 @@ enum SelectorMessage : UINT {
   kSelectorBackspace = 0x8243,
   kSelectorFocusMode = 0x8244,  // the caret destroyed, the focused form of the mode
 };
-enum SelectorNotifyCode : UINT {
-  kSelectorModeCode = 0x8341,  // payload: the new mode
-  kSelectorKeyCode = 0x8342,   // payload: mode, character, flag
-};
+// Notifications: kSelectorModeCode and kSelectorKeyCode (control_frame.h).
 
 using SelectorModeCallback = void (*)(HWND window, uint32_t mode);
 using SelectorKeyCallback = void (*)(HWND window, uint32_t mode, uint32_t character, uint32_t flag);
