@@ -29,6 +29,22 @@ enum SelectorMessage : UINT {
 };
 // Notifications: kSelectorModeCode and kSelectorKeyCode (control_frame.h).
 
+// The modes (any other value draws like kSelectorPlain and appends like
+// kSelectorToggle). Typing and tone modes come in pairs, unfocused and
+// focused; a tap on the unfocused one gives the focused one and the focus.
+enum SelectorMode : int32_t {
+  kSelectorBlank = 0,          // a blank box; keys passed on
+  kSelectorPlain = 1,          // the text; keys passed on
+  kSelectorToggle = 2,         // the text; appends; a tap greys it
+  kSelectorGreyed = 3,         // a grey box; keys passed on; a tap gives kSelectorToggle
+  kSelectorTyping = 4,         // the text; appends
+  kSelectorTypingFocused = 5,  // double frame; appends
+  kSelectorTone = 6,           // the text; tone digits 0-5 behind it
+  kSelectorToneFocused = 7,    // double frame; tone digits
+  kSelectorGreen = 8,          // the text on green; keys passed on
+  kSelectorRed = 9,            // the text on red; keys passed on
+};
+
 using SelectorModeCallback = void (*)(HWND window, uint32_t mode);
 using SelectorKeyCallback = void (*)(HWND window, uint32_t mode, uint32_t character, uint32_t flag);
 
@@ -63,8 +79,8 @@ struct SelectorState {
 SelectorState* NewSelectorState(DictEngine* engine, const SelectorCreateParams* params);
 void FreeSelectorState(SelectorState* state);
 void SetSelectorMode(SelectorState* state, int32_t mode);
-// 4 -> 5 and 6 -> 7 (gaining the focus), 5 -> 4 and 7 -> 6 (losing it); both
-// redraw.
+// Typing and tone modes to their focused forms (gaining the focus) and
+// back (losing it); both redraw.
 void FocusSelectorMode(SelectorState* state);
 void UnfocusSelectorMode(SelectorState* state);
 void SelectorInputChar(SelectorState* state, WCHAR c);
