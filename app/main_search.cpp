@@ -7,6 +7,7 @@
 #include "app/main_seams.h"
 #include "app/main_toolbar.h"
 #include "app/main_window.h"
+#include "engine/chinese_units.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
@@ -74,7 +75,7 @@ void Repaint(HWND window) {
   UpdateWindow(window);
 }
 
-bool IsHan(uint32_t c) { return c >= 0x3400 && c <= 0xD7FF; }
+bool IsHan(uint32_t c) { return IsChineseUnit(c); }
 
 // Steps 5 and 6 of a notice: the new definition and its highlight.
 void ShowDefinition(LookupSession* session) {
