@@ -10,6 +10,7 @@
 #include "app/main_search.h"
 #include "app/main_seams.h"
 #include "app/main_state.h"
+#include "engine/chinese_units.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "engine/text_encoding.h"
@@ -38,7 +39,7 @@ HWND Input() { return MainWindow.inputField; }
 HWND Definition() { return MainWindow.definition; }
 WCHAR PrefixChar() { return static_cast<WCHAR>(Pref(kPrefFullTextPrefix)); }
 
-bool IsChineseForSheets(WCHAR c) { return c >= 0x3400 && c <= 0xFAFF; }
+bool IsChineseForSheets(WCHAR c) { return IsChineseTextUnit(c); }
 
 uint32_t Length(const WCHAR* text) {
   uint32_t n = 0;

@@ -10,6 +10,7 @@
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
 #include "app/text_gesture.h"
+#include "engine/chinese_units.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
@@ -74,7 +75,7 @@ int32_t ListSide() {
   return side;
 }
 
-bool IsHan(uint32_t c) { return c >= 0x3400 && c <= 0xD7FF; }
+bool IsHan(uint32_t c) { return IsChineseUnit(c); }
 
 // Steps 5 and 6 of a notice: the new definition and its highlight.
 void ShowDefinition(LookupSession* session) {

@@ -8,6 +8,7 @@
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
@@ -67,7 +68,7 @@ void ActivateForLookup() {
         SetPref(Engine(), kPrefClipboardSum, static_cast<int32_t>(sum));
         const size_t length = std::char_traits<WCHAR>::length(text);
         bool chinese = false;
-        for (size_t i = 0; i < length && !chinese; ++i) chinese = text[i] >= 0x3400 && text[i] <= 0xD7FF;
+        for (size_t i = 0; i < length && !chinese; ++i) chinese = IsChineseUnit(text[i]);
         const int32_t limit = Pref(kPrefClipboardReaderLimit);
         if (chinese && limit >= 0 && length > static_cast<size_t>(limit)) {
           if (AppSeams.openReaderOnText)

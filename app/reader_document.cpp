@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/reader_doc_table.h"
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/engine_host.h"
@@ -12,6 +13,7 @@
 #include "engine/preferences.h"
 #include "engine/search.h"
 #include "engine/search_results.h"
+#include "engine/utf8.h"
 #include "platform/heap.h"
 
 namespace {
@@ -23,48 +25,16 @@ constexpr int32_t kNear = 2048;
 constexpr int32_t kHalf = 4096;
 constexpr int32_t kWindow = static_cast<int32_t>(kReaderWindowBytes);
 
-bool IsCjk(WCHAR c) { return c >= 0x3400 && c <= 0xD7FF; }
 bool IsUtf16(const ReaderDocument* d) { return d->encoding != kReaderUtf8; }
 
 // ---- UTF-8, one set of rules for decoding and for positions ----
 
-// The character at p (n bytes readable): its byte length and its UTF-16
-// units. A byte that starts no well-formed sequence is one U+FFFD. With
-// `atEnd` clear, a sequence cut by the end of the bytes is 0 bytes: it is
-// decoded once the bytes behind it are read.
+// The character at p (n bytes readable) under the engine's document rules:
+// its byte length and its UTF-16 units. With `atEnd` clear, a sequence cut
+// by the end of the bytes is 0 bytes: it is decoded once the bytes behind
+// it are read.
 uint32_t Utf8Char(const uint8_t* p, uint32_t n, bool atEnd, WCHAR out[2], uint32_t* units) {
-  const uint8_t b = p[0];
-  uint32_t len = 0, cp = 0, min = 0;
-  if (b < 0x80) {
-    out[0] = b;
-    *units = 1;
-    return 1;
-  }
-  if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF)
-    len = 3, cp = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4)
-    len = 4, cp = b & 0x07, min = 0x10000;
-  uint32_t k = 1;
-  for (; len && k < len && k < n; ++k) {
-    if ((p[k] & 0xC0) != 0x80) break;
-    cp = cp << 6 | (p[k] & 0x3F);
-  }
-  if (len && k == len && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-    if (cp >= 0x10000) {
-      out[0] = static_cast<WCHAR>(0xD800 + ((cp - 0x10000) >> 10));
-      out[1] = static_cast<WCHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      *units = 2;
-    } else {
-      out[0] = static_cast<WCHAR>(cp);
-      *units = 1;
-    }
-    return len;
-  }
-  if (len && k == n && !atEnd) return 0;  // cut by the window's end
-  out[0] = 0xFFFD;
-  *units = 1;
-  return 1;
+  return Utf8DecodeChar(reinterpret_cast<const char*>(p), n, out, units, kUtf8WellFormed | (atEnd ? kUtf8AtEnd : 0));
 }
 
 // ---- positions: window-relative bytes (from the window start) <-> chars ----
@@ -238,7 +208,7 @@ void SetCurrentFromResult(ReaderDocument* d, uint32_t index) {
 uint32_t CopyRun(const ReaderDocument* d, int32_t from, int32_t maximum, WCHAR* run) {
   uint32_t n = 0;
   while (static_cast<int32_t>(n) < maximum && from + static_cast<int32_t>(n) < d->textLength &&
-         IsCjk(d->text[from + n])) {
+         IsChineseUnit(d->text[from + n])) {
     run[n] = d->text[from + n];
     ++n;
   }
@@ -255,7 +225,7 @@ void CopyWord(ReaderDocument* d, int32_t from) {
 // Nearest CJK char from `from` in direction `step` (inclusive), or -1.
 int32_t NearestCjk(const ReaderDocument* d, int32_t from, int32_t step) {
   for (int32_t i = from; i >= 0 && i < d->textLength; i += step)
-    if (IsCjk(d->text[i])) return i;
+    if (IsChineseUnit(d->text[i])) return i;
   return -1;
 }
 
@@ -655,7 +625,7 @@ int LookupWordAt(ReaderDocument* d, int32_t p, int32_t maximum, int32_t minimum)
   d->results = list;
   d->selectionStart = p;
   d->selectionEnd = p + static_cast<int32_t>(length);
-  if (p > d->positionChar && length < 4 && IsCjk(d->text[p - 1])) {
+  if (p > d->positionChar && length < 4 && IsChineseUnit(d->text[p - 1])) {
     CopyWord(d, p - 1);
     d->wordStart = 1;
     d->wordEnd = length + 1;
@@ -675,7 +645,7 @@ int ReaderTapLookup(ReaderDocument* d, int32_t p, int32_t e, int inWordField) {
     p += shift;
     e += shift;
   }
-  if (p < 0 || p >= d->textLength || !IsCjk(d->text[p])) return 1;
+  if (p < 0 || p >= d->textLength || !IsChineseUnit(d->text[p])) return 1;
   int result = 1;
   if (e <= p) {
     result = LookupWordAt(d, p, 4, 2);

@@ -1,5 +1,6 @@
 #include "app/text_gesture.h"
 
+#include "engine/chinese_units.h"
 #include "toolkit/app_context.h"
 #include "toolkit/field_pen.h"
 
@@ -77,7 +78,7 @@ uint32_t GestureCharPosition(uint32_t start, uint32_t flags) {
   return start > 0 && (flags & kFieldPenRightHalf) ? start - 1 : start;
 }
 
-bool IsGestureChineseChar(WCHAR c) { return c >= 0x3400 && c <= 0x9FAF; }
+bool IsGestureChineseChar(WCHAR c) { return IsIdeographUnit(c); }
 
 TextGesture DecideTextGesture(const TextGestureInput& in, const TextGesturePrefs& prefs) {
   TextGesture g{kGestureNothing, false, GestureCharPosition(in.start, in.flags)};

@@ -404,11 +404,10 @@ int SetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int wh
   DictOrderRecord* r = ItemAt(engine, list, item);
   if (!IsOpenUserItem(r)) return 1;
   auto slot = static_cast<uint16_t>(r->slot);
-  if (what < 1 || what > 4) return 0;
-  // The user-dictionary texts are numbered from 0 (short name, menu name,
-  // name, copyright).
-  if (SetUserDictText(engine, slot, what - 1, text) != 0) return 0;
-  if (what == 1) {
+  if (what < kDictItemShortName || what > kDictItemCopyright) return 0;
+  // The user-dictionary texts are numbered from 0 in the same order.
+  if (SetUserDictText(engine, slot, what - kDictItemShortName, text) != 0) return 0;
+  if (what == kDictItemShortName) {
     WideStrCopyN(r->saved.name, text ? text : u"", 32);
   }
   return 0;
@@ -468,15 +467,15 @@ int GetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int wh
   DictSlot* s = engine->slots[slot];
   bool user = s->kind == kDictKindUser;
   switch (what) {
-    case 1:
+    case kDictItemShortName:
       return GetDictShortName(engine, slot, buf, n);
-    case 2:
+    case kDictItemMenuName:
       return GetDictMenuName(engine, slot, buf, n);
-    case 3:
-    case 4: {
-      if (user) return GetUserDictTextByName(s, what == 3 ? "DictName" : "DictCopyright", buf, n);
+    case kDictItemLongName:
+    case kDictItemCopyright: {
+      if (user) return GetUserDictTextByName(s, what == kDictItemLongName ? "DictName" : "DictCopyright", buf, n);
       WCHAR* text = nullptr;
-      if (what == 3) {
+      if (what == kDictItemLongName) {
         GetCursorDataFileTexts(s->primary, nullptr, &text, nullptr);
       } else {
         GetCursorDataFileTexts(s->primary, nullptr, nullptr, &text);
@@ -486,14 +485,14 @@ int GetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int wh
       LocalFree(text);
       return 0;
     }
-    case 5: {
+    case kDictItemCreated: {
       if (!user) return 1;
       WCHAR text[kSecondsTextSize];
       FormatSecondsAsText(s->fileCreated, text, true, true);
       WideStrCopyN(buf, text, n);
       return 0;
     }
-    case 6: {
+    case kDictItemEntryCount: {
       if (n < 20) return 1;
       WideFromInt(buf, static_cast<int32_t>(GetDictEntryCount(engine, slot)));
       return 0;

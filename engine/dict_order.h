@@ -107,8 +107,18 @@ int IsDictListItemOpen(DictEngine* engine, uint32_t list, uint32_t item);
 int GetDictListItemState(DictEngine* engine, uint32_t list, uint32_t item);
 // An open user dictionary without its search index [0].
 int IsDictListItemEditable(DictEngine* engine, uint32_t list, uint32_t item);
-// Open user dictionaries only [1]: what 1 short name (also the item's name),
-// 2 menu name, 3 name, 4 copyright; other values change nothing.
+// The texts of an item GetDictListItemText reads; SetDictListItemText writes
+// the first four.
+enum DictListItemText : int {
+  kDictItemShortName = 1,  // also the item's name
+  kDictItemMenuName = 2,
+  kDictItemLongName = 3,
+  kDictItemCopyright = 4,
+  kDictItemCreated = 5,     // user dictionaries only
+  kDictItemEntryCount = 6,  // needs a buffer of 20
+};
+// Open user dictionaries only [1]: what kDictItemShortName to
+// kDictItemCopyright; other values change nothing.
 int SetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int what, const WCHAR* text);
 // The rest concern open user dictionaries only; anything else gives 1.
 // The creator and id (FileCreator, FileID) of the item's dictionary into the
@@ -127,8 +137,7 @@ int GetDictListItemImportRange(DictEngine* engine, uint32_t list, uint32_t item,
 int UndoDictListItemImport(DictEngine* engine, uint32_t list, uint32_t item);
 int SetDictListItemEditLock(DictEngine* engine, uint32_t list, uint32_t item, int on, UserDictProgress* progress);
 int IndexDictListItem(DictEngine* engine, uint32_t list, uint32_t item, UserDictProgress* progress);
-// what 1 short name, 2 menu name, 3 long name, 4 copyright, 5 creation time
-// (user dictionaries), 6 entry count (n >= 20) [1, also when unavailable].
+// what: a DictListItemText [1, also when unavailable].
 int GetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int what, WCHAR* buf, uint32_t n);
 
 // Dictionary selections.

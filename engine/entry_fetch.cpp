@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/chinese_units.h"
 #include "engine/data_file_db.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
@@ -315,7 +316,7 @@ uint32_t PickResultByCharReading(DictEngine* engine, const SearchResultList* lis
   WCHAR ch = 0;
   for (const WCHAR* q = query; *q; ++q) {
     WCHAR u = *q;
-    if (u >= 0x3400 && u <= 0xD7FF) {
+    if (IsChineseUnit(u)) {
       ch = u;
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/chinese_units.h"
 #include "engine/data_file_db.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
@@ -55,16 +56,15 @@ bool IsMarker(WCHAR u) { return IsSectionMark(u) || IsFieldMark(u); }
 bool IsMarkup(WCHAR u) { return u >= 0xEA00 && u <= 0xEAFF; }
 bool IsSyllable(WCHAR u) { return u >= kSyllableFirst && u <= kSyllableLastArea; }
 bool IsSyllableArea(WCHAR u) { return u >= kSyllableFirst && u <= kSyllableMarkLast; }
-bool IsChinese(WCHAR u) { return u >= 0x3400 && u <= 0xD7FF; }
 bool IsDigit(WCHAR u) { return u >= '0' && u <= '9'; }
 bool IsLatin(WCHAR u) { return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'); }
 bool IsHighSurrogate(WCHAR u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(WCHAR u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool IsPrivateUse(WCHAR u) { return u >= 0xE000 && u <= 0xF8FF; }
 // Characters that take a tone colour in the main form of a two-form field.
-bool IsToneChar(WCHAR u) { return IsChinese(u) || (u >= 0xEE00 && u <= 0xEFFF); }
+bool IsToneChar(WCHAR u) { return IsChineseUnit(u) || (u >= 0xEE00 && u <= 0xEFFF); }
 // ... and in its bracketed form.
-bool IsBracketToneChar(WCHAR u) { return u >= 0x3400 && u <= 0xFAFF; }
+bool IsBracketToneChar(WCHAR u) { return IsChineseTextUnit(u); }
 
 // Superscript homograph digits: 1-3 live in Latin-1, the rest at U+2070.
 WCHAR SuperscriptDigit(WCHAR d) {
@@ -422,7 +422,7 @@ uint32_t Formatter::Field(uint32_t f, uint32_t p) {
     if (!fits) {
       uint32_t n = 0;
       for (uint32_t q = p; q < length && !IsMarker(text[q]) && text[q] != kMarkFormSeparator; ++q) {
-        if (IsChinese(text[q]) || IsHighSurrogate(text[q])) ++n;
+        if (IsChineseUnit(text[q]) || IsHighSurrogate(text[q])) ++n;
       }
       fits = n <= static_cast<uint32_t>(limit);
     }
@@ -543,7 +543,7 @@ uint32_t Formatter::Field(uint32_t f, uint32_t p) {
         continue;
       }
       WCHAR c = u;
-      if ((options & kFetchMapCharVariants) && c >= 0x3400 && c <= 0x9FAF) c = MapCharVariant(engine, slot, c);
+      if ((options & kFetchMapCharVariants) && IsIdeographUnit(c)) c = MapCharVariant(engine, slot, c);
       if (c == 0xFF0C) {
         Put(',');
         Put(' ');
@@ -761,7 +761,7 @@ uint32_t CountKeyChars(const WCHAR* text, int plain) {
         continue;
       }
     }
-    if (IsSyllable(u) || IsChinese(u)) ++count;
+    if (IsSyllable(u) || IsChineseUnit(u)) ++count;
   }
   return count;
 }

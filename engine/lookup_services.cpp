@@ -4,6 +4,7 @@
 
 #include "engine/audio_index.h"
 #include "engine/builtin_tables.h"
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_order.h"
 #include "engine/dict_set.h"
@@ -90,7 +91,6 @@ int AppendMessage(TextBuffer* tb, uint32_t n) {
   return rc;
 }
 
-bool IsChineseUnit(WCHAR u) { return u >= 0x3400 && u <= 0xD7FF; }
 bool IsSyllableUnit(WCHAR u) { return u >= 0xE000 && u <= 0xE9EF; }
 
 void SetCompoundsDict(DictEngine* engine, uint16_t slot) {

@@ -174,6 +174,28 @@ enum : int32_t {
   kPrefArrayActionKeys = 6,
 };
 
+// Preference ids of the toolkit: the soft keyboards, the stroke box, the
+// window layouts, the full-screen views and the notices.
+enum : int32_t {
+  kPrefCompactKeyboardKind = 9,   // 0 letters, 1 pinyin with tones, 2 zhuyin
+  kPrefStrokeSpeed = 72,          // stroke animation: 1 fast, 3 slow, else medium
+  kPrefToastSize = 95,            // font size of ShowToastText
+  kPrefTestBottomMirrored = 158,  // low byte: the test window's bottom row is mirrored
+  kPrefLandscapeInput = 159,      // the landscape input layout is wanted
+  kPrefLandscapeKeyLists = 172,   // the landscape button rows are wanted
+  kPrefFirstRowInUse = 173,       // buttons in use, first row (portrait)
+  kPrefSecondRowInUse = 174,      // second row (portrait)
+  kPrefFirstRowInUseWide = 175,   // first row (landscape)
+  kPrefSecondRowInUseWide = 176,  // second row (landscape)
+  kPrefCategoryToasts = 208,      // name the category a card went to
+  kPrefKeepMenuBars = 229,        // the full-screen views keep their menu bars while 1
+  // Preference arrays of the button rows' values.
+  kPrefArrayFirstRow = 2,
+  kPrefArraySecondRow = 3,
+  kPrefArrayFirstRowWide = 4,
+  kPrefArraySecondRowWide = 5,
+};
+
 // Null when the heap is exhausted.
 PreferenceBlock* NewDefaultPreferences();
 // Null when the record is not one this engine wrote: shorter than the fixed

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_order.h"
 #include "engine/dict_set.h"
@@ -139,7 +140,7 @@ uint32_t ClassifyQuery(DictEngine* engine, const SearchRequest* r, int32_t kinds
     if (IsLatin(c)) latin = true;
     else if (c >= '0' && c <= '5' && IsLatin(prev)) tone = true;
     else if ((one && c == one) || (many && c == many)) wild = true;
-    if (c >= 0x3400 && c <= 0xFAFF) hanzi = true;
+    if (IsChineseTextUnit(c)) hanzi = true;
     else if (c >= 0x3105 && c <= 0x3129) zhuyin = true;
     prev = c;
   }

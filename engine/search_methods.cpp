@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_set.h"
 #include "engine/entry_fetch.h"
 #include "engine/entry_formatter.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kHeadwordUnits = 30;
 WCHAR PrefChar(DictEngine* engine, int32_t id) { return static_cast<WCHAR>(GetPref(engine, id) & 0xFFFF); }
 
 bool IsSyllableCode(WCHAR c) { return c >= kSyllableFirst && c <= kSyllableMarkLast; }
-bool IsHanzi(WCHAR c) { return c >= 0x3400 && c <= 0xD7FF; }
 bool IsBlank(WCHAR c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
 
 uint32_t LoadLe32(const uint8_t* p) {
@@ -128,7 +128,7 @@ uint32_t KeyFlags(DictEngine* engine, const SyllableKeyList& keys) {
   bool noTones = n > 0;
   for (uint32_t i = 0; i < n && noTones; ++i) {
     WCHAR lo = first.low[i], hi = first.high[i];
-    if (IsHanzi(lo) || !IsSyllableCode(lo) || (lo - kSyllableFirst) % 5 != 0 || hi < kSyllableFirst ||
+    if (IsChineseUnit(lo) || !IsSyllableCode(lo) || (lo - kSyllableFirst) % 5 != 0 || hi < kSyllableFirst ||
         (hi - kSyllableFirst) % 5 != 0)
       noTones = false;
   }
@@ -494,7 +494,7 @@ int SearchChineseText(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
   // the entries where it begins no pair), one entry under several keys
   // once. Other single characters have no key of their own.
   const bool oneChar = m->pairCount == 1 && (m->pairs[0] & 0xFFFF) == 0;
-  if (oneChar && !IsHanzi(static_cast<WCHAR>(m->pairs[0] >> 16))) return kSearchNothing;
+  if (oneChar && !IsChineseUnit(static_cast<WCHAR>(m->pairs[0] >> 16))) return kSearchNothing;
   const uint32_t oneCharHigh = m->pairs[0] | 0xFFFF;
   uint32_t count = 0;
   MemHandle* cands =

@@ -1,5 +1,6 @@
 #include "engine/syllable_keys.h"
 
+#include "engine/chinese_units.h"
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
 #include "engine/pinyin_table.h"
@@ -35,7 +36,7 @@ bool Full(const SplitContext& ctx) { return ctx.maxPairs != 0 && ctx.pairs >= ct
 bool NothingToDivideAfter(const WCHAR* from) {
   for (const WCHAR* p = from; *p; ++p) {
     const WCHAR c = *p;
-    if (IsAsciiLetter(c) || c == 0xDC || c == 0xFC || (c >= 0x3400 && c <= 0xD7FF)) return false;
+    if (IsAsciiLetter(c) || c == 0xDC || c == 0xFC || IsChineseUnit(c)) return false;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/text_compare.h"
 
+#include "engine/chinese_units.h"
 #include "engine/latin_fold.h"
 
 namespace {
@@ -239,16 +240,15 @@ int PinyinWordCmpNarrow(const WCHAR* a, const char* b, uint32_t n) {
 int MatchCharsByPosition(const WCHAR* a, const WCHAR* b) {
   a = OrEmpty(a);
   b = OrEmpty(b);
-  auto isCjk = [](WCHAR u) { return u >= 0x3400 && u <= 0xD7FF; };
   int k = 0;
   for (const WCHAR* q = b; *q; ++q) {
-    if (!isCjk(*q)) continue;
+    if (!IsChineseUnit(*q)) continue;
     bool found = false;
     int index = 0;
     for (const WCHAR* p = a; *p && !found; ++p) {
       if (*p == u'/') {
         --index;
-      } else if (isCjk(*p)) {
+      } else if (IsChineseUnit(*p)) {
         if (index == k && *p == *q) found = true;
         ++index;
       }
@@ -314,7 +314,7 @@ uint32_t TrimCompareLength(const WCHAR* text) {
       lastBlank = i;
     } else if (u == u'.' && sawBlank) {
       return lastBlank;
-    } else if (u == u'=' || u == u',' || (u >= 0x4E00 && u <= 0x9FAF)) {
+    } else if (u == u'=' || u == u',' || kUnifiedIdeographs.Holds(u)) {
       return i;
     }
   }

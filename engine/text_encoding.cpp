@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/builtin_tables.h"
+#include "engine/chinese_units.h"
 #include "engine/code_pages.h"
 #include "engine/mem_handle.h"
 #include "engine/string_utils.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr WCHAR kFirstHan = 0x4E00;
-constexpr WCHAR kLastHan = 0x9FAF;
 constexpr uint32_t kNoGridIndex = 65535;
 
 struct CodePageShape {
@@ -142,7 +141,7 @@ struct ToneDigit {
 // ---- GB-2312 and Big5.
 
 uint32_t EncodedGridIndex(TableCursor* cursor, uint32_t encoding, WCHAR c) {
-  const uint32_t position = c - kFirstHan;
+  const uint32_t position = c - kUnifiedIdeographs.first;
   if (position >= GetTableEntryCount(cursor)) return kNoGridIndex;
   const uint32_t index = ReadSingleValue(cursor, 0, position);
   const CodePageShape s = ShapeOf(encoding);
@@ -175,7 +174,7 @@ uint32_t EncodeWithCodePage(TableCursor* cursor, uint32_t encoding, const WCHAR*
     bool fits = true;
     char base = 0;
     int t = 0;
-    if (c >= kFirstHan && c <= kLastHan) {
+    if (kUnifiedIdeographs.Holds(c)) {
       const uint32_t index = EncodedGridIndex(cursor, encoding, c);
       if (index == kNoGridIndex) continue;
       const CodePageShape s = ShapeOf(encoding);

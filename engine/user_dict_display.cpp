@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/entry_formatter.h"
@@ -49,7 +50,6 @@ void AppendStyle(TextBuffer* tb, WCHAR code, uint32_t value) {
   TextBufAppendChar(tb, static_cast<WCHAR>((value & 0x7FFF) | 0x8000));
 }
 
-bool IsDisplayCjk(WCHAR c) { return (c >= 0x3400 && c <= 0xFAFF) || (c >= 0xEE00 && c <= 0xEFFF) || (c >= 0xD800 && c <= 0xDBFF); }
 
 // Stored UTF-8 to UTF-16 with the key marks removed; empty for NULL.
 void DecodeStored(const char* utf8, WCHAR* out, uint32_t units, bool strip) {
@@ -61,7 +61,7 @@ void DecodeStored(const char* utf8, WCHAR* out, uint32_t units, bool strip) {
 uint32_t CountCjk(const WCHAR* s) {
   uint32_t n = 0;
   for (; *s; ++s)
-    if (IsDisplayCjk(*s)) ++n;
+    if (IsChineseTextUnit(*s)) ++n;
   return n;
 }
 
@@ -142,10 +142,10 @@ int FormatUserDictEntry(DictEngine* engine, const EntryFetchRequest* request, Te
     uint32_t syllable = 0;
     for (uint32_t i = 0; form[i]; ++i) {
       WCHAR c = form[i];
-      if (f > 0 && (options & kFetchBracketDashMain) && IsDisplayCjk(c) && i < WideStrLen(order[0]) &&
+      if (f > 0 && (options & kFetchBracketDashMain) && IsChineseTextUnit(c) && i < WideStrLen(order[0]) &&
           order[0][i] == c)
         c = u'-';
-      const bool colored = IsDisplayCjk(c) && syllable < toneCount;
+      const bool colored = IsChineseTextUnit(c) && syllable < toneCount;
       if (colored) AppendStyle(tb, kColorOn, GetToneColor(engine, tones[syllable]));
       TextBufAppendChar(tb, c);
       if (c >= 0xD800 && c <= 0xDBFF && form[i + 1] >= 0xDC00 && form[i + 1] <= 0xDFFF) {
@@ -153,7 +153,7 @@ int FormatUserDictEntry(DictEngine* engine, const EntryFetchRequest* request, Te
       }
       if (c == u'/') {
         if (syllable > 0) --syllable;
-      } else if (IsDisplayCjk(c) || IsAsciiLetter(c) || c == u'-') {
+      } else if (IsChineseTextUnit(c) || IsAsciiLetter(c) || c == u'-') {
         ++syllable;
         if (colored) TextBufAppendChar(tb, kColorOff);
       }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/engine_host.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr uint32_t kPronParseMax = 256;
 constexpr uint32_t kSyllableTextMax = 9;
 
-bool IsCjk(WCHAR c) { return c >= 0x3400 && c <= 0xD7FF; }
 bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsAsciiLetter(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -74,7 +74,7 @@ uint32_t CountKeyCharacters(const WCHAR* s) {
     else if (c == 0xFF08) close = 0xFF09;
     else if (c == u'[') close = u']';
     else if (c == u'/' && n > 0) --n;
-    else if (IsCjk(c) || IsSyllableCode(c) || IsHighSurrogate(c)) ++n;
+    else if (IsChineseUnit(c) || IsSyllableCode(c) || IsHighSurrogate(c)) ++n;
   }
   return n;
 }
@@ -223,7 +223,7 @@ WCHAR* MakeHeadwordKey(const WCHAR* text, uint32_t language) {
   for (const WCHAR* p = text; *p; ++p) {
     const WCHAR c = *p;
     if (IsKeyMark(c)) continue;
-    const bool keyChar = language == kLanguageChinese && (IsCjk(c) || IsAsciiLetter(c) || IsHighSurrogate(c));
+    const bool keyChar = language == kLanguageChinese && (IsChineseUnit(c) || IsAsciiLetter(c) || IsHighSurrogate(c));
     if (keyChar && n > 0) out[n++] = u'@';
     out[n++] = c;
     if (IsHighSurrogate(c) && IsLowSurrogate(p[1])) out[n++] = *++p;
@@ -346,7 +346,7 @@ WCHAR* MakeUserDictSortKey(DictEngine* engine, SqlDb* db, uint32_t language, con
           if (c >= 0x21 && c <= 0x7E) c = static_cast<WCHAR>(c + 0xFEE0);
           key[length++] = c;
         }
-        while (h && *h && !IsCjk(*h)) ++h;
+        while (h && *h && !IsChineseUnit(*h)) ++h;
         if (length < capacity) key[length++] = (h && *h) ? *h++ : WCHAR{0x223C};
         rest = next;
       }
@@ -428,7 +428,7 @@ int WritePosdexRows(DictEngine* engine, SqlDb* db, int32_t uid, const WCHAR* wor
       if (l < 2 && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) {
         lists[l][k][0] = p[0];
         lists[l][k++][1] = *++p;
-      } else if (l < 2 ? IsCjk(*p) : IsSyllableCode(*p)) {
+      } else if (l < 2 ? IsChineseUnit(*p) : IsSyllableCode(*p)) {
         lists[l][k++][0] = *p;
       }
     }

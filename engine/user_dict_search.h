@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/chinese_units.h"
 #include "engine/pinyin.h"
 #include "platform/types.h"
 
@@ -21,7 +22,7 @@ struct SearchResultList;
 // Small tests shared by the user-dictionary search, its position-table
 // search and its display.
 namespace userdict {
-inline bool IsCjk(WCHAR c) { return (c >= 0x3400 && c <= 0xFAFF) || (c >= 0xD800 && c <= 0xDBFF); }
+inline bool IsCjk(WCHAR c) { return IsChineseTextUnit(c); }
 inline bool IsSyllableCode(WCHAR c) { return c >= kSyllableFirst && c <= kSyllableLastArea; }
 inline bool IsAsciiLetter(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 // The pinyin of one syllable code with its tone digit; its length.

@@ -52,12 +52,49 @@ uint32_t EncodeChar(const WCHAR* s, uint32_t avail, char* out, uint32_t* taken, 
   return 3;
 }
 
+// The well-formed decoding of kUtf8WellFormed; `avail` is at least 1.
+uint32_t DecodeWellFormed(const uint8_t* p, uint32_t avail, bool atEnd, WCHAR* out, uint32_t* unitCount) {
+  const uint8_t b = p[0];
+  uint32_t len = 0, cp = 0, min = 0;
+  if (b < 0x80) {
+    out[0] = b;
+    *unitCount = 1;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
+  else if (b >= 0xE0 && b <= 0xEF)
+    len = 3, cp = b & 0x0F, min = 0x800;
+  else if (b >= 0xF0 && b <= 0xF4)
+    len = 4, cp = b & 0x07, min = 0x10000;
+  uint32_t k = 1;
+  for (; len && k < len && k < avail; ++k) {
+    if ((p[k] & 0xC0) != 0x80) break;
+    cp = cp << 6 | (p[k] & 0x3F);
+  }
+  if (len && k == len && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (cp >= 0x10000) {
+      out[0] = static_cast<WCHAR>(0xD800 + ((cp - 0x10000) >> 10));
+      out[1] = static_cast<WCHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      *unitCount = 2;
+    } else {
+      out[0] = static_cast<WCHAR>(cp);
+      *unitCount = 1;
+    }
+    return len;
+  }
+  if (len && k == avail && !atEnd) return 0;  // cut by the end of the bytes read so far
+  out[0] = 0xFFFD;
+  *unitCount = 1;
+  return 1;
+}
+
 }  // namespace
 
-uint32_t Utf8DecodeChar(const char* src, uint32_t avail, WCHAR* out, uint32_t* unitCount) {
+uint32_t Utf8DecodeChar(const char* src, uint32_t avail, WCHAR* out, uint32_t* unitCount, uint32_t flags) {
   *unitCount = 0;
   if (avail == 0) return 0;
   const auto* b = reinterpret_cast<const uint8_t*>(src);
+  if (flags & kUtf8WellFormed) return DecodeWellFormed(b, avail, (flags & kUtf8AtEnd) != 0, out, unitCount);
   const uint32_t need = SequenceLength(b[0]);
   if (need == 0) return 1;  // nothing produced, byte passed over
   if (need == 1) {

@@ -10,6 +10,9 @@
 // byte limit or into a 0 byte is not consumed, so a caller that reads a
 // file in blocks can carry the incomplete tail over to the next block.
 //
+// Documents read with kUtf8WellFormed take well-formed sequences only:
+// anything else is U+FFFD for one byte, and a 0 byte is a character.
+//
 // Writing: U+0000-U+007F one byte, up to U+07FF two, a surrogate pair four,
 // anything else (a lone surrogate too) three.
 #pragma once
@@ -18,11 +21,25 @@
 
 #include "platform/types.h"
 
+// Flags of Utf8DecodeChar.
+enum : uint32_t {
+  // A document's rules: a byte that starts no well-formed sequence (a stray
+  // continuation byte, a lead byte C0, C1 or F5-FF, a sequence cut short by
+  // a byte that does not continue it, an overlong form, a surrogate, a code
+  // point past U+10FFFF) is one U+FFFD for that byte alone, and a 0 byte is
+  // U+0000; the bytes after it decode normally.
+  kUtf8WellFormed = 1,
+  // With kUtf8WellFormed: the bytes end at `avail`, so a sequence cut there
+  // is U+FFFD too (without it, 0 bytes are consumed so that the caller can
+  // read on).
+  kUtf8AtEnd = 2,
+};
+
 // Decodes one character at src, where `avail` bytes may be read (bytes
 // after a 0 byte are never looked at). Returns the bytes consumed, 0 when
 // the sequence is incomplete. *unitCount receives 0 (nothing produced),
 // 1 or 2 (a surrogate pair); out must hold 2 units.
-uint32_t Utf8DecodeChar(const char* src, uint32_t avail, WCHAR* out, uint32_t* unitCount);
+uint32_t Utf8DecodeChar(const char* src, uint32_t avail, WCHAR* out, uint32_t* unitCount, uint32_t flags = 0);
 
 // Decodes src into dst, which holds dstUnits units including the
 // terminator; dst is always terminated when dstUnits > 0, and a character
@@ -49,8 +66,7 @@ uint32_t CountUtf8TrailBytes(const char* buf, uint32_t n);
 // stops before one that does not fit (size dst with Utf8Length + 1 to take
 // the whole text). `length` (optional) receives the bytes written without
 // the terminator. Returns the units consumed.
-uint32_t WideToUtf8(const WCHAR* src, char* dst, uint32_t dstBytes, uint32_t maxUnits, uint32_t* length,
-                    bool quote);
+uint32_t WideToUtf8(const WCHAR* src, char* dst, uint32_t dstBytes, uint32_t maxUnits, uint32_t* length, bool quote);
 
 // Bytes WideToUtf8 would write for the same input (terminator not
 // counted); 0 for null or empty.

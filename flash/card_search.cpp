@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/pinyin.h"
@@ -142,7 +143,7 @@ void AppendTextCondition(Builder& b, const FlashQueryCondition& c) {
   std::u16string pattern = Str(c.text);
   if (c.kind == kQueryHeadword) {
     bool cjk = false;
-    for (char16_t u : pattern) cjk = cjk || (u >= 0x3400 && u <= 0xFAFF);
+    for (char16_t u : pattern) cjk = cjk || IsChineseTextUnit(u);
     if (cjk) {
       WCHAR* key = MakeHeadwordLikePattern(engine, reinterpret_cast<const WCHAR*>(pattern.c_str()), 0, 0, 0);
       pattern = Str(key);

@@ -35,8 +35,6 @@ namespace {
 
 // A category path as written: three names of 39 units and their joins.
 constexpr uint32_t kPathMax = 400;
-// References of one card: its own and those of its altdictrefs text.
-constexpr uint32_t kDictRefMax = 32;
 // Slack behind the block for the terminator EncodeWideText always writes.
 constexpr uint32_t kBlockSlack = 2;
 constexpr uint16_t kAt = u'@';

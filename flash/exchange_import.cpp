@@ -64,8 +64,8 @@ struct IdRange {
   }
 };
 
-// Per-card limits of the XML reader: later elements are ignored.
-constexpr uint32_t kDictRefMax = 32;
+// Per-card limits of the XML reader (and kDictRefMax): later elements are
+// ignored.
 constexpr uint32_t kScoreInfoMax = 16;
 constexpr uint32_t kCatAssignMax = 64;
 // XML blocks per committed chunk.

@@ -53,6 +53,9 @@ enum : uint32_t {
 };
 enum : uint32_t { kXmlCardLanguage = 0, kXmlCardCreated, kXmlCardModified };
 enum : uint32_t { kXmlDictRefCreator = 0, kXmlDictRefId, kXmlDictRefEntry };
+// Dictionary references of one card, its own and those of its altdictrefs
+// text: the writer writes and the reader keeps at most this many.
+inline constexpr uint32_t kDictRefMax = 32;
 enum : uint32_t {
   kXmlScoreFile = 0,
   kXmlScoreScore,

@@ -250,6 +250,11 @@ void SetIpcPublishing(BOOL enabled) {
   I().enabled = enabled ? 1 : 0;
 }
 
+void ResetIpcPublishingForTests() {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  I().enabled = -1;
+}
+
 void ReleaseStartLock() {
   std::lock_guard<std::mutex> lk(I().mutex);
   Ipc& ipc = I();

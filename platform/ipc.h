@@ -27,6 +27,9 @@ void AcceptRemoteMessage(UINT msg);
 void ClearRemoteMessagesForTests();
 // Publishing on/off for this process (on by default).
 void SetIpcPublishing(BOOL enabled);
+// Tests: publishing decided by the environment again, as before any
+// SetIpcPublishing (off under the headless backend without an IPC folder).
+void ResetIpcPublishingForTests();
 
 // Where a window of that class and title is published (tests, tools).
 std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName);

@@ -33,7 +33,7 @@ enum ChoicesMessage : UINT {
   kChoicesLayout = 0x8235,     // wParam count; the rows shown
   kChoicesExpandAll = 0x8236,  // wParam flag
 };
-inline constexpr UINT kChoicesChosenCode = 0x8331;
+// Notification: kChoicesChosenCode (control_frame.h).
 
 // Choice kinds (any other value: the text only, not tappable).
 enum ChoiceKind : int32_t {

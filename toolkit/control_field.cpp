@@ -212,6 +212,420 @@ void ApplyOptions(FieldState* s, const FieldOptions& options) {
   LayoutField(s);
 }
 
+// Every change to the text ends the same way: the caret and the bar follow
+// and the parent hears of it.
+void TextChanged(HWND hwnd, FieldState* s, uint32_t backspace = 0) {
+  CaretAndBar(s);
+  NotifyChanged(hwnd, backspace);
+}
+
+// --- The window: size, painting, the scroll bar ---------------------------
+
+LRESULT OnGeometry(HWND hwnd, FieldState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ShortRect client = ClientRectOf(hwnd);
+  if (std::memcmp(&client, &s->clientRect, sizeof(client)) != 0) {
+    ResizeField(s, client, 0);
+    CaretAndBar(s);
+  }
+  if (msg == WM_WINDOWPOSCHANGED) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return 1;
+}
+
+void Paint(HWND hwnd, FieldState* s) {
+  PAINTSTRUCT paint{};
+  BeginPaint(hwnd, &paint);
+  RedrawField(s);
+  EndPaint(hwnd, &paint);
+}
+
+void OnVScroll(HWND hwnd, FieldState* s, WPARAM wParam) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  GetScrollInfo(hwnd, SB_VERT, &info);
+  int pos = info.nPos, page = static_cast<int>(info.nPage);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= page;
+      break;
+    case SB_PAGEDOWN:
+      pos += page;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      pos = info.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    default:
+      break;
+  }
+  pos = std::min(pos, info.nMax + 1 - page);
+  pos = std::max(pos, 0);
+  if (pos != s->topLine) ScrollFieldBy(s, static_cast<uint16_t>(std::abs(pos - s->topLine)), pos < s->topLine);
+  CaretAndBar(s);
+}
+
+// --- Keys ------------------------------------------------------------------
+
+LRESULT OnKeyDown(HWND hwnd, FieldState* s, WPARAM wParam, LPARAM lParam) {
+  if (s->options.buttonRegion && PopupListWindow.window && wParam != VK_UP && wParam != VK_DOWN && wParam < 0x5F) {
+    SendMessageW(PopupListWindow.window, kControlCloseMessage, 0, 0);
+    PopupListWindow = PopupListRecord{};
+  }
+  if (s->options.editable && s->options.caretActive) HideCaret(hwnd);
+  int direction = wParam == VK_UP      ? kFieldUp
+                  : wParam == VK_DOWN  ? kFieldDown
+                  : wParam == VK_LEFT  ? kFieldLeft
+                  : wParam == VK_RIGHT ? kFieldRight
+                                       : -1;
+  if (direction < 0) {
+    LRESULT r = DefWindowProcW(hwnd, WM_KEYDOWN, wParam, lParam);
+    CaretAndBar(s);
+    return r;
+  }
+  int moved = MoveFieldCaret(s, direction);
+  CaretAndBar(s);
+  if (moved) return 0;
+  if (!s->options.editable && (direction == kFieldUp || direction == kFieldDown) && (s->userValue & 1)) {
+    FieldNotify n{};
+    n.payload.up = direction == kFieldUp ? 1 : 0;
+    Notify(hwnd, kFieldArrowAtEdge, &n);
+  }
+  return DefWindowProcW(hwnd, WM_KEYDOWN, wParam, lParam);
+}
+
+// A read-only field passes the character to its parent and answers 0.
+LRESULT OnChar(HWND hwnd, FieldState* s, WCHAR c) {
+  if (!s->options.editable) {
+    FieldNotify n{};
+    n.payload.character = c;
+    Notify(hwnd, kFieldCharInReadOnly, &n);
+    return 0;
+  }
+  TypeFieldChar(s, c);
+  TextChanged(hwnd, s, c == 8 ? 1 : 0);
+  return 1;
+}
+
+// Up and down stay with the field while it can still scroll, or always
+// when its user value asks for the edge notification.
+LRESULT DialogCode(FieldState* s, const MSG* m) {
+  if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN)) {
+    if (s->options.singleLine) return 0;
+    bool up = m->wParam == VK_UP;
+    bool canScroll = !s->options.fixed && (up ? s->topLine > 0 : s->topLine < s->greatestTop);
+    if (canScroll) return 1;
+    return (s->userValue & 1) ? 1 : 0;
+  }
+  return s->options.editable ? 4 : 1;
+}
+
+// --- Text, selection and the clipboard -------------------------------------
+
+// WM_SETTEXT redraws when the low byte of wParam asks; 0x8195 always does.
+void SetText(HWND hwnd, FieldState* s, UINT msg, WPARAM wParam, const WCHAR* text) {
+  int failed =
+      msg == kFieldSetTextAt ? SetFieldTextAt(s, text, static_cast<uint16_t>(wParam & 0xFFFF)) : SetFieldText(s, text);
+  if (failed) return;
+  int barChanged = 0;
+  CaretAndBar(s, &barChanged);
+  bool redraw = msg == kFieldSetTextAt || (wParam & 0xFF);
+  if (redraw && !barChanged) RedrawField(s);
+  NotifyChanged(hwnd, 0);
+}
+
+void GetText(const FieldState* s, WCHAR* buffer, uint32_t size) {
+  if (!buffer || size == 0) return;
+  uint32_t n = std::min<uint32_t>(s->length, size - 1);
+  if (n) std::memcpy(buffer, s->text, n * sizeof(WCHAR));
+  buffer[n] = 0;
+}
+
+// Clamped to the text; nothing is copied for an empty or reversed range,
+// and the buffer is always terminated.
+void CopyRange(const FieldState* s, WPARAM range, WCHAR* buffer) {
+  if (!buffer) return;
+  uint32_t start = std::min<uint32_t>((range >> 16) & 0xFFFF, s->length);
+  uint32_t end = std::min<uint32_t>(range & 0xFFFF, s->length);
+  uint32_t n = end > start ? end - start : 0;
+  if (n) std::memcpy(buffer, s->text + start, n * sizeof(WCHAR));
+  buffer[n] = 0;
+}
+
+// Without a selection both ends are the caret.
+LRESULT GetSelection(FieldState* s, WPARAM startOut, LPARAM endOut) {
+  uint32_t start = s->selStart, end = s->selEnd;
+  if (start == end) start = end = GetFieldCaretOffset(s);
+  if (startOut) *reinterpret_cast<uint32_t*>(startOut) = start;
+  if (endOut) *reinterpret_cast<uint32_t*>(endOut) = end;
+  return static_cast<LRESULT>(start << 16 | end);
+}
+
+// 0 when nothing is selected.
+LRESULT SelectedRange(const FieldState* s) {
+  return s->selStart == s->selEnd ? 0 : static_cast<LRESULT>(uint32_t{s->selStart} << 16 | s->selEnd);
+}
+
+void Select(FieldState* s, WPARAM start, LPARAM end) {
+  SetFieldSelection(s, static_cast<uint16_t>(start & 0xFFFF), static_cast<uint16_t>(end & 0xFFFF));
+  SetFieldCaretOffset(s, s->selEnd);
+  s->options.caretShown = s->selStart == s->selEnd;
+  CaretAndBar(s);
+}
+
+void Clear(HWND hwnd, FieldState* s) {
+  if (!s->options.editable) return;
+  ClearField(s);
+  TextChanged(hwnd, s);
+}
+
+// Nothing is cut unless the clipboard can be opened.
+void Cut(HWND hwnd, FieldState* s) {
+  if (!s->options.editable || s->selStart == s->selEnd) return;
+  if (!OpenClipboard(hwnd)) return;
+  CloseClipboard();
+  WriteClipboard(hwnd, CutFieldSelection(s));
+  TextChanged(hwnd, s);
+}
+
+void CopyAll(HWND hwnd, const FieldState* s) {
+  if (!s->length) return;
+  auto* block = static_cast<WCHAR*>(LocalAlloc(LPTR, (s->length + 1u) * sizeof(WCHAR)));
+  if (block) std::memcpy(block, s->text, (s->length + 1u) * sizeof(WCHAR));
+  WriteClipboard(hwnd, block);
+}
+
+// Pasted pinyin arrives with tone digits in place of its tone marks.
+void Paste(HWND hwnd, FieldState* s) {
+  WCHAR* text = ReadClipboard(hwnd);
+  if (!text) return;
+  WCHAR* converted = ConvertPinyinToneMarks(text, nullptr);
+  if (converted) InsertFieldText(s, converted);
+  if (converted) LocalFree(converted);
+  LocalFree(text);
+  TextChanged(hwnd, s);
+}
+
+void InsertText(HWND hwnd, FieldState* s, const WCHAR* text) {
+  InsertFieldText(s, text);
+  TextChanged(hwnd, s);
+}
+
+// 0x8181: the selection becomes the first `count` units of `text` (none
+// without a text).
+void ReplaceCount(HWND hwnd, FieldState* s, WPARAM count, const WCHAR* text) {
+  ReplaceFieldSelection(s, text, text ? static_cast<uint32_t>(count & 0xFFFF) : 0);
+  TextChanged(hwnd, s);
+}
+
+// A reversed range deletes nothing.
+void DeleteRange(HWND hwnd, FieldState* s, WPARAM start, LPARAM end) {
+  if ((end & 0xFFFF) < (start & 0xFFFF)) return;
+  DeleteFieldRange(s, static_cast<uint16_t>(start & 0xFFFF), static_cast<uint16_t>(end & 0xFFFF));
+  TextChanged(hwnd, s);
+}
+
+// --- Focus and the input method --------------------------------------------
+
+void OnSetFocus(HWND hwnd, FieldState* s) {
+  ActivateFieldCaret(s);
+  HIMC ime = ImmGetContext(hwnd);
+  ImmSetOpenStatus(ime, TRUE);
+  ImmEscapeW(nullptr, ime, 0x800, nullptr);
+  ImmReleaseContext(hwnd, ime);
+}
+
+// The input method closes, first told to keep its state when the window
+// gaining the focus asks for it.
+void OnKillFocus(HWND hwnd, FieldState* s, HWND gaining) {
+  DeactivateFieldCaret(s);
+  // An editable field hides its selection while it has no caret.
+  if (s->options.editable) RedrawField(s);
+  FieldNotify n{};
+  Notify(hwnd, kFieldFocusLost, &n);
+  HIMC ime = ImmGetContext(hwnd);
+  if (gaining && (SendMessageW(gaining, WM_IME_REQUEST, 0x1000, 0) & 1))
+    ImmEscapeW(nullptr, ime, 0x804, reinterpret_cast<LPVOID>(1));
+  ImmSetOpenStatus(ime, FALSE);
+  ImmReleaseContext(hwnd, ime);
+}
+
+void ActivateCaretOnRequest(FieldState* s) {
+  // Only an editable field has a caret to show.
+  if (!s->options.editable) return;
+  s->options.caretShown = 1;
+  ActivateFieldCaret(s);
+}
+
+// --- The pen ----------------------------------------------------------------
+
+void OnPenDown(HWND hwnd, FieldState* s, LPARAM lParam, int taps) {
+  HandleFieldPen(s, kFieldPenDown, PenX(lParam), PenY(lParam), taps);
+  if (s->options.editable) DestroyCaret();
+  SetCapture(hwnd);
+  KillTimer(hwnd, kHoldTimer);
+  SetTimer(hwnd, kHoldTimer, kHoldMs, nullptr);
+}
+
+void OnPenUp(HWND hwnd, FieldState* s, LPARAM lParam) {
+  KillTimer(hwnd, kHoldTimer);
+  // The gesture ends before the capture goes, so that the release is not
+  // taken for a lost capture.
+  HandleFieldPen(s, kFieldPenUp, PenX(lParam), PenY(lParam), 0);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (s->options.editable) {
+    SetFocus(hwnd);
+    s->options.caretActive = 1;
+  }
+  CaretAndBar(s);
+}
+
+void OnHoldTimer(HWND hwnd, FieldState* s) {
+  KillTimer(hwnd, kHoldTimer);
+  HandleFieldPen(s, kFieldPenHold, s->pen.x, s->pen.y, 0);
+}
+
+// A gesture that lost the pen ends here, with its link block.
+void OnCaptureChanged(HWND hwnd, FieldState* s, HWND gaining) {
+  if (s->pen.down && gaining != hwnd) {
+    KillTimer(hwnd, kHoldTimer);
+    EndFieldPen(s);
+  }
+}
+
+// Turning ink off keeps the box and its ink for the next time.
+void SetInk(HWND hwnd, FieldState* s, bool on) {
+  s->captureBoxOn = on ? 1 : 0;
+  if (s->captureBoxOn) AttachCapturebox(hwnd);
+  if (!s->captureBoxOn && s->inkBarHidden) {
+    s->inkBarHidden = 0;
+    CaretAndBar(s);
+  }
+}
+
+LRESULT HasInk(HWND hwnd, const FieldState* s) {
+  CaptureboxState* box = GetCaptureboxState(hwnd);
+  return s->captureBoxOn && box && GetInkStrokeCount(box) > 0 ? 1 : 0;
+}
+
+// --- Options ---------------------------------------------------------------
+
+// 0x818F–0x8191 and 0x819E: one option each; centring redraws at once.
+void SetOption(FieldState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  FieldOptions o = s->options;
+  if (msg == kFieldSetFramed) o.selectionFramed = static_cast<uint8_t>(wParam != 0);
+  if (msg == kFieldSetEditable) o.editable = static_cast<uint8_t>(wParam != 0);
+  if (msg == kFieldSetButton) {
+    o.buttonRegion = static_cast<uint8_t>(wParam != 0);
+    o.buttonLeft = static_cast<uint8_t>(lParam != 0);
+  }
+  if (msg == kFieldSetCentred) o.centred = static_cast<uint8_t>(wParam != 0);
+  ApplyOptions(s, o);
+  if (msg == kFieldSetCentred) RedrawField(s);
+}
+
+// A new create record replaces the state whole; the old one stays when the
+// new one cannot be made.
+void Recreate(HWND hwnd, FieldState* s, const FieldCreateParams* given) {
+  if (!given) return;
+  FieldState* fresh = MakeState(hwnd, given);
+  if (!fresh) return;
+  FreeState(s);
+  SetControlState(hwnd, kFieldProperty, fresh);
+}
+
+// --- Lines, pages and the caret (0x8181–0x819F) ----------------------------
+
+// 0 when the field cannot scroll that way (or is single-line).
+LRESULT PageUpDown(FieldState* s, bool up) {
+  bool can = !s->options.singleLine && (up ? s->topLine > 0 : s->topLine < s->greatestTop);
+  if (!can) return 0;
+  ScrollFieldBy(s, FieldPageStep(s), up);
+  CaretAndBar(s);
+  return 1;
+}
+
+LRESULT Page(FieldState* s, uint32_t how) {
+  if (!PageField(s, how)) return 0;
+  CaretAndBar(s);
+  return 1;
+}
+
+void SetCaret(FieldState* s, WPARAM offset) {
+  uint16_t top = s->topLine;
+  s->selStart = s->selEnd = std::min<uint16_t>(static_cast<uint16_t>(offset & 0xFFFF), s->length);
+  SetFieldCaretOffset(s, s->selStart);
+  if (s->topLine != top) RedrawField(s);
+  CaretAndBar(s);
+}
+
+void Relayout(FieldState* s, bool redraw) {
+  LayoutField(s);
+  if (redraw) {
+    RedrawField(s);
+    CaretAndBar(s);
+  }
+}
+
+void ShowRange(FieldState* s, WPARAM range) {
+  ScrollFieldToShow(s, static_cast<uint16_t>(range >> 16), static_cast<uint16_t>(range & 0xFFFF), 1);
+  CaretAndBar(s);
+}
+
+// Lines of the plain font that fit the text rectangle.
+LRESULT PlainLinesFit(const FieldState* s) {
+  uint16_t h = GetLineHeight(s->engine, s->fontSlot, s->fontSize);
+  return h ? static_cast<int16_t>(s->textRect.height / h) : 0;
+}
+
+LRESULT TopOffset(const FieldState* s) { return s->lineCount ? s->lines[s->topLine].start : 0; }
+
+// The last unit of the last fully visible line (its start when empty).
+LRESULT LastVisibleUnit(const FieldState* s) {
+  uint16_t full = FullyVisibleLines(s);
+  if (!s->lineCount || !full) return 0;
+  const FieldLine& l = s->lines[s->topLine + full - 1];
+  return l.length ? l.start + l.length - 1 : l.start;
+}
+
+// The offset one line up or down from the selection's start, in the same
+// column where that line is long enough; -1 past the first or last line.
+LRESULT LineUpDown(const FieldState* s, bool up) {
+  if (s->options.singleLine || s->lineCount == 0) return s->selStart;
+  uint16_t line = 0;
+  for (uint16_t i = 0; i < s->lineCount; ++i)
+    if (s->selStart >= s->lines[i].start &&
+        (s->selStart < s->lines[i].start + s->lines[i].length || i + 1 == s->lineCount)) {
+      line = i;
+      break;
+    }
+  if (up ? line == 0 : line + 1 >= s->lineCount) return -1;
+  uint16_t column = static_cast<uint16_t>(s->selStart - s->lines[line].start);
+  const FieldLine& other = s->lines[up ? line - 1 : line + 1];
+  uint16_t room = other.length;
+  // Never after the other line's break.
+  while (room > 0 && (s->text[other.start + room - 1] == 13 || s->text[other.start + room - 1] == 10 ||
+                      s->text[other.start + room - 1] == 0xEAB1))
+    --room;
+  return other.start + std::min(column, room);
+}
+
+LRESULT MoreBelow(const FieldState* s) {
+  if (!s->lineCount) return 0;
+  return s->lastPartlyVisible || s->topLine + s->visibleCount < s->lineCount ? 1 : 0;
+}
+
+// One or two calls a case, by family: the window, keys, text and the
+// clipboard, focus and the input method, the pen and ink, options, then
+// the field's own block.
 LRESULT Handle(HWND hwnd, FieldState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_DESTROY:
@@ -221,393 +635,147 @@ LRESULT Handle(HWND hwnd, FieldState* s, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_MOVE:
     case WM_SIZE:
-    case WM_WINDOWPOSCHANGED: {
-      ShortRect client = ClientRectOf(hwnd);
-      if (std::memcmp(&client, &s->clientRect, sizeof(client)) != 0) {
-        ResizeField(s, client, 0);
-        CaretAndBar(s);
-      }
-      if (msg == WM_WINDOWPOSCHANGED) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      return OnGeometry(hwnd, s, msg, wParam, lParam);
+    case WM_PAINT:
+      Paint(hwnd, s);
+      return 0;
+    case WM_VSCROLL:
+      OnVScroll(hwnd, s, wParam);
       return 1;
-    }
-    case WM_SETFOCUS: {
-      ActivateFieldCaret(s);
-      HIMC ime = ImmGetContext(hwnd);
-      ImmSetOpenStatus(ime, TRUE);
-      ImmEscapeW(nullptr, ime, 0x800, nullptr);
-      ImmReleaseContext(hwnd, ime);
-      return 1;
-    }
-    case WM_KILLFOCUS: {
-      DeactivateFieldCaret(s);
-      // An editable field hides its selection while it has no caret.
-      if (s->options.editable) RedrawField(s);
-      FieldNotify n{};
-      Notify(hwnd, kFieldFocusLost, &n);
-      HIMC ime = ImmGetContext(hwnd);
-      HWND gaining = reinterpret_cast<HWND>(wParam);
-      if (gaining && (SendMessageW(gaining, WM_IME_REQUEST, 0x1000, 0) & 1))
-        ImmEscapeW(nullptr, ime, 0x804, reinterpret_cast<LPVOID>(1));
-      ImmSetOpenStatus(ime, FALSE);
-      ImmReleaseContext(hwnd, ime);
-      return 1;
-    }
-    case WM_IME_REQUEST:
-      return 1;
+
+    case WM_KEYDOWN:
+      return OnKeyDown(hwnd, s, wParam, lParam);
+    case WM_CHAR:
+      return OnChar(hwnd, s, static_cast<WCHAR>(wParam));
+    case WM_GETDLGCODE:
+      return DialogCode(s, reinterpret_cast<const MSG*>(lParam));
+
     case WM_SETTEXT:
-    case kFieldSetTextAt: {
-      auto* text = reinterpret_cast<const WCHAR*>(lParam);
-      int failed = msg == kFieldSetTextAt ? SetFieldTextAt(s, text, static_cast<uint16_t>(wParam & 0xFFFF))
-                                          : SetFieldText(s, text);
-      if (failed) return 1;
-      int barChanged = 0;
-      CaretAndBar(s, &barChanged);
-      bool redraw = msg == kFieldSetTextAt || (wParam & 0xFF);
-      if (redraw && !barChanged) RedrawField(s);
-      NotifyChanged(hwnd, 0);
+    case kFieldSetTextAt:
+      SetText(hwnd, s, msg, wParam, reinterpret_cast<const WCHAR*>(lParam));
       return 1;
-    }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-      uint32_t size = static_cast<uint32_t>(wParam);
-      if (!buffer || size == 0) return 1;
-      uint32_t n = std::min<uint32_t>(s->length, size - 1);
-      if (n) std::memcpy(buffer, s->text, n * sizeof(WCHAR));
-      buffer[n] = 0;
+    case WM_GETTEXT:
+      GetText(s, reinterpret_cast<WCHAR*>(lParam), static_cast<uint32_t>(wParam));
       return 1;
-    }
     case WM_GETTEXTLENGTH:
       return s->length;
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      BeginPaint(hwnd, &paint);
-      RedrawField(s);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      SCROLLINFO info{};
-      info.cbSize = sizeof(info);
-      info.fMask = SIF_ALL;
-      GetScrollInfo(hwnd, SB_VERT, &info);
-      int pos = info.nPos, page = static_cast<int>(info.nPage);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          pos -= 1;
-          break;
-        case SB_LINEDOWN:
-          pos += 1;
-          break;
-        case SB_PAGEUP:
-          pos -= page;
-          break;
-        case SB_PAGEDOWN:
-          pos += page;
-          break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-          pos = info.nTrackPos;
-          break;
-        case SB_TOP:
-          pos = 0;
-          break;
-        default:
-          break;
-      }
-      pos = std::min(pos, info.nMax + 1 - page);
-      pos = std::max(pos, 0);
-      if (pos != s->topLine) ScrollFieldBy(s, static_cast<uint16_t>(std::abs(pos - s->topLine)), pos < s->topLine);
-      CaretAndBar(s);
-      return 1;
-    }
-    case EM_GETSEL: {
-      uint32_t start = s->selStart, end = s->selEnd;
-      if (start == end) start = end = GetFieldCaretOffset(s);
-      if (wParam) *reinterpret_cast<uint32_t*>(wParam) = start;
-      if (lParam) *reinterpret_cast<uint32_t*>(lParam) = end;
-      return static_cast<LRESULT>(start << 16 | end);
-    }
+    case EM_GETSEL:
+      return GetSelection(s, wParam, lParam);
     case EM_SETSEL:
     case kFieldSetSelection:
-      SetFieldSelection(s, static_cast<uint16_t>(wParam & 0xFFFF), static_cast<uint16_t>(lParam & 0xFFFF));
-      SetFieldCaretOffset(s, s->selEnd);
-      s->options.caretShown = s->selStart == s->selEnd;
-      CaretAndBar(s);
+      Select(s, wParam, lParam);
       return 1;
+    case WM_CLEAR:
+      Clear(hwnd, s);
+      return 1;
+    case WM_CUT:
+      Cut(hwnd, s);
+      return 1;
+    case WM_COPY:
+      WriteClipboard(hwnd, CopyFieldSelection(s));
+      return 1;
+    case kFieldCopyAll:
+      CopyAll(hwnd, s);
+      return 1;
+    case WM_PASTE:
+      Paste(hwnd, s);
+      return 1;
+    case EM_REPLACESEL:
+      InsertText(hwnd, s, reinterpret_cast<const WCHAR*>(lParam));
+      return 1;
+    case kFieldReplaceCount:
+      ReplaceCount(hwnd, s, wParam, reinterpret_cast<const WCHAR*>(lParam));
+      return 1;
+    case kFieldDeleteRange:
+      DeleteRange(hwnd, s, wParam, lParam);
+      return 1;
+    case kFieldCopyRange:
+      CopyRange(s, wParam, reinterpret_cast<WCHAR*>(lParam));
+      return 1;
+    case kFieldGetSelection:
+      return SelectedRange(s);
+
+    case WM_SETFOCUS:
+      OnSetFocus(hwnd, s);
+      return 1;
+    case WM_KILLFOCUS:
+      OnKillFocus(hwnd, s, reinterpret_cast<HWND>(wParam));
+      return 1;
+    case WM_IME_REQUEST:
+      return 1;
+    case kFieldActivateCaret:
+      ActivateCaretOnRequest(s);
+      return 1;
+
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      HandleFieldPen(s, kFieldPenDown, PenX(lParam), PenY(lParam), msg == WM_LBUTTONDBLCLK ? 2 : 1);
-      if (s->options.editable) DestroyCaret();
-      SetCapture(hwnd);
-      KillTimer(hwnd, kHoldTimer);
-      SetTimer(hwnd, kHoldTimer, kHoldMs, nullptr);
+      OnPenDown(hwnd, s, lParam, msg == WM_LBUTTONDBLCLK ? 2 : 1);
       return 1;
     case WM_MOUSEMOVE:
       HandleFieldPen(s, kFieldPenMove, PenX(lParam), PenY(lParam), 0);
       return 1;
     case WM_LBUTTONUP:
-      KillTimer(hwnd, kHoldTimer);
-      // The gesture ends before the capture goes, so that the release is not
-      // taken for a lost capture.
-      HandleFieldPen(s, kFieldPenUp, PenX(lParam), PenY(lParam), 0);
-      if (GetCapture() == hwnd) ReleaseCapture();
-      if (s->options.editable) {
-        SetFocus(hwnd);
-        s->options.caretActive = 1;
-      }
-      CaretAndBar(s);
+      OnPenUp(hwnd, s, lParam);
       return 1;
     case WM_TIMER:
-      KillTimer(hwnd, kHoldTimer);
-      HandleFieldPen(s, kFieldPenHold, s->pen.x, s->pen.y, 0);
+      OnHoldTimer(hwnd, s);
       return 1;
     case WM_CAPTURECHANGED:
-      // A gesture that lost the pen ends here, with its link block.
-      if (s->pen.down && reinterpret_cast<HWND>(lParam) != hwnd) {
-        KillTimer(hwnd, kHoldTimer);
-        EndFieldPen(s);
-      }
+      OnCaptureChanged(hwnd, s, reinterpret_cast<HWND>(lParam));
       return 1;
-    case WM_CHAR: {
-      WCHAR c = static_cast<WCHAR>(wParam);
-      if (!s->options.editable) {
-        FieldNotify n{};
-        n.payload.character = c;
-        Notify(hwnd, kFieldCharInReadOnly, &n);
-        return 0;
-      }
-      TypeFieldChar(s, c);
-      CaretAndBar(s);
-      NotifyChanged(hwnd, c == 8 ? 1 : 0);
+    case kSetInkMessage:
+      SetInk(hwnd, s, wParam != 0);
       return 1;
-    }
-    case WM_CLEAR:
-      if (!s->options.editable) return 1;
-      ClearField(s);
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    case WM_CUT:
-      if (!s->options.editable || s->selStart == s->selEnd) return 1;
-      if (!OpenClipboard(hwnd)) return 1;
-      CloseClipboard();
-      WriteClipboard(hwnd, CutFieldSelection(s));
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    case WM_COPY:
-      WriteClipboard(hwnd, CopyFieldSelection(s));
-      return 1;
-    case kFieldCopyAll: {
-      if (!s->length) return 1;
-      auto* block = static_cast<WCHAR*>(LocalAlloc(LPTR, (s->length + 1u) * sizeof(WCHAR)));
-      if (block) std::memcpy(block, s->text, (s->length + 1u) * sizeof(WCHAR));
-      WriteClipboard(hwnd, block);
-      return 1;
-    }
-    case WM_PASTE: {
-      WCHAR* text = ReadClipboard(hwnd);
-      if (!text) return 1;
-      WCHAR* converted = ConvertPinyinToneMarks(text, nullptr);
-      if (converted) InsertFieldText(s, converted);
-      if (converted) LocalFree(converted);
-      LocalFree(text);
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    }
-    case EM_REPLACESEL:
-      InsertFieldText(s, reinterpret_cast<const WCHAR*>(lParam));
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    case kFieldReplaceCount:
-      ReplaceFieldSelection(s, reinterpret_cast<const WCHAR*>(lParam),
-                            lParam ? static_cast<uint32_t>(wParam & 0xFFFF) : 0);
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    case kFieldDeleteRange:
-      if ((lParam & 0xFFFF) < (wParam & 0xFFFF)) return 1;
-      DeleteFieldRange(s, static_cast<uint16_t>(wParam & 0xFFFF), static_cast<uint16_t>(lParam & 0xFFFF));
-      CaretAndBar(s);
-      NotifyChanged(hwnd, 0);
-      return 1;
-    case WM_KEYDOWN: {
-      if (s->options.buttonRegion && PopupListWindow.window && wParam != VK_UP && wParam != VK_DOWN && wParam < 0x5F) {
-        SendMessageW(PopupListWindow.window, kControlCloseMessage, 0, 0);
-        PopupListWindow = PopupListRecord{};
-      }
-      if (s->options.editable && s->options.caretActive) HideCaret(hwnd);
-      int direction = wParam == VK_UP      ? kFieldUp
-                      : wParam == VK_DOWN  ? kFieldDown
-                      : wParam == VK_LEFT  ? kFieldLeft
-                      : wParam == VK_RIGHT ? kFieldRight
-                                           : -1;
-      if (direction < 0) {
-        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        CaretAndBar(s);
-        return r;
-      }
-      int moved = MoveFieldCaret(s, direction);
-      CaretAndBar(s);
-      if (moved) return 0;
-      if (!s->options.editable && (direction == kFieldUp || direction == kFieldDown) && (s->userValue & 1)) {
-        FieldNotify n{};
-        n.payload.up = direction == kFieldUp ? 1 : 0;
-        Notify(hwnd, kFieldArrowAtEdge, &n);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    case WM_GETDLGCODE: {
-      auto* m = reinterpret_cast<const MSG*>(lParam);
-      if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN)) {
-        if (s->options.singleLine) return 0;
-        bool up = m->wParam == VK_UP;
-        bool canScroll = !s->options.fixed && (up ? s->topLine > 0 : s->topLine < s->greatestTop);
-        if (canScroll) return 1;
-        return (s->userValue & 1) ? 1 : 0;
-      }
-      return s->options.editable ? 4 : 1;
-    }
-    case kFieldPageUp:
-    case kFieldPageDown: {
-      bool up = msg == kFieldPageUp;
-      bool can = !s->options.singleLine && (up ? s->topLine > 0 : s->topLine < s->greatestTop);
-      if (!can) return 0;
-      ScrollFieldBy(s, FieldPageStep(s), up);
-      CaretAndBar(s);
-      return 1;
-    }
+    case kHasInkMessage:
+      return HasInk(hwnd, s);
+
     case kFieldSetFramed:
     case kFieldSetEditable:
     case kFieldSetButton:
-    case kFieldSetCentred: {
-      FieldOptions o = s->options;
-      if (msg == kFieldSetFramed) o.selectionFramed = static_cast<uint8_t>(wParam != 0);
-      if (msg == kFieldSetEditable) o.editable = static_cast<uint8_t>(wParam != 0);
-      if (msg == kFieldSetButton) {
-        o.buttonRegion = static_cast<uint8_t>(wParam != 0);
-        o.buttonLeft = static_cast<uint8_t>(lParam != 0);
-      }
-      if (msg == kFieldSetCentred) o.centred = static_cast<uint8_t>(wParam != 0);
-      ApplyOptions(s, o);
-      if (msg == kFieldSetCentred) RedrawField(s);
+    case kFieldSetCentred:
+      SetOption(s, msg, wParam, lParam);
       return 1;
-    }
-    case kFieldPage:
-      if (!PageField(s, static_cast<uint32_t>(wParam))) return 0;
-      CaretAndBar(s);
-      return 1;
-    case kFieldGetCaret:
-      return GetFieldCaretOffset(s);
-    case kFieldSetCaret: {
-      uint16_t top = s->topLine;
-      s->selStart = s->selEnd = std::min<uint16_t>(static_cast<uint16_t>(wParam & 0xFFFF), s->length);
-      SetFieldCaretOffset(s, s->selStart);
-      if (s->topLine != top) RedrawField(s);
-      CaretAndBar(s);
-      return 1;
-    }
-    case kFieldFullLines:
-      return FullyVisibleLines(s);
-    case kFieldGetSelection:
-      return s->selStart == s->selEnd ? 0 : static_cast<LRESULT>(uint32_t{s->selStart} << 16 | s->selEnd);
-    case kFieldRelayout:
-      LayoutField(s);
-      if (wParam & 0xFF) {
-        RedrawField(s);
-        CaretAndBar(s);
-      }
-      return 1;
-    case kFieldActivateCaret:
-      // Only an editable field has a caret to show.
-      if (!s->options.editable) return 1;
-      s->options.caretShown = 1;
-      ActivateFieldCaret(s);
-      return 1;
-    case kFieldCopyRange: {
-      // Clamped to the text; nothing is copied for an empty or reversed
-      // range, and the buffer is always terminated.
-      auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-      if (!buffer) return 1;
-      uint32_t start = std::min<uint32_t>((wParam >> 16) & 0xFFFF, s->length);
-      uint32_t end = std::min<uint32_t>(wParam & 0xFFFF, s->length);
-      uint32_t n = end > start ? end - start : 0;
-      if (n) std::memcpy(buffer, s->text + start, n * sizeof(WCHAR));
-      buffer[n] = 0;
-      return 1;
-    }
-    case kFieldRecreate: {
-      auto* given = reinterpret_cast<const FieldCreateParams*>(lParam);
-      if (!given) return 1;
-      FieldState* fresh = MakeState(hwnd, given);
-      if (!fresh) return 1;
-      FreeState(s);
-      SetControlState(hwnd, kFieldProperty, fresh);
-      return 1;
-    }
     case kFieldSetFont:
       SetFieldFont(s, static_cast<uint16_t>(wParam & 0xFFFF), static_cast<uint16_t>(lParam & 0xFFFF), 0);
       return 1;
-    case kFieldPlainLinesFit: {
-      uint16_t h = GetLineHeight(s->engine, s->fontSlot, s->fontSize);
-      return h ? static_cast<int16_t>(s->textRect.height / h) : 0;
-    }
-    case kFieldTopOffset:
-      return s->lineCount ? s->lines[s->topLine].start : 0;
-    case kFieldLastVisibleUnit: {
-      uint16_t full = FullyVisibleLines(s);
-      if (!s->lineCount || !full) return 0;
-      const FieldLine& l = s->lines[s->topLine + full - 1];
-      return l.length ? l.start + l.length - 1 : l.start;
-    }
-    case kFieldLineUpDown: {
-      if (s->options.singleLine || s->lineCount == 0) return s->selStart;
-      uint16_t line = 0;
-      for (uint16_t i = 0; i < s->lineCount; ++i)
-        if (s->selStart >= s->lines[i].start &&
-            (s->selStart < s->lines[i].start + s->lines[i].length || i + 1 == s->lineCount)) {
-          line = i;
-          break;
-        }
-      bool up = wParam != 0;
-      if (up ? line == 0 : line + 1 >= s->lineCount) return -1;
-      uint16_t column = static_cast<uint16_t>(s->selStart - s->lines[line].start);
-      const FieldLine& other = s->lines[up ? line - 1 : line + 1];
-      uint16_t room = other.length;
-      // Never after the other line's break.
-      while (room > 0 && (s->text[other.start + room - 1] == 13 || s->text[other.start + room - 1] == 10 ||
-                          s->text[other.start + room - 1] == 0xEAB1))
-        --room;
-      return other.start + std::min(column, room);
-    }
-    case kFieldShowRange:
-      ScrollFieldToShow(s, static_cast<uint16_t>(wParam >> 16), static_cast<uint16_t>(wParam & 0xFFFF), 1);
-      CaretAndBar(s);
-      return 1;
-    case kFieldIsEditable:
-      return s->options.editable;
-    case kFieldMoreBelow: {
-      if (!s->lineCount) return 0;
-      return s->lastPartlyVisible || s->topLine + s->visibleCount < s->lineCount ? 1 : 0;
-    }
     case kFieldSetUserValue:
       s->userValue = static_cast<uint32_t>(wParam);
       return 1;
-    case kSetInkMessage:
-      // Turning ink off keeps the box and its ink for the next time.
-      s->captureBoxOn = wParam != 0 ? 1 : 0;
-      if (s->captureBoxOn) AttachCapturebox(hwnd);
-      if (!s->captureBoxOn && s->inkBarHidden) {
-        s->inkBarHidden = 0;
-        CaretAndBar(s);
-      }
+    case kFieldRecreate:
+      Recreate(hwnd, s, reinterpret_cast<const FieldCreateParams*>(lParam));
       return 1;
-    case kHasInkMessage: {
-      CaptureboxState* box = GetCaptureboxState(hwnd);
-      return s->captureBoxOn && box && GetInkStrokeCount(box) > 0 ? 1 : 0;
-    }
+
+    case kFieldPageUp:
+    case kFieldPageDown:
+      return PageUpDown(s, msg == kFieldPageUp);
+    case kFieldPage:
+      return Page(s, static_cast<uint32_t>(wParam));
+    case kFieldGetCaret:
+      return GetFieldCaretOffset(s);
+    case kFieldSetCaret:
+      SetCaret(s, wParam);
+      return 1;
+    case kFieldRelayout:
+      Relayout(s, (wParam & 0xFF) != 0);
+      return 1;
+    case kFieldShowRange:
+      ShowRange(s, wParam);
+      return 1;
+    case kFieldFullLines:
+      return FullyVisibleLines(s);
+    case kFieldPlainLinesFit:
+      return PlainLinesFit(s);
+    case kFieldTopOffset:
+      return TopOffset(s);
+    case kFieldLastVisibleUnit:
+      return LastVisibleUnit(s);
+    case kFieldLineUpDown:
+      return LineUpDown(s, wParam != 0);
+    case kFieldIsEditable:
+      return s->options.editable;
+    case kFieldMoreBelow:
+      return MoreBelow(s);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

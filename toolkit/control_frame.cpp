@@ -1,16 +1,6 @@
 #include "toolkit/control_frame.h"
 
 #include "toolkit/app_context.h"
-#include "toolkit/control_grid.h"
-#include "toolkit/control_list.h"
-
-namespace {
-
-constexpr UINT kChoicesCode = 0x8331;
-constexpr UINT kSelectorModeCode = 0x8341;
-constexpr UINT kSelectorKeyCode = 0x8342;
-
-}  // namespace
 
 void SendControlNotify(HWND window, UINT code, ControlNotify* record) {
   record->header.hwndFrom = window;
@@ -51,7 +41,7 @@ void SendGridPressed(HWND window, uint16_t value1, uint16_t value2, uint32_t val
 void SendChoicesNotify(HWND window, uint32_t index) {
   ControlNotify record{};
   record.payload.index = index;
-  SendControlNotify(window, kChoicesCode, &record);
+  SendControlNotify(window, kChoicesChosenCode, &record);
 }
 
 void SendSelectorModeNotify(HWND window, uint32_t mode) {

@@ -32,6 +32,26 @@ inline constexpr UINT kControlCloseMessage = 0x82A2;
 // not a notification (lParam = ListItemTextRequest*).
 inline constexpr UINT kListItemTextMessage = 0x82E0;
 
+// lParam of 0x82E0 (zero-filled). Both buffers hold an empty string when it
+// is sent; the parent writes the row's text and optionally a second text.
+struct ListItemTextRequest {
+  uint32_t controlId;  // GWL_ID: a parent tells its lists apart by it
+  uint32_t index;
+  WCHAR* text;
+  WCHAR* second;
+  uint16_t capacity;  // characters of each buffer
+};
+
+// The codes the senders below send, here so that the senders need none of
+// the controls' headers.
+inline constexpr UINT kGridChosenCode = 0x8321;
+inline constexpr UINT kGridPressedCode = 0x8322;
+inline constexpr UINT kChoicesChosenCode = 0x8331;
+enum SelectorNotifyCode : UINT {
+  kSelectorModeCode = 0x8341,  // payload: the new mode
+  kSelectorKeyCode = 0x8342,   // payload: mode, character, flag
+};
+
 // Pen events of every control's pen handler.
 enum PenEvent : int { kPenDown = 0, kPenMove = 1, kPenUp = 2 };
 
@@ -75,7 +95,6 @@ struct ControlNotify {
 void SendControlNotify(HWND window, UINT code, ControlNotify* record);
 
 // ---- Senders (the only code that talks to the parent) ----
-struct ListItemTextRequest;
 using ListItemTextCallback = LRESULT (*)(HWND window, uint32_t index, WCHAR* text, WCHAR* second, uint16_t capacity);
 using GridNotifyCallback = void (*)(HWND window, uint16_t value1, uint16_t value2, uint32_t value3);
 

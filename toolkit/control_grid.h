@@ -26,8 +26,7 @@ inline constexpr UINT kGridScrollToLine = 0x8224;  // wParam line
 inline constexpr UINT kGridSetPairs = 0x8225;      // wParam flag
 inline constexpr UINT kGridSetSpareFlag = 0x8226;  // wParam flag
 inline constexpr UINT kGridReinitialise = 0x8227;  // lParam GridCreateParams* (null: nothing)
-inline constexpr UINT kGridChosenCode = 0x8321;
-inline constexpr UINT kGridPressedCode = 0x8322;
+// Notifications: kGridChosenCode and kGridPressedCode (control_frame.h).
 
 // Cells joined within one row: no separators between the columns, and a
 // press anywhere on them presses the first.

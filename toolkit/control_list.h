@@ -39,16 +39,6 @@ inline constexpr UINT kListShowSelection = 0x821A;
 inline constexpr UINT kListChooseCode = 0x8311;
 inline constexpr UINT kListActivateCode = 0x8312;
 
-// lParam of 0x82E0 (zero-filled). Both buffers hold an empty string when it
-// is sent; the parent writes the row's text and optionally a second text.
-struct ListItemTextRequest {
-  uint32_t controlId;  // GWL_ID: a parent tells its lists apart by it
-  uint32_t index;
-  WCHAR* text;
-  WCHAR* second;
-  uint16_t capacity;  // characters of each buffer
-};
-
 struct ListCreateParams {
   HWND window;     // filled by the window
   ShortRect rect;  // filled by the window: the client rectangle

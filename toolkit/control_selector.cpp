@@ -23,10 +23,13 @@ int TextLength(const SelectorState* s) {
 }
 
 bool IsToneDigit(WCHAR c) { return c >= u'0' && c <= u'5'; }
-bool IsToneMode(int32_t mode) { return mode == 6 || mode == 7; }
-bool IsFocusedMode(int32_t mode) { return mode == 5 || mode == 7; }
+bool IsToneMode(int32_t mode) { return mode == kSelectorTone || mode == kSelectorToneFocused; }
+bool IsFocusedMode(int32_t mode) { return mode == kSelectorTypingFocused || mode == kSelectorToneFocused; }
 // Modes whose typed characters are only passed on.
-bool PassesOn(int32_t mode) { return mode == 0 || mode == 1 || mode == 3 || mode == 8 || mode == 9; }
+bool PassesOn(int32_t mode) {
+  return mode == kSelectorBlank || mode == kSelectorPlain || mode == kSelectorGreyed || mode == kSelectorGreen ||
+         mode == kSelectorRed;
+}
 
 void Redraw(SelectorState* s) { DrawSelector(s); }
 
@@ -91,14 +94,14 @@ void FreeSelectorState(SelectorState* state) {
 void SetSelectorMode(SelectorState* s, int32_t mode) { s->mode = mode; }
 
 void FocusSelectorMode(SelectorState* s) {
-  if (s->mode == 4) s->mode = 5;
-  if (s->mode == 6) s->mode = 7;
+  if (s->mode == kSelectorTyping) s->mode = kSelectorTypingFocused;
+  if (s->mode == kSelectorTone) s->mode = kSelectorToneFocused;
   Redraw(s);
 }
 
 void UnfocusSelectorMode(SelectorState* s) {
-  if (s->mode == 5) s->mode = 4;
-  if (s->mode == 7) s->mode = 6;
+  if (s->mode == kSelectorTypingFocused) s->mode = kSelectorTyping;
+  if (s->mode == kSelectorToneFocused) s->mode = kSelectorTone;
   Redraw(s);
 }
 
@@ -176,10 +179,10 @@ void DrawSelector(SelectorState* s) {
   ShortRect inner{static_cast<int16_t>(r.x + inset), static_cast<int16_t>(r.y + inset),
                   static_cast<uint16_t>(r.width - 2 * inset), static_cast<uint16_t>(r.height - 2 * inset)};
   ColorWord background = kColorStaticText;
-  if (s->mode == 3) EraseShortRect(dc, inner, kGrey);
-  if (s->mode == 8) EraseShortRect(dc, inner, background = kGreen);
-  if (s->mode == 9) EraseShortRect(dc, inner, background = kRed);
-  if (s->mode == 0 || s->mode == 3) return;
+  if (s->mode == kSelectorGreyed) EraseShortRect(dc, inner, kGrey);
+  if (s->mode == kSelectorGreen) EraseShortRect(dc, inner, background = kGreen);
+  if (s->mode == kSelectorRed) EraseShortRect(dc, inner, background = kRed);
+  if (s->mode == kSelectorBlank || s->mode == kSelectorGreyed) return;
   TextStyleState style{};
   uint16_t n = FitText(s->engine, s->fontSlot, s->fontSize, s->text, inner.width - 2, &style);
   n = std::max<uint16_t>(n, 1);
@@ -205,7 +208,9 @@ int SelectorPenEvent(SelectorState* s, int event, int x, int y) {
     case kPenDown:
       s->pressed.penDown = 0;
       s->pressed.shown = 0;
-      if (s->mode != 2 && s->mode != 3 && s->mode != 4 && s->mode != 6) return 0;
+      if (s->mode != kSelectorToggle && s->mode != kSelectorGreyed && s->mode != kSelectorTyping &&
+          s->mode != kSelectorTone)
+        return 0;
       PressAreaDown(s->drawContext, &s->pressed, s->rect);
       return 1;
     case kPenMove:
@@ -216,11 +221,11 @@ int SelectorPenEvent(SelectorState* s, int event, int x, int y) {
       if (!s->pressed.penDown) return 0;
       if (!PressAreaUp(s->drawContext, &s->pressed, x, y)) return 0;
       int result = 2;
-      if (s->mode == 2 || s->mode == 3) {
-        s->mode = s->mode == 2 ? 3 : 2;
+      if (s->mode == kSelectorToggle || s->mode == kSelectorGreyed) {
+        s->mode = s->mode == kSelectorToggle ? kSelectorGreyed : kSelectorToggle;
         result = 1;
       } else {
-        s->mode = s->mode == 6 ? 7 : 5;
+        s->mode = s->mode == kSelectorTone ? kSelectorToneFocused : kSelectorTypingFocused;
       }
       if (s->modeCallback) s->modeCallback(s->window, static_cast<uint32_t>(s->mode));
       Redraw(s);

@@ -27,9 +27,22 @@ enum SelectorMessage : UINT {
   kSelectorBackspace = 0x8243,
   kSelectorFocusMode = 0x8244,  // the caret destroyed, the focused form of the mode
 };
-enum SelectorNotifyCode : UINT {
-  kSelectorModeCode = 0x8341,  // payload: the new mode
-  kSelectorKeyCode = 0x8342,   // payload: mode, character, flag
+// Notifications: kSelectorModeCode and kSelectorKeyCode (control_frame.h).
+
+// The modes (any other value draws like kSelectorPlain and appends like
+// kSelectorToggle). Typing and tone modes come in pairs, unfocused and
+// focused; a tap on the unfocused one gives the focused one and the focus.
+enum SelectorMode : int32_t {
+  kSelectorBlank = 0,          // a blank box; keys passed on
+  kSelectorPlain = 1,          // the text; keys passed on
+  kSelectorToggle = 2,         // the text; appends; a tap greys it
+  kSelectorGreyed = 3,         // a grey box; keys passed on; a tap gives kSelectorToggle
+  kSelectorTyping = 4,         // the text; appends
+  kSelectorTypingFocused = 5,  // double frame; appends
+  kSelectorTone = 6,           // the text; tone digits 0-5 behind it
+  kSelectorToneFocused = 7,    // double frame; tone digits
+  kSelectorGreen = 8,          // the text on green; keys passed on
+  kSelectorRed = 9,            // the text on red; keys passed on
 };
 
 using SelectorModeCallback = void (*)(HWND window, uint32_t mode);
@@ -66,8 +79,8 @@ struct SelectorState {
 SelectorState* NewSelectorState(DictEngine* engine, const SelectorCreateParams* params);
 void FreeSelectorState(SelectorState* state);
 void SetSelectorMode(SelectorState* state, int32_t mode);
-// 4 -> 5 and 6 -> 7 (gaining the focus), 5 -> 4 and 7 -> 6 (losing it); both
-// redraw.
+// Typing and tone modes to their focused forms (gaining the focus) and
+// back (losing it); both redraw.
 void FocusSelectorMode(SelectorState* state);
 void UnfocusSelectorMode(SelectorState* state);
 void SelectorInputChar(SelectorState* state, WCHAR c);

@@ -156,9 +156,8 @@ int PointInStrokeOutline(const StrokeSegment* segments, uint16_t count, int px, 
 float MinSquaredDistanceToSegments(const StrokeSegment* segments, uint16_t count, int px, int py);
 void MoveStrokebox(StrokeboxState* state, const ShortRect& rect);
 
-// Milliseconds per stroke from preference 72: 1 gives 600, 3 gives 200,
+// Milliseconds per stroke from kPrefStrokeSpeed: 1 gives 600, 3 gives 200,
 // anything else 400.
-inline constexpr int32_t kPrefStrokeSpeed = 72;
 uint16_t GetStrokeAnimationDelay(DictEngine* engine);
 
 // 0x8351 to the parent of `context` with the counts and the choosing flag.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/chinese_units.h"
 #include "platform/core.h"
 #include "toolkit/field_edit.h"
 #include "toolkit/text_service.h"
@@ -14,7 +15,7 @@ bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
 bool IsSeparator(WCHAR u) {
   if (u == ' ' || u == '\t' || u == 13 || u == 10) return true;
   if (u >= 0xEA00 && u <= 0xEAFF) return true;
-  if (u >= 0x3400 && u <= 0xD7FF) return true;  // CJK: a double tap selects nothing
+  if (IsChineseUnit(u)) return true;  // CJK: a double tap selects nothing
   return std::strchr("().,*~'-\"=", static_cast<char>(u < 0x80 ? u : 0)) != nullptr && u < 0x80 && u != 0;
 }
 

@@ -32,24 +32,6 @@ inline constexpr uint16_t kKeyShift = 14;
 inline constexpr uint16_t kKeyUnshift = 15;
 inline constexpr uint16_t kKeySpace = 32;
 
-// Preference ids the keyboards read.
-enum : int32_t {
-  kPrefCompactKeyboardKind = 9,   // 0 letters, 1 pinyin with tones, 2 zhuyin
-  kPrefLandscapeInput = 159,      // the landscape input layout is wanted
-  kPrefLandscapeKeyLists = 172,   // the landscape button rows are wanted
-  kPrefFirstRowInUse = 173,       // buttons in use, first row (portrait)
-  kPrefSecondRowInUse = 174,      // second row (portrait)
-  kPrefFirstRowInUseWide = 175,   // first row (landscape)
-  kPrefSecondRowInUseWide = 176,  // second row (landscape)
-};
-// Preference arrays of the button rows' values.
-enum : int32_t {
-  kPrefArrayFirstRow = 2,
-  kPrefArraySecondRow = 3,
-  kPrefArrayFirstRowWide = 4,
-  kPrefArraySecondRowWide = 5,
-};
-
 // The full keyboard's modes.
 enum KeyboardMode : int {
   kKeyboardEnglish = 0,

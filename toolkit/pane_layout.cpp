@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/preferences.h"
-#include "toolkit/keyboard_layout.h"
 #include "toolkit/ui_dialog.h"
 
 const uint16_t kMainPaneControls[kPaneControlCount] = {

@@ -102,11 +102,6 @@ enum : uint32_t {
   kReaderTopRowCount = 562,  // u16; more than 3 counts as 3
 };
 
-// Preferences the test window's pass reads.
-enum : int32_t {
-  kPrefTestBottomMirrored = 158,  // low byte: the bottom row is mirrored
-};
-
 // Test layout kinds (GetPaneLayoutValue).
 enum : uint32_t {
   kTestKindNone = 0,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "platform/heap.h"
 #include "toolkit/font_slot.h"
@@ -28,7 +29,7 @@ int NextTab(int width) { return kTabStop * (width / kTabStop) + kTabStop; }
 
 // A line may end after this unit (spaces are handled by the caller).
 bool IsBreakAfter(WCHAR c) {
-  if (c >= 0x3400 && c <= 0xD7FF) return true;
+  if (IsChineseUnit(c)) return true;
   switch (c) {
     case u'-':
     case u')':

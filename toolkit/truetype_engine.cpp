@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -482,7 +483,7 @@ bool RenderGlyph(TrueTypeEngine* tt, uint16_t file, uint32_t glyph, uint32_t cha
       flags = FT_LOAD_TARGET_LIGHT;
       break;
     case kRenderLightCjk:
-      if (character >= 0x3400 && character <= 0xD7FF && size <= 48) flags = FT_LOAD_TARGET_LIGHT;
+      if (IsChineseUnit(character) && size <= 48) flags = FT_LOAD_TARGET_LIGHT;
       break;
     default:
       break;

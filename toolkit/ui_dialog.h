@@ -20,8 +20,6 @@ inline constexpr UINT kFullScreenMenuBarResource = 102;
 // The control id that HideChildWindowsExceptInput leaves shown: the main
 // window's input field.
 inline constexpr int kMainInputFieldId = 1002;
-// The preference that keeps the full-screen views' menu bars while it is 1.
-inline constexpr int32_t kPrefKeepMenuBars = 229;
 
 // ---- The layout sink's callbacks for dialogs ----
 // The rectangle is {x, y, width, height} in layout units; each value times

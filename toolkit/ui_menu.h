@@ -8,6 +8,8 @@
 
 #include "platform/menu.h"
 #include "platform/ui.h"
+// The edit menu opens when the pen was held (kFieldPenHeld).
+#include "toolkit/field_pen.h"
 
 struct FieldNotify;
 
@@ -15,15 +17,13 @@ struct FieldNotify;
 inline constexpr UINT kMenuFirstItemId = 40100;
 // The edit menu's commands.
 enum EditMenuCommand : UINT {
-  kEditMenuCut = 40100,
-  kEditMenuCopy = 40101,
-  kEditMenuPaste = 40102,
-  kEditMenuClear = 40103,
+  kEditMenuCut = kMenuFirstItemId,
+  kEditMenuCopy = kMenuFirstItemId + 1,
+  kEditMenuPaste = kMenuFirstItemId + 2,
+  kEditMenuClear = kMenuFirstItemId + 3,
 };
-// The pen flag of a field's pen notification that says the pen was held.
-inline constexpr uint32_t kFieldPenHeld = 8;
 
-// For n from first to last an item "n" with id 40100 + n - first, checked
+// For n from first to last an item "n" with id kMenuFirstItemId + n - first, checked
 // when n is current.
 void AppendNumberedMenuItems(HMENU menu, int first, int last, int current);
 

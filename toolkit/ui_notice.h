@@ -13,9 +13,6 @@
 
 #include "platform/ui.h"
 
-// Preference ids the notices read.
-inline constexpr int32_t kPrefToastSize = 95;        // font size of ShowToastText
-inline constexpr int32_t kPrefCategoryToasts = 208;  // name the category a card went to
 // The category id that means "no category": never named in a toast.
 inline constexpr int32_t kUncategorized = -3;
 // Longest category name a toast shows, in characters.

@@ -98,6 +98,46 @@ TEST(Utf8ToWide, BlockReaderCarriesTheIncompleteTailOver) {
   }
 }
 
+// One character under the document rules, and what the lax rules make of
+// the same bytes: the two differ wherever the bytes are not well formed.
+TEST(Utf8DecodeChar, WellFormedFlagTakesWellFormedSequencesOnly) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t flags;
+    std::u16string units;
+    uint32_t consumed;
+    std::u16string laxUnits;
+    uint32_t laxConsumed;
+  } const cases[] = {
+      {"ASCII", "A", kUtf8WellFormed, u"A", 1, u"A", 1},
+      {"a 0 byte is a character", std::string("\0A", 2), kUtf8WellFormed, std::u16string(1, u'\0'), 1,
+       std::u16string(1, u'\0'), 1},
+      {"two bytes", "\xC3\xA9", kUtf8WellFormed, u"\u00E9", 2, u"\u00E9", 2},
+      {"four bytes give a pair", "\xF0\x9F\x98\x80", kUtf8WellFormed, u"\U0001F600", 4, u"\U0001F600", 4},
+      {"stray continuation byte", "\x80z", kUtf8WellFormed, u"\uFFFD", 1, u"", 1},
+      {"overlong two-byte lead", "\xC0\x80", kUtf8WellFormed, u"\uFFFD", 1, std::u16string(1, u'\0'), 2},
+      {"overlong three bytes", "\xE0\x80\xAFz", kUtf8WellFormed, u"\uFFFD", 1, u"/", 3},
+      {"an encoded surrogate", "\xED\xA0\xBDz", kUtf8WellFormed, u"\uFFFD", 1, u"\xD83D", 3},
+      {"lead F5 and up", "\xF5\x80\x80\x80", kUtf8WellFormed, u"\uFFFD", 1, u"\uFFFD", 4},
+      {"past U+10FFFF", "\xF4\x90\x80\x80z", kUtf8WellFormed, u"\uFFFD", 1, u"\uFFFD", 4},
+      {"a byte that does not continue", "\xE4\x41\xAD", kUtf8WellFormed, u"\uFFFD", 1, u"\u406D", 3},
+      {"cut by the end, more to read", "\xE4\xB8", kUtf8WellFormed, u"", 0, u"", 0},
+      {"cut by the end of the bytes", "\xE4\xB8", kUtf8WellFormed | kUtf8AtEnd, u"\uFFFD", 1, u"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto avail = static_cast<uint32_t>(c.bytes.size());
+    WCHAR out[2] = {};
+    uint32_t count = 9;
+    EXPECT_EQ(Utf8DecodeChar(c.bytes.data(), avail, out, &count, c.flags), c.consumed);
+    EXPECT_EQ(std::u16string(out, count), c.units);
+    count = 9;
+    EXPECT_EQ(Utf8DecodeChar(c.bytes.data(), avail, out, &count), c.laxConsumed);
+    EXPECT_EQ(std::u16string(out, count), c.laxUnits);
+  }
+}
+
 TEST(CountUtf8TrailBytes, LooksAtNoMoreThanFourBytes) {
   EXPECT_EQ(CountUtf8TrailBytes("\x80\x80\x80\x80\x80", 5), 4u);
   EXPECT_EQ(CountUtf8TrailBytes("\x80\xBF\x41", 3), 2u);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chinese_units.h"
 #include "tools/databuild/data_file_builder.h"
 
 namespace databuild {
@@ -26,8 +27,9 @@ constexpr std::uint32_t kCodePageGb2312 = 2;
 constexpr std::uint32_t kCodePageBig5 = 3;
 constexpr std::uint32_t kCodePageUnicode = 1;
 
-constexpr char16_t kCodePageFirstHan = 0x4E00;
-constexpr char16_t kCodePageLastHan = 0x9FAF;
+// The grid of the engine's code pages (engine/text_encoding).
+constexpr char16_t kCodePageFirstHan = kUnifiedIdeographs.first;
+constexpr char16_t kCodePageLastHan = kUnifiedIdeographs.last;
 constexpr std::uint16_t kCodePageMissing = 65535;
 constexpr char16_t kCodePageUnassigned = 0xFFFD;
 

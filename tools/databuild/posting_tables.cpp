@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/chinese_units.h"
 #include "engine/latin_fold.h"
 #include "tools/databuild/bit_writer.h"
 #include "tools/databuild/dict_tables.h"
@@ -15,8 +16,6 @@
 namespace databuild {
 
 namespace {
-
-bool IsCjk(char16_t u) { return u >= 0x3400 && u <= 0xD7FF; }
 
 // Hidden-span marks, which the text search steps over.
 bool IsTransparentMark(char16_t u) { return u >= 0xEA90 && u <= 0xEA9F; }
@@ -147,8 +146,8 @@ std::vector<std::uint32_t> CharPairKeys(const SearchIndexEntry& entry, bool cjkP
         havePrev = false;
         continue;
       }
-      if (IsCjk(u)) chinese.insert(u);
-      if (havePrev && (!cjkPairsOnly || IsCjk(prev) || IsCjk(u))) {
+      if (IsChineseUnit(u)) chinese.insert(u);
+      if (havePrev && (!cjkPairsOnly || IsChineseUnit(prev) || IsChineseUnit(u))) {
         keys.insert(static_cast<std::uint32_t>(prev) << 16 | u);
       }
       prev = u;
