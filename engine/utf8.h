@@ -22,18 +22,16 @@
 #include "platform/types.h"
 
 // Flags of Utf8DecodeChar.
-enum : uint32_t {
-  // A document's rules: a byte that starts no well-formed sequence (a stray
-  // continuation byte, a lead byte C0, C1 or F5-FF, a sequence cut short by
-  // a byte that does not continue it, an overlong form, a surrogate, a code
-  // point past U+10FFFF) is one U+FFFD for that byte alone, and a 0 byte is
-  // U+0000; the bytes after it decode normally.
-  kUtf8WellFormed = 1,
-  // With kUtf8WellFormed: the bytes end at `avail`, so a sequence cut there
-  // is U+FFFD too (without it, 0 bytes are consumed so that the caller can
-  // read on).
-  kUtf8AtEnd = 2,
-};
+// A document's rules: a byte that starts no well-formed sequence (a stray
+// continuation byte, a lead byte C0, C1 or F5-FF, a sequence cut short by a
+// byte that does not continue it, an overlong form, a surrogate, a code
+// point past U+10FFFF) is one U+FFFD for that byte alone, and a 0 byte is
+// U+0000; the bytes after it decode normally.
+inline constexpr uint32_t kUtf8WellFormed = 1;
+// With kUtf8WellFormed: the bytes end at `avail`, so a sequence cut there is
+// U+FFFD too (without it, 0 bytes are consumed so that the caller can read
+// on).
+inline constexpr uint32_t kUtf8AtEnd = 2;
 
 // Decodes one character at src, where `avail` bytes may be read (bytes
 // after a 0 byte are never looked at). Returns the bytes consumed, 0 when

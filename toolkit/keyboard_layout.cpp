@@ -289,11 +289,3 @@ uint32_t FindKeyInKeyLists(DictEngine* engine, const uint16_t* controlTable, int
   if (index >= 0) return controlTable[kPaneSecondButtonRow] + static_cast<uint32_t>(index);
   return 0;
 }
-
-bool UseLandscapeInputLayout(DictEngine* engine) {
-  return GetPaneLayoutBlock()->landscape && GetPref(engine, kPrefLandscapeInput) != 0;
-}
-
-bool UseLandscapeKeyLists(DictEngine* engine) {
-  return GetPaneLayoutBlock()->landscape && GetPref(engine, kPrefLandscapeKeyLists) != 0;
-}

@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "toolkit/control_grid.h"
+// UseLandscapeKeyLists decides which rows the keys come from.
+#include "toolkit/pane_layout.h"
 
 struct DictEngine;
 
@@ -61,8 +63,3 @@ void SetupPinyinKeyboardLayout(DictEngine* engine, KeyboardLayoutRecord* record,
 // number capped at the preference array's item count); the landscape arrays
 // and counts are read when UseLandscapeKeyLists holds.
 uint32_t FindKeyInKeyLists(DictEngine* engine, const uint16_t* controlTable, int32_t value);
-
-// The last pane layout was a landscape one and preference 159 is set.
-bool UseLandscapeInputLayout(DictEngine* engine);
-// The last pane layout was a landscape one and preference 172 is set.
-bool UseLandscapeKeyLists(DictEngine* engine);

@@ -111,6 +111,14 @@ void BeginMainWindow(HWND window, bool) { HideChildWindowsExceptInput(window); }
 
 PaneLayoutBlock* GetPaneLayoutBlock() { return &gBlock; }
 
+bool UseLandscapeInputLayout(DictEngine* engine) {
+  return gBlock.landscape && GetPref(engine, kPrefLandscapeInput) != 0;
+}
+
+bool UseLandscapeKeyLists(DictEngine* engine) {
+  return gBlock.landscape && GetPref(engine, kPrefLandscapeKeyLists) != 0;
+}
+
 LayoutSink MakeMainWindowSink(HWND window) {
   return LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, BeginMainWindow, window, kMainPaneControls};
 }

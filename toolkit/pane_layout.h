@@ -122,6 +122,10 @@ struct PaneLayoutBlock {
 
 // The program's block.
 PaneLayoutBlock* GetPaneLayoutBlock();
+// The last pane layout was a landscape one and kPrefLandscapeInput is set.
+bool UseLandscapeInputLayout(DictEngine* engine);
+// The last pane layout was a landscape one and kPrefLandscapeKeyLists is set.
+bool UseLandscapeKeyLists(DictEngine* engine);
 
 // ---- Passes ----
 void LayoutMainPanes(DictEngine* engine, const LayoutSink* sink, const PaneRect& client, const PaneRect& window);
