@@ -148,7 +148,7 @@ void CreateMainWindowChildren(HWND window) {
       BuildImageList(ToolBitmapIds(app->iconSize), kToolImageCount, static_cast<int>(app->iconSize));
   MainWindow.smallImages =
       BuildImageList(SmallBitmapIds(app->iconSize), kSmallImageCount, SmallImageSize(app->iconSize));
-  MainWindow.sink = MakeMainWindowSink(window);
+  MainWindow.sink = MakeMainWindowSink(window, kMainPaneControls.data());
 
   FieldCreateParams input{};
   input.fontSlot = app->fontId;
@@ -235,7 +235,7 @@ void LayoutMainWindow(HWND window, bool fromSize) {
   const int32_t factor = app->dpiFactor ? app->dpiFactor : 3;
   const PaneRect units{0, 0, (client.right - client.left) / factor, (client.bottom - client.top) / factor};
   const PaneRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN) / factor, GetSystemMetrics(SM_CYSCREEN) / factor};
-  MainWindow.sink = MakeMainWindowSink(window);
+  MainWindow.sink = MakeMainWindowSink(window, kMainPaneControls.data());
   LayoutMainPanes(app->engine, &MainWindow.sink, units, screen);
 
   for (HWND pane : {MainWindow.resultsList, MainWindow.definition}) {
