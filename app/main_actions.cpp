@@ -7,8 +7,8 @@
 
 #include "app/audio_playback.h"
 #include "app/main_input.h"
-#include "app/main_search.h"
 #include "app/main_seams.h"
+#include "app/main_search.h"
 #include "app/main_state.h"
 #include "engine/chinese_units.h"
 #include "engine/lookup_session.h"
@@ -410,9 +410,7 @@ constexpr ActionRow kActions[kLastAction + 1] = {
     /* kActionFullScreen */ {RunFullScreen, 104, 104, 104, kNoNav, false, nullptr, 0, -1},
 };
 
-const ActionRow& RowOf(int action) {
-  return kActions[action >= kFirstAction && action <= kLastAction ? action : 0];
-}
+const ActionRow& RowOf(int action) { return kActions[action >= kFirstAction && action <= kLastAction ? action : 0]; }
 
 }  // namespace
 

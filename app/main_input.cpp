@@ -19,12 +19,6 @@
 
 namespace {
 
-constexpr int32_t kPrefRadicalsOutsideDicts = 62;
-
-// Images of the fixed buttons.
-constexpr int kImageBoxOptionOn = 29;
-constexpr int kImageBoxOptionOff = 28;
-
 bool EmbeddedBox() { return Pref(kPrefCompactHandwriting) != 0; }
 
 void HideInputPanelControls() { ShowInputPanelControls(Engine(), &MainWindow.sink, false); }

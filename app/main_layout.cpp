@@ -51,8 +51,6 @@ constexpr int kImageModeChinese = 27;
 constexpr int kImageModeDisplay = 30;
 constexpr int kImageModeRadical = 71;
 constexpr int kImageModeKeyboard = 35;
-constexpr int kImageBoxOptionOn = 29;
-constexpr int kImageBoxOptionOff = 28;
 constexpr int kImageRecognizeLatin = 55;
 constexpr int kImageRecognize = 74;
 constexpr int kImageClearInk = 7;
@@ -148,7 +146,7 @@ void CreateMainWindowChildren(HWND window) {
       BuildImageList(ToolBitmapIds(app->iconSize), kToolImageCount, static_cast<int>(app->iconSize));
   MainWindow.smallImages =
       BuildImageList(SmallBitmapIds(app->iconSize), kSmallImageCount, SmallImageSize(app->iconSize));
-  MainWindow.sink = MakeMainWindowSink(window);
+  MainWindow.sink = MakeMainWindowSink(window, kMainPaneControls.data());
 
   FieldCreateParams input{};
   input.fontSlot = app->fontId;
@@ -235,7 +233,7 @@ void LayoutMainWindow(HWND window, bool fromSize) {
   const int32_t factor = app->dpiFactor ? app->dpiFactor : 3;
   const PaneRect units{0, 0, (client.right - client.left) / factor, (client.bottom - client.top) / factor};
   const PaneRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN) / factor, GetSystemMetrics(SM_CYSCREEN) / factor};
-  MainWindow.sink = MakeMainWindowSink(window);
+  MainWindow.sink = MakeMainWindowSink(window, kMainPaneControls.data());
   LayoutMainPanes(app->engine, &MainWindow.sink, units, screen);
 
   for (HWND pane : {MainWindow.resultsList, MainWindow.definition}) {

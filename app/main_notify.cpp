@@ -5,8 +5,8 @@
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_layout.h"
-#include "app/main_search.h"
 #include "app/main_seams.h"
+#include "app/main_search.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
 #include "app/text_gesture.h"
@@ -348,7 +348,8 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
   }
   if (update->definition) ShowDefinition(session);
   if (update->highlight) ShowHighlight(session);
-  if (update->entryChosen && Pref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden) ExecuteAction(kActionListPane, -1);
+  if (update->entryChosen && Pref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden)
+    ExecuteAction(kActionListPane, -1);
   if (update->listRedraw || update->listLength || update->listSelection) UpdateList(session, update);
   return 0;
 }

@@ -1,8 +1,12 @@
-// The main screen's entry points into screens that are built on their own:
-// one function pointer each, null until the module of that screen fills it
-// at start-up. A caller calls an entry only when it is set; while it is
-// null the gesture, menu item or action that reaches it does nothing (no
-// stand-in dialog is shown). UI thread only.
+// The shell's table of screens: the main screen's entry points into screens
+// that are built on their own, one function pointer each, null until the
+// module of that screen fills it at start-up. The main window reaches every
+// screen it opens through here, so it runs and is tested without them;
+// flashui, above app/, calls app/ directly, and app/ reaches it only here
+// and through TestFieldSheetsAllowed (app/main_notify.h). A caller calls
+// an entry only when it is set; while it is null the gesture, menu item or
+// action that reaches it does nothing (no stand-in dialog is shown). UI
+// thread only.
 #pragma once
 
 #include <cstdint>

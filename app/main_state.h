@@ -6,6 +6,7 @@
 // the record's relayout entry. UI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/imagelist.h"
@@ -44,6 +45,10 @@ enum : int {
 };
 inline constexpr int kMainFirstRowButtons = 16;
 inline constexpr int kMainSecondRowButtons = 10;
+
+// The main window's controls by their roles in the pane layout, 0 for the
+// roles it has no control for; the layout sink carries it.
+extern const std::array<uint16_t, kPaneControlCount> kMainPaneControls;
 
 // Timers of the main window.
 inline constexpr UINT_PTR kHandwritingTimer = 0x9101;  // auto-recognition after the pen lifts

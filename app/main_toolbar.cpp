@@ -82,7 +82,7 @@ void RefreshToolBar() {
 void RefreshDictButtonLabel() {
   DictEngine* engine = Engine();
   if (!engine || !MainWindow.window || !AppContextPointer->lookupSession) return;
-  const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls, kActionSwitchDictionary);
+  const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls.data(), kActionSwitchDictionary);
   HWND button = id ? Child(static_cast<int>(id)) : nullptr;
   if (!button) return;
   // The current dictionary's name (navigation state 3), which a switch

@@ -228,3 +228,9 @@ int32_t LookupPrefPair(DictEngine* engine, int32_t array, int32_t key);
 // the block's; SetPrefString keeps a copy (null or "" removes it).
 const WCHAR* GetPrefString(DictEngine* engine, int32_t id);
 void SetPrefString(DictEngine* engine, int32_t id, const WCHAR* text);
+
+// Preference ids of the main window's radical page.
+enum : int32_t {
+  // The radical page also lists characters that no dictionary in use has.
+  kPrefRadicalsOutsideDicts = 62,
+};

@@ -6,11 +6,6 @@
 #include "engine/preferences.h"
 #include "toolkit/ui_dialog.h"
 
-const uint16_t kMainPaneControls[kPaneControlCount] = {
-    1002, 0,    0,    0,    0,    1004, 0,    16,   1020, 0, 10, 1030, 0, 1031, 1032, 0,    1033, 1034,
-    0,    1041, 1035, 1036, 1037, 1038, 1039, 1040, 1042, 0, 0,  1043, 0, 1044, 1045, 1046, 1047,
-};
-
 namespace {
 
 PaneLayoutBlock gBlock{};
@@ -119,8 +114,8 @@ bool UseLandscapeKeyLists(DictEngine* engine) {
   return gBlock.landscape && GetPref(engine, kPrefLandscapeKeyLists) != 0;
 }
 
-LayoutSink MakeMainWindowSink(HWND window) {
-  return LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, BeginMainWindow, window, kMainPaneControls};
+LayoutSink MakeMainWindowSink(HWND window, const uint16_t* controls) {
+  return LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, BeginMainWindow, window, controls};
 }
 
 void SinkPlaceAndShow(const LayoutSink* sink, int control, const uint16_t rect[4]) {

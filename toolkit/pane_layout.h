@@ -55,9 +55,6 @@ enum PaneControlEntry : int {
   kPaneControlCount = 35,
 };
 
-// The main window's table.
-extern const uint16_t kMainPaneControls[kPaneControlCount];
-
 // A rectangle in layout units. A client rectangle starts at (0, 0); only
 // its width and height are read.
 struct PaneRect {
@@ -75,13 +72,14 @@ struct LayoutSink {
   void (*show)(HWND context, int control, bool shown);
   void (*begin)(HWND context, bool tall);
   HWND context;
-  const uint16_t* controls;  // kPaneControlCount entries for the main window
+  const uint16_t* controls;  // kPaneControlCount entries, the window's own table
 };
 
-// The main window's sink: the dialog callbacks that scale by the resolution
-// factor, and a begin that hides every child but the input field, so that
-// what a pass does not show stays hidden.
-LayoutSink MakeMainWindowSink(HWND window);
+// The main window's sink over its table `controls` (the window owns it):
+// the dialog callbacks that scale by the resolution factor, and a begin
+// that hides every child but the input field, so that what a pass does not
+// show stays hidden.
+LayoutSink MakeMainWindowSink(HWND window, const uint16_t* controls);
 
 // Sides of the panes.
 enum PaneSide : int32_t {

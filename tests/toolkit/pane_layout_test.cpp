@@ -5,6 +5,7 @@
 // handwriting section's button sets, degenerate windows, and one pass
 // through the real dialog callbacks.
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,75 @@ namespace {
 using recording_sink::Recorder;
 using recording_sink::Rect4;
 
+// The controls' ids, one per role of the control table; numbered as the
+// main window numbers its children, so a failure reads like its log.
+enum : int {
+  kIdField = 1002,
+  kIdSecondField = 1003,
+  kIdFirstRow = 1004,   // 16 buttons
+  kIdSecondRow = 1020,  // 10 buttons
+  kIdContent = 1030,
+  kIdList = 1031,
+  kIdListSplitter = 1032,
+  kIdInputSplitter = 1033,
+  kIdInputButton1 = 1034,
+  kIdInputButton2 = 1035,
+  kIdInputButton3 = 1036,
+  kIdInputButton4 = 1037,
+  kIdInputButton5 = 1038,
+  kIdInputButton6 = 1039,
+  kIdCaptureBox = 1040,
+  kIdCandidateGrid = 1041,
+  kIdSelector = 1042,
+  kIdComboBox = 1043,
+  kIdKeyboardGrid = 1044,
+  kIdKeyboardButton1 = 1045,
+  kIdKeyboardButton2 = 1046,
+  kIdKeyboardButton3 = 1047,
+  kIdExtraButton = 1050,
+};
+
+using ControlTable = std::array<uint16_t, kPaneControlCount>;
+
+// A control table from (role, id) pairs; the other roles have no control.
+ControlTable Table(std::initializer_list<std::pair<PaneControlEntry, int>> roles) {
+  ControlTable table{};
+  for (auto [role, id] : roles) table[role] = static_cast<uint16_t>(id);
+  return table;
+}
+
+// The main window's roles: no second field, extra button, overlays or side
+// strip.
+const ControlTable kControls = Table({
+    {kPaneInputField, kIdField},
+    {kPaneFirstButtonRow, kIdFirstRow},
+    {kPaneFirstRowCapacity, 16},
+    {kPaneSecondButtonRow, kIdSecondRow},
+    {kPaneSecondRowCapacity, 10},
+    {kPaneContent, kIdContent},
+    {kPaneList, kIdList},
+    {kPaneListSplitter, kIdListSplitter},
+    {kPaneInputSplitter, kIdInputSplitter},
+    {kPaneInputButton1, kIdInputButton1},
+    {kPaneCandidateGrid, kIdCandidateGrid},
+    {kPaneInputButton2, kIdInputButton2},
+    {static_cast<PaneControlEntry>(kPaneInputButton2 + 1), kIdInputButton3},
+    {static_cast<PaneControlEntry>(kPaneInputButton2 + 2), kIdInputButton4},
+    {static_cast<PaneControlEntry>(kPaneInputButton2 + 3), kIdInputButton5},
+    {kPaneInputButton6, kIdInputButton6},
+    {kPaneCaptureBox, kIdCaptureBox},
+    {kPaneSelector, kIdSelector},
+    {kPaneComboBox, kIdComboBox},
+    {kPaneKeyboardGrid, kIdKeyboardGrid},
+    {kPaneKeyboardButton1, kIdKeyboardButton1},
+    {static_cast<PaneControlEntry>(kPaneKeyboardButton1 + 1), kIdKeyboardButton2},
+    {static_cast<PaneControlEntry>(kPaneKeyboardButton1 + 2), kIdKeyboardButton3},
+});
+
+// The recorder's lines.
+std::string PlaceLine(int id, const std::string& rect) { return "place " + std::to_string(id) + " " + rect; }
+std::string ShowLine(int id, bool shown) { return "show " + std::to_string(id) + (shown ? " 1" : " 0"); }
+
 class PaneLayoutTest : public ToolkitTest {
  protected:
   void SetUp() override {
@@ -34,7 +104,7 @@ class PaneLayoutTest : public ToolkitTest {
     *GetPaneLayoutBlock() = PaneLayoutBlock{};
     ToolkitTest::TearDown();
   }
-  LayoutSink Sink() { return recording_sink::MakeSink(kMainPaneControls); }
+  LayoutSink Sink() { return recording_sink::MakeSink(kControls.data()); }
   void Pass(int w, int h) { Pass(w, h, w, h); }
   void Pass(int w, int h, int ww, int wh) {
     rec_ = Recorder{};
@@ -60,20 +130,21 @@ TEST_F(PaneLayoutTest, DefaultPortraitPassCallByCall) {
   std::vector<std::string> expected = {"begin 1"};
   // 9 buttons over 80 units: 8 gaps of one unit.
   for (int i = 0; i < 9; ++i) {
-    expected.push_back("place " + std::to_string(1004 + i) + " " + std::to_string(9 * i) + " 0 8 8");
-    expected.push_back("show " + std::to_string(1004 + i) + " 1");
+    expected.push_back(PlaceLine(kIdFirstRow + i, std::to_string(9 * i) + " 0 8 8"));
+    expected.push_back(ShowLine(kIdFirstRow + i, true));
   }
   // The field: 80 less 3 second-row buttons of 9 and the extra button.
-  expected.push_back("place 1002 0 9 45 8");
+  expected.push_back(PlaceLine(kIdField, "0 9 45 8"));
   // The second row under the first row's last three.
   for (int j = 0; j < 3; ++j) {
-    expected.push_back("place " + std::to_string(1020 + j) + " " + std::to_string(54 + 9 * j) + " 9 8 8");
-    expected.push_back("show " + std::to_string(1020 + j) + " 1");
+    expected.push_back(PlaceLine(kIdSecondRow + j, std::to_string(54 + 9 * j) + " 9 8 8"));
+    expected.push_back(ShowLine(kIdSecondRow + j, true));
   }
-  expected.insert(expected.end(), {"show 1002 1",
-                                   // No input section (side 4); the list pane on the right at 28.
-                                   "place 1031 52 17 28 81", "show 1031 1", "place 1032 51 17 1 81", "show 1032 1",
-                                   "place 1030 0 17 51 81", "show 1030 1"});
+  expected.insert(expected.end(),
+                  {ShowLine(kIdField, true),
+                   // No input section (side 4); the list pane on the right at 28.
+                   PlaceLine(kIdList, "52 17 28 81"), ShowLine(kIdList, true), PlaceLine(kIdListSplitter, "51 17 1 81"),
+                   ShowLine(kIdListSplitter, true), PlaceLine(kIdContent, "0 17 51 81"), ShowLine(kIdContent, true)});
   EXPECT_EQ(rec_.log, expected);
   uint16_t first = 0, second = 0;
   GetButtonRowCounts(&first, &second);
@@ -116,14 +187,14 @@ const SectionCase kSections[] = {
      0,
      0,
      0,
-     {{1034, {72, 17, 8, 8}},
-      {1039, {72, 40, 8, 8}},
-      {1036, {72, 63, 8, 8}},
-      {1038, {62, 63, 8, 8}},
-      {1037, {52, 63, 8, 8}},
-      {1041, {53, 18, 19, 45}},
-      {1040, {53, 71, 26, 26}},
-      {1033, {51, 17, 1, 81}}},
+     {{kIdInputButton1, {72, 17, 8, 8}},
+      {kIdInputButton6, {72, 40, 8, 8}},
+      {kIdInputButton3, {72, 63, 8, 8}},
+      {kIdInputButton5, {62, 63, 8, 8}},
+      {kIdInputButton4, {52, 63, 8, 8}},
+      {kIdCandidateGrid, {53, 18, 19, 45}},
+      {kIdCaptureBox, {53, 71, 26, 26}},
+      {kIdInputSplitter, {51, 17, 1, 81}}},
      {0, 17, 51, 81},
      {40, 56}},
     {"handwriting left: mirrored columns, splitter after the band",
@@ -131,14 +202,14 @@ const SectionCase kSections[] = {
      0,
      1,
      0,
-     {{1034, {0, 17, 8, 8}},
-      {1039, {0, 40, 8, 8}},
-      {1036, {0, 63, 8, 8}},
-      {1038, {10, 63, 8, 8}},
-      {1037, {20, 63, 8, 8}},
-      {1041, {8, 18, 19, 45}},
-      {1040, {1, 71, 26, 26}},
-      {1033, {28, 17, 1, 81}}},
+     {{kIdInputButton1, {0, 17, 8, 8}},
+      {kIdInputButton6, {0, 40, 8, 8}},
+      {kIdInputButton3, {0, 63, 8, 8}},
+      {kIdInputButton5, {10, 63, 8, 8}},
+      {kIdInputButton4, {20, 63, 8, 8}},
+      {kIdCandidateGrid, {8, 18, 19, 45}},
+      {kIdCaptureBox, {1, 71, 26, 26}},
+      {kIdInputSplitter, {28, 17, 1, 81}}},
      {29, 17, 51, 81},
      {24, 40}},
     {"handwriting bottom: grid, button column, box at the right",
@@ -146,14 +217,14 @@ const SectionCase kSections[] = {
      0,
      2,
      0,
-     {{1041, {1, 71, 44, 19}},
-      {1036, {45, 70, 8, 8}},
-      {1038, {45, 80, 8, 8}},
-      {1037, {45, 90, 8, 8}},
-      {1039, {23, 90, 8, 8}},
-      {1034, {0, 90, 8, 8}},
-      {1040, {53, 71, 26, 26}},
-      {1033, {0, 69, 80, 1}}},
+     {{kIdCandidateGrid, {1, 71, 44, 19}},
+      {kIdInputButton3, {45, 70, 8, 8}},
+      {kIdInputButton5, {45, 80, 8, 8}},
+      {kIdInputButton4, {45, 90, 8, 8}},
+      {kIdInputButton6, {23, 90, 8, 8}},
+      {kIdInputButton1, {0, 90, 8, 8}},
+      {kIdCaptureBox, {53, 71, 26, 26}},
+      {kIdInputSplitter, {0, 69, 80, 1}}},
      {0, 17, 80, 52},
      {58, 74}},
     {"handwriting bottom mirrored: box at the left, buttons run right",
@@ -161,11 +232,11 @@ const SectionCase kSections[] = {
      0,
      2,
      1,
-     {{1041, {35, 71, 44, 19}},
-      {1036, {27, 70, 8, 8}},
-      {1039, {49, 90, 8, 8}},
-      {1034, {72, 90, 8, 8}},
-      {1040, {1, 71, 26, 26}}},
+     {{kIdCandidateGrid, {35, 71, 44, 19}},
+      {kIdInputButton3, {27, 70, 8, 8}},
+      {kIdInputButton6, {49, 90, 8, 8}},
+      {kIdInputButton1, {72, 90, 8, 8}},
+      {kIdCaptureBox, {1, 71, 26, 26}}},
      {0, 17, 80, 52},
      {58, 74}},
     {"compact right: a 9-unit strip without splitter",
@@ -173,13 +244,13 @@ const SectionCase kSections[] = {
      1,
      0,
      0,
-     {{1034, {71, 17, 8, 8}},
-      {1036, {71, 17, 8, 8}},
-      {1035, {71, 25, 8, 8}},
-      {1038, {71, 25, 8, 8}},
-      {1039, {71, 33, 8, 8}},
-      {1037, {71, 33, 8, 8}},
-      {1041, {71, 42, 9, 56}}},
+     {{kIdInputButton1, {71, 17, 8, 8}},
+      {kIdInputButton3, {71, 17, 8, 8}},
+      {kIdInputButton2, {71, 25, 8, 8}},
+      {kIdInputButton5, {71, 25, 8, 8}},
+      {kIdInputButton6, {71, 33, 8, 8}},
+      {kIdInputButton4, {71, 33, 8, 8}},
+      {kIdCandidateGrid, {71, 42, 9, 56}}},
      {0, 17, 71, 81},
      {40, 71}},
     {"compact bottom: a row of buttons, the grid after them",
@@ -187,7 +258,10 @@ const SectionCase kSections[] = {
      1,
      2,
      0,
-     {{1034, {0, 89, 8, 8}}, {1035, {8, 89, 8, 8}}, {1039, {16, 89, 8, 8}}, {1041, {25, 89, 55, 9}}},
+     {{kIdInputButton1, {0, 89, 8, 8}},
+      {kIdInputButton2, {8, 89, 8, 8}},
+      {kIdInputButton6, {16, 89, 8, 8}},
+      {kIdCandidateGrid, {25, 89, 55, 9}}},
      {0, 17, 80, 72},
      {58, 89}},
     {"compact bottom mirrored: buttons from the right end",
@@ -195,20 +269,23 @@ const SectionCase kSections[] = {
      1,
      2,
      1,
-     {{1034, {71, 89, 8, 8}}, {1035, {63, 89, 8, 8}}, {1039, {55, 89, 8, 8}}, {1041, {0, 89, 55, 9}}},
+     {{kIdInputButton1, {71, 89, 8, 8}},
+      {kIdInputButton2, {63, 89, 8, 8}},
+      {kIdInputButton6, {55, 89, 8, 8}},
+      {kIdCandidateGrid, {0, 89, 55, 9}}},
      {0, 17, 80, 72},
      {58, 89}},
-    {"radical right (odd size): 1034 at the right, the selector line",
+    {"radical right (odd size): the mode button at the right, the selector line",
      1,
      0,
      0,
      0,
-     {{1034, {73, 17, 8, 8}},
-      {1039, {55, 17, 8, 8}},
-      {1042, {56, 26, 10, 8}},
-      {1043, {67, 27, 12, 7}},
-      {1041, {55, 35, 25, 63}},
-      {1033, {54, 17, 1, 81}}},
+     {{kIdInputButton1, {73, 17, 8, 8}},
+      {kIdInputButton6, {55, 17, 8, 8}},
+      {kIdSelector, {56, 26, 10, 8}},
+      {kIdComboBox, {67, 27, 12, 7}},
+      {kIdCandidateGrid, {55, 35, 25, 63}},
+      {kIdInputSplitter, {54, 17, 1, 81}}},
      {0, 17, 54, 81},
      {40, 64}},
     {"radical left (odd size): the inner button stops before the splitter",
@@ -216,7 +293,10 @@ const SectionCase kSections[] = {
      0,
      1,
      0,
-     {{1034, {0, 17, 8, 8}}, {1039, {17, 17, 8, 8}}, {1042, {1, 26, 10, 8}}, {1043, {12, 27, 12, 7}}},
+     {{kIdInputButton1, {0, 17, 8, 8}},
+      {kIdInputButton6, {17, 17, 8, 8}},
+      {kIdSelector, {1, 26, 10, 8}},
+      {kIdComboBox, {12, 27, 12, 7}}},
      {26, 17, 54, 81},
      {16, 40}},
     {"radical bottom",
@@ -224,11 +304,11 @@ const SectionCase kSections[] = {
      0,
      2,
      0,
-     {{1039, {0, 73, 8, 8}},
-      {1034, {0, 91, 8, 8}},
-      {1042, {11, 74, 9, 16}},
-      {1043, {9, 91, 12, 7}},
-      {1041, {22, 73, 58, 25}}},
+     {{kIdInputButton6, {0, 73, 8, 8}},
+      {kIdInputButton1, {0, 91, 8, 8}},
+      {kIdSelector, {11, 74, 9, 16}},
+      {kIdComboBox, {9, 91, 12, 7}},
+      {kIdCandidateGrid, {22, 73, 58, 25}}},
      {0, 17, 80, 55},
      {58, 82}},
     {"keyboard left: push buttons near the inner side",
@@ -236,12 +316,12 @@ const SectionCase kSections[] = {
      0,
      1,
      0,
-     {{1034, {0, 17, 8, 8}},
-      {1045, {10, 18, 6, 6}},
-      {1046, {16, 18, 6, 6}},
-      {1047, {22, 18, 6, 6}},
-      {1044, {0, 25, 28, 71}},
-      {1033, {28, 17, 1, 81}}},
+     {{kIdInputButton1, {0, 17, 8, 8}},
+      {kIdKeyboardButton1, {10, 18, 6, 6}},
+      {kIdKeyboardButton2, {16, 18, 6, 6}},
+      {kIdKeyboardButton3, {22, 18, 6, 6}},
+      {kIdKeyboardGrid, {0, 25, 28, 71}},
+      {kIdInputSplitter, {28, 17, 1, 81}}},
      {29, 17, 51, 81},
      {27, 40}},
     {"keyboard right",
@@ -249,7 +329,10 @@ const SectionCase kSections[] = {
      0,
      0,
      0,
-     {{1034, {72, 17, 8, 8}}, {1045, {53, 18, 6, 6}}, {1047, {65, 18, 6, 6}}, {1044, {52, 25, 28, 71}}},
+     {{kIdInputButton1, {72, 17, 8, 8}},
+      {kIdKeyboardButton1, {53, 18, 6, 6}},
+      {kIdKeyboardButton3, {65, 18, 6, 6}},
+      {kIdKeyboardGrid, {52, 25, 28, 71}}},
      {0, 17, 51, 81},
      {40, 53}},
     {"keyboard bottom: a column of push buttons at the start",
@@ -257,11 +340,11 @@ const SectionCase kSections[] = {
      0,
      2,
      0,
-     {{1045, {1, 71, 6, 6}},
-      {1046, {1, 77, 6, 6}},
-      {1047, {1, 83, 6, 6}},
-      {1034, {0, 90, 8, 8}},
-      {1044, {10, 70, 70, 28}}},
+     {{kIdKeyboardButton1, {1, 71, 6, 6}},
+      {kIdKeyboardButton2, {1, 77, 6, 6}},
+      {kIdKeyboardButton3, {1, 83, 6, 6}},
+      {kIdInputButton1, {0, 90, 8, 8}},
+      {kIdKeyboardGrid, {10, 70, 70, 28}}},
      {0, 17, 80, 52},
      {58, 71}},
 };
@@ -281,7 +364,7 @@ TEST_F(PaneLayoutTest, EachInputKindOnEachSide) {
       EXPECT_EQ(*Placed(e.id), e.rect);
     }
     EXPECT_EQ(Content(), c.content);
-    EXPECT_EQ(*Placed(1030), c.content);
+    EXPECT_EQ(*Placed(kIdContent), c.content);
     int32_t lo = 0, hi = 0;
     GetSplitterLimits(1, &lo, &hi);
     EXPECT_EQ(lo, c.limits[0]);
@@ -289,11 +372,11 @@ TEST_F(PaneLayoutTest, EachInputKindOnEachSide) {
     GetSplitterLimits(0, &lo, &hi);
     EXPECT_EQ(lo, 0);  // no list pane, no limits
     EXPECT_EQ(hi, 0);
-    EXPECT_EQ(Placed(1033).has_value(), c.compact == 0);
+    EXPECT_EQ(Placed(kIdInputSplitter).has_value(), c.compact == 0);
     bool laid = false;
     GetPaneLayoutFlags(engine_, &laid, nullptr);
     EXPECT_TRUE(laid);
-    EXPECT_FALSE(Placed(1031).has_value());
+    EXPECT_FALSE(Placed(kIdList).has_value());
   }
 }
 
@@ -307,8 +390,8 @@ TEST_F(PaneLayoutTest, CompactStripRecordsItsPlacesAndTheWritingArea) {
         (Rect4{71, 42, 9, 56}));
   EXPECT_EQ((Rect4{b->writingArea[0], b->writingArea[1], b->writingArea[2], b->writingArea[3]}), (Rect4{0, 0, 80, 17}));
   // The first set is shown, the second placed only.
-  for (int id : {1034, 1035, 1039}) EXPECT_TRUE(Shown(id)) << id;
-  for (int id : {1036, 1037, 1038}) EXPECT_FALSE(Shown(id)) << id;
+  for (int id : {kIdInputButton1, kIdInputButton2, kIdInputButton6}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kIdInputButton3, kIdInputButton4, kIdInputButton5}) EXPECT_FALSE(Shown(id)) << id;
 }
 
 TEST_F(PaneLayoutTest, FullHandwritingRecordsTheWindowBesideIt) {
@@ -316,8 +399,10 @@ TEST_F(PaneLayoutTest, FullHandwritingRecordsTheWindowBesideIt) {
   Pass(80, 98, 80, 120);
   const uint16_t* o = GetPaneLayoutBlock()->outsideRect;
   EXPECT_EQ((Rect4{o[0], o[1], o[2], o[3]}), (Rect4{28, 0, 52, 120}));
-  EXPECT_FALSE(Shown(1035));
-  for (int id : {1034, 1036, 1037, 1038, 1039, 1040, 1041}) EXPECT_TRUE(Shown(id)) << id;
+  EXPECT_FALSE(Shown(kIdInputButton2));
+  for (int id : {kIdInputButton1, kIdInputButton3, kIdInputButton4, kIdInputButton5, kIdInputButton6, kIdCaptureBox,
+                 kIdCandidateGrid})
+    EXPECT_TRUE(Shown(id)) << id;
 }
 
 // A band shorter than the size and the button column before the box (a
@@ -336,29 +421,32 @@ TEST_F(PaneLayoutTest, ShortHandwritingBandShrinksTheBox) {
        kPaneRight,
        106,
        62,
-       {{1034, {98, 17, 8, 8}},
-        {1039, {98, 25, 8, 8}},
-        {1036, {98, 33, 8, 8}},
-        {1038, {88, 33, 8, 8}},
-        {1037, {78, 33, 8, 8}},
-        {1041, {79, 18, 19, 15}},
-        {1040, {82, 41, 20, 20}}}},
+       {{kIdInputButton1, {98, 17, 8, 8}},
+        {kIdInputButton6, {98, 25, 8, 8}},
+        {kIdInputButton3, {98, 33, 8, 8}},
+        {kIdInputButton5, {88, 33, 8, 8}},
+        {kIdInputButton4, {78, 33, 8, 8}},
+        {kIdCandidateGrid, {79, 18, 19, 15}},
+        {kIdCaptureBox, {82, 41, 20, 20}}}},
       {"left, 45 long",
        kPaneLeft,
        106,
        62,
-       {{1034, {0, 17, 8, 8}}, {1039, {0, 25, 8, 8}}, {1036, {0, 33, 8, 8}}, {1040, {4, 41, 20, 20}}}},
+       {{kIdInputButton1, {0, 17, 8, 8}},
+        {kIdInputButton6, {0, 25, 8, 8}},
+        {kIdInputButton3, {0, 33, 8, 8}},
+        {kIdCaptureBox, {4, 41, 20, 20}}}},
       {"bottom, 50 long: the row beside the grid stays apart",
        kPaneBottom,
        50,
        98,
-       {{1041, {1, 71, 15, 19}},
-        {1036, {16, 70, 8, 8}},
-        {1038, {16, 80, 8, 8}},
-        {1037, {16, 90, 8, 8}},
-        {1039, {8, 90, 8, 8}},
-        {1034, {0, 90, 8, 8}},
-        {1040, {24, 71, 25, 25}}}},
+       {{kIdCandidateGrid, {1, 71, 15, 19}},
+        {kIdInputButton3, {16, 70, 8, 8}},
+        {kIdInputButton5, {16, 80, 8, 8}},
+        {kIdInputButton4, {16, 90, 8, 8}},
+        {kIdInputButton6, {8, 90, 8, 8}},
+        {kIdInputButton1, {0, 90, 8, 8}},
+        {kIdCaptureBox, {24, 71, 25, 25}}}},
       {"right, 40 long: a 15-unit box is too small", kPaneRight, 106, 57, {}},
   };
   for (const Case& c : cases) {
@@ -368,14 +456,14 @@ TEST_F(PaneLayoutTest, ShortHandwritingBandShrinksTheBox) {
     bool laid = false;
     GetPaneLayoutFlags(engine_, &laid, nullptr);
     EXPECT_EQ(laid, !c.expect.empty());
-    EXPECT_EQ(Placed(1033).has_value(), !c.expect.empty());
+    EXPECT_EQ(Placed(kIdInputSplitter).has_value(), !c.expect.empty());
     for (const Expect& e : c.expect) {
       SCOPED_TRACE(e.id);
       ASSERT_TRUE(Placed(e.id).has_value());
       EXPECT_EQ(*Placed(e.id), e.rect);
     }
     if (c.expect.empty()) {
-      EXPECT_FALSE(Placed(1040).has_value());
+      EXPECT_FALSE(Placed(kIdCaptureBox).has_value());
       EXPECT_EQ(Content(), (Rect4{0, 17, c.w, c.h - 17}));
     }
   }
@@ -383,8 +471,8 @@ TEST_F(PaneLayoutTest, ShortHandwritingBandShrinksTheBox) {
   // row of three buttons needs across.
   Set({{kPrefInputSide, kPaneRight}, {kPrefListSide, kPaneLeft}});
   Pass(70, 70);
-  EXPECT_FALSE(Placed(1040).has_value());
-  EXPECT_FALSE(Placed(1034).has_value());
+  EXPECT_FALSE(Placed(kIdCaptureBox).has_value());
+  EXPECT_FALSE(Placed(kIdInputButton1).has_value());
   bool laid = true;
   GetPaneLayoutFlags(engine_, &laid, nullptr);
   EXPECT_FALSE(laid);
@@ -397,9 +485,9 @@ TEST_F(PaneLayoutTest, ShortHandwritingBandShrinksTheBox) {
 TEST_F(PaneLayoutTest, ListPaneKeepsToTheRoomTheSectionLeaves) {
   Set({{kPrefInputSide, kPaneBottom}, {kPrefListSide, kPaneBottom}, {kPrefListSize, 28}});
   Pass(106, 62);
-  EXPECT_EQ(*Placed(1033), (Rect4{0, 33, 106, 1}));  // the 28-unit section and its splitter
-  EXPECT_EQ(*Placed(1031), (Rect4{0, 18, 106, 15}));
-  EXPECT_EQ(*Placed(1032), (Rect4{0, 17, 106, 1}));
+  EXPECT_EQ(*Placed(kIdInputSplitter), (Rect4{0, 33, 106, 1}));  // the 28-unit section and its splitter
+  EXPECT_EQ(*Placed(kIdList), (Rect4{0, 18, 106, 15}));
+  EXPECT_EQ(*Placed(kIdListSplitter), (Rect4{0, 17, 106, 1}));
   EXPECT_EQ(Content(), (Rect4{0, 17, 106, 0}));
   bool list = false;
   GetPaneLayoutFlags(engine_, nullptr, &list);
@@ -407,8 +495,8 @@ TEST_F(PaneLayoutTest, ListPaneKeepsToTheRoomTheSectionLeaves) {
 
   Set({{kPrefInputKind, 2}, {kPrefKeyboardSize, 40}});
   Pass(106, 62);
-  EXPECT_FALSE(Placed(1031).has_value());
-  EXPECT_FALSE(Placed(1032).has_value());
+  EXPECT_FALSE(Placed(kIdList).has_value());
+  EXPECT_FALSE(Placed(kIdListSplitter).has_value());
   GetPaneLayoutFlags(engine_, nullptr, &list);
   EXPECT_FALSE(list);
   int32_t lo = 1, hi = 1;
@@ -440,15 +528,15 @@ TEST_F(PaneLayoutTest, LandscapeReadsTheLandscapeIds) {
   GetButtonRowCounts(&first, &second);
   EXPECT_EQ(first, 12);  // 175
   EXPECT_EQ(second, 3);
-  EXPECT_EQ(*Placed(1044), (Rect4{10, 50, 110, 30}));  // keyboard at the bottom, 30 high
-  EXPECT_EQ(*Placed(1031), (Rect4{0, 17, 20, 32}));    // list on the left, 20 wide
-  EXPECT_EQ(*Placed(1032), (Rect4{20, 17, 1, 32}));
+  EXPECT_EQ(*Placed(kIdKeyboardGrid), (Rect4{10, 50, 110, 30}));  // keyboard at the bottom, 30 high
+  EXPECT_EQ(*Placed(kIdList), (Rect4{0, 17, 20, 32}));            // list on the left, 20 wide
+  EXPECT_EQ(*Placed(kIdListSplitter), (Rect4{20, 17, 1, 32}));
   EXPECT_EQ(Content(), (Rect4{21, 17, 99, 32}));
   // The same preferences in a portrait window read the portrait ids.
   Pass(80, 98, 80, 120);
   EXPECT_EQ(GetPaneLayoutBlock()->landscape, 0);
   EXPECT_FALSE(UseLandscapeInputLayout(engine_));
-  EXPECT_EQ(*Placed(1044), (Rect4{52, 25, 28, 71}));
+  EXPECT_EQ(*Placed(kIdKeyboardGrid), (Rect4{52, 25, 28, 71}));
 }
 
 TEST_F(PaneLayoutTest, SmallWindowGivesWayByOption) {
@@ -474,17 +562,17 @@ TEST_F(PaneLayoutTest, SmallWindowGivesWayByOption) {
          {kPrefInputSide, kPaneRight},
          {kPrefListSide, kPaneLeft}});
     Pass(70, 70);
-    const int sectionControl = c.compact || c.kind == 1 ? 1041 : 1040;
+    const int sectionControl = c.compact || c.kind == 1 ? kIdCandidateGrid : kIdCaptureBox;
     EXPECT_EQ(Placed(sectionControl).has_value(), !c.sectionHidden);
     EXPECT_EQ(GetPaneLayoutBlock()->inputHiddenForRoom, c.sectionHidden ? 1 : 0);
-    EXPECT_EQ(Placed(1031).has_value(), !c.listHidden);
+    EXPECT_EQ(Placed(kIdList).has_value(), !c.listHidden);
     bool laid = false, list = false;
     GetPaneLayoutFlags(engine_, &laid, &list);
     EXPECT_EQ(laid, !c.sectionHidden);
     EXPECT_EQ(list, !c.listHidden);
     if (!c.sectionHidden && !c.listHidden && !c.compact) {
-      EXPECT_EQ((*Placed(1031))[2], 16);
-      EXPECT_EQ((*Placed(1033))[0], 70 - 16 - 1);
+      EXPECT_EQ((*Placed(kIdList))[2], 16);
+      EXPECT_EQ((*Placed(kIdInputSplitter))[0], 70 - 16 - 1);
     }
   }
 }
@@ -514,8 +602,8 @@ TEST_F(PaneLayoutTest, ListSplitterLimitsPerSide) {
     SCOPED_TRACE(c.what);
     Set({{kPrefInputSide, c.inputSide}, {kPrefListSide, c.listSide}, {kPrefListSize, c.listSize}});
     Pass(c.w, c.h);
-    ASSERT_TRUE(Placed(1031).has_value());
-    EXPECT_EQ(*Placed(1031), c.pane);
+    ASSERT_TRUE(Placed(kIdList).has_value());
+    EXPECT_EQ(*Placed(kIdList), c.pane);
     int32_t lo = 0, hi = 0;
     GetSplitterLimits(0, &lo, &hi);
     EXPECT_EQ(lo, c.limits[0]);
@@ -533,9 +621,9 @@ TEST_F(PaneLayoutTest, ListSplitterLimitsPerSide) {
 TEST_F(PaneLayoutTest, FillingListPaneTakesTheContentAndHasNoLimits) {
   Set({{kPrefListSide, kPaneFill}});
   Pass(80, 98);
-  EXPECT_EQ(*Placed(1031), (Rect4{0, 17, 80, 81}));
-  EXPECT_FALSE(Placed(1030).has_value());
-  EXPECT_FALSE(Placed(1032).has_value());
+  EXPECT_EQ(*Placed(kIdList), (Rect4{0, 17, 80, 81}));
+  EXPECT_FALSE(Placed(kIdContent).has_value());
+  EXPECT_FALSE(Placed(kIdListSplitter).has_value());
   int32_t lo = 1, hi = 1;
   GetSplitterLimits(0, &lo, &hi);
   EXPECT_EQ(lo, 0);
@@ -549,14 +637,14 @@ TEST_F(PaneLayoutTest, FirstRowEdgeCounts) {
   // One button: at the row's start with no gap.
   Set({{kPrefFirstRowInUse, 1}});
   Pass(80, 98);
-  EXPECT_EQ(*Placed(1004), (Rect4{0, 0, 8, 8}));
-  EXPECT_FALSE(Placed(1005).has_value());
-  EXPECT_EQ((*Placed(1002))[1], 9);
+  EXPECT_EQ(*Placed(kIdFirstRow), (Rect4{0, 0, 8, 8}));
+  EXPECT_FALSE(Placed(kIdFirstRow + 1).has_value());
+  EXPECT_EQ((*Placed(kIdField))[1], 9);
   // None: no row, the field line at the top and an 8-unit bar.
   Set({{kPrefFirstRowInUse, 0}});
   Pass(80, 98);
-  EXPECT_FALSE(Placed(1004).has_value());
-  EXPECT_EQ((*Placed(1002))[1], 0);
+  EXPECT_FALSE(Placed(kIdFirstRow).has_value());
+  EXPECT_EQ((*Placed(kIdField))[1], 0);
   EXPECT_EQ(Content()[1], 8);
   // Too narrow for 9: as many as fit, gaps from the remainder.
   Set({{kPrefFirstRowInUse, 9}});
@@ -564,10 +652,10 @@ TEST_F(PaneLayoutTest, FirstRowEdgeCounts) {
   uint16_t first = 0;
   GetButtonRowCounts(&first, nullptr);
   EXPECT_EQ(first, 5);
-  EXPECT_EQ((*Placed(1005))[0], 9);  // gap 0 + the one wider gap
-  EXPECT_EQ((*Placed(1006))[0], 18);
-  EXPECT_EQ((*Placed(1008))[0], 34);
-  EXPECT_FALSE(Placed(1009).has_value());
+  EXPECT_EQ((*Placed(kIdFirstRow + 1))[0], 9);  // gap 0 + the one wider gap
+  EXPECT_EQ((*Placed(kIdFirstRow + 2))[0], 18);
+  EXPECT_EQ((*Placed(kIdFirstRow + 4))[0], 34);
+  EXPECT_FALSE(Placed(kIdFirstRow + 5).has_value());
   // Below 8 units: none.
   rec_ = Recorder{};
   LayoutSink sink = Sink();
@@ -579,24 +667,30 @@ TEST_F(PaneLayoutTest, FirstRowEdgeCounts) {
 TEST_F(PaneLayoutTest, RowCountsFollowTheTablesCapacity) {
   // A table with room for 30 buttons lays 20; the main table stops at 16.
   Set({{kPrefFirstRowInUse, 20}, {kPrefSecondRowInUse, 12}});
-  uint16_t table[kPaneControlCount] = {1002, 0, 0, 0, 0, 1100, 0, 30, 1200, 0, 30};
-  LayoutSink sink = recording_sink::MakeSink(table);
+  constexpr int kWideFirstRow = 1100, kWideSecondRow = 1200;
+  const ControlTable table = Table({{kPaneInputField, kIdField},
+                                    {kPaneFirstButtonRow, kWideFirstRow},
+                                    {kPaneFirstRowCapacity, 30},
+                                    {kPaneSecondButtonRow, kWideSecondRow},
+                                    {kPaneSecondRowCapacity, 30}});
+  LayoutSink sink = recording_sink::MakeSink(table.data());
   LayoutTopBar(engine_, &sink, PaneRect{0, 0, 200, 98});
-  EXPECT_EQ(*Placed(1119), (Rect4{192, 0, 8, 8}));
-  EXPECT_EQ(*Placed(1211), (Rect4{192, 9, 8, 8}));
+  EXPECT_EQ(*Placed(kWideFirstRow + 19), (Rect4{192, 0, 8, 8}));
+  EXPECT_EQ(*Placed(kWideSecondRow + 11), (Rect4{192, 9, 8, 8}));
   Pass(200, 98);
   uint16_t first = 0, second = 0;
   GetButtonRowCounts(&first, &second);
   EXPECT_EQ(first, 16);
   EXPECT_EQ(second, 10);
-  EXPECT_TRUE(Placed(1029).has_value());
-  EXPECT_EQ((*Placed(1030))[1], 17);  // the content, not an eleventh button
+  EXPECT_TRUE(Placed(kIdSecondRow + 9).has_value());
+  EXPECT_EQ((*Placed(kIdContent))[1], 17);  // the content, not an eleventh button
 }
 
 TEST_F(PaneLayoutTest, LandscapeSectionSizesPerKind) {
   // Sizes 20-22 are read in landscape, 11-13 never.
-  const int kinds[3][3] = {
-      {0, kPrefHandwritingSizeWide, 1040}, {1, kPrefRadicalSizeWide, 1041}, {2, kPrefKeyboardSizeWide, 1044}};
+  const int kinds[3][3] = {{0, kPrefHandwritingSizeWide, kIdCaptureBox},
+                           {1, kPrefRadicalSizeWide, kIdCandidateGrid},
+                           {2, kPrefKeyboardSizeWide, kIdKeyboardGrid}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k[0]);
     Set({{kPrefLandscapeInput, 1},
@@ -609,24 +703,30 @@ TEST_F(PaneLayoutTest, LandscapeSectionSizesPerKind) {
          {k[1], 32}});
     Pass(120, 80);
     // The section band is 32 wide: its splitter stands at x 32.
-    EXPECT_EQ(*Placed(1033), (Rect4{32, 17, 1, 63}));
+    EXPECT_EQ(*Placed(kIdInputSplitter), (Rect4{32, 17, 1, 63}));
     EXPECT_TRUE(Placed(k[2]).has_value());
   }
 }
 
 TEST_F(PaneLayoutTest, TopBarFromTheRightAndSecondField) {
   Set({{kPrefTopBarFromRight, 1}, {kPrefSecondInputField, 1}});
-  const uint16_t table[kPaneControlCount] = {1002, 1003, 1050, 0, 0, 1004, 0, 16, 1020, 0, 10};
-  LayoutSink sink = recording_sink::MakeSink(table);
+  const ControlTable table = Table({{kPaneInputField, kIdField},
+                                    {kPaneSecondInputField, kIdSecondField},
+                                    {kPaneExtraButton, kIdExtraButton},
+                                    {kPaneFirstButtonRow, kIdFirstRow},
+                                    {kPaneFirstRowCapacity, 16},
+                                    {kPaneSecondButtonRow, kIdSecondRow},
+                                    {kPaneSecondRowCapacity, 10}});
+  LayoutSink sink = recording_sink::MakeSink(table.data());
   LayoutTopBar(engine_, &sink, PaneRect{0, 0, 80, 98});
-  EXPECT_EQ(*Placed(1004), (Rect4{72, 0, 8, 8}));  // the first button at the right
-  EXPECT_EQ(*Placed(1002), (Rect4{35, 9, 45, 8}));
-  EXPECT_EQ(*Placed(1003), (Rect4{35, 9, 45, 8}));
-  EXPECT_EQ(*Placed(1050), (Rect4{27, 9, 8, 8}));  // beside the field
-  EXPECT_EQ(*Placed(1020), (Rect4{18, 9, 8, 8}));
-  EXPECT_EQ(*Placed(1022), (Rect4{0, 9, 8, 8}));
-  EXPECT_FALSE(Shown(1002));
-  EXPECT_TRUE(Shown(1003));
+  EXPECT_EQ(*Placed(kIdFirstRow), (Rect4{72, 0, 8, 8}));  // the first button at the right
+  EXPECT_EQ(*Placed(kIdField), (Rect4{35, 9, 45, 8}));
+  EXPECT_EQ(*Placed(kIdSecondField), (Rect4{35, 9, 45, 8}));
+  EXPECT_EQ(*Placed(kIdExtraButton), (Rect4{27, 9, 8, 8}));  // beside the field
+  EXPECT_EQ(*Placed(kIdSecondRow), (Rect4{18, 9, 8, 8}));
+  EXPECT_EQ(*Placed(kIdSecondRow + 2), (Rect4{0, 9, 8, 8}));
+  EXPECT_FALSE(Shown(kIdField));
+  EXPECT_TRUE(Shown(kIdSecondField));
 }
 
 TEST_F(PaneLayoutTest, InputDragClampsAndStoresPerKind) {
@@ -734,23 +834,24 @@ TEST_F(PaneLayoutTest, ShowInputPanelControlsSwitchesTheSets) {
   LayoutSink sink = Sink();
   rec_ = Recorder{};
   ShowInputPanelControls(engine_, &sink, true);
-  EXPECT_EQ(rec_.log[0], "show 1041 0");
-  EXPECT_EQ(rec_.log[1], "place 1041 3 89 55 9");
-  EXPECT_EQ(rec_.log[2], "show 1041 1");
-  for (int id : {1036, 1037, 1038}) EXPECT_TRUE(Shown(id)) << id;
-  for (int id : {1034, 1035, 1039}) EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_EQ(rec_.log[0], ShowLine(kIdCandidateGrid, false));
+  EXPECT_EQ(rec_.log[1], PlaceLine(kIdCandidateGrid, "3 89 55 9"));
+  EXPECT_EQ(rec_.log[2], ShowLine(kIdCandidateGrid, true));
+  for (int id : {kIdInputButton3, kIdInputButton4, kIdInputButton5}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kIdInputButton1, kIdInputButton2, kIdInputButton6}) EXPECT_FALSE(Shown(id)) << id;
   rec_ = Recorder{};
   ShowInputPanelControls(engine_, &sink, false);
-  EXPECT_EQ(*Placed(1041), (Rect4{25, 89, 55, 9}));
-  for (int id : {1034, 1035, 1039}) EXPECT_TRUE(Shown(id)) << id;
-  for (int id : {1036, 1037, 1038}) EXPECT_FALSE(Shown(id)) << id;
-  // Full form: all but 1035.
+  EXPECT_EQ(*Placed(kIdCandidateGrid), (Rect4{25, 89, 55, 9}));
+  for (int id : {kIdInputButton1, kIdInputButton2, kIdInputButton6}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kIdInputButton3, kIdInputButton4, kIdInputButton5}) EXPECT_FALSE(Shown(id)) << id;
+  // Full form: all but button 2.
   Set({{kPrefCompactHandwriting, 0}});
   rec_ = Recorder{};
   ShowInputPanelControls(engine_, &sink, true);
-  EXPECT_FALSE(Placed(1041).has_value());
-  EXPECT_FALSE(Shown(1035));
-  for (int id : {1034, 1036, 1037, 1038, 1039}) EXPECT_TRUE(Shown(id)) << id;
+  EXPECT_FALSE(Placed(kIdCandidateGrid).has_value());
+  EXPECT_FALSE(Shown(kIdInputButton2));
+  for (int id : {kIdInputButton1, kIdInputButton3, kIdInputButton4, kIdInputButton5, kIdInputButton6})
+    EXPECT_TRUE(Shown(id)) << id;
   // Not handwriting, or no side: nothing.
   for (auto [kind, side] : {std::pair{1, 2}, std::pair{0, 3}, std::pair{0, 4}}) {
     Set({{kPrefInputKind, kind}, {kPrefInputSide, side}});
@@ -795,9 +896,9 @@ TEST_F(PaneLayoutTest, DegenerateWindowsCompleteWithoutNegativeSizes) {
 TEST_F(PaneLayoutTest, RealChildrenThroughTheDialogCallbacks) {
   HWND window = Top(0, 0, 480, 588);
   std::map<int, HWND> children;
-  for (int id = 1002; id <= 1047; ++id) children[id] = Child(window, id, 0, 0, 5, 5);
+  for (int id = kIdField; id <= kIdKeyboardButton3; ++id) children[id] = Child(window, id, 0, 0, 5, 5);
   Set({{kPrefCompactHandwriting, 1}, {kPrefInputSide, kPaneBottom}});
-  LayoutSink sink = MakeMainWindowSink(window);
+  LayoutSink sink = MakeMainWindowSink(window, kControls.data());
   rec_ = Recorder{};
   // The same pass through the recorder gives the expected rectangles.
   LayoutSink recorder = Sink();
@@ -823,11 +924,11 @@ TEST_F(PaneLayoutTest, RealChildrenThroughTheDialogCallbacks) {
   }
   EXPECT_GT(checked, 20);
   // Placed only: the compact strip's second set.
-  EXPECT_FALSE(IsWindowVisible(children[1036]));
-  EXPECT_TRUE(IsWindowVisible(children[1034]));
+  EXPECT_FALSE(IsWindowVisible(children[kIdInputButton3]));
+  EXPECT_TRUE(IsWindowVisible(children[kIdInputButton1]));
   // Never placed: stays hidden by the pass's begin.
-  EXPECT_FALSE(IsWindowVisible(children[1013]));
-  EXPECT_TRUE(IsWindowVisible(children[1002]));
+  EXPECT_FALSE(IsWindowVisible(children[kIdFirstRow + 9]));
+  EXPECT_TRUE(IsWindowVisible(children[kIdField]));
   DestroyWindow(window);
 }
 
