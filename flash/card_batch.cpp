@@ -17,15 +17,18 @@
 #include "engine/sql_query.h"
 #include "engine/system_services.h"
 #include "engine/user_dict_entries.h"
+#include "flash/card_assignments.h"
 #include "flash/card_content.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
+#include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/exchange_import.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
-#include "flash/session_queries.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -399,12 +402,11 @@ bool ReadRemapCard(FlashcardStore* store, int32_t card, RemapCard* c) {
 // The card's text shown with the ambiguity question.
 std::u16string QuestionText(FlashcardStore* store, int32_t card) {
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields = CardAltHeadwordFirst(store) ? kRelinkQuestionAltFirstMask : kRelinkQuestionMask;
   content.text = NewMemHandle(2);
   std::u16string out;
-  if (content.text && BuildCardContent(nullptr, &content) == 0) out = static_cast<const char16_t*>(content.text->data);
+  if (content.text && BuildCardContent(store, &content) == 0) out = static_cast<const char16_t*>(content.text->data);
   FreeMemHandle(content.text);
   return out;
 }

@@ -15,12 +15,12 @@
 #include "engine/sql_query.h"
 #include "engine/text_buffer.h"
 #include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/categories.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
-#include "flash/session_queries.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -173,13 +173,12 @@ int CardTextField(FlashcardStore* store, int32_t card, uint32_t kind, WCHAR* buf
   }
   // Definition or the whole card, as the exchange files give them.
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields =
       (kind == kInfoDefinition ? kExportDefinitionMask : kExportFullCardMask) | (altFirst ? kContentAltFirst : 0u);
   content.text = NewMemHandle(2);
   if (!content.text) return 1;
-  const int rc = BuildCardContent(nullptr, &content);
+  const int rc = BuildCardContent(store, &content);
   if (rc == 0) Put(Str(static_cast<const WCHAR*>(content.text->data)), buffer, length);
   FreeMemHandle(content.text);
   return rc;

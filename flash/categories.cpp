@@ -10,7 +10,8 @@
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
 #include "engine/sql_query.h"
-#include "flash/cards.h"
+#include "flash/card_assignments.h"
+#include "flash/card_rows.h"
 #include "flash/chunked_array.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_settings.h"
@@ -795,6 +796,14 @@ int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
   const int64_t n = SqlCount(store->database, kFlashCategoryAssignsTable, &q);
   if (category == kCategoryUncategorized) return n == 0 ? 1 : 0;
   return n != 0 ? 1 : 0;
+}
+
+int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category) {
+  if (!store || !cards || !CategoryExists(store, category)) return 1;
+  bool added = false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (AssignCard(store, cards[i * (stride ? stride : 1)], category) >= 0) added = true;
+  return added ? 0 : 1;
 }
 
 int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, ChunkedArray* pane) {

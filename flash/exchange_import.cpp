@@ -30,6 +30,9 @@
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
+#include "flash/card_assignments.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
@@ -270,31 +273,6 @@ std::u16string JoinedText(const ImportCard& c) {
   for (const std::u16string* s : {&c.hw, &c.althw, &c.pron, &c.defn})
     if (!s->empty()) out += *s + u' ';
   return out;
-}
-
-std::u16string HeadwordKey(const std::u16string& text, uint32_t language) {
-  if (text.empty()) return {};
-  return TakeText(MakeHeadwordKey(text.c_str(), language));
-}
-std::u16string PronunciationKey(DictEngine* engine, const std::u16string& text, uint32_t language) {
-  if (text.empty()) return {};
-  if (language != kCardLanguageChinese) return text;
-  MemHandle* h = MakePronunciationKey(engine, text.c_str(), language);
-  if (!h) return {};
-  std::u16string out = Str(static_cast<const WCHAR*>(LockMemHandle(h)));
-  UnlockMemHandle(h);
-  FreeMemHandle(h);
-  return out;
-}
-
-SqlTerm TextTerm(uint32_t column, const std::u16string& text) {
-  SqlTerm t{};
-  t.column = static_cast<int16_t>(column);
-  t.connector = kSqlAnd;
-  if (text.empty()) t.isNull = 1;
-  else
-    t.wtext = text.c_str();
-  return t;
 }
 
 // The user dictionary that stored definitions of this language go to,
@@ -551,22 +529,18 @@ void CommitImportedCard(FlashImport* im) {
       entryKey = static_cast<int32_t>(GetDictEntryKey(engine, target, static_cast<uint32_t>(row)));
       c.defn.clear();
     }
-    const int32_t now = FlashNow();
-    SqlTerm set[kCardColumnCount];
-    uint32_t n = 0;
-    set[n++] = FlashIntTerm(kCardWordLength, wordLength);
-    set[n++] = TextTerm(kCardHw, hwKey);
-    set[n++] = TextTerm(kCardAltHw, althwKey);
-    set[n++] = TextTerm(kCardPron, pronKey);
-    set[n++] = TextTerm(kCardDefn, c.defn);
-    set[n++] = FlashIntTerm(kCardDictCreator, creator);
-    set[n++] = FlashIntTerm(kCardDictId, dictId);
-    set[n++] = FlashIntTerm(kCardDictEntry, entryKey);
-    set[n++] = FlashIntTerm(kCardCreated, c.created ? c.created : now);
-    set[n++] = FlashIntTerm(kCardModified, now);
-    set[n++] = FlashIntTerm(kCardLang, static_cast<int32_t>(language));
+    CardRowValues row;
+    row.language = language;
+    row.hw = hwKey;
+    row.althw = althwKey;
+    row.pron = pronKey;
+    row.defn = c.defn;
+    row.creator = creator;
+    row.dictId = dictId;
+    row.entryKey = entryKey;
+    row.wordLength = wordLength;
+    row.created = c.created;
     // The references not taken, when there were several or none was.
-    std::u16string altRefs;
     if (!c.dictrefs.empty() && (c.dictrefs.size() > 1 || takenRef < 0)) {
       std::vector<int32_t> values;
       for (size_t i = 0; i < c.dictrefs.size(); ++i) {
@@ -575,16 +549,13 @@ void CommitImportedCard(FlashImport* im) {
         values.insert(values.end(), {r.creator, r.dictId, r.entry});
       }
       if (!values.empty())
-        altRefs = TakeText(FormatIntList(values.data(), static_cast<uint32_t>(values.size() / 3), 3, 0));
+        row.altDictRefs = TakeText(FormatIntList(values.data(), static_cast<uint32_t>(values.size() / 3), 3, 0));
     }
-    set[n++] = TextTerm(kCardAltDictRefs, altRefs);
-    int64_t id = 0;
-    if (SqlInsert(store->database, kFlashCardsTable, kFlashCardColumns, set, n, &id, 0) != SQLITE_OK || id <= 0 ||
-        id > INT32_MAX) {
+    card = InsertCardRow(store, &row);
+    if (card < 0) {
       im->cancel = true;
       return;
     }
-    card = static_cast<int32_t>(id);
     im->ranges[kRangeCards].Add(card);
   }
 
@@ -1341,12 +1312,11 @@ WCHAR* GetImportDuplicateCardText(FlashcardStore* store, int32_t card) {
   MemHandle* h = NewMemHandle(2);
   if (!h) return nullptr;
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields = kExchangeExistingMask | (CardAltHeadwordFirst(store) ? kContentAltFirst : 0u);
   content.text = h;
   std::u16string out;
-  if (BuildCardContent(nullptr, &content) == 0) out = Str(static_cast<const WCHAR*>(h->data));
+  if (BuildCardContent(store, &content) == 0) out = Str(static_cast<const WCHAR*>(h->data));
   FreeMemHandle(h);
   auto* copy = static_cast<WCHAR*>(MemAlloc((out.size() + 1) * sizeof(WCHAR)));
   if (copy) std::memcpy(copy, out.c_str(), (out.size() + 1) * sizeof(WCHAR));

@@ -11,6 +11,7 @@
 #include "engine/sql_query.h"
 #include "engine/string_utils.h"
 #include "engine/text_compare.h"
+#include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -55,6 +56,18 @@ int Append(FlashList* list, const FlashListRecord& record) {
   }
   list->records[list->count++] = record;
   return 0;
+}
+
+// After a rollback the file no longer holds what memory says: memory
+// follows the file again. `value` is the current profile from before the
+// transaction.
+void ReloadAfterRollback(SqlDb*, void* context, int64_t value) {
+  auto* store = static_cast<FlashcardStore*>(context);
+  FreeFlashList(&store->profiles);
+  FreeFlashList(&store->scorefiles);
+  UnloadProfileSettingsCache(store);
+  store->currentProfile = static_cast<int32_t>(value);
+  SetPref(store->engine, kPrefCurrentProfile, store->currentProfile);
 }
 
 int32_t IndexOfId(const FlashList* list, int32_t id) {
@@ -458,4 +471,8 @@ int SetProfileSessionTimes(FlashcardStore* store, int32_t id, int32_t start, int
   const SqlTerm where = IntTerm(kListId, id);
   const SqlTerm set[2] = {IntTerm(kProfileLastStart, start), IntTerm(kProfileLastEnd, end)};
   return SqlUpdate(store->database, kFlashProfilesTable, kFlashProfileColumns, &where, 1, set, 2);
+}
+
+int FlashRegisterRollback(FlashcardStore* store) {
+  return SqlOnRollback(store->database, ReloadAfterRollback, store, store->currentProfile);
 }

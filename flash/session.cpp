@@ -13,12 +13,12 @@
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/system_services.h"
-#include "flash/cards.h"
+#include "flash/card_rows.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/profile_lists.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
-#include "flash/session_commands.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -696,4 +696,47 @@ int32_t GetSessionCurrentCardId(const FlashSession* s) {
   if (s->state == kSessionBrowsing && s->browsePosition >= 0 && s->browsePosition < s->orderCount)
     return static_cast<int32_t>(s->order[s->browsePosition] & kOrderCardMask);
   return s->currentCard;
+}
+
+int BuildChoicePools(FlashSession* s) {
+  if (!s || !s->store || !s->store->database) return 1;
+  for (ChunkedArray*& pool : s->lengthPools) {
+    FreeChunkedArray(pool);
+    pool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  }
+  FreeChunkedArray(s->longPool);
+  FreeChunkedArray(s->choicePool);
+  s->longPool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  s->choicePool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  if (!s->longPool || !s->choicePool || !s->lengthPools[0] || !s->lengthPools[1] || !s->lengthPools[2] ||
+      !s->lengthPools[3])
+    return 1;
+  FlashcardStore* store = s->store;
+  const int32_t from = GetSessionSettingInt(store, kProChoicesfrom);
+  EngineLockGuard lock;
+  SqlText text;
+  SqlTextBegin(store->database, &text);
+  SqlTextAppend(&text, "SELECT c.\"id\", c.\"wordlength\" FROM \"");
+  SqlTextAppend(&text, kFlashCardsTable);
+  SqlTextAppend(&text, "\" AS c WHERE ");
+  SqlTextAppend(&text, s->language == kCardLanguageChinese ? "c.\"lang\" == 4096" : "c.\"lang\" != 4096");
+  int rc = 0;
+  if (from == 1 || from == 2) {
+    ProfileSettingValue v{};
+    if (GetProfileSetting(store, from == 1 ? kProCategories : kProChoicescustomcats, &v) == 0) {
+      uint32_t count = 0;
+      int32_t* ids = ParseIntList(v.text, 1, 0, &count);
+      SqlTextAppend(&text, " AND ");
+      rc = AppendCategorySelection(&text, store, ids, count);
+      if (ids) LocalFree(ids);
+      if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
+    }
+  }
+  if (rc != 0) {
+    SqlTextEnd(store->database, &text);
+    return 1;
+  }
+  sqlite3_stmt* statement = SqlTextPrepare(store->database, &text);
+  if (!statement) return 1;
+  return FillLengthPools(statement, s->lengthPools, s->longPool, s->choicePool, s->randomState);
 }

@@ -2,8 +2,8 @@
 // in asking order (Random, Repetition-spaced, Frequency adjust, Fixed), with
 // the pools of never-studied cards, the unlearned limit and the
 // learned/unlearned ratio; the weighted draw of Frequency-adjust sessions
-// with its delay ring; and the word-length pools of multiple-choice
-// answers.
+// with its delay ring; the word-length pools of multiple-choice answers;
+// and taking a card out of a running session.
 //
 // Randomness comes only from GetRandom32 (the random-state arguments are
 // kept for the callers' sake and not read).
@@ -97,3 +97,17 @@ void QueueWeightUpdate(FlashSession* session, int32_t card, uint32_t weight, int
 // when a list could not take a card (the reading stops there).
 int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4], ChunkedArray* longList,
                     ChunkedArray* allList, void* randomState);
+
+// Taking a card out of a running session.
+// The card's remaining record leaves the card list (for Frequency adjust
+// its delay-ring entry if it has one, else its weighted record), so it is
+// not asked again.
+void TakeCardOutOfList(FlashSession* session, int32_t card);
+// Every trace of the card goes: its order entries with their undo rows and
+// flags, then its record in the card list.
+void TakeCardOutOfSession(FlashSession* session, int32_t card);
+// 1 for the card being shown (nothing changes); else 0 after every trace
+// of the card is gone: its order entries with their undo rows and flags,
+// and its record in the card list (for Frequency adjust its delay-ring
+// entry if it has one, else its weighted record).
+int RemoveCardFromSession(FlashSession* session, int32_t card);

@@ -2,6 +2,7 @@
 // transactions and progress, failed commits, the score operations, resets,
 // deletion, categories, priorities, custom cards into user-dictionary
 // entries, and a write from another thread while a chunk is open.
+#include "flash/card_assignments.h"
 #include "flash/card_batch.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"

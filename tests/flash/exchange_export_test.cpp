@@ -1,6 +1,7 @@
 // Export of cards and user-dictionary entries: the XML document, text in
 // five encodings, the choice of what is written, definitions from the
 // dictionaries, the block handling and the stored settings record.
+#include "flash/card_rows.h"
 #include "flash/exchange_export.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,9 @@
 // any size, lines, category lines, the duplicate and missing-entry
 // policies through a scripted callback, chunked commits and cancels, the
 // import log and its undo, and the stored settings record.
+#include "flash/card_assignments.h"
+#include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/exchange_import.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "engine/preferences.h"
 #include "engine/sql_query.h"
 #include "engine/stroke_index.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/flash_sql.h"
