@@ -25,12 +25,7 @@ int32_t Inserted(int64_t id) { return id > 0 && id <= INT32_MAX ? static_cast<in
 int64_t CountCategoryCards(FlashcardStore* store, int32_t category) {
   if (!store || !store->database) return -1;
   const SqlTerm where = Int(kAssignCat, category);
-  SqlQuery q{};
-  q.table = kFlashCategoryAssignsTable;
-  q.columns = kFlashAssignColumns;
-  q.columnCount = kAssignColumnCount;
-  q.where = &where;
-  q.whereCount = 1;
+  const SqlQuery q = FlashSelect(kAssignRows, &where, 1, nullptr, 0);
   return SqlCount(store->database, kFlashCategoryAssignsTable, &q);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/mem_handle.h"
 #include "engine/text_buffer.h"
 #include "flash/card_rows.h"
+#include "flash/flash_sql.h"
 #include "flash/store.h"
 #include "platform/engine_lock.h"
 
@@ -17,10 +18,6 @@ namespace {
 
 // Longest entry text a card takes from a dictionary (headword, reading).
 constexpr uint32_t kEntryPartMax = 512;
-
-std::u16string Str(const WCHAR* text) {
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
-}
 
 // A dictionary's reading marks do not belong in a card: superscript
 // digits, parenthesised parts and "/" with the character after it.

@@ -27,18 +27,8 @@ constexpr uint32_t kCardQueryColumnsMax = 2 * kCardColumnCount;
 SqlTerm Int(uint32_t column, int32_t value, uint32_t connector = kSqlAnd) {
   return FlashIntTerm(column, value, connector);
 }
-SqlTerm Text(uint32_t column, const std::u16string* text, uint32_t connector = kSqlAnd) {
-  SqlTerm t{};
-  t.column = static_cast<int16_t>(column);
-  t.connector = connector;
-  if (!text || text->empty()) t.isNull = 1;
-  else
-    t.wtext = reinterpret_cast<const WCHAR*>(text->c_str());
-  return t;
-}
-
-std::u16string Str(const WCHAR* text) {
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+SqlTerm Text(uint32_t column, const std::u16string& text, uint32_t connector = kSqlAnd) {
+  return FlashTextTerm(column, text, connector);
 }
 
 // The pinyin of a stored key normalised for comparison ("ni3hao3" and
@@ -55,10 +45,10 @@ std::u16string NormalisedPron(DictEngine* engine, const WCHAR* pron) {
 uint32_t RowTerms(const CardRowValues& v, int32_t now, bool insert, SqlTerm* set) {
   uint32_t n = 0;
   set[n++] = Int(kCardLang, static_cast<int32_t>(v.language));
-  set[n++] = Text(kCardHw, &v.hw);
-  set[n++] = Text(kCardAltHw, &v.althw);
-  set[n++] = Text(kCardPron, &v.pron);
-  set[n++] = Text(kCardDefn, &v.defn);
+  set[n++] = Text(kCardHw, v.hw);
+  set[n++] = Text(kCardAltHw, v.althw);
+  set[n++] = Text(kCardPron, v.pron);
+  set[n++] = Text(kCardDefn, v.defn);
   set[n++] = Int(kCardDictCreator, v.creator);
   set[n++] = Int(kCardDictId, v.dictId);
   set[n++] = Int(kCardDictEntry, v.entryKey);
@@ -66,37 +56,22 @@ uint32_t RowTerms(const CardRowValues& v, int32_t now, bool insert, SqlTerm* set
   set[n++] = Int(kCardModified, now);
   if (insert) {
     set[n++] = Int(kCardCreated, v.created ? v.created : now);
-    set[n++] = Text(kCardAltDictRefs, &v.altDictRefs);
+    set[n++] = Text(kCardAltDictRefs, v.altDictRefs);
   }
   return n;
-}
-
-SqlQuery CardQuery(const SqlTerm* where, uint32_t whereCount, const SqlTerm* select, uint32_t selectCount) {
-  SqlQuery q{};
-  q.table = kFlashCardsTable;
-  q.columns = kFlashCardColumns;
-  q.columnCount = kCardColumnCount;
-  q.where = where;
-  q.whereCount = whereCount;
-  q.select = select;
-  q.selectCount = selectCount;
-  return q;
 }
 
 }  // namespace
 
 std::u16string HeadwordKey(const std::u16string& text, uint32_t language) {
   if (text.empty()) return {};
-  WCHAR* key = MakeHeadwordKey(reinterpret_cast<const WCHAR*>(text.c_str()), language);
-  std::u16string out = Str(key);
-  if (key) LocalFree(key);
-  return out;
+  return TakeText(MakeHeadwordKey(text.c_str(), language));
 }
 
 std::u16string PronunciationKey(DictEngine* engine, const std::u16string& text, uint32_t language) {
   if (text.empty()) return {};
   if (language != kCardLanguageChinese) return text;
-  MemHandle* h = MakePronunciationKey(engine, reinterpret_cast<const WCHAR*>(text.c_str()), language);
+  MemHandle* h = MakePronunciationKey(engine, text.c_str(), language);
   if (!h) return {};
   std::u16string out = Str(static_cast<const WCHAR*>(LockMemHandle(h)));
   UnlockMemHandle(h);
@@ -137,7 +112,6 @@ int32_t FindCardsByTexts(FlashcardStore* store, const WCHAR* hw, const WCHAR* al
   const std::u16string h = Str(hw), a = Str(althw), p = Str(pron);
   SqlTerm where[6];
   uint32_t n = 0;
-  auto equal = [](uint32_t column, const std::u16string* v, uint32_t connector) { return Text(column, v, connector); };
   auto isNull = [](uint32_t column, uint32_t connector) {
     SqlTerm t{};
     t.column = static_cast<int16_t>(column);
@@ -146,47 +120,40 @@ int32_t FindCardsByTexts(FlashcardStore* store, const WCHAR* hw, const WCHAR* al
     return t;
   };
   if (hw && althw) {
-    where[n++] = equal(kCardHw, &h, kSqlAnd);
+    where[n++] = Text(kCardHw, h, kSqlAnd);
     // Searched by the headword: many cards can share one alternative, and a
     // walk of all of them for every question made an import of such cards
     // quadratic.
-    where[n] = equal(kCardAltHw, &a, kSqlAnd);
+    where[n] = Text(kCardAltHw, a, kSqlAnd);
     where[n++].unindexed = 1;
   } else if (hw) {
-    where[n++] = equal(kCardHw, &h, kSqlAndOpen);
-    where[n++] = equal(kCardAltHw, &h, kSqlOr);
+    where[n++] = Text(kCardHw, h, kSqlAndOpen);
+    where[n++] = Text(kCardAltHw, h, kSqlOr);
     where[n++] = isNull(kCardAltHw, kSqlAnd);
   } else if (althw) {
-    where[n] = equal(kCardHw, &a, kSqlOr);
+    where[n] = Text(kCardHw, a, kSqlOr);
     where[n++].openParen = 1;
     where[n++] = isNull(kCardHw, kSqlCloseAnd);
-    where[n++] = equal(kCardAltHw, &a, kSqlAnd);
+    where[n++] = Text(kCardAltHw, a, kSqlAnd);
   } else {
-    where[n++] = equal(kCardPron, &p, kSqlAnd);
+    where[n++] = Text(kCardPron, p, kSqlAnd);
     where[n++] = isNull(kCardHw, kSqlAnd);
     where[n++] = isNull(kCardAltHw, kSqlAnd);
   }
   // The pronunciation of a headword match is compared row by row.
   const bool comparePron = (hw || althw) && pron;
   const std::u16string wanted = comparePron ? NormalisedPron(store->engine, pron) : std::u16string();
-  const SqlTerm select[2] = {Int(kCardId, 0), Int(kCardPron, 0)};
-  SqlQuery q{};
-  q.table = kFlashCardsTable;
-  q.columns = kFlashCardColumns;
-  q.columnCount = kCardColumnCount;
-  q.where = where;
-  q.whereCount = n;
-  q.select = select;
-  q.selectCount = 2;
+  const FlashColumns select = SelectColumns({kCardId, kCardPron});
+  const SqlQuery q = FlashSelect(kCardRows, where, n, select);
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
   if (!stmt) return -1;
   int32_t first = -1;
   uint32_t found = 0;
   while (SqlStep(stmt) == SQLITE_ROW) {
-    const int32_t id = SqlColumnInt(stmt, 0);
+    const int32_t id = FlashColumnInt(stmt, select, kCardId);
     if ((flags & kFindSkipGivenCard) && id == card) continue;
     if (comparePron) {
-      const WCHAR* stored = SqlColumnText16(stmt, 1);
+      const WCHAR* stored = FlashColumnText16(stmt, select, kCardPron);
       if (!stored || !*stored || NormalisedPron(store->engine, stored) != wanted) continue;
     }
     if (ids) {
@@ -212,22 +179,15 @@ int GetCardDictRef(FlashcardStore* store, int32_t card, int32_t* creator, int32_
   if (!store || !store->database) return 1;
   EngineLockGuard lock;
   const SqlTerm where = Int(kCardId, card);
-  const SqlTerm select[3] = {Int(kCardDictCreator, 0), Int(kCardDictId, 0), Int(kCardDictEntry, 0)};
-  SqlQuery q{};
-  q.table = kFlashCardsTable;
-  q.columns = kFlashCardColumns;
-  q.columnCount = kCardColumnCount;
-  q.where = &where;
-  q.whereCount = 1;
-  q.select = select;
-  q.selectCount = 3;
+  const FlashColumns select = SelectColumns({kCardDictCreator, kCardDictId, kCardDictEntry});
+  const SqlQuery q = FlashSelect(kCardRows, &where, 1, select);
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
   if (!stmt) return 1;
   const bool row = SqlStep(stmt) == SQLITE_ROW;
   if (row) {
-    if (creator) *creator = SqlColumnInt(stmt, 0);
-    if (dictId) *dictId = SqlColumnInt(stmt, 1);
-    if (entry) *entry = SqlColumnInt(stmt, 2);
+    if (creator) *creator = FlashColumnInt(stmt, select, kCardDictCreator);
+    if (dictId) *dictId = FlashColumnInt(stmt, select, kCardDictId);
+    if (entry) *entry = FlashColumnInt(stmt, select, kCardDictEntry);
   }
   SqlFinalize(stmt);
   return row ? 0 : 1;
@@ -256,24 +216,18 @@ int GetCardStoredText(FlashcardStore* store, int32_t card, uint32_t field, MemHa
   {
     EngineLockGuard lock;
     const SqlTerm where = Int(kCardId, card);
-    const SqlTerm select = Int(kColumns[field], 0);
-    SqlQuery q{};
-    q.table = kFlashCardsTable;
-    q.columns = kFlashCardColumns;
-    q.columnCount = kCardColumnCount;
-    q.where = &where;
-    q.whereCount = 1;
-    q.select = &select;
-    q.selectCount = 1;
+    const uint32_t column = kColumns[field];
+    const FlashColumns select = SelectColumns({column});
+    const SqlQuery q = FlashSelect(kCardRows, &where, 1, select);
     sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
     if (!stmt) return 1;
     const bool row = SqlStep(stmt) == SQLITE_ROW;
-    if (row && !SqlColumnIsNull(stmt, 0)) text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0));
+    if (row && !FlashColumnIsNull(stmt, select, column)) text = FlashColumnText16(stmt, select, column);
     SqlFinalize(stmt);
     if (!row) return 1;
   }
   if (field != kCardFieldDefinition && !text.empty()) {
-    StripKeyMarks(reinterpret_cast<WCHAR*>(text.data()));
+    StripKeyMarks(text.data());
     text.resize(std::char_traits<char16_t>::length(text.c_str()));
   }
   const uint32_t bytes = static_cast<uint32_t>((text.size() + 1) * sizeof(WCHAR));
@@ -324,7 +278,7 @@ sqlite3_stmt* QueryCardColumns(FlashcardStore* store, int32_t card, const uint32
     select[i] = FlashIntTerm(columns[i], 0);
   }
   const SqlTerm where = FlashIntTerm(kCardId, card);
-  const SqlQuery q = CardQuery(&where, 1, select, count);
+  const SqlQuery q = FlashSelect(kCardRows, &where, 1, select, count);
   return SqlPrepareSelect(store->database, &q);
 }
 
@@ -336,7 +290,7 @@ sqlite3_stmt* QueryCardsWhere(FlashcardStore* store, const SqlTerm* conditions, 
   const SqlTerm select = FlashIntTerm(kCardId, 0);
   SqlTerm order{};
   order.column = kCardId;
-  SqlQuery q = CardQuery(count ? conditions : nullptr, count, &select, 1);
+  SqlQuery q = FlashSelect(kCardRows, conditions, count, &select, 1);
   q.order = &order;
   q.orderCount = 1;
   return SqlPrepareSelect(store->database, &q);

@@ -85,3 +85,5 @@ sqlite3_stmt* QueryCardColumns(FlashcardStore* store, int32_t card, const uint32
 // The ids, in ascending order, of every card meeting the conditions (terms
 // over the card columns joined by their connectors; none: every card).
 sqlite3_stmt* QueryCardsWhere(FlashcardStore* store, const SqlTerm* conditions, uint32_t count);
+// The place of the id in QueryCardsWhere's rows: the one column.
+inline constexpr int kQueriedCardId = 0;

@@ -32,11 +32,6 @@ SqlTerm Int(uint32_t column, int32_t value, uint32_t connector = kSqlAnd) {
   return FlashIntTerm(column, value, connector);
 }
 
-std::u16string Str(const WCHAR* text) {
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
-}
-const WCHAR* W(const std::u16string& s) { return s.empty() ? nullptr : reinterpret_cast<const WCHAR*>(s.c_str()); }
-
 // The texts and reference of a card before they are written.
 struct CardTexts {
   uint32_t language = 0;

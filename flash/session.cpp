@@ -37,8 +37,6 @@ constexpr int32_t kListSurplusFactor = 3;
 constexpr int32_t kRingMax = 8;
 constexpr int32_t kRingCardsPerEntry = 10;
 constexpr int32_t kDrawBoxHeightMin = 10;
-// Preference 210, the audio mode the test window follows (1-4).
-constexpr int32_t kPrefAudioMode = 210;
 // Engine capability of pronunciation audio (listening field sets).
 constexpr int kCapabilityAudio = 4;
 constexpr int32_t kLimitCategoriesMax = 3;
@@ -280,6 +278,13 @@ struct QueryPlan {
   bool difficultyKey;  // Fixed sort field 2 selects the difficulty
 };
 
+// The condition on the card alias "c" that admits the cards of the
+// session's language: Chinese cards, or all the others.
+void AppendLanguageCondition(SqlText* text, int32_t language) {
+  SqlTextAppend(text, language == kCardLanguageChinese ? "c.\"lang\" == " : "c.\"lang\" != ");
+  SqlTextAppendInt(text, kCardLanguageChinese);
+}
+
 // The text of the session's card query; 0, or 1 when memory ran out.
 int ComposeQuery(FlashcardStore* store, const QueryPlan& plan, SqlText* text) {
   char scores[kFlashScoresTableMax];
@@ -293,7 +298,7 @@ int ComposeQuery(FlashcardStore* store, const QueryPlan& plan, SqlText* text) {
   SqlTextAppend(text, "\" AS c LEFT JOIN \"");
   SqlTextAppend(text, scores);
   SqlTextAppend(text, "\" AS s ON s.\"card\" = c.\"id\" WHERE ");
-  SqlTextAppend(text, plan.language == kCardLanguageChinese ? "c.\"lang\" == 4096" : "c.\"lang\" != 4096");
+  AppendLanguageCondition(text, plan.language);
 
   // Score-table conditions and whether never-reviewed cards pass them.
   SqlText scored;
@@ -518,7 +523,7 @@ void LoadDisplaySettings(DisplaySettings* d, FlashcardStore* store) {
   d->alwaysOne1 = 1;
   d->alwaysZero = 0;
   d->alwaysOne2 = 1;
-  const int32_t audio = store ? GetPref(store->engine, kPrefAudioMode) : 0;
+  const int32_t audio = store ? GetPref(store->engine, kPrefAudioFileSet) : 0;
   d->audioMode = audio >= 1 && audio <= 4 ? audio : 0;
   d->audioAll = Setting(store, kProAudioall);
   d->audioAutoReveal = Setting(store, kProAudioautoreveal);
@@ -719,7 +724,7 @@ int BuildChoicePools(FlashSession* s) {
   SqlTextAppend(&text, "SELECT c.\"id\", c.\"wordlength\" FROM \"");
   SqlTextAppend(&text, kFlashCardsTable);
   SqlTextAppend(&text, "\" AS c WHERE ");
-  SqlTextAppend(&text, s->language == kCardLanguageChinese ? "c.\"lang\" == 4096" : "c.\"lang\" != 4096");
+  AppendLanguageCondition(&text, s->language);
   int rc = 0;
   if (from == 1 || from == 2) {
     ProfileSettingValue v{};

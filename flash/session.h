@@ -156,7 +156,7 @@ struct DisplaySettings {
   int32_t buttonCategoryExists;
   int32_t reverseAnswerButtons;
   int32_t alwaysOne1, alwaysZero, alwaysOne2;
-  int32_t audioMode;  // preference 210 when 1-4, else 0
+  int32_t audioMode;  // kPrefAudioFileSet when 1-4, else 0
   int32_t audioAll, audioAutoReveal, audioNoAutoShow;
   int32_t showDrawBox, forceCharset, charset, showStats, noKeyboard, dictHeads;
 };

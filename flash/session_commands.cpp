@@ -35,9 +35,6 @@
 
 namespace {
 
-// The audio source command 24 may set (1-10).
-constexpr int32_t kPrefAudioSource = 213;
-
 void Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   if (!s->onEvent) return;
   SessionEventRecord e{};
@@ -574,6 +571,8 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
   EngineLockGuard lock;
   SqlText text;
   SqlTextBegin(store->database, &text);
+  // The places of the columns selected here.
+  enum : int { kRowHw, kRowAltHw, kRowPron, kRowDefn, kRowDictCreator, kRowDictId, kRowDictEntry };
   SqlTextAppend(&text,
                 "SELECT \"hw\", \"althw\", \"pron\", \"defn\", \"dictcreator\", \"dictid\", \"dictentry\" FROM \"");
   SqlTextAppend(&text, kFlashCardsTable);
@@ -589,10 +588,11 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
     const WCHAR* t = SqlColumnText16(statement, column);
     return t && *t;
   };
-  const bool hasHeadword = filled(0) || filled(1), hasPron = filled(2), hasDefinition = filled(3);
-  const uint32_t creator = static_cast<uint32_t>(SqlColumnInt(statement, 4));
-  const uint32_t dictId = static_cast<uint32_t>(SqlColumnInt(statement, 5));
-  const int32_t entry = SqlColumnInt(statement, 6);
+  const bool hasHeadword = filled(kRowHw) || filled(kRowAltHw), hasPron = filled(kRowPron),
+             hasDefinition = filled(kRowDefn);
+  const uint32_t creator = static_cast<uint32_t>(SqlColumnInt(statement, kRowDictCreator));
+  const uint32_t dictId = static_cast<uint32_t>(SqlColumnInt(statement, kRowDictId));
+  const int32_t entry = SqlColumnInt(statement, kRowDictEntry);
   SqlFinalize(statement);
   const uint16_t slot = FindDictSlot(store->engine, creator, dictId);
   if (slot != kSessionDictSlotNone) s->dictRef = SessionDictRef{slot, entry};
@@ -801,8 +801,8 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       return 0;
     }
     case kCmdReplaySound: {
-      // An argument 0-9 also chooses the audio source (preference 213).
-      if (argument >= 0 && argument <= 9) SetPref(s->store->engine, kPrefAudioSource, argument + 1);
+      // An argument 0-9 also sets the pronunciation volume (1-10).
+      if (argument >= 0 && argument <= 9) SetPref(s->store->engine, kPrefAudioVolume, argument + 1);
       const bool answerSide = !IsLive(s) || s->state == kSessionAnswerShown || s->state == kSessionAfterCorrect ||
                               s->state == kSessionAfterIncorrect;
       const bool soundAsked = FieldShown(s, kFieldSound) && (s->maxReplays == 0 || s->replaysUsed < s->maxReplays);

@@ -252,13 +252,16 @@ int SelectSessionCards(sqlite3_stmt* statement, ChunkedArray* list, const Select
     s.notDue = CreateChunkedArray(2, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 1);
   if (p.ratioOn && p.method == kSelectRandom)
     s.ratio = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
-  const int keyColumn = p.limitUnlearned ? 1 : -1;
-  const int scoreColumn = p.limitUnlearned ? 2 : 1;
+  // The query's columns: the id, the created time as the pool key when
+  // unlearned cards are limited, the score, the time column, the history.
+  constexpr int idColumn = 0;
+  const int keyColumn = p.limitUnlearned ? idColumn + 1 : -1;
+  const int scoreColumn = p.limitUnlearned ? idColumn + 2 : idColumn + 1;
   const int timeColumn = scoreColumn + 1, historyColumn = scoreColumn + 2;
   const bool judge = p.limitUnlearned || s.ratio || p.rowLimitOn;
   CardScoreRecord grades;
   while (SqlStep(statement) == SQLITE_ROW) {
-    const int32_t id = SqlColumnInt(statement, 0);
+    const int32_t id = SqlColumnInt(statement, idColumn);
     DecodeScoreHistory(SqlColumnText(statement, historyColumn), &grades);
     if (grades.poolMark == kPoolExclude) continue;
     const int32_t rank = RankOfPriority(grades.priority);
@@ -421,8 +424,8 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
   {
     EngineLockGuard lock;
     while (rc == 0 && SqlStep(statement) == SQLITE_ROW) {
-      const uint32_t id = static_cast<uint32_t>(SqlColumnInt(statement, 0));
-      const int32_t length = SqlColumnInt(statement, 1);
+      const uint32_t id = static_cast<uint32_t>(SqlColumnInt(statement, kLengthRowId));
+      const int32_t length = SqlColumnInt(statement, kLengthRowLength);
       if (allList && AppendChunkedArray(allList, id, 0) != 0) rc = 1;
       if (length >= 1 && length <= 4) {
         if (lengthLists && lengthLists[length - 1] && AppendChunkedArray(lengthLists[length - 1], id, 0) != 0) rc = 1;

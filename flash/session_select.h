@@ -91,6 +91,8 @@ int ReinsertWeightedCard(FlashSession* session, int32_t card, uint32_t weight, i
 // entry, so a card comes back after `capacity` further answers.
 void QueueWeightUpdate(FlashSession* session, int32_t card, uint32_t weight, int32_t chunk);
 
+// The places in a row of FillLengthPools' statement.
+enum : int { kLengthRowId, kLengthRowLength };
 // Rows (card id, word length) into four lists for lengths 1-4, a list of
 // longer words (id in bits 0-23, length in bits 24-31) and, when given, a
 // list of all; each list is shuffled. The statement is finalised. 0, or 1

@@ -32,8 +32,6 @@
 
 namespace {
 
-std::u16string Str(const WCHAR* w) { return reinterpret_cast<const char16_t*>(w); }
-
 class QueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
