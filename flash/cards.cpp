@@ -32,17 +32,9 @@ SqlTerm Int(uint32_t column, int32_t value, uint32_t connector = kSqlAnd) {
   return FlashIntTerm(column, value, connector);
 }
 
-// The texts and reference of a card before they are written.
-struct CardTexts {
-  uint32_t language = 0;
-  std::u16string hw, althw, pron, defn;
-  int32_t creator = -1, dictId = -1, entryKey = -1;
-  int32_t wordLength = 0;
-};
-
-// Step 2/3 of saving: the texts from the entry or from the record. 0, or
-// -1 when the card cannot be made.
-int GatherTexts(FlashcardStore* store, const CardEditRecord* r, CardTexts* t) {
+// Step 2/3 of saving: the row's texts (not yet in key form) and reference
+// from the entry or from the record. 0, or -1 when the card cannot be made.
+int GatherTexts(FlashcardStore* store, const CardEditRecord* r, CardRowValues* t) {
   DictEngine* engine = store->engine;
   if (r->linked) {
     const uint16_t slot = static_cast<uint16_t>(r->dictSlot);
@@ -72,7 +64,7 @@ int GatherTexts(FlashcardStore* store, const CardEditRecord* r, CardTexts* t) {
   if (t->hw.empty() && t->althw.empty() && t->pron.empty()) return -1;
   if (t->language == kCardLanguageChinese) {
     const std::u16string& counted = t->hw.empty() ? t->althw : t->hw;
-    const uint32_t n = counted.empty() ? 0 : CountKeyChars(reinterpret_cast<const WCHAR*>(counted.c_str()), 0);
+    const uint32_t n = counted.empty() ? 0 : CountKeyChars(counted.c_str(), 0);
     t->wordLength = n ? static_cast<int32_t>(n) : 1;
   }
   return 0;
@@ -94,18 +86,11 @@ int WriteScoreRows(FlashcardStore* store, const CardEditRecord* r, int32_t card)
 }
 
 int32_t SaveInTransaction(FlashcardStore* store, CardEditRecord* r, int32_t cardId) {
-  CardTexts t;
-  if (GatherTexts(store, r, &t) != 0) return -1;
   CardRowValues row;
-  row.language = t.language;
-  row.hw = HeadwordKey(t.hw, t.language);
-  row.althw = HeadwordKey(t.althw, t.language);
-  row.pron = PronunciationKey(store->engine, t.pron, t.language);
-  row.defn = t.defn;
-  row.creator = t.creator;
-  row.dictId = t.dictId;
-  row.entryKey = t.entryKey;
-  row.wordLength = t.wordLength;
+  if (GatherTexts(store, r, &row) != 0) return -1;
+  row.hw = HeadwordKey(row.hw, row.language);
+  row.althw = HeadwordKey(row.althw, row.language);
+  row.pron = PronunciationKey(store->engine, row.pron, row.language);
   if (row.hw.empty() && row.althw.empty() && row.pron.empty()) return -1;
 
   int32_t card = cardId;

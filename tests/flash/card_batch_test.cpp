@@ -2,7 +2,6 @@
 // transactions and progress, failed commits, the score operations, resets,
 // deletion, categories, priorities, custom cards into user-dictionary
 // entries, and a write from another thread while a chunk is open.
-#include "flash/card_assignments.h"
 #include "flash/card_batch.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
+#include "flash/card_assignments.h"
 #include "flash/card_entries.h"
 #include "flash/card_rows.h"
 #include "flash/card_scores.h"

@@ -1,7 +1,6 @@
 // Export of cards and user-dictionary entries: the XML document, text in
 // five encodings, the choice of what is written, definitions from the
 // dictionaries, the block handling and the stored settings record.
-#include "flash/card_rows.h"
 #include "flash/exchange_export.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
