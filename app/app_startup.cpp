@@ -17,6 +17,7 @@
 #include "engine/mem_handle.h"
 #include "engine/sql_db.h"
 #include "engine/utf8.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "platform/clipboard.h"
 #include "platform/engine_lock.h"

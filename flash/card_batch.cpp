@@ -17,15 +17,18 @@
 #include "engine/sql_query.h"
 #include "engine/system_services.h"
 #include "engine/user_dict_entries.h"
+#include "flash/card_assignments.h"
 #include "flash/card_content.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
+#include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/exchange_import.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
-#include "flash/session_queries.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -62,7 +65,7 @@ class CardChunks {
       sqlite3_stmt* stmt = QueryCardsWhere(store, nullptr, 0);
       if (!stmt) return false;
       int step;
-      while ((step = SqlStep(stmt)) == SQLITE_ROW) all_.push_back(SqlColumnInt(stmt, 0));
+      while ((step = SqlStep(stmt)) == SQLITE_ROW) all_.push_back(SqlColumnInt(stmt, kQueriedCardId));
       SqlFinalize(stmt);
       if (step != SQLITE_DONE) return false;
     }
@@ -370,8 +373,6 @@ std::u16string Key(const WCHAR* text) {
   }
   return out;
 }
-const WCHAR* W(const std::u16string& s) { return s.empty() ? nullptr : reinterpret_cast<const WCHAR*>(s.c_str()); }
-
 struct RemapCard {
   std::u16string hw, althw, pron;
   int32_t creator = -1, dictId = -1;
@@ -379,18 +380,18 @@ struct RemapCard {
 };
 
 bool ReadRemapCard(FlashcardStore* store, int32_t card, RemapCard* c) {
-  static constexpr uint32_t kColumns[] = {kCardHw, kCardAltHw, kCardPron, kCardDictCreator, kCardDictId, kCardLang};
+  const FlashColumns select = SelectColumns({kCardHw, kCardAltHw, kCardPron, kCardDictCreator, kCardDictId, kCardLang});
   EngineLockGuard lock;
-  sqlite3_stmt* stmt = QueryCardColumns(store, card, kColumns, 6);
+  sqlite3_stmt* stmt = QueryCardColumns(store, card, select.column, select.count);
   if (!stmt) return false;
   const bool found = SqlStep(stmt) == SQLITE_ROW;
   if (found) {
-    c->hw = Key(SqlColumnText16(stmt, 0));
-    c->althw = Key(SqlColumnText16(stmt, 1));
-    c->pron = Key(SqlColumnText16(stmt, 2));
-    c->creator = SqlColumnInt(stmt, 3);
-    c->dictId = SqlColumnInt(stmt, 4);
-    c->language = static_cast<uint32_t>(SqlColumnInt(stmt, 5));
+    c->hw = Key(FlashColumnText16(stmt, select, kCardHw));
+    c->althw = Key(FlashColumnText16(stmt, select, kCardAltHw));
+    c->pron = Key(FlashColumnText16(stmt, select, kCardPron));
+    c->creator = FlashColumnInt(stmt, select, kCardDictCreator);
+    c->dictId = FlashColumnInt(stmt, select, kCardDictId);
+    c->language = static_cast<uint32_t>(FlashColumnInt(stmt, select, kCardLang));
   }
   SqlFinalize(stmt);
   return found;
@@ -399,12 +400,11 @@ bool ReadRemapCard(FlashcardStore* store, int32_t card, RemapCard* c) {
 // The card's text shown with the ambiguity question.
 std::u16string QuestionText(FlashcardStore* store, int32_t card) {
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields = CardAltHeadwordFirst(store) ? kRelinkQuestionAltFirstMask : kRelinkQuestionMask;
   content.text = NewMemHandle(2);
   std::u16string out;
-  if (content.text && BuildCardContent(nullptr, &content) == 0) out = static_cast<const char16_t*>(content.text->data);
+  if (content.text && BuildCardContent(store, &content) == 0) out = static_cast<const char16_t*>(content.text->data);
   FreeMemHandle(content.text);
   return out;
 }
@@ -542,7 +542,7 @@ int RelinkCardsOfUserEntry(FlashcardStore* store, uint32_t creator, uint32_t dic
                               FlashIntTerm(kCardDictCreator, static_cast<int32_t>(creator))};
     sqlite3_stmt* stmt = QueryCardsWhere(store, where, 3);
     if (!stmt) return 0;
-    while (SqlStep(stmt) == SQLITE_ROW) cards.push_back(SqlColumnInt(stmt, 0));
+    while (SqlStep(stmt) == SQLITE_ROW) cards.push_back(SqlColumnInt(stmt, kQueriedCardId));
     SqlFinalize(stmt);
   }
   for (int32_t card : cards) {

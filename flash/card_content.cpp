@@ -3,12 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/dict_set.h"
 #include "engine/lookup_services.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
-#include "flash/cards.h"
-#include "flash/session.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/store.h"
 #include "platform/engine_lock.h"
 
@@ -89,10 +88,8 @@ bool LinkedText(FlashcardStore* store, int32_t card, uint32_t fields, MemHandle*
 
 }  // namespace
 
-int BuildCardContent(FlashSession* session, CardContentRecord* content) {
-  if (!content || !content->text) return 1;
-  FlashcardStore* store = session ? session->store : content->store;
-  if (!store) return 1;
+int BuildCardContent(FlashcardStore* store, const CardContentRecord* content) {
+  if (!store || !content || !content->text) return 1;
   CardTexts t;
   if (ReadTexts(store, content->card, &t) != 0) return 1;
   const uint32_t fields = content->fields;
@@ -115,39 +112,20 @@ int CardAltHeadwordFirst(FlashcardStore* store) {
 
 int GetCardDisplayText(FlashcardStore* store, int32_t card, MemHandle* handle) {
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields = kCardListMask | (CardAltHeadwordFirst(store) ? kContentAltFirst : 0u);
   content.text = handle;
-  return BuildCardContent(nullptr, &content);
+  return BuildCardContent(store, &content);
 }
 
-int SelectCardCharset(const FlashSession* session) {
-  if (!session) return 0;
-  if (session->display.forceCharset) return session->display.charset ? 1 : 0;
-  return CardAltHeadwordFirst(session->store);
-}
-
-int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
-  if (!session || !handle) return 1;
-  const int32_t card = GetSessionCurrentCardId(session);
-  if (card <= 0) return 1;
-  uint32_t fields = kContentLinkedEntry;
-  if (whole) {
-    fields |= kContentHeadword | kContentPronunciation | kContentDefinition;
-  } else if (session->currentFieldSet >= 0 && session->currentFieldSet < session->fieldSetCount) {
-    // The definition field of the set brings the linked entry; headword
-    // and pronunciation fields are drawn by the window from the card.
-    const SessionFieldSet& set = session->fieldSets[session->currentFieldSet];
-    fields = 0;
-    for (int32_t i = 0; i < set.displayCount && i < 5; ++i)
-      if (set.display[i] == kFieldDefinition) fields = kContentLinkedEntry | kContentDefinition;
-  }
-  if (SelectCardCharset(session)) fields |= kContentAltFirst;
+int GetCardFieldText(FlashcardStore* store, int32_t card, uint32_t field, MemHandle* handle) {
+  if (GetCardStoredText(store, card, field, handle) != 0) return 1;
+  if (field != kCardFieldDefinition || static_cast<const char16_t*>(handle->data)[0] != 0) return 0;
+  // No stored definition: a linked card shows its entry's, while the
+  // dictionary can be read.
   CardContentRecord content{};
-  content.store = session->store;
   content.card = card;
-  content.fields = fields;
+  content.fields = kLinkedDefinitionMask | (CardAltHeadwordFirst(store) ? kContentAltFirst : 0u);
   content.text = handle;
-  return BuildCardContent(session, &content);
+  return BuildCardContent(store, &content);
 }

@@ -11,8 +11,6 @@
 
 #include "platform/types.h"
 
-struct DictEngine;
-struct FlashSession;
 struct FlashcardStore;
 struct MemHandle;
 
@@ -44,24 +42,21 @@ inline constexpr char16_t kMissingLinkNote[] =
     u"The dictionary or entry that this card links to appears to be missing or unavailable.";
 
 struct CardContentRecord {
-  FlashcardStore* store;  // used when no session is given
   int32_t card;
   uint32_t fields;  // the bits above
   MemHandle* text;  // receives the text
 };
 
-// The card's content under content->fields. With a session, its store is
-// used and the card and fields come from the record as given.
-int BuildCardContent(FlashSession* session, CardContentRecord* content);
+// The card's content under content->fields.
+int BuildCardContent(FlashcardStore* store, const CardContentRecord* content);
 // The card text for lists (kCardListMask, the alternative headword first
 // with the program's traditional-first display).
 int GetCardDisplayText(FlashcardStore* store, int32_t card, MemHandle* handle);
-// The shown card's content: with whole the whole card, else the fields of
-// the current field set; the charset as SelectCardCharset chooses. 1 when
-// no card is shown.
-int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole);
-// 1 when the session shows the alternative headword first: the profile's
-// forced charset when it forces one, else the program's display mode.
-int SelectCardCharset(const FlashSession* session);
 // 1 when the program shows the alternative headword first.
 int CardAltHeadwordFirst(FlashcardStore* store);
+// The field's text (kCardField…, card_rows.h), terminated, in the handle
+// (resized to fit): headword, alternative headword and pronunciation
+// without key marks; the stored definition, or for a linked card without
+// one the entry's definition while its dictionary can be read. 0; 1 for
+// another field, a missing card or a handle that cannot grow.
+int GetCardFieldText(FlashcardStore* store, int32_t card, uint32_t field, MemHandle* handle);

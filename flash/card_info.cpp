@@ -15,12 +15,12 @@
 #include "engine/sql_query.h"
 #include "engine/text_buffer.h"
 #include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/categories.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
-#include "flash/session_queries.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -39,10 +39,6 @@ void Put(const std::u16string& text, WCHAR* buffer, uint32_t length) {
 std::u16string Dec(int64_t value) {
   const std::string s = std::to_string(value);
   return std::u16string(s.begin(), s.end());
-}
-
-std::u16string Str(const WCHAR* text) {
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
 }
 
 // A stored UTC time as the device shows it: local date and/or time.
@@ -125,16 +121,16 @@ struct CardRow {
   int32_t creator = -1, dictId = -1, created = 0, modified = 0;
 };
 bool ReadCardRow(FlashcardStore* store, int32_t card, CardRow* row) {
-  static constexpr uint32_t kColumns[] = {kCardDictCreator, kCardDictId, kCardCreated, kCardModified};
+  const FlashColumns select = SelectColumns({kCardDictCreator, kCardDictId, kCardCreated, kCardModified});
   EngineLockGuard lock;
-  sqlite3_stmt* stmt = QueryCardColumns(store, card, kColumns, 4);
+  sqlite3_stmt* stmt = QueryCardColumns(store, card, select.column, select.count);
   if (!stmt) return false;
   const bool found = SqlStep(stmt) == SQLITE_ROW;
   if (found) {
-    row->creator = SqlColumnInt(stmt, 0);
-    row->dictId = SqlColumnInt(stmt, 1);
-    row->created = SqlColumnInt(stmt, 2);
-    row->modified = SqlColumnInt(stmt, 3);
+    row->creator = FlashColumnInt(stmt, select, kCardDictCreator);
+    row->dictId = FlashColumnInt(stmt, select, kCardDictId);
+    row->created = FlashColumnInt(stmt, select, kCardCreated);
+    row->modified = FlashColumnInt(stmt, select, kCardModified);
   }
   SqlFinalize(stmt);
   return found;
@@ -173,13 +169,12 @@ int CardTextField(FlashcardStore* store, int32_t card, uint32_t kind, WCHAR* buf
   }
   // Definition or the whole card, as the exchange files give them.
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields =
       (kind == kInfoDefinition ? kExportDefinitionMask : kExportFullCardMask) | (altFirst ? kContentAltFirst : 0u);
   content.text = NewMemHandle(2);
   if (!content.text) return 1;
-  const int rc = BuildCardContent(nullptr, &content);
+  const int rc = BuildCardContent(store, &content);
   if (rc == 0) Put(Str(static_cast<const WCHAR*>(content.text->data)), buffer, length);
   FreeMemHandle(content.text);
   return rc;
@@ -326,18 +321,13 @@ int FormatCategoryStatistics(FlashcardStore* store, int32_t category, TextBuffer
   SqlQuery assigned{};
   if (category < 0) {
     total = SqlCount(db, kFlashCardsTable, nullptr);
-    SqlTerm oldest = FlashIntTerm(kScoreFirstReviewed, 0);
-    oldest.aggregate = kSqlAggMin;
-    SqlQuery q{};
-    q.table = table;
-    q.columns = kFlashScoreColumns;
-    q.columnCount = kScoreColumnCount;
-    q.select = &oldest;
-    q.selectCount = 1;
+    FlashColumns oldest = SelectColumns({kScoreFirstReviewed});
+    oldest.terms[0].aggregate = kSqlAggMin;
+    const SqlQuery q = FlashSelect(ScoreRows(table), nullptr, 0, oldest);
     sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
     if (!stmt) return 1;
     const int step = SqlStep(stmt);
-    const int64_t first = step == SQLITE_ROW ? SqlColumnInt64(stmt, 0) : 0;
+    const int64_t first = step == SQLITE_ROW ? FlashColumnInt64(stmt, oldest, kScoreFirstReviewed) : 0;
     SqlFinalize(stmt);
     if (step != SQLITE_ROW) return step;
     days = (static_cast<int64_t>(FlashNow()) - first + 86399) / 86400;
@@ -351,13 +341,7 @@ int FormatCategoryStatistics(FlashcardStore* store, int32_t category, TextBuffer
     inCategories.op = kSqlOpIn;
     inCategories.list = categories.data();
     inCategories.listCount = static_cast<uint32_t>(categories.size());
-    assigned.table = kFlashCategoryAssignsTable;
-    assigned.columns = kFlashAssignColumns;
-    assigned.columnCount = kAssignColumnCount;
-    assigned.where = &inCategories;
-    assigned.whereCount = 1;
-    assigned.select = &selectCard;
-    assigned.selectCount = 1;
+    assigned = FlashSelect(kAssignRows, &inCategories, 1, &selectCard, 1);
     assigned.distinct = 1;
     total = SqlCount(db, kFlashCategoryAssignsTable, &assigned);
   }

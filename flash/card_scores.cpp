@@ -6,6 +6,7 @@
 
 #include "engine/sql_db.h"
 #include "engine/sql_query.h"
+#include "flash/flash_sql.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -109,17 +110,11 @@ int ReadCardScore(FlashcardStore* store, int32_t scorefile, int32_t card, CardSc
   InitCardScoreRecord(record);
   char table[kFlashScoresTableMax];
   FlashScoresTableName(scorefile, table);
-  SqlTerm select[kScoreColumnCount - 1];
-  for (uint32_t i = 1; i < kScoreColumnCount; ++i) select[i - 1] = Term(i, 0);
+  const FlashColumns select =
+      SelectColumns({kScoreScore, kScoreDifficulty, kScoreHistory, kScoreCorrect, kScoreIncorrect, kScoreReviewed,
+                     kScoreSinceLastChange, kScoreFirstReviewed, kScoreLastReviewed, kScoreIncTime, kScoreDecTime});
   const SqlTerm where = Term(kScoreCard, card);
-  SqlQuery q{};
-  q.table = table;
-  q.columns = kFlashScoreColumns;
-  q.columnCount = kScoreColumnCount;
-  q.where = &where;
-  q.whereCount = 1;
-  q.select = select;
-  q.selectCount = kScoreColumnCount - 1;
+  const SqlQuery q = FlashSelect(ScoreRows(table), &where, 1, select);
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
   if (!stmt) {
     // A statement that fails is no missing row: a caller that took the
@@ -130,17 +125,18 @@ int ReadCardScore(FlashcardStore* store, int32_t scorefile, int32_t card, CardSc
   const int step = SqlStep(stmt);
   int rc = SQLITE_OK;
   if (step == SQLITE_ROW) {
-    record->score = SqlColumnInt(stmt, 0);
-    record->difficulty = SqlColumnInt(stmt, 1);
-    DecodeScoreHistory(SqlColumnText(stmt, 2), record);
-    record->correct = SqlColumnInt(stmt, 3);
-    record->incorrect = SqlColumnInt(stmt, 4);
-    record->reviewed = SqlColumnInt(stmt, 5);
-    record->sinceLastChange = SqlColumnInt(stmt, 6);
-    record->firstReviewedTime = SqlColumnInt(stmt, 7);
-    record->lastReviewedTime = SqlColumnInt(stmt, 8);
-    record->scoreIncTime = SqlColumnInt(stmt, 9);
-    record->scoreDecTime = SqlColumnInt(stmt, 10);
+    auto column = [&](uint32_t c) { return FlashColumnInt(stmt, select, c); };
+    record->score = column(kScoreScore);
+    record->difficulty = column(kScoreDifficulty);
+    DecodeScoreHistory(FlashColumnText(stmt, select, kScoreHistory), record);
+    record->correct = column(kScoreCorrect);
+    record->incorrect = column(kScoreIncorrect);
+    record->reviewed = column(kScoreReviewed);
+    record->sinceLastChange = column(kScoreSinceLastChange);
+    record->firstReviewedTime = column(kScoreFirstReviewed);
+    record->lastReviewedTime = column(kScoreLastReviewed);
+    record->scoreIncTime = column(kScoreIncTime);
+    record->scoreDecTime = column(kScoreDecTime);
   } else if (step == SQLITE_DONE) {
     rc = mustExist ? 1 : SQLITE_OK;
   } else {

@@ -13,10 +13,11 @@
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/user_dict_search.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
-#include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/flash_sql.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -101,8 +102,6 @@ SqlTerm Term(int column, uint32_t op, uint32_t connector = kSqlAnd) {
   t.connector = connector;
   return t;
 }
-
-std::u16string Str(const WCHAR* s) { return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u""; }
 
 struct Builder {
   FlashcardStore* store;
@@ -222,6 +221,19 @@ void AppendScoreCondition(Builder& b, const FlashQueryCondition& c) {
 
 bool IsScoreSort(int32_t key) { return ScoreColumn(key) >= 0; }
 
+// The places of the columns a group's SELECT writes: the id first; with a
+// filter the columns it judges by, in this order; then any sort key.
+enum : int {
+  kRowId,
+  kRowDictCreator,
+  kRowDictId,
+  kRowDictEntry,
+  kRowDefn,
+  kRowHw,
+  kRowAltHw,
+  kRowPron,
+};
+
 // One SELECT of a group of conditions [first, end).
 void AppendGroup(Builder& b, const FlashQueryRecord& q, int32_t first, int32_t end, int sorting, int filter) {
   SqlText* t = b.text;
@@ -290,18 +302,17 @@ void AppendGroup(Builder& b, const FlashQueryRecord& q, int32_t first, int32_t e
 
 bool KeepFiltered(FlashcardStore* store, sqlite3_stmt* s, int filter) {
   if (filter == 1) {
-    const int32_t dictId = SqlColumnInt(s, 2);
+    const int32_t dictId = SqlColumnInt(s, kRowDictId);
     if (dictId == -1 || dictId == 0) {
-      const WCHAR* defn = SqlColumnText16(s, 4);
+      const WCHAR* defn = SqlColumnText16(s, kRowDefn);
       return !defn || !*defn;
     }
-    return !HasDictEntry(store->engine, static_cast<uint32_t>(SqlColumnInt(s, 1)), static_cast<uint32_t>(dictId),
-                         SqlColumnInt(s, 3));
+    return !HasDictEntry(store->engine, static_cast<uint32_t>(SqlColumnInt(s, kRowDictCreator)),
+                         static_cast<uint32_t>(dictId), SqlColumnInt(s, kRowDictEntry));
   }
-  const std::u16string hw = Str(SqlColumnText16(s, 5)), alt = Str(SqlColumnText16(s, 6)),
-                       pron = Str(SqlColumnText16(s, 7));
-  auto ptr = [](const std::u16string& v) { return v.empty() ? nullptr : reinterpret_cast<const WCHAR*>(v.c_str()); };
-  return FindCardsByTexts(store, ptr(hw), ptr(alt), ptr(pron), SqlColumnInt(s, 0), kFindSkipGivenCard, nullptr,
+  const std::u16string hw = Str(SqlColumnText16(s, kRowHw)), alt = Str(SqlColumnText16(s, kRowAltHw)),
+                       pron = Str(SqlColumnText16(s, kRowPron));
+  return FindCardsByTexts(store, W(hw), W(alt), W(pron), SqlColumnInt(s, kRowId), kFindSkipGivenCard, nullptr,
                           nullptr) >= 0;
 }
 
@@ -335,7 +346,7 @@ ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query) 
   if (!s) return list;
   while (SqlStep(s) == SQLITE_ROW) {
     if (filter && !KeepFiltered(store, s, filter)) continue;
-    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, 0)), 0) != 0) break;
+    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, kRowId)), 0) != 0) break;
   }
   SqlFinalize(s);
   return list;
@@ -343,6 +354,9 @@ ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query) 
 
 ChunkedArray* ListCategoryCards(FlashcardStore* store, int32_t category) {
   const bool none = category == kCategoryUncategorized;
+  // The places of the two columns written below: the card, and its
+  // assignment (0 for a card without one).
+  enum : int { kListedCard, kListedAssign };
   ChunkedArray* list = CreateChunkedArray(none ? 1 : 2, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
   if (!list || !store || !store->database) return list;
   EngineLockGuard lock;
@@ -364,20 +378,21 @@ ChunkedArray* ListCategoryCards(FlashcardStore* store, int32_t category) {
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
   if (!s) return list;
   while (SqlStep(s) == SQLITE_ROW)
-    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, 0)),
-                           none ? 0 : static_cast<uint32_t>(SqlColumnInt(s, 1))) != 0)
+    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, kListedCard)),
+                           none ? 0 : static_cast<uint32_t>(SqlColumnInt(s, kListedAssign))) != 0)
       break;
   SqlFinalize(s);
   return list;
 }
 
 int AppendQueryResults(sqlite3_stmt* statement, ChunkedArray* list) {
+  constexpr int kFirstColumn = 0;
   if (!statement || !list) return 1;
   for (;;) {
     const int rc = SqlStep(statement);
     if (rc == SQLITE_DONE) return 0;
     if (rc != SQLITE_ROW) return 1;
-    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(statement, 0)), 0) != 0) return 1;
+    if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(statement, kFirstColumn)), 0) != 0) return 1;
   }
 }
 

@@ -10,7 +10,8 @@
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
 #include "engine/sql_query.h"
-#include "flash/cards.h"
+#include "flash/card_assignments.h"
+#include "flash/card_rows.h"
 #include "flash/chunked_array.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_settings.h"
@@ -170,18 +171,11 @@ int DeleteTree(FlashcardStore* store, int32_t id, int32_t receiver, int depth) {
   if (rc == SQLITE_OK && receiver >= 0) {
     // Cards already in the receiver keep that one assignment.
     const SqlTerm inReceiver = Int(kAssignCat, receiver);
-    const SqlTerm selectCard = Int(kAssignCard, 0);
-    SqlQuery sub{};
-    sub.table = kFlashCategoryAssignsTable;
-    sub.columns = kFlashAssignColumns;
-    sub.columnCount = kAssignColumnCount;
-    sub.where = &inReceiver;
-    sub.whereCount = 1;
-    sub.select = &selectCard;
-    sub.selectCount = 1;
+    const FlashColumns selectCard = SelectColumns({kAssignCard});
+    const SqlQuery sub = FlashSelect(kAssignRows, &inReceiver, 1, selectCard);
     std::vector<int32_t> already;
     if (sqlite3_stmt* s = SqlPrepareSelect(db, &sub)) {
-      while (SqlStep(s) == SQLITE_ROW) already.push_back(SqlColumnInt(s, 0));
+      while (SqlStep(s) == SQLITE_ROW) already.push_back(FlashColumnInt(s, selectCard, kAssignCard));
       SqlFinalize(s);
     } else {
       rc = SQLITE_ERROR;
@@ -232,25 +226,20 @@ int LoadCategories(FlashcardStore* store) {
   EngineLockGuard lock;
   store->categories.count = 0;
   if (EnsureCapacity(store, kCategoryGrowth) != 0) return 1;
-  const SqlTerm select[5] = {Int(kCategoryId, 0), Int(kCategoryName, 0), Int(kCategoryParent, 0), Int(kCategorySort, 0),
-                             Int(kCategoryHidden, 0)};
+  const FlashColumns select =
+      SelectColumns({kCategoryId, kCategoryName, kCategoryParent, kCategorySort, kCategoryHidden});
   const SqlTerm order[2] = {Int(kCategoryParent, 0), Int(kCategorySort, 0)};
-  SqlQuery q{};
-  q.table = kFlashCategoriesTable;
-  q.columns = kFlashCategoryColumns;
-  q.columnCount = kCategoryColumnCount;
-  q.select = select;
-  q.selectCount = 5;
+  SqlQuery q = FlashSelect(kCategoryRows, nullptr, 0, select);
   q.order = order;
   q.orderCount = 2;
   if (sqlite3_stmt* s = SqlPrepareSelect(store->database, &q)) {
     while (SqlStep(s) == SQLITE_ROW) {
       FlashCategoryRecord r{};
-      r.id = SqlColumnInt(s, 0);
-      CopyName(r.name, SqlColumnText16(s, 1));
-      r.parent = SqlColumnInt(s, 2);
-      r.sort = SqlColumnInt(s, 3);
-      r.hidden = static_cast<uint8_t>(SqlColumnInt(s, 4));
+      r.id = FlashColumnInt(s, select, kCategoryId);
+      CopyName(r.name, FlashColumnText16(s, select, kCategoryName));
+      r.parent = FlashColumnInt(s, select, kCategoryParent);
+      r.sort = FlashColumnInt(s, select, kCategorySort);
+      r.hidden = static_cast<uint8_t>(FlashColumnInt(s, select, kCategoryHidden));
       if (r.parent == r.id) continue;
       if (EnsureCapacity(store, store->categories.count + 1) != 0) {
         SqlFinalize(s);
@@ -463,15 +452,9 @@ int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source,
   if (rc == SQLITE_OK && id < 0) rc = SQLITE_ERROR;
   if (rc == SQLITE_OK && source >= 0 && CountCategoryCards(store, source) > 0) {
     const SqlTerm where = Int(kAssignCat, source);
+    // Each card of the source with the new category's id as a literal.
     SqlTerm select[2] = {Int(kAssignCard, 0), Int(-1, id)};
-    SqlQuery q{};
-    q.table = kFlashCategoryAssignsTable;
-    q.columns = kFlashAssignColumns;
-    q.columnCount = kAssignColumnCount;
-    q.where = &where;
-    q.whereCount = 1;
-    q.select = select;
-    q.selectCount = 2;
+    const SqlQuery q = FlashSelect(kAssignRows, &where, 1, select, 2);
     const SqlTerm columns[2] = {Int(kAssignCard, 0), Int(kAssignCat, 0)};
     rc = SqlInsertSelect(db, kFlashCategoryAssignsTable, kFlashAssignColumns, columns, 2, &q, -1);
     if (rc == SQLITE_OK) rc = TouchCategoryCards(store, source);
@@ -603,20 +586,14 @@ int32_t* SplitCategory(FlashcardStore* store, int32_t id, int32_t perPart) {
   std::vector<std::pair<int32_t, int32_t>> rows;  // assignment id, card
   if (rc == SQLITE_OK) {
     const SqlTerm where = Int(kAssignCat, id);
-    const SqlTerm select[2] = {Int(kAssignId, 0), Int(kAssignCard, 0)};
+    const FlashColumns select = SelectColumns({kAssignId, kAssignCard});
     const SqlTerm order = Int(kAssignId, 0);
-    SqlQuery q{};
-    q.table = kFlashCategoryAssignsTable;
-    q.columns = kFlashAssignColumns;
-    q.columnCount = kAssignColumnCount;
-    q.where = &where;
-    q.whereCount = 1;
-    q.select = select;
-    q.selectCount = 2;
+    SqlQuery q = FlashSelect(kAssignRows, &where, 1, select);
     q.order = &order;
     q.orderCount = 1;
     if (sqlite3_stmt* s = SqlPrepareSelect(db, &q)) {
-      while (SqlStep(s) == SQLITE_ROW) rows.emplace_back(SqlColumnInt(s, 0), SqlColumnInt(s, 1));
+      while (SqlStep(s) == SQLITE_ROW)
+        rows.emplace_back(FlashColumnInt(s, select, kAssignId), FlashColumnInt(s, select, kAssignCard));
       SqlFinalize(s);
     } else {
       rc = SQLITE_ERROR;
@@ -786,15 +763,18 @@ int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
   if (!store || !store->database) return 0;
   SqlTerm where[2] = {Int(kAssignCard, card), Int(kAssignCat, category)};
-  SqlQuery q{};
-  q.table = kFlashCategoryAssignsTable;
-  q.columns = kFlashAssignColumns;
-  q.columnCount = kAssignColumnCount;
-  q.where = where;
-  q.whereCount = category == kCategoryUncategorized ? 1 : 2;
+  const SqlQuery q = FlashSelect(kAssignRows, where, category == kCategoryUncategorized ? 1 : 2, nullptr, 0);
   const int64_t n = SqlCount(store->database, kFlashCategoryAssignsTable, &q);
   if (category == kCategoryUncategorized) return n == 0 ? 1 : 0;
   return n != 0 ? 1 : 0;
+}
+
+int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category) {
+  if (!store || !cards || !CategoryExists(store, category)) return 1;
+  bool added = false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (AssignCard(store, cards[i * (stride ? stride : 1)], category) >= 0) added = true;
+  return added ? 0 : 1;
 }
 
 int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, ChunkedArray* pane) {

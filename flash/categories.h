@@ -119,6 +119,10 @@ int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32
 // For -3: whether the card has no category; else whether it is filed there
 // (a failed count counts as yes).
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category);
+// Files the cards in an existing category. 0 when at least one assignment
+// was added; 1 when none was or the category does not exist. `stride`
+// steps through `cards` (words).
+int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category);
 // Files the card (a real category) and appends {card, assignment id} to
 // the pane's list; -3 removes every assignment and appends {card, 0}. 0; 1.
 int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, ChunkedArray* pane);

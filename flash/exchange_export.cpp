@@ -17,9 +17,9 @@
 #include "engine/text_buffer.h"
 #include "engine/text_encoding.h"
 #include "engine/user_dict.h"
+#include "flash/card_entries.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
-#include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/exchange_xml.h"
@@ -69,9 +69,6 @@ struct ExportContext {
   TextBuffer text{};
   bool categoriesAvailable = false;
 };
-
-std::u16string Str(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
-const WCHAR* W(const std::u16string& s) { return s.empty() ? nullptr : s.c_str(); }
 
 std::u16string WithoutAt(const std::u16string& s) {
   std::u16string out;
@@ -166,12 +163,6 @@ std::vector<DictRef> CardRefs(const ExportItem& item) {
   }
   if (refs.size() > kDictRefMax) refs.resize(kDictRefMax);
   return refs;
-}
-
-std::u16string TakeText(WCHAR* text) {
-  std::u16string out = Str(text);
-  if (text) LocalFree(text);
-  return out;
 }
 
 // Step 2 of writing a card: a definition from the dictionaries, first
@@ -340,21 +331,33 @@ int WriteTextLine(ExportContext* c, const ExportItem& item) {
 
 std::u16string Column16(sqlite3_stmt* row, int column) { return Str(SqlColumnText16(row, column)); }
 
-// Writes one card row (the 13 columns of the cards table in table order)
-// or, with entryFlag, one user-dictionary row (word, alternative word,
-// pronunciation, definition, created, modified, language). 0 also when
-// the language filter leaves it out; 1 when it could not be written.
+// The places in a user-dictionary row as SelectUserDictEntriesForExport
+// selects it.
+enum : int {
+  kEntryRowWord,
+  kEntryRowAltWord,
+  kEntryRowPron,
+  kEntryRowDefn,
+  kEntryRowCreated,
+  kEntryRowModified,
+  kEntryRowLanguage,
+};
+
+// Writes one card row (the 13 columns of the cards table in table order,
+// so that a column's index is its place) or, with entryFlag, one
+// user-dictionary row. 0 also when the language filter leaves it out; 1
+// when it could not be written.
 int WriteCardRecord(ExportContext* c, sqlite3_stmt* row, int entryFlag) {
   ExportItem item;
   item.isEntry = entryFlag != 0;
   if (entryFlag) {
-    item.hw = Column16(row, 0);
-    item.althw = Column16(row, 1);
-    item.pron = Column16(row, 2);
-    item.defn = Column16(row, 3);
-    item.created = SqlColumnInt(row, 4);
-    item.modified = SqlColumnInt(row, 5);
-    item.language = static_cast<uint32_t>(SqlColumnInt(row, 6));
+    item.hw = Column16(row, kEntryRowWord);
+    item.althw = Column16(row, kEntryRowAltWord);
+    item.pron = Column16(row, kEntryRowPron);
+    item.defn = Column16(row, kEntryRowDefn);
+    item.created = SqlColumnInt(row, kEntryRowCreated);
+    item.modified = SqlColumnInt(row, kEntryRowModified);
+    item.language = static_cast<uint32_t>(SqlColumnInt(row, kEntryRowLanguage));
   } else {
     item.id = SqlColumnInt(row, kCardId);
     item.language = static_cast<uint32_t>(SqlColumnInt(row, kCardLang));
@@ -382,14 +385,7 @@ sqlite3_stmt* SelectCards(ExportContext* c, const int32_t* card) {
   const SqlTerm where = card ? FlashIntTerm(kCardId, *card) : SqlTerm{};
   SqlTerm order{};
   order.column = kCardId;
-  SqlQuery q{};
-  q.table = kFlashCardsTable;
-  q.columns = kFlashCardColumns;
-  q.columnCount = kCardColumnCount;
-  q.where = card ? &where : nullptr;
-  q.whereCount = card ? 1 : 0;
-  q.select = select;
-  q.selectCount = kCardColumnCount;
+  SqlQuery q = FlashSelect(kCardRows, &where, card ? 1 : 0, select, kCardColumnCount);
   q.order = &order;
   q.orderCount = 1;
   return SqlPrepareSelect(c->store->database, &q);

@@ -30,6 +30,9 @@
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
+#include "flash/card_assignments.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
@@ -53,8 +56,14 @@ constexpr uint32_t kListNameMax = 39;
 // Category levels below the root; deeper paths fold into the third.
 constexpr int32_t kCategoryLevels = 3;
 
-// First and last id added, per kind, as the log row keeps them.
+// First and last id added, per kind, as the log row keeps them: kind k in
+// the columns kImportStartCard + 2k and kImportEndCard + 2k.
 enum : uint32_t { kRangeCards, kRangeProfiles, kRangeScorefiles, kRangeCategories, kRangeAssigns, kRangeCount };
+static_assert(kImportStartProfile == kImportStartCard + 2 * kRangeProfiles &&
+              kImportStartScorefile == kImportStartCard + 2 * kRangeScorefiles &&
+              kImportStartCategory == kImportStartCard + 2 * kRangeCategories &&
+              kImportStartAssign == kImportStartCard + 2 * kRangeAssigns &&
+              kImportEndAssign == kImportEndCard + 2 * kRangeAssigns);
 struct IdRange {
   int32_t first = -1;
   int32_t last = -1;
@@ -90,14 +99,6 @@ struct ImportCard {
   std::vector<int32_t> catassigns;
   bool fromXml = false;
 };
-
-std::u16string Str(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
-const WCHAR* W(const std::u16string& s) { return s.empty() ? nullptr : s.c_str(); }
-std::u16string TakeText(WCHAR* text) {
-  std::u16string out = Str(text);
-  if (text) LocalFree(text);
-  return out;
-}
 
 // Pinyin with its tones as marks, as digits behind the syllable. Superscript
 // tone digits (the form the first-generation converter writes) are tones
@@ -218,12 +219,12 @@ int WriteImportLog(FlashImport* im) {
   SqlTerm set[kImportColumnCount];
   uint32_t n = 0;
   const int32_t now = FlashNow();
-  if (im->logRow < 0) set[n++] = FlashIntTerm(1, now);
-  set[n++] = FlashIntTerm(2, now);
+  if (im->logRow < 0) set[n++] = FlashIntTerm(kImportStartTime, now);
+  set[n++] = FlashIntTerm(kImportEndTime, now);
   for (uint32_t k = 0; k < kRangeCount; ++k) {
     if (im->ranges[k].first < 0) continue;
-    set[n++] = FlashIntTerm(3 + 2 * k, im->ranges[k].first);
-    set[n++] = FlashIntTerm(4 + 2 * k, im->ranges[k].last);
+    set[n++] = FlashIntTerm(kImportStartCard + 2 * k, im->ranges[k].first);
+    set[n++] = FlashIntTerm(kImportEndCard + 2 * k, im->ranges[k].last);
   }
   if (im->logRow < 0) {
     if (SqlTableExists(db, kFlashImportsTable, 0) != 1) {
@@ -235,7 +236,7 @@ int WriteImportLog(FlashImport* im) {
     if (rc == SQLITE_OK) im->logRow = id;
     return rc;
   }
-  const SqlTerm where = FlashIntTerm(0, static_cast<int32_t>(im->logRow));
+  const SqlTerm where = FlashIntTerm(kImportId, static_cast<int32_t>(im->logRow));
   return SqlUpdate(db, kFlashImportsTable, kFlashImportColumns, &where, 1, set, n);
 }
 
@@ -270,31 +271,6 @@ std::u16string JoinedText(const ImportCard& c) {
   for (const std::u16string* s : {&c.hw, &c.althw, &c.pron, &c.defn})
     if (!s->empty()) out += *s + u' ';
   return out;
-}
-
-std::u16string HeadwordKey(const std::u16string& text, uint32_t language) {
-  if (text.empty()) return {};
-  return TakeText(MakeHeadwordKey(text.c_str(), language));
-}
-std::u16string PronunciationKey(DictEngine* engine, const std::u16string& text, uint32_t language) {
-  if (text.empty()) return {};
-  if (language != kCardLanguageChinese) return text;
-  MemHandle* h = MakePronunciationKey(engine, text.c_str(), language);
-  if (!h) return {};
-  std::u16string out = Str(static_cast<const WCHAR*>(LockMemHandle(h)));
-  UnlockMemHandle(h);
-  FreeMemHandle(h);
-  return out;
-}
-
-SqlTerm TextTerm(uint32_t column, const std::u16string& text) {
-  SqlTerm t{};
-  t.column = static_cast<int16_t>(column);
-  t.connector = kSqlAnd;
-  if (text.empty()) t.isNull = 1;
-  else
-    t.wtext = text.c_str();
-  return t;
 }
 
 // The user dictionary that stored definitions of this language go to,
@@ -551,22 +527,18 @@ void CommitImportedCard(FlashImport* im) {
       entryKey = static_cast<int32_t>(GetDictEntryKey(engine, target, static_cast<uint32_t>(row)));
       c.defn.clear();
     }
-    const int32_t now = FlashNow();
-    SqlTerm set[kCardColumnCount];
-    uint32_t n = 0;
-    set[n++] = FlashIntTerm(kCardWordLength, wordLength);
-    set[n++] = TextTerm(kCardHw, hwKey);
-    set[n++] = TextTerm(kCardAltHw, althwKey);
-    set[n++] = TextTerm(kCardPron, pronKey);
-    set[n++] = TextTerm(kCardDefn, c.defn);
-    set[n++] = FlashIntTerm(kCardDictCreator, creator);
-    set[n++] = FlashIntTerm(kCardDictId, dictId);
-    set[n++] = FlashIntTerm(kCardDictEntry, entryKey);
-    set[n++] = FlashIntTerm(kCardCreated, c.created ? c.created : now);
-    set[n++] = FlashIntTerm(kCardModified, now);
-    set[n++] = FlashIntTerm(kCardLang, static_cast<int32_t>(language));
+    CardRowValues row;
+    row.language = language;
+    row.hw = hwKey;
+    row.althw = althwKey;
+    row.pron = pronKey;
+    row.defn = c.defn;
+    row.creator = creator;
+    row.dictId = dictId;
+    row.entryKey = entryKey;
+    row.wordLength = wordLength;
+    row.created = c.created;
     // The references not taken, when there were several or none was.
-    std::u16string altRefs;
     if (!c.dictrefs.empty() && (c.dictrefs.size() > 1 || takenRef < 0)) {
       std::vector<int32_t> values;
       for (size_t i = 0; i < c.dictrefs.size(); ++i) {
@@ -575,16 +547,13 @@ void CommitImportedCard(FlashImport* im) {
         values.insert(values.end(), {r.creator, r.dictId, r.entry});
       }
       if (!values.empty())
-        altRefs = TakeText(FormatIntList(values.data(), static_cast<uint32_t>(values.size() / 3), 3, 0));
+        row.altDictRefs = TakeText(FormatIntList(values.data(), static_cast<uint32_t>(values.size() / 3), 3, 0));
     }
-    set[n++] = TextTerm(kCardAltDictRefs, altRefs);
-    int64_t id = 0;
-    if (SqlInsert(store->database, kFlashCardsTable, kFlashCardColumns, set, n, &id, 0) != SQLITE_OK || id <= 0 ||
-        id > INT32_MAX) {
+    card = InsertCardRow(store, &row);
+    if (card < 0) {
       im->cancel = true;
       return;
     }
-    card = static_cast<int32_t>(id);
     im->ranges[kRangeCards].Add(card);
   }
 
@@ -1207,14 +1176,9 @@ int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* en
   if (!store || !store->database) return 1;
   EngineLockGuard lock;
   if (SqlTableExists(store->database, kFlashImportsTable, 0) != 1) return 1;
-  const SqlTerm select[4] = {FlashIntTerm(1, 0), FlashIntTerm(2, 0), FlashIntTerm(3, 0), FlashIntTerm(4, 0)};
-  SqlQuery q{};
-  q.table = kFlashImportsTable;
-  q.columns = kFlashImportColumns;
-  q.columnCount = kImportColumnCount;
-  q.select = select;
-  q.selectCount = 4;
-  SqlTerm order = FlashIntTerm(0, 0);
+  const FlashColumns select = SelectColumns({kImportStartTime, kImportEndTime, kImportStartCard, kImportEndCard});
+  SqlQuery q = FlashSelect(kImportRows, nullptr, 0, select);
+  SqlTerm order = FlashIntTerm(kImportId, 0);
   order.descending = 1;
   q.order = &order;
   q.orderCount = 1;
@@ -1224,10 +1188,11 @@ int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* en
   int result = 1;
   if (SqlStep(stmt) == SQLITE_ROW) {
     result = 0;
-    if (startTime) *startTime = SqlColumnInt(stmt, 0);
-    if (endTime) *endTime = SqlColumnInt(stmt, 1);
-    const bool cards = !SqlColumnIsNull(stmt, 2) && SqlColumnInt(stmt, 2) > 0;
-    if (cardCount) *cardCount = cards ? SqlColumnInt(stmt, 3) - SqlColumnInt(stmt, 2) + 1 : 0;
+    auto column = [&](uint32_t c) { return FlashColumnInt(stmt, select, c); };
+    if (startTime) *startTime = column(kImportStartTime);
+    if (endTime) *endTime = column(kImportEndTime);
+    const bool cards = !FlashColumnIsNull(stmt, select, kImportStartCard) && column(kImportStartCard) > 0;
+    if (cardCount) *cardCount = cards ? column(kImportEndCard) - column(kImportStartCard) + 1 : 0;
   }
   SqlFinalize(stmt);
   return result;
@@ -1235,25 +1200,17 @@ int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* en
 
 namespace {
 
-// The ids of `table` whose `column` lies in [first, last].
-std::vector<int32_t> IdsInRange(SqlDb* db, const char* table, const SqlColumnDef* columns, uint32_t columnCount,
-                                int32_t first, int32_t last) {
+// The ids of `table` (its id column `id`) in [first, last].
+std::vector<int32_t> IdsInRange(SqlDb* db, const FlashTable& table, uint32_t id, int32_t first, int32_t last) {
   std::vector<int32_t> ids;
-  SqlTerm where[2] = {FlashIntTerm(0, first), FlashIntTerm(0, last)};
+  SqlTerm where[2] = {FlashIntTerm(id, first), FlashIntTerm(id, last)};
   where[0].op = kSqlOpGreaterEqual;
   where[1].op = kSqlOpLessEqual;
-  const SqlTerm select = FlashIntTerm(0, 0);
-  SqlQuery q{};
-  q.table = table;
-  q.columns = columns;
-  q.columnCount = columnCount;
-  q.where = where;
-  q.whereCount = 2;
-  q.select = &select;
-  q.selectCount = 1;
+  const FlashColumns select = SelectColumns({id});
+  const SqlQuery q = FlashSelect(table, where, 2, select);
   sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
   if (!stmt) return ids;
-  while (SqlStep(stmt) == SQLITE_ROW) ids.push_back(SqlColumnInt(stmt, 0));
+  while (SqlStep(stmt) == SQLITE_ROW) ids.push_back(FlashColumnInt(stmt, select, id));
   SqlFinalize(stmt);
   return ids;
 }
@@ -1265,15 +1222,11 @@ int UndoLastFlashImport(FlashcardStore* store) {
   EngineLockGuard lock;
   SqlDb* db = store->database;
   if (SqlTableExists(db, kFlashImportsTable, 0) != 1) return 1;
+  // Every column in table order: row[c] holds column c.
   SqlTerm select[kImportColumnCount];
   for (uint32_t i = 0; i < kImportColumnCount; ++i) select[i] = FlashIntTerm(i, 0);
-  SqlQuery q{};
-  q.table = kFlashImportsTable;
-  q.columns = kFlashImportColumns;
-  q.columnCount = kImportColumnCount;
-  q.select = select;
-  q.selectCount = kImportColumnCount;
-  SqlTerm order = FlashIntTerm(0, 0);
+  SqlQuery q = FlashSelect(kImportRows, nullptr, 0, select, kImportColumnCount);
+  SqlTerm order = FlashIntTerm(kImportId, 0);
   order.descending = 1;
   q.order = &order;
   q.orderCount = 1;
@@ -1290,8 +1243,8 @@ int UndoLastFlashImport(FlashcardStore* store) {
   SqlFinalize(stmt);
   if (!found) return 1;
   auto range = [&row](uint32_t kind, int32_t* first, int32_t* last) {
-    *first = row[3 + 2 * kind];
-    *last = row[4 + 2 * kind];
+    *first = row[kImportStartCard + 2 * kind];
+    *last = row[kImportEndCard + 2 * kind];
     return *first > 0 && *last >= *first;
   };
   int rc = SqlBegin(db);
@@ -1300,10 +1253,10 @@ int UndoLastFlashImport(FlashcardStore* store) {
   rc = FlashRegisterRollback(store);
   int32_t first = 0, last = 0;
   if (rc == SQLITE_OK && range(kRangeProfiles, &first, &last))
-    for (int32_t id : IdsInRange(db, kFlashProfilesTable, kFlashProfileColumns, kProfileColumnCount, first, last))
+    for (int32_t id : IdsInRange(db, kProfileRows, kListId, first, last))
       if (rc == SQLITE_OK) rc = DeleteProfile(store, id);
   if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last))
-    for (int32_t id : IdsInRange(db, kFlashScorefilesTable, kFlashScorefileColumns, kScorefileColumnCount, first, last))
+    for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last))
       if (rc == SQLITE_OK) rc = DeleteScorefile(store, id);
   if (rc == SQLITE_OK && range(kRangeAssigns, &first, &last)) {
     SqlTerm where[2] = {FlashIntTerm(kAssignId, first), FlashIntTerm(kAssignId, last)};
@@ -1313,8 +1266,7 @@ int UndoLastFlashImport(FlashcardStore* store) {
   }
   if (rc == SQLITE_OK && range(kRangeCategories, &first, &last)) {
     // Children before their parents, so no deletion moves a child up.
-    std::vector<int32_t> ids =
-        IdsInRange(db, kFlashCategoriesTable, kFlashCategoryColumns, kCategoryColumnCount, first, last);
+    std::vector<int32_t> ids = IdsInRange(db, kCategoryRows, kCategoryId, first, last);
     for (auto it = ids.rbegin(); rc == SQLITE_OK && it != ids.rend(); ++it)
       if (GetCategoryRecord(store, *it)) {
         const int r = DeleteCategory(store, *it);
@@ -1322,10 +1274,10 @@ int UndoLastFlashImport(FlashcardStore* store) {
       }
   }
   if (rc == SQLITE_OK && range(kRangeCards, &first, &last))
-    for (int32_t id : IdsInRange(db, kFlashCardsTable, kFlashCardColumns, kCardColumnCount, first, last))
+    for (int32_t id : IdsInRange(db, kCardRows, kCardId, first, last))
       if (rc == SQLITE_OK) rc = DeleteCard(store, id);
   if (rc == SQLITE_OK) {
-    const SqlTerm where = FlashIntTerm(0, row[0]);
+    const SqlTerm where = FlashIntTerm(kImportId, row[kImportId]);
     rc = SqlDelete(db, kFlashImportsTable, kFlashImportColumns, &where, 1);
   }
   if (rc != SQLITE_OK) {
@@ -1341,12 +1293,11 @@ WCHAR* GetImportDuplicateCardText(FlashcardStore* store, int32_t card) {
   MemHandle* h = NewMemHandle(2);
   if (!h) return nullptr;
   CardContentRecord content{};
-  content.store = store;
   content.card = card;
   content.fields = kExchangeExistingMask | (CardAltHeadwordFirst(store) ? kContentAltFirst : 0u);
   content.text = h;
   std::u16string out;
-  if (BuildCardContent(nullptr, &content) == 0) out = Str(static_cast<const WCHAR*>(h->data));
+  if (BuildCardContent(store, &content) == 0) out = Str(static_cast<const WCHAR*>(h->data));
   FreeMemHandle(h);
   auto* copy = static_cast<WCHAR*>(MemAlloc((out.size() + 1) * sizeof(WCHAR)));
   if (copy) std::memcpy(copy, out.c_str(), (out.size() + 1) * sizeof(WCHAR));

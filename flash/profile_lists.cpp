@@ -11,6 +11,8 @@
 #include "engine/sql_query.h"
 #include "engine/string_utils.h"
 #include "engine/text_compare.h"
+#include "flash/flash_sql.h"
+#include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -27,12 +29,13 @@ struct ListKind {
   const char* table;
   const SqlColumnDef* columns;
   uint32_t sortColumn;
+  const FlashTable* rows;
 };
 
 const ListKind* KindOf(uint32_t kind) {
   static const ListKind kKinds[2] = {
-      {kFlashProfilesTable, kFlashProfileColumns, kProfileSort},
-      {kFlashScorefilesTable, kFlashScorefileColumns, kScorefileSort},
+      {kFlashProfilesTable, kFlashProfileColumns, kProfileSort, &kProfileRows},
+      {kFlashScorefilesTable, kFlashScorefileColumns, kScorefileSort, &kScorefileRows},
   };
   return kind < 2 ? &kKinds[kind] : nullptr;
 }
@@ -55,6 +58,18 @@ int Append(FlashList* list, const FlashListRecord& record) {
   }
   list->records[list->count++] = record;
   return 0;
+}
+
+// After a rollback the file no longer holds what memory says: memory
+// follows the file again. `value` is the current profile from before the
+// transaction.
+void ReloadAfterRollback(SqlDb*, void* context, int64_t value) {
+  auto* store = static_cast<FlashcardStore*>(context);
+  FreeFlashList(&store->profiles);
+  FreeFlashList(&store->scorefiles);
+  UnloadProfileSettingsCache(store);
+  store->currentProfile = static_cast<int32_t>(value);
+  SetPref(store->engine, kPrefCurrentProfile, store->currentProfile);
 }
 
 int32_t IndexOfId(const FlashList* list, int32_t id) {
@@ -85,12 +100,7 @@ int CopyScoreRows(SqlDb* db, int32_t target, int32_t source) {
   if (SqlTableExists(db, from, 1) != 1) return SQLITE_OK;
   SqlTerm columns[kScoreColumnCount];
   for (uint32_t i = 0; i < kScoreColumnCount; ++i) columns[i] = IntTerm(i, 0);
-  SqlQuery q{};
-  q.table = from;
-  q.columns = kFlashScoreColumns;
-  q.columnCount = kScoreColumnCount;
-  q.select = columns;
-  q.selectCount = kScoreColumnCount;
+  const SqlQuery q = FlashSelect(ScoreRows(from), nullptr, 0, columns, kScoreColumnCount);
   return SqlInsertSelect(db, to, kFlashScoreColumns, columns, kScoreColumnCount, &q, -1);
 }
 
@@ -112,23 +122,18 @@ FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind) {
   if (list->loaded) return list;
   EngineLockGuard lock;
   list->loaded = 1;  // even when the table cannot be read: it is then empty
-  SqlTerm select[3] = {IntTerm(kListId, 0), IntTerm(kListName, 0), IntTerm(k->sortColumn, 0)};
+  const FlashColumns select = SelectColumns({kListId, kListName, k->sortColumn});
   const SqlTerm order = IntTerm(k->sortColumn, 0);
-  SqlQuery q{};
-  q.table = k->table;
-  q.columns = k->columns;
-  q.columnCount = kind == kFlashListProfiles ? kProfileColumnCount : kScorefileColumnCount;
-  q.select = select;
-  q.selectCount = 3;
+  SqlQuery q = FlashSelect(*k->rows, nullptr, 0, select);
   q.order = &order;
   q.orderCount = 1;
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
   if (!stmt) return list;
   while (SqlIsRow(SqlStep(stmt))) {
     FlashListRecord r{};
-    r.id = SqlColumnInt(stmt, 0);
-    WideStrCopyN(r.name, SqlColumnText16(stmt, 1), kFlashNameMax);
-    r.sort = SqlColumnInt(stmt, 2);
+    r.id = FlashColumnInt(stmt, select, kListId);
+    WideStrCopyN(r.name, FlashColumnText16(stmt, select, kListName), kFlashNameMax);
+    r.sort = FlashColumnInt(stmt, select, k->sortColumn);
     if (Append(list, r) != 0) {
       // Out of memory: a part of the list would pass for the whole one and
       // be written back so; it stays unloaded and the next use tries again.
@@ -458,4 +463,8 @@ int SetProfileSessionTimes(FlashcardStore* store, int32_t id, int32_t start, int
   const SqlTerm where = IntTerm(kListId, id);
   const SqlTerm set[2] = {IntTerm(kProfileLastStart, start), IntTerm(kProfileLastEnd, end)};
   return SqlUpdate(store->database, kFlashProfilesTable, kFlashProfileColumns, &where, 1, set, 2);
+}
+
+int FlashRegisterRollback(FlashcardStore* store) {
+  return SqlOnRollback(store->database, ReloadAfterRollback, store, store->currentProfile);
 }

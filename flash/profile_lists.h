@@ -10,27 +10,12 @@
 
 #include <cstdint>
 
+#include "flash/store_types.h"
 #include "platform/types.h"
 
 struct FlashcardStore;
 
 enum : uint32_t { kFlashListProfiles = 0, kFlashListScorefiles = 1 };
-
-inline constexpr uint32_t kFlashNameMax = 40;  // units, terminator included
-
-struct FlashListRecord {
-  WCHAR name[kFlashNameMax];
-  int32_t id;
-  int32_t sort;
-  uint8_t dirty;
-};
-
-struct FlashList {
-  FlashListRecord* records;  // local heap, grows 16 records at a time
-  int32_t capacity;
-  int32_t count;
-  uint8_t loaded;
-};
 
 // A copy for list boxes.
 struct FlashListName {
@@ -108,3 +93,10 @@ int SelectFlashProfile(FlashcardStore* store, int32_t id);
 int32_t GetCurrentProfileId(FlashcardStore* store);
 // Sets "laststart" and "lastend" of the profile row; the update's result.
 int SetProfileSessionTimes(FlashcardStore* store, int32_t id, int32_t start, int32_t end);
+
+// Registers, in the open transaction, that a rollback reloads the lists,
+// the settings cache and the current profile from the file (0, or the
+// SqlOnRollback failure). A change calls it once its statements have
+// succeeded and before it changes memory, so that its own failure leaves
+// memory alone and a caller's later rollback brings memory back.
+int FlashRegisterRollback(FlashcardStore* store);

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
+#include "flash/store_types.h"
 #include "platform/types.h"
 
 struct FlashcardStore;
 
-inline constexpr uint32_t kProfileSettingCount = 171;
 extern const char* const kProfileSettingKeys[kProfileSettingCount];
 
 // Ids the flashcard engine reads by name.
@@ -37,14 +37,6 @@ enum : uint32_t {
 
 // 1 for the integer-list settings (ids 34-45, 47, 63, 86, 163).
 int IsTextProfileSetting(uint32_t id);
-
-struct ProfileSettingRecord {
-  uint32_t id;
-  int32_t value;
-  WCHAR* text;  // owned (local heap); null for a number
-  uint32_t present;
-  uint32_t dirty;
-};
 
 struct ProfileSettingValue {
   int32_t value;

@@ -13,12 +13,12 @@
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/system_services.h"
-#include "flash/cards.h"
+#include "flash/card_rows.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/profile_lists.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
-#include "flash/session_commands.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -37,8 +37,6 @@ constexpr int32_t kListSurplusFactor = 3;
 constexpr int32_t kRingMax = 8;
 constexpr int32_t kRingCardsPerEntry = 10;
 constexpr int32_t kDrawBoxHeightMin = 10;
-// Preference 210, the audio mode the test window follows (1-4).
-constexpr int32_t kPrefAudioMode = 210;
 // Engine capability of pronunciation audio (listening field sets).
 constexpr int kCapabilityAudio = 4;
 constexpr int32_t kLimitCategoriesMax = 3;
@@ -280,6 +278,13 @@ struct QueryPlan {
   bool difficultyKey;  // Fixed sort field 2 selects the difficulty
 };
 
+// The condition on the card alias "c" that admits the cards of the
+// session's language: Chinese cards, or all the others.
+void AppendLanguageCondition(SqlText* text, int32_t language) {
+  SqlTextAppend(text, language == kCardLanguageChinese ? "c.\"lang\" == " : "c.\"lang\" != ");
+  SqlTextAppendInt(text, kCardLanguageChinese);
+}
+
 // The text of the session's card query; 0, or 1 when memory ran out.
 int ComposeQuery(FlashcardStore* store, const QueryPlan& plan, SqlText* text) {
   char scores[kFlashScoresTableMax];
@@ -293,7 +298,7 @@ int ComposeQuery(FlashcardStore* store, const QueryPlan& plan, SqlText* text) {
   SqlTextAppend(text, "\" AS c LEFT JOIN \"");
   SqlTextAppend(text, scores);
   SqlTextAppend(text, "\" AS s ON s.\"card\" = c.\"id\" WHERE ");
-  SqlTextAppend(text, plan.language == kCardLanguageChinese ? "c.\"lang\" == 4096" : "c.\"lang\" != 4096");
+  AppendLanguageCondition(text, plan.language);
 
   // Score-table conditions and whether never-reviewed cards pass them.
   SqlText scored;
@@ -518,7 +523,7 @@ void LoadDisplaySettings(DisplaySettings* d, FlashcardStore* store) {
   d->alwaysOne1 = 1;
   d->alwaysZero = 0;
   d->alwaysOne2 = 1;
-  const int32_t audio = store ? GetPref(store->engine, kPrefAudioMode) : 0;
+  const int32_t audio = store ? GetPref(store->engine, kPrefAudioFileSet) : 0;
   d->audioMode = audio >= 1 && audio <= 4 ? audio : 0;
   d->audioAll = Setting(store, kProAudioall);
   d->audioAutoReveal = Setting(store, kProAudioautoreveal);
@@ -696,4 +701,47 @@ int32_t GetSessionCurrentCardId(const FlashSession* s) {
   if (s->state == kSessionBrowsing && s->browsePosition >= 0 && s->browsePosition < s->orderCount)
     return static_cast<int32_t>(s->order[s->browsePosition] & kOrderCardMask);
   return s->currentCard;
+}
+
+int BuildChoicePools(FlashSession* s) {
+  if (!s || !s->store || !s->store->database) return 1;
+  for (ChunkedArray*& pool : s->lengthPools) {
+    FreeChunkedArray(pool);
+    pool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  }
+  FreeChunkedArray(s->longPool);
+  FreeChunkedArray(s->choicePool);
+  s->longPool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  s->choicePool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
+  if (!s->longPool || !s->choicePool || !s->lengthPools[0] || !s->lengthPools[1] || !s->lengthPools[2] ||
+      !s->lengthPools[3])
+    return 1;
+  FlashcardStore* store = s->store;
+  const int32_t from = GetSessionSettingInt(store, kProChoicesfrom);
+  EngineLockGuard lock;
+  SqlText text;
+  SqlTextBegin(store->database, &text);
+  SqlTextAppend(&text, "SELECT c.\"id\", c.\"wordlength\" FROM \"");
+  SqlTextAppend(&text, kFlashCardsTable);
+  SqlTextAppend(&text, "\" AS c WHERE ");
+  AppendLanguageCondition(&text, s->language);
+  int rc = 0;
+  if (from == 1 || from == 2) {
+    ProfileSettingValue v{};
+    if (GetProfileSetting(store, from == 1 ? kProCategories : kProChoicescustomcats, &v) == 0) {
+      uint32_t count = 0;
+      int32_t* ids = ParseIntList(v.text, 1, 0, &count);
+      SqlTextAppend(&text, " AND ");
+      rc = AppendCategorySelection(&text, store, ids, count);
+      if (ids) LocalFree(ids);
+      if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
+    }
+  }
+  if (rc != 0) {
+    SqlTextEnd(store->database, &text);
+    return 1;
+  }
+  sqlite3_stmt* statement = SqlTextPrepare(store->database, &text);
+  if (!statement) return 1;
+  return FillLengthPools(statement, s->lengthPools, s->longPool, s->choicePool, s->randomState);
 }

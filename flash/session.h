@@ -93,6 +93,37 @@ enum : int32_t {
   kEventNoCards = 32,
 };
 
+// Commands of the test window (session_commands; the argument is -1 when
+// none).
+enum : int32_t {
+  kCmdReveal = 1,
+  kCmdRevealOrCorrect = 2,
+  kCmdRevealOrIncorrect = 3,
+  kCmdRevealHeadword = 4,
+  kCmdRevealPron = 6,
+  kCmdRevealDefinition = 7,
+  kCmdCorrect = 8,
+  kCmdIncorrect = 9,
+  kCmdCheckAnswer = 10,
+  kCmdNext = 11,
+  kCmdGrade1 = 12,  // 12-17: grades 1-6
+  kCmdGrade6 = 17,
+  kCmdBack = 18,
+  kCmdForward = 19,
+  kCmdReturn = 20,
+  kCmdDeleteCard = 21,
+  kCmdRemoveCard = 22,
+  kCmdCategory = 23,
+  kCmdReplaySound = 24,
+  kCmdRedraw = 25,
+  kCmdScoreChange = 26,
+  kCmdDrawBoxHeight = 27,
+  kCmdEnd = 28,
+  kCmdStart = 29,
+  kCmdUndo = 30,
+  kCmdScoringOff = 31,
+};
+
 // Word w (1-32) asks the owner window for an action (0 none); word 0 is
 // the session itself.
 struct SessionEventRecord {
@@ -125,7 +156,7 @@ struct DisplaySettings {
   int32_t buttonCategoryExists;
   int32_t reverseAnswerButtons;
   int32_t alwaysOne1, alwaysZero, alwaysOne2;
-  int32_t audioMode;  // preference 210 when 1-4, else 0
+  int32_t audioMode;  // kPrefAudioFileSet when 1-4, else 0
   int32_t audioAll, audioAutoReveal, audioNoAutoShow;
   int32_t showDrawBox, forceCharset, charset, showStats, noKeyboard, dictHeads;
 };
@@ -252,6 +283,12 @@ int32_t GetSessionSettingInt(FlashcardStore* store, uint32_t id);
 // is made, then 0. Nothing is written to the database.
 FlashSession* BuildFlashSession(FlashcardStore* store, SessionEventCallback onEvent, SessionTextCallback onText,
                                 void* userData, int32_t* status);
+// The candidates of multiple-choice answers by "pro_choicesfrom" (0 the
+// session's language, 1 its own categories, 2 "pro_choicescustomcats"),
+// split by word length into the session's pools, each shuffled. 0, or 1
+// when a pool or the query could not be had (the pools may then be
+// partial).
+int BuildChoicePools(FlashSession* session);
 // Frees everything the session owns and stamps "laststart" (the session's
 // start) and "lastend" (now) on the profile that built it. Null is
 // accepted.

@@ -15,13 +15,13 @@
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/system_services.h"
+#include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/flash_sql.h"
-#include "flash/profile_setting_ids.h"
-#include "flash/profile_settings.h"
 #include "flash/session.h"
 #include "flash/session_file.h"
 #include "flash/session_queries.h"
@@ -34,21 +34,6 @@
 #include <vector>
 
 namespace {
-
-// The audio source command 24 may set (1-10).
-constexpr int32_t kPrefAudioSource = 213;
-
-// Drops order entry i and, for the most recent cards, its undo row.
-void DropOrderEntry(FlashSession* s, int32_t i) {
-  std::memmove(s->order + i, s->order + i + 1, static_cast<size_t>(s->orderCount - i - 1) * sizeof(uint32_t));
-  --s->orderCount;
-  if (i < s->undoCount) {
-    std::memmove(&s->undo[i], &s->undo[i + 1], static_cast<size_t>(s->undoCount - i - 1) * sizeof(CardScoreRecord));
-    std::memmove(&s->undone[i], &s->undone[i + 1], static_cast<size_t>(s->undoCount - i - 1));
-    --s->undoCount;
-  }
-  if (s->browsePosition > i) --s->browsePosition;
-}
 
 void Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   if (!s->onEvent) return;
@@ -68,53 +53,6 @@ bool IsLive(const FlashSession* s) { return s->state != kSessionBrowsing; }
 void MarkAnswerShown(FlashSession* s) {
   // 0 means "not yet": a tick count of 0 is taken as 1.
   if (s->answerTicks == 0) s->answerTicks = std::max(GetTicks(), 1u);
-}
-
-bool RemoveFromRing(FlashSession* s, int32_t card) {
-  for (int32_t k = 0; k < s->ringCount; ++k) {
-    const int32_t at = (s->ringOldest + k) % s->ringCapacity;
-    if (s->ring[at].card != card) continue;
-    // Later entries move one place towards the oldest, keeping their order.
-    for (int32_t j = k; j + 1 < s->ringCount; ++j)
-      s->ring[(s->ringOldest + j) % s->ringCapacity] = s->ring[(s->ringOldest + j + 1) % s->ringCapacity];
-    --s->ringCount;
-    return true;
-  }
-  return false;
-}
-
-void RemoveWeighted(FlashSession* s, int32_t card) {
-  ChunkedArray* list = s->cards;
-  for (int32_t c = 0; list && c < list->chunkCount; ++c)
-    for (int32_t i = 0; i < list->chunkCounts[c]; ++i)
-      if (static_cast<int32_t>(list->chunks[c][static_cast<size_t>(i) * list->width]) == card) {
-        RemoveWeightedRecord(s, c, i);
-        return;
-      }
-}
-
-// Takes the card's remaining record out of the card list (or the ring or
-// weighted list), so it is not asked again.
-void TakeOutOfList(FlashSession* s, int32_t card) {
-  if (s->method == kSelectFrequency) {
-    if (!RemoveFromRing(s, card)) RemoveWeighted(s, card);
-    return;
-  }
-  for (;;) {
-    const int32_t at = FindChunkedArrayItem(s->cards, static_cast<uint32_t>(card));
-    if (at < 0) return;
-    DeleteChunkedArrayItem(s->cards, at);
-    // A card already passed must not shift the next one out of turn.
-    if (at < s->nextPosition) --s->nextPosition;
-    if (s->cards->mark > at) --s->cards->mark;
-    if (at < s->dueCount) --s->dueCount;
-  }
-}
-
-void TakeOut(FlashSession* s, int32_t card) {
-  for (int32_t i = s->orderCount - 1; i >= 0; --i)
-    if (static_cast<int32_t>(s->order[i] & kOrderCardMask) == card) DropOrderEntry(s, i);
-  TakeOutOfList(s, card);
 }
 
 // Shows the card: newest first in the order array with its score row kept
@@ -260,7 +198,7 @@ bool GradeAndMove(FlashSession* s, int32_t grade) {
   ScoreSessionAnswer(s, grade);  // a failed row write does not stop the move
   // A card that no longer meets the filters is not asked again; its order
   // and undo entries stay.
-  if (s->cardLeaving && s->method != kSelectFrequency) TakeOutOfList(s, card);
+  if (s->cardLeaving && s->method != kSelectFrequency) TakeCardOutOfList(s, card);
   return Advance(s, 0);
 }
 
@@ -536,7 +474,7 @@ bool DropShownCard(FlashSession* s, bool deleteCard) {
   // The database and the lists first: moving on may end and free the
   // session.
   if (deleteCard) DeleteCard(s->store, card);
-  TakeOut(s, card);
+  TakeCardOutOfSession(s, card);
   if (card != s->currentCard) {
     if (s->state == kSessionBrowsing && (s->browsePosition >= s->orderCount || s->browsePosition < 1)) {
       s->state = s->savedState;
@@ -623,12 +561,6 @@ int GetSessionChoiceText(FlashSession* s, int32_t index, WCHAR* buffer, uint32_t
   return 0;
 }
 
-int RemoveCardFromSession(FlashSession* s, int32_t card) {
-  if (!s) return 1;
-  if (card == s->currentCard) return 1;
-  TakeOut(s, card);
-  return 0;
-}
 
 int LoadSessionCard(FlashSession* s, int32_t card) {
   if (!s || !s->store || card < 0) return 0;
@@ -639,6 +571,8 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
   EngineLockGuard lock;
   SqlText text;
   SqlTextBegin(store->database, &text);
+  // The places of the columns selected here.
+  enum : int { kRowHw, kRowAltHw, kRowPron, kRowDefn, kRowDictCreator, kRowDictId, kRowDictEntry };
   SqlTextAppend(&text,
                 "SELECT \"hw\", \"althw\", \"pron\", \"defn\", \"dictcreator\", \"dictid\", \"dictentry\" FROM \"");
   SqlTextAppend(&text, kFlashCardsTable);
@@ -654,10 +588,11 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
     const WCHAR* t = SqlColumnText16(statement, column);
     return t && *t;
   };
-  const bool hasHeadword = filled(0) || filled(1), hasPron = filled(2), hasDefinition = filled(3);
-  const uint32_t creator = static_cast<uint32_t>(SqlColumnInt(statement, 4));
-  const uint32_t dictId = static_cast<uint32_t>(SqlColumnInt(statement, 5));
-  const int32_t entry = SqlColumnInt(statement, 6);
+  const bool hasHeadword = filled(kRowHw) || filled(kRowAltHw), hasPron = filled(kRowPron),
+             hasDefinition = filled(kRowDefn);
+  const uint32_t creator = static_cast<uint32_t>(SqlColumnInt(statement, kRowDictCreator));
+  const uint32_t dictId = static_cast<uint32_t>(SqlColumnInt(statement, kRowDictId));
+  const int32_t entry = SqlColumnInt(statement, kRowDictEntry);
   SqlFinalize(statement);
   const uint16_t slot = FindDictSlot(store->engine, creator, dictId);
   if (slot != kSessionDictSlotNone) s->dictRef = SessionDictRef{slot, entry};
@@ -866,8 +801,8 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       return 0;
     }
     case kCmdReplaySound: {
-      // An argument 0-9 also chooses the audio source (preference 213).
-      if (argument >= 0 && argument <= 9) SetPref(s->store->engine, kPrefAudioSource, argument + 1);
+      // An argument 0-9 also sets the pronunciation volume (1-10).
+      if (argument >= 0 && argument <= 9) SetPref(s->store->engine, kPrefAudioVolume, argument + 1);
       const bool answerSide = !IsLive(s) || s->state == kSessionAnswerShown || s->state == kSessionAfterCorrect ||
                               s->state == kSessionAfterIncorrect;
       const bool soundAsked = FieldShown(s, kFieldSound) && (s->maxReplays == 0 || s->replaysUsed < s->maxReplays);
@@ -912,45 +847,3 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   }
 }
 
-int BuildChoicePools(FlashSession* s) {
-  if (!s || !s->store || !s->store->database) return 1;
-  for (ChunkedArray*& pool : s->lengthPools) {
-    FreeChunkedArray(pool);
-    pool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
-  }
-  FreeChunkedArray(s->longPool);
-  FreeChunkedArray(s->choicePool);
-  s->longPool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
-  s->choicePool = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
-  if (!s->longPool || !s->choicePool || !s->lengthPools[0] || !s->lengthPools[1] || !s->lengthPools[2] ||
-      !s->lengthPools[3])
-    return 1;
-  FlashcardStore* store = s->store;
-  const int32_t from = GetSessionSettingInt(store, kProChoicesfrom);
-  EngineLockGuard lock;
-  SqlText text;
-  SqlTextBegin(store->database, &text);
-  SqlTextAppend(&text, "SELECT c.\"id\", c.\"wordlength\" FROM \"");
-  SqlTextAppend(&text, kFlashCardsTable);
-  SqlTextAppend(&text, "\" AS c WHERE ");
-  SqlTextAppend(&text, s->language == kCardLanguageChinese ? "c.\"lang\" == 4096" : "c.\"lang\" != 4096");
-  int rc = 0;
-  if (from == 1 || from == 2) {
-    ProfileSettingValue v{};
-    if (GetProfileSetting(store, from == 1 ? kProCategories : kProChoicescustomcats, &v) == 0) {
-      uint32_t count = 0;
-      int32_t* ids = ParseIntList(v.text, 1, 0, &count);
-      SqlTextAppend(&text, " AND ");
-      rc = AppendCategorySelection(&text, store, ids, count);
-      if (ids) LocalFree(ids);
-      if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
-    }
-  }
-  if (rc != 0) {
-    SqlTextEnd(store->database, &text);
-    return 1;
-  }
-  sqlite3_stmt* statement = SqlTextPrepare(store->database, &text);
-  if (!statement) return 1;
-  return FillLengthPools(statement, s->lengthPools, s->longPool, s->choicePool, s->randomState);
-}

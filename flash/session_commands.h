@@ -1,8 +1,7 @@
 // The commands of the test window over a running session: revealing,
 // grading, browsing earlier cards, undo, deleting and removing cards, score
-// changes and the end; the move to the next card with its re-test pass;
-// taking a card out of a session and the candidate pools of
-// multiple-choice answers.
+// changes and the end; the move to the next card with its re-test pass.
+// The command numbers are the session's (session.h).
 //
 // A command that ends the session frees it: the owner learns of it through
 // event word 24 and must not use the session afterwards.
@@ -10,22 +9,8 @@
 
 #include <cstdint>
 
+#include "flash/session.h"
 #include "platform/types.h"
-
-struct FlashSession;
-
-// 1 for the card being shown (nothing changes); else 0 after every trace
-// of the card is gone: its order entries with their undo rows and flags,
-// and its record in the card list (for Frequency adjust its delay-ring
-// entry if it has one, else its weighted record).
-int RemoveCardFromSession(FlashSession* session, int32_t card);
-
-// The candidates of multiple-choice answers by "pro_choicesfrom" (0 the
-// session's language, 1 its own categories, 2 "pro_choicescustomcats"),
-// split by word length into the session's pools, each shuffled. 0, or 1
-// when a pool or the query could not be had (the pools may then be
-// partial).
-int BuildChoicePools(FlashSession* session);
 
 // The text callback's answer: at most this many units; U+E9FE marks an
 // item not filled in yet.
@@ -35,35 +20,6 @@ inline constexpr WCHAR kUnfilledItem = 0xE9FE;
 inline constexpr int32_t kMarkColourRight = 0x00FF00;
 inline constexpr int32_t kMarkColourWrong = 0xFF0000;
 
-// Commands (the argument is -1 when none).
-enum : int32_t {
-  kCmdReveal = 1,
-  kCmdRevealOrCorrect = 2,
-  kCmdRevealOrIncorrect = 3,
-  kCmdRevealHeadword = 4,
-  kCmdRevealPron = 6,
-  kCmdRevealDefinition = 7,
-  kCmdCorrect = 8,
-  kCmdIncorrect = 9,
-  kCmdCheckAnswer = 10,
-  kCmdNext = 11,
-  kCmdGrade1 = 12,  // 12-17: grades 1-6
-  kCmdGrade6 = 17,
-  kCmdBack = 18,
-  kCmdForward = 19,
-  kCmdReturn = 20,
-  kCmdDeleteCard = 21,
-  kCmdRemoveCard = 22,
-  kCmdCategory = 23,
-  kCmdReplaySound = 24,
-  kCmdRedraw = 25,
-  kCmdScoreChange = 26,
-  kCmdDrawBoxHeight = 27,
-  kCmdEnd = 28,
-  kCmdStart = 29,
-  kCmdUndo = 30,
-  kCmdScoringOff = 31,
-};
 // Score changes of command 26 (any other argument: the button settings).
 enum : int32_t {
   kScoreChangeDouble = 1,

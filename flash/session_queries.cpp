@@ -17,13 +17,12 @@
 #include "engine/text_buffer.h"
 #include "engine/user_dict_entries.h"
 #include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
-#include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/flash_sql.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
-#include "flash/session_commands.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 
@@ -394,39 +393,6 @@ int32_t GetCurrentCardWordLength(FlashSession* s) {
   return lengths.empty() ? 0 : std::clamp(lengths[0], 0, 4);
 }
 
-int ReadCardTexts(FlashcardStore* store, int32_t card, WCHAR* headword, WCHAR* altHeadword, WCHAR* pron, uint32_t size,
-                  uint32_t mode) {
-  if (!store || size == 0) return 1;
-  MemHandle* h = NewMemHandle(2);
-  if (!h) return 1;
-  const struct {
-    WCHAR* out;
-    uint32_t field;
-  } wanted[3] = {{headword, kCardFieldHeadword}, {altHeadword, kCardFieldAltHeadword}, {pron, kCardFieldPronunciation}};
-  int rc = 0;
-  for (const auto& w : wanted) {
-    if (!w.out) continue;
-    w.out[0] = 0;
-    if (GetCardFieldText(store, card, w.field, h) != 0 || !h->data) {
-      rc = 1;
-      continue;
-    }
-    const WCHAR* text = static_cast<const WCHAR*>(h->data);
-    if (w.field == kCardFieldPronunciation) {
-      const uint32_t flags =
-          mode & 1 ? kParseDefiniteTone | kParseWholeSyllables
-                   : kParseDefiniteTone | kParseWholeSyllables | kParseCapitalWords | kParseKeepSeparators;
-      ParsePinyinQuery(store->engine, text, w.out, nullptr, size, flags);
-    } else {
-      uint32_t n = 0;
-      for (; text[n] && n + 1 < size; ++n) w.out[n] = text[n];
-      w.out[n] = 0;
-      StripKeyMarks(w.out);
-    }
-  }
-  FreeMemHandle(h);
-  return rc;
-}
 
 void ScoreFilterSettingIds(int32_t testType, int32_t* starts, int32_t* shows, int32_t* asks) {
   struct Ids {
@@ -709,47 +675,31 @@ uint32_t GetFlashFieldMask(DictEngine* engine, int32_t language, int32_t testTyp
   return mask;
 }
 
-namespace {
-
-// Room for the chosen columns: each card column once, and a few repeats.
-constexpr uint32_t kCardQueryColumnsMax = 2 * kCardColumnCount;
-
-SqlQuery CardQuery(const SqlTerm* where, uint32_t whereCount, const SqlTerm* select, uint32_t selectCount) {
-  SqlQuery q{};
-  q.table = kFlashCardsTable;
-  q.columns = kFlashCardColumns;
-  q.columnCount = kCardColumnCount;
-  q.where = where;
-  q.whereCount = whereCount;
-  q.select = select;
-  q.selectCount = selectCount;
-  return q;
+int SelectCardCharset(const FlashSession* session) {
+  if (!session) return 0;
+  if (session->display.forceCharset) return session->display.charset ? 1 : 0;
+  return CardAltHeadwordFirst(session->store);
 }
 
-}  // namespace
-
-sqlite3_stmt* QueryCardColumns(FlashcardStore* store, int32_t card, const uint32_t* columns, uint32_t count) {
-  if (!store || !store->database || !columns || count == 0 || count > kCardQueryColumnsMax) return nullptr;
-  SqlTerm select[kCardQueryColumnsMax];
-  for (uint32_t i = 0; i < count; ++i) {
-    if (columns[i] >= kCardColumnCount) return nullptr;
-    select[i] = FlashIntTerm(columns[i], 0);
+int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
+  if (!session || !handle) return 1;
+  const int32_t card = GetSessionCurrentCardId(session);
+  if (card <= 0) return 1;
+  uint32_t fields = kContentLinkedEntry;
+  if (whole) {
+    fields |= kContentHeadword | kContentPronunciation | kContentDefinition;
+  } else if (session->currentFieldSet >= 0 && session->currentFieldSet < session->fieldSetCount) {
+    // The definition field of the set brings the linked entry; headword
+    // and pronunciation fields are drawn by the window from the card.
+    const SessionFieldSet& set = session->fieldSets[session->currentFieldSet];
+    fields = 0;
+    for (int32_t i = 0; i < set.displayCount && i < 5; ++i)
+      if (set.display[i] == kFieldDefinition) fields = kContentLinkedEntry | kContentDefinition;
   }
-  const SqlTerm where = FlashIntTerm(kCardId, card);
-  const SqlQuery q = CardQuery(&where, 1, select, count);
-  return SqlPrepareSelect(store->database, &q);
-}
-
-sqlite3_stmt* QueryCardsWhere(FlashcardStore* store, const SqlTerm* conditions, uint32_t count) {
-  if (!store || !store->database || (count && !conditions)) return nullptr;
-  // A negative column is a literal; any other must name a card column.
-  for (uint32_t i = 0; i < count; ++i)
-    if (conditions[i].column >= static_cast<int16_t>(kCardColumnCount)) return nullptr;
-  const SqlTerm select = FlashIntTerm(kCardId, 0);
-  SqlTerm order{};
-  order.column = kCardId;
-  SqlQuery q = CardQuery(count ? conditions : nullptr, count, &select, 1);
-  q.order = &order;
-  q.orderCount = 1;
-  return SqlPrepareSelect(store->database, &q);
+  if (SelectCardCharset(session)) fields |= kContentAltFirst;
+  CardContentRecord content{};
+  content.card = card;
+  content.fields = fields;
+  content.text = handle;
+  return BuildCardContent(session->store, &content);
 }

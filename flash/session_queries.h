@@ -109,26 +109,13 @@ enum : int32_t {
   kInputSyllablesNoKeyboard = 6
 };
 int32_t GetSessionInputMode(const FlashSession* session);
-// Fills the buffers asked for (each may be null; size units each, always
-// terminated): headword and alternative headword without key marks, the
-// pronunciation as syllable codes (whole syllables with definite tones
-// with bit 0 of mode, else also split before vowels and kept separators).
-// 0, or 1 when the card cannot be read.
-int ReadCardTexts(FlashcardStore* store, int32_t card, WCHAR* headword, WCHAR* altHeadword, WCHAR* pron, uint32_t size,
-                  uint32_t mode);
-
-// Compiled SELECTs over the cards table for the card and batch operations.
-// The caller holds the engine lock (EngineLockGuard) from the call until
-// it finalizes the statement with SqlFinalize. Null when there is no
-// database, a column index is not a card column (kCardId … kCardModified),
-// or the statement does not compile.
-struct SqlTerm;
-struct sqlite3_stmt;
-// The given columns (count at least 1), in that order, of the one card.
-sqlite3_stmt* QueryCardColumns(FlashcardStore* store, int32_t card, const uint32_t* columns, uint32_t count);
-// The ids, in ascending order, of every card meeting the conditions (terms
-// over the card columns joined by their connectors; none: every card).
-sqlite3_stmt* QueryCardsWhere(FlashcardStore* store, const SqlTerm* conditions, uint32_t count);
+// The shown card's content (card_content): with whole the whole card,
+// else the fields of the current field set; the charset as
+// SelectCardCharset chooses. 1 when no card is shown.
+int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole);
+// 1 when the session shows the alternative headword first: the profile's
+// forced charset when it forces one, else the program's display mode.
+int SelectCardCharset(const FlashSession* session);
 
 // Setting ids of a test type's score bands (-1 where there is none).
 void ScoreFilterSettingIds(int32_t testType, int32_t* starts, int32_t* shows, int32_t* asks);

@@ -9,7 +9,6 @@
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
 #include "flash/session.h"
-#include "flash/session_commands.h"
 #include "flash/store.h"
 
 namespace {

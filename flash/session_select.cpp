@@ -252,13 +252,16 @@ int SelectSessionCards(sqlite3_stmt* statement, ChunkedArray* list, const Select
     s.notDue = CreateChunkedArray(2, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 1);
   if (p.ratioOn && p.method == kSelectRandom)
     s.ratio = CreateChunkedArray(1, kChunkedDefaultPerChunk, kChunkedDefaultMaxChunks, 0);
-  const int keyColumn = p.limitUnlearned ? 1 : -1;
-  const int scoreColumn = p.limitUnlearned ? 2 : 1;
+  // The query's columns: the id, the created time as the pool key when
+  // unlearned cards are limited, the score, the time column, the history.
+  constexpr int idColumn = 0;
+  const int keyColumn = p.limitUnlearned ? idColumn + 1 : -1;
+  const int scoreColumn = p.limitUnlearned ? idColumn + 2 : idColumn + 1;
   const int timeColumn = scoreColumn + 1, historyColumn = scoreColumn + 2;
   const bool judge = p.limitUnlearned || s.ratio || p.rowLimitOn;
   CardScoreRecord grades;
   while (SqlStep(statement) == SQLITE_ROW) {
-    const int32_t id = SqlColumnInt(statement, 0);
+    const int32_t id = SqlColumnInt(statement, idColumn);
     DecodeScoreHistory(SqlColumnText(statement, historyColumn), &grades);
     if (grades.poolMark == kPoolExclude) continue;
     const int32_t rank = RankOfPriority(grades.priority);
@@ -421,8 +424,8 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
   {
     EngineLockGuard lock;
     while (rc == 0 && SqlStep(statement) == SQLITE_ROW) {
-      const uint32_t id = static_cast<uint32_t>(SqlColumnInt(statement, 0));
-      const int32_t length = SqlColumnInt(statement, 1);
+      const uint32_t id = static_cast<uint32_t>(SqlColumnInt(statement, kLengthRowId));
+      const int32_t length = SqlColumnInt(statement, kLengthRowLength);
       if (allList && AppendChunkedArray(allList, id, 0) != 0) rc = 1;
       if (length >= 1 && length <= 4) {
         if (lengthLists && lengthLists[length - 1] && AppendChunkedArray(lengthLists[length - 1], id, 0) != 0) rc = 1;
@@ -439,4 +442,72 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
   if (longList) ShuffleChunkedArray(longList, nullptr);
   if (allList) ShuffleChunkedArray(allList, nullptr);
   return rc;
+}
+
+namespace {
+
+// Drops order entry i and, for the most recent cards, its undo row.
+void DropOrderEntry(FlashSession* s, int32_t i) {
+  std::memmove(s->order + i, s->order + i + 1, static_cast<size_t>(s->orderCount - i - 1) * sizeof(uint32_t));
+  --s->orderCount;
+  if (i < s->undoCount) {
+    std::memmove(&s->undo[i], &s->undo[i + 1], static_cast<size_t>(s->undoCount - i - 1) * sizeof(CardScoreRecord));
+    std::memmove(&s->undone[i], &s->undone[i + 1], static_cast<size_t>(s->undoCount - i - 1));
+    --s->undoCount;
+  }
+  if (s->browsePosition > i) --s->browsePosition;
+}
+
+bool RemoveFromRing(FlashSession* s, int32_t card) {
+  for (int32_t k = 0; k < s->ringCount; ++k) {
+    const int32_t at = (s->ringOldest + k) % s->ringCapacity;
+    if (s->ring[at].card != card) continue;
+    // Later entries move one place towards the oldest, keeping their order.
+    for (int32_t j = k; j + 1 < s->ringCount; ++j)
+      s->ring[(s->ringOldest + j) % s->ringCapacity] = s->ring[(s->ringOldest + j + 1) % s->ringCapacity];
+    --s->ringCount;
+    return true;
+  }
+  return false;
+}
+
+void RemoveWeighted(FlashSession* s, int32_t card) {
+  ChunkedArray* list = s->cards;
+  for (int32_t c = 0; list && c < list->chunkCount; ++c)
+    for (int32_t i = 0; i < list->chunkCounts[c]; ++i)
+      if (static_cast<int32_t>(list->chunks[c][static_cast<size_t>(i) * list->width]) == card) {
+        RemoveWeightedRecord(s, c, i);
+        return;
+      }
+}
+
+}  // namespace
+
+void TakeCardOutOfList(FlashSession* s, int32_t card) {
+  if (s->method == kSelectFrequency) {
+    if (!RemoveFromRing(s, card)) RemoveWeighted(s, card);
+    return;
+  }
+  for (;;) {
+    const int32_t at = FindChunkedArrayItem(s->cards, static_cast<uint32_t>(card));
+    if (at < 0) return;
+    DeleteChunkedArrayItem(s->cards, at);
+    // A card already passed must not shift the next one out of turn.
+    if (at < s->nextPosition) --s->nextPosition;
+    if (s->cards->mark > at) --s->cards->mark;
+    if (at < s->dueCount) --s->dueCount;
+  }
+}
+
+void TakeCardOutOfSession(FlashSession* s, int32_t card) {
+  for (int32_t i = s->orderCount - 1; i >= 0; --i)
+    if (static_cast<int32_t>(s->order[i] & kOrderCardMask) == card) DropOrderEntry(s, i);
+  TakeCardOutOfList(s, card);
+}
+
+int RemoveCardFromSession(FlashSession* s, int32_t card) {
+  if (!s) return 1;
+  if (card == s->currentCard) return 1;
+  TakeCardOutOfSession(s, card);
+  return 0;
 }

@@ -2,8 +2,8 @@
 // in asking order (Random, Repetition-spaced, Frequency adjust, Fixed), with
 // the pools of never-studied cards, the unlearned limit and the
 // learned/unlearned ratio; the weighted draw of Frequency-adjust sessions
-// with its delay ring; and the word-length pools of multiple-choice
-// answers.
+// with its delay ring; the word-length pools of multiple-choice answers;
+// and taking a card out of a running session.
 //
 // Randomness comes only from GetRandom32 (the random-state arguments are
 // kept for the callers' sake and not read).
@@ -91,9 +91,25 @@ int ReinsertWeightedCard(FlashSession* session, int32_t card, uint32_t weight, i
 // entry, so a card comes back after `capacity` further answers.
 void QueueWeightUpdate(FlashSession* session, int32_t card, uint32_t weight, int32_t chunk);
 
+// The places in a row of FillLengthPools' statement.
+enum : int { kLengthRowId, kLengthRowLength };
 // Rows (card id, word length) into four lists for lengths 1-4, a list of
 // longer words (id in bits 0-23, length in bits 24-31) and, when given, a
 // list of all; each list is shuffled. The statement is finalised. 0, or 1
 // when a list could not take a card (the reading stops there).
 int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4], ChunkedArray* longList,
                     ChunkedArray* allList, void* randomState);
+
+// Taking a card out of a running session.
+// The card's remaining record leaves the card list (for Frequency adjust
+// its delay-ring entry if it has one, else its weighted record), so it is
+// not asked again.
+void TakeCardOutOfList(FlashSession* session, int32_t card);
+// Every trace of the card goes: its order entries with their undo rows and
+// flags, then its record in the card list.
+void TakeCardOutOfSession(FlashSession* session, int32_t card);
+// 1 for the card being shown (nothing changes); else 0 after every trace
+// of the card is gone: its order entries with their undo rows and flags,
+// and its record in the card list (for Frequency adjust its delay-ring
+// entry if it has one, else its weighted record).
+int RemoveCardFromSession(FlashSession* session, int32_t card);

@@ -1,7 +1,8 @@
 // The flashcard store: the one open flashcard database of a program run and
-// the caches every flashcard operation works through. It is made while the
-// engine is created (the engine calls OpenFlashcardStoreFromEngine through
-// its host table, engine/engine_host.h) and closed when the engine goes.
+// the caches every flashcard operation works through. flash_host opens it
+// while the engine is created (the engine calls OpenFlashcardStoreFromEngine
+// through its host table, engine/engine_host.h) and closes it when the
+// engine goes; the records it holds are declared in store_types.h.
 //
 // Results follow the engine: 0 is success, 1 (or an SQLite code where
 // stated) failure. Every function takes the engine lock itself; a worker
@@ -10,22 +11,11 @@
 
 #include <cstdint>
 
-#include "flash/profile_lists.h"
-#include "flash/profile_settings.h"
+#include "flash/store_types.h"
 
 struct DictEngine;
-struct MemHandle;
 struct SqlDb;
 struct SqlPropertyList;
-
-// Categories and their tree rows are filled by the category module; the
-// store only owns the fields so that closing can write them back.
-struct FlashCategoryList {
-  void* records;
-  MemHandle* handle;
-  int32_t count;
-  uint8_t loaded;
-};
 
 struct FlashcardStore {
   DictEngine* engine;
@@ -43,17 +33,6 @@ struct FlashcardStore {
   FlashList scorefiles;
 };
 
-// The store over the oldest flashcard database among the engine's open
-// databases, or over a new one created at `defaultPath` (a UTF-8 device
-// path, may be null) when none qualifies. Null when neither works.
-FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath);
-// The host-table form: `arg` is the default path (const char*) as the
-// creator of the engine passed it in EngineParams.flashcardArg.
-FlashcardStore* OpenFlashcardStoreFromEngine(DictEngine* engine, void* arg);
-// Writes the dirty list records, frees the store; the database stays open
-// (the engine closes it). 0; null is accepted.
-int CloseFlashcardStore(FlashcardStore* store);
-
 int WereMultipleFlashcardDbsFound(const FlashcardStore* store);
 int NeedsFlashcardIndexUpgrade(const FlashcardStore* store);
 int IsFlashcardIndexCurrent(FlashcardStore* store);
@@ -62,16 +41,5 @@ int IsFlashcardIndexCurrent(FlashcardStore* store);
 // is then clear), 1 on failure.
 int RunFlashcardIndexUpgrade(FlashcardStore* store, int (*progress)(void*), void* context);
 
-// Puts the store's services into a host table (the other members are left
-// as they are).
-struct EngineHost;
-void FillFlashcardHost(EngineHost* host);
-
 // The current time as stored in every time column: seconds since 1970, UTC.
 int32_t FlashNow();
-// Registers, in the open transaction, that a rollback reloads the lists,
-// the settings cache and the current profile from the file (0, or the
-// SqlOnRollback failure). A change calls it once its statements have
-// succeeded and before it changes memory, so that its own failure leaves
-// memory alone and a caller's later rollback brings memory back.
-int FlashRegisterRollback(FlashcardStore* store);

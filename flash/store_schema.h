@@ -97,8 +97,40 @@ enum : uint32_t {
 };
 extern const SqlColumnDef kFlashScoreColumns[kScoreColumnCount];
 
-inline constexpr uint32_t kImportColumnCount = 13;
+// One row per import: its time span, then the first and last id made of
+// each kind (a kind of which none was made keeps NULL).
+enum : uint32_t {
+  kImportId,
+  kImportStartTime,
+  kImportEndTime,
+  kImportStartCard,
+  kImportEndCard,
+  kImportStartProfile,
+  kImportEndProfile,
+  kImportStartScorefile,
+  kImportEndScorefile,
+  kImportStartCategory,
+  kImportEndCategory,
+  kImportStartAssign,
+  kImportEndAssign,
+  kImportColumnCount
+};
 extern const SqlColumnDef kFlashImportColumns[kImportColumnCount];
+
+// A table as a statement names it: its name and its column list.
+struct FlashTable {
+  const char* name;
+  const SqlColumnDef* columns;
+  uint32_t columnCount;
+};
+inline constexpr FlashTable kCardRows{kFlashCardsTable, kFlashCardColumns, kCardColumnCount};
+inline constexpr FlashTable kProfileRows{kFlashProfilesTable, kFlashProfileColumns, kProfileColumnCount};
+inline constexpr FlashTable kScorefileRows{kFlashScorefilesTable, kFlashScorefileColumns, kScorefileColumnCount};
+inline constexpr FlashTable kCategoryRows{kFlashCategoriesTable, kFlashCategoryColumns, kCategoryColumnCount};
+inline constexpr FlashTable kAssignRows{kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount};
+inline constexpr FlashTable kImportRows{kFlashImportsTable, kFlashImportColumns, kImportColumnCount};
+// A scorefile's table, named in the caller's buffer (FlashScoresTableName).
+constexpr FlashTable ScoreRows(const char* name) { return {name, kFlashScoreColumns, kScoreColumnCount}; }
 
 // Property set 0 of "sorvi_flash_properties", in this order.
 enum : uint32_t {

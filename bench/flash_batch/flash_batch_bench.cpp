@@ -20,11 +20,13 @@
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
 #include "engine/sql_db.h"
+#include "flash/card_assignments.h"
 #include "flash/card_batch.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "flash/categories.h"
 #include "flash/exchange_export.h"
 #include "flash/exchange_import.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
 #include "resources/resources.h"

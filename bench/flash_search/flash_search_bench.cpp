@@ -25,6 +25,7 @@
 #include "flash/card_search.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
 #include "platform/files.h"

@@ -24,6 +24,7 @@
 #include "engine/engine_time.h"
 #include "engine/sql_db.h"
 #include "flash/chunked_array.h"
+#include "flash/flash_host.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
 #include "flash/session.h"

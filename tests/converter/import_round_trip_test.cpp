@@ -20,6 +20,7 @@
 #include "engine/engine_host.h"
 #include "engine/sql_db.h"
 #include "flash/exchange_import.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "platform/files.h"
 #include "resources/resources.h"

@@ -16,6 +16,9 @@
 
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
+#include "flash/card_assignments.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"

@@ -16,7 +16,10 @@
 #include "engine/pinyin.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
+#include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/cards.h"
+#include "flash/flash_host.h"
 #include "flash/session.h"
 #include "flash/session_queries.h"
 #include "flash/store.h"
@@ -72,11 +75,10 @@ class CardContentTest : public sessionfix::SessionTest {
   std::u16string Text() const { return static_cast<const char16_t*>(handle_->data); }
   std::u16string Content(int32_t card, uint32_t fields) {
     CardContentRecord c{};
-    c.store = store_;
     c.card = card;
     c.fields = fields;
     c.text = handle_;
-    EXPECT_EQ(BuildCardContent(nullptr, &c), 0) << card << "/" << fields;
+    EXPECT_EQ(BuildCardContent(store_, &c), 0) << card << "/" << fields;
     return Text();
   }
   std::u16string Stored(int32_t card, uint32_t field) {

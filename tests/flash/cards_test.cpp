@@ -6,6 +6,8 @@
 #include "engine/engine_host.h"
 #include "engine/mem_handle.h"
 #include "engine/user_dict_entries.h"
+#include "flash/card_assignments.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"

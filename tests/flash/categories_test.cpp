@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/card_assignments.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"

@@ -14,6 +14,7 @@
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"

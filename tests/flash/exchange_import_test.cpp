@@ -22,6 +22,9 @@
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
+#include "flash/card_assignments.h"
+#include "flash/card_content.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
@@ -375,6 +378,61 @@ TEST_F(ImportTest, DuplicatePoliciesAndAnswers) {
       // shows it: one line per field.
       EXPECT_EQ(ShowUtf16(script.duplicateTexts[0]), ShowUtf16(u"好 hao3 good |好\nhao3\ngood"));
     }
+  }
+}
+
+TEST_F(ImportTest, AnImportedCardIsTheRowTheCardEditorWrites) {
+  // The editor's SaveCard and the import write a card through one insert
+  // with one key form: the same texts give the same row, and the import
+  // finds the editor's card as its duplicate.
+  settings.definitionSource = kDefnFileOnly;
+  struct Case {
+    const char* what;
+    uint32_t layout;
+    const char* line;
+    uint32_t language;
+    const char16_t* hw;
+    const char16_t* alt;
+    const char16_t* pron;
+    const char16_t* defn;
+  } cases[] = {
+      {"Chinese, both forms", kImportChineseEnglish,
+       "\xE4\xB8\xAD\xE5\x9B\xBD[\xE4\xB8\xAD\xE5\x9C\x8B]\tzhong1 guo2\tChina\n", kCardLanguageChinese, u"中国",
+       u"中國", u"zhong1 guo2", u"China"},
+      {"Chinese, one form", kImportChineseEnglish, "\xE5\xA5\xBD\thao3\tgood\n", kCardLanguageChinese, u"好", nullptr,
+       u"hao3", u"good"},
+      {"English", kImportEnglishChinese, "tea\tleaf drink\n", kCardLanguageEnglish, u"tea", nullptr, nullptr,
+       u"leaf drink"},
+  };
+  // The row but its id and times, NULLs told apart from empty texts.
+  std::string columns;
+  for (const char* c : {"lang", "hw", "althw", "pron", "defn", "dictcreator", "dictid", "dictentry", "altdictrefs"})
+    columns += std::string(columns.empty() ? "" : " || '|' || ") + "quote(" + c + ")";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    CardEditRecord r{};
+    r.scorefile = -1;
+    r.language = c.language;
+    r.headword = c.hw;
+    r.altHeadword = c.alt;
+    r.pronunciation = c.pron;
+    r.definition = c.defn;
+    r.duplicateMode = kDuplicateAllow;
+    const int32_t edited = SaveCard(store, &r, -1);
+    ASSERT_GT(edited, 0);
+    settings.language = c.layout;
+    settings.duplicates = kDuplicateAllow;
+    ASSERT_EQ(Import(c.line), 0);
+    ASSERT_EQ(Cards(), 2);
+    const int32_t imported = CardId(1);
+    auto row = [&](int32_t id) {
+      return Query(Db(), "SELECT " + columns + " FROM sorvi_flash_cards WHERE id = " + std::to_string(id));
+    };
+    EXPECT_EQ(row(imported), row(edited));
+    settings.duplicates = kDuplicateSkip;
+    ASSERT_EQ(Import(c.line), 0);
+    EXPECT_EQ(Cards(), 2);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/engine_host.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "tests/support/temp_device_root.h"

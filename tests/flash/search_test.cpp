@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/sql_db.h"
+#include "flash/card_assignments.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine_time.h"
+#include "flash/card_assignments.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"

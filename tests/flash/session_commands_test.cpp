@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/preferences.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"

@@ -15,6 +15,7 @@
 #include "engine/preferences.h"
 #include "engine/sql_query.h"
 #include "engine/stroke_index.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/flash_sql.h"
@@ -30,8 +31,6 @@
 #include "tools/databuild/entry_markup.h"
 
 namespace {
-
-std::u16string Str(const WCHAR* w) { return reinterpret_cast<const char16_t*>(w); }
 
 class QueryTest : public ::testing::Test {
  protected:

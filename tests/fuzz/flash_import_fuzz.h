@@ -14,6 +14,7 @@
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
 #include "flash/exchange_import.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "tests/fuzz/fuzz_support.h"
 

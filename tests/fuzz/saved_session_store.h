@@ -11,6 +11,7 @@
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
 #include "engine/sql_db.h"
+#include "flash/flash_host.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 

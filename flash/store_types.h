@@ -1,0 +1,49 @@
+// The records the flashcard store holds for the modules above it: the
+// profile and scorefile lists, the current profile's settings cache and
+// the category array. The store owns them; profile_lists, profile_settings
+// and categories fill and read them. They sit below the store so that its
+// header names none of those modules.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct MemHandle;
+
+// Profile and scorefile lists (profile_lists).
+inline constexpr uint32_t kFlashNameMax = 40;  // units, terminator included
+
+struct FlashListRecord {
+  WCHAR name[kFlashNameMax];
+  int32_t id;
+  int32_t sort;
+  uint8_t dirty;
+};
+
+struct FlashList {
+  FlashListRecord* records;  // local heap, grows 16 records at a time
+  int32_t capacity;
+  int32_t count;
+  uint8_t loaded;
+};
+
+// One setting of a profile (profile_settings).
+inline constexpr uint32_t kProfileSettingCount = 171;
+
+struct ProfileSettingRecord {
+  uint32_t id;
+  int32_t value;
+  WCHAR* text;  // owned (local heap); null for a number
+  uint32_t present;
+  uint32_t dirty;
+};
+
+// Categories and their tree rows are filled by the category module; the
+// store only owns the fields so that closing can write them back.
+struct FlashCategoryList {
+  void* records;
+  MemHandle* handle;
+  int32_t count;
+  uint8_t loaded;
+};
