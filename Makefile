@@ -62,14 +62,18 @@ fuzz: deps
 
 test: test-fast test-asan fuzz
 
-# The recogniser goes where the program looks for it on a device.
-run: build
-	@if [ -f $(BUILD)/recognizer/Quillet.dll ]; then \
-	  mkdir -p "$(SORVI_ROOT)/Program Files/Sorvi" && \
-	  cp -f $(BUILD)/recognizer/Quillet.dll "$(SORVI_ROOT)/Program Files/Sorvi/Quillet.dll"; fi
-	@if [ -x $(BUILD)/app/sorvi ]; then exec $(BUILD)/app/sorvi; \
-	elif [ -x $(BUILD)/tools/platform-demo/platform-demo ]; then exec $(BUILD)/tools/platform-demo/platform-demo; \
-	else echo "The program is not built yet: only libraries and tests exist so far (see README)."; fi
+# `make run` builds only what it starts: the program and the recogniser (the
+# data tools come with `data` when the device folder lacks its files); the
+# test suites wait for `make test`. The recogniser goes where the program
+# looks for it on a device.
+RUN_TARGETS := sorvi Quillet
+
+run: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+	@mkdir -p "$(SORVI_ROOT)/Program Files/Sorvi" && \
+	  cp -f $(BUILD)/recognizer/Quillet.dll "$(SORVI_ROOT)/Program Files/Sorvi/Quillet.dll"
+	exec $(BUILD)/app/sorvi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -92,6 +92,10 @@ BOOL AutoTapWindow(HWND hwnd, int x, int y) {
   return TRUE;
 }
 
+void AutoWheel(int x, int y, int notches) {
+  Inject(PenTargetWindow(x, y), [=] { InputWheel(x, y, notches); });
+}
+
 void AutoKeyDown(UINT vk) {
   Inject(KeyTargetWindow(), [=] { InputKey(vk, true); });
 }

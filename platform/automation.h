@@ -22,6 +22,9 @@ void AutoPenUp(int x, int y);
 void AutoTap(int x, int y);
 // The same at a point of a window's client area.
 BOOL AutoTapWindow(HWND hwnd, int x, int y);
+// A desktop mouse wheel turned `notches` (positive away from the user) with
+// the pointer at a screen point.
+void AutoWheel(int x, int y, int notches);
 
 // ---- Keys ----
 void AutoKeyDown(UINT vk);

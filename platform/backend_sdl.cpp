@@ -259,6 +259,14 @@ void SdlPoll() {
           InputPen(2, p.x, p.y);
         }
         break;
+      case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        POINT p = DevicePoint(mx, my);
+        InputWheel(p.x, p.y, notches);
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         UINT vk = VirtualKey(e.key.keysym.sym);

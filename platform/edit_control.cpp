@@ -1,5 +1,7 @@
 // EDIT: single-line and multi-line text entry with selection, limit, undo,
-// clipboard, password and number styles, and EN_* notifications.
+// clipboard, password and number styles, and EN_* notifications. Keys:
+// arrows (with Shift to select), Home, End, Delete, Backspace, and Ctrl+A,
+// C, V, X, Z as characters 1, 3, 22, 24, 26 or as keys with Ctrl held.
 #include <algorithm>
 #include <cstring>
 
@@ -222,8 +224,17 @@ void MoveCaret(HWND hwnd, Edit* e, int to, bool extend) {
   UpdateCaret(hwnd, e);
 }
 
+void Char(HWND hwnd, Edit* e, WCHAR c);
+
 void KeyDown(HWND hwnd, Edit* e, UINT vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
+  // A desktop keyboard sends Ctrl+A, C, V, X and Z as the letter's key with
+  // Ctrl held and no character: they do what their control characters do.
+  if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 &&
+      (vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Z')) {
+    Char(hwnd, e, static_cast<WCHAR>(vk - 'A' + 1));
+    return;
+  }
   std::vector<VLine> lines = Lines(hwnd, e);
   int li = LineOf(lines, e->caret);
   const VLine& l = lines[static_cast<size_t>(li)];

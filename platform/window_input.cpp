@@ -149,6 +149,25 @@ void InputPen(int kind, int x, int y) {
   if (activate) ActivateWindow(activate, WA_CLICKACTIVE);
 }
 
+// The handheld has no wheel; a desktop's scrolls what its pointer is over as
+// the stylus would on the scroll bar: each click of the arrow a step and the
+// end of the scroll.
+constexpr int kWheelClicksPerNotch = 3;
+
+void InputWheel(int x, int y, int notches) {
+  if (notches == 0) return;
+  Lock lk(S().mutex);
+  int hit;
+  Window* w = HitLocked(POINT{x, y}, &hit);
+  while (w && !(w->bars[SB_VERT].visible && !w->bars[SB_VERT].disabled)) w = w->parent ? Find(w->parent) : nullptr;
+  if (!w) return;
+  const WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (int i = 0; i < std::abs(notches) * kWheelClicksPerNotch; ++i) {
+    PostLocked(w->queue, w->handle, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    PostLocked(w->queue, w->handle, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  }
+}
+
 void InputKey(UINT vk, bool down) {
   Lock lk(S().mutex);
   State& s = S();

@@ -244,6 +244,10 @@ DWORD CaretBlinkTick(DWORD threadId);
 // Routes stylus and key input on the calling thread (the thread of the
 // windows concerned).
 void InputPen(int kind, int x, int y);  // 0 down, 1 move, 2 up
+// A mouse wheel turned `notches` (positive away from the user) over a screen
+// point: the nearest window there, or above it, with a vertical scroll bar
+// that can scroll gets three clicks of the bar's arrow a notch.
+void InputWheel(int x, int y, int notches);
 void InputKey(UINT vk, bool down);
 void InputChar(WCHAR ch);
 // The window that would receive a pen event at a screen point now.

@@ -1,10 +1,12 @@
 #include "toolkit/control_flashtext.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/app_context.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/text_service.h"
+#include "toolkit/ui_scale.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ namespace {
 HWND g_current = nullptr;
 HWND g_focusBefore = nullptr;
 
+uint16_t InterfaceSlot() { return AppContextPointer ? AppContextPointer->fontId : 0; }
+
+// Lines a pop-up of any height could hold: the notice is short.
+constexpr int kMaxLines = kFlashTextMaxChars;
+
 void PaintFlashText(HWND hwnd) {
   PAINTSTRUCT paint{};
   BeginPaint(hwnd, &paint);
@@ -21,6 +28,7 @@ void PaintFlashText(HWND hwnd) {
   if (context) {
     int size = static_cast<int>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
     bool inverted = size < 0;
+    size = std::abs(size);
     ColorWord text = inverted ? 0xFFFFFF : kColorStatic;
     ColorWord background = inverted ? 0x000000 : kColorStatic;
     RECT client{};
@@ -29,11 +37,18 @@ void PaintFlashText(HWND hwnd) {
     // notice is black to its border and not only behind its letters.
     FillShortRect(context, RectToShortRect(client), background);
     WCHAR buffer[kFlashTextMaxChars + 1] = {};
-    int n = GetWindowTextW(hwnd, buffer, kFlashTextMaxChars + 1);
-    TextStyleState style{};
-    uint16_t slot = AppContextPointer ? AppContextPointer->fontId : 0;
-    DrawStyledText(ControlEngine(), context, slot, static_cast<uint16_t>(std::abs(size)), buffer,
-                   static_cast<uint16_t>(n), 0, 0, client.bottom, &style, text, background);
+    GetWindowTextW(hwnd, buffer, kFlashTextMaxChars + 1);
+    const int m = FlashTextMargin();
+    const int lineHeight = GetLineHeight(ControlEngine(), InterfaceSlot(), static_cast<uint16_t>(size));
+    FlashTextLine lines[kMaxLines];
+    int count = WrapFlashText(buffer, size, client.right - 2 * m, lines, kMaxLines);
+    for (int i = 0; i < count; ++i) {
+      int y = m + i * lineHeight;
+      if (i > 0 && y + lineHeight > client.bottom) break;  // a line only partly shown is left out
+      TextStyleState style{};
+      DrawStyledText(ControlEngine(), context, InterfaceSlot(), static_cast<uint16_t>(size), buffer + lines[i].start,
+                     lines[i].length, m, y, lineHeight, &style, text, background);
+    }
     FreeDrawContext(context);
   }
   EndPaint(hwnd, &paint);
@@ -53,6 +68,32 @@ void GiveFocusBack() {
 }
 
 }  // namespace
+
+int FlashTextMargin() { return ScaleByDpi(2); }
+
+int WrapFlashText(const WCHAR* text, int size, int width, FlashTextLine* lines, int maxLines) {
+  if (!text || !lines || maxLines <= 0) return 0;
+  DictEngine* engine = ControlEngine();
+  const uint16_t slot = InterfaceSlot(), px = static_cast<uint16_t>(size);
+  int count = 0, at = 0;
+  do {
+    TextStyleState style{};
+    // At least one unit a line, so that a room narrower than a letter still
+    // moves on.
+    int n = std::max<int>(1, FindLineBreak(engine, slot, px, text + at, std::max(width, 1), &style));
+    if (text[at] == 0) n = 0;
+    int shown = n;
+    while (shown > 0 && (text[at + shown - 1] == u' ' || text[at + shown - 1] == u'\n' || text[at + shown - 1] == u'\r'))
+      --shown;
+    TextStyleState measure{};
+    lines[count] = FlashTextLine{static_cast<uint16_t>(at), static_cast<uint16_t>(shown),
+                                 MeasureText(engine, slot, px, text + at, static_cast<uint16_t>(shown), &measure)};
+    ++count;
+    at += n;
+    while (text[at] == u' ') ++at;  // the spaces a line broke at start no line
+  } while (text[at] != 0 && count < maxLines);
+  return count;
+}
 
 LRESULT FlashTextWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {

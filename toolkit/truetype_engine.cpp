@@ -300,6 +300,22 @@ uint16_t FindGlyph(TrueTypeEngine* tt, uint32_t character, int bold, int italic,
   return kNoFontFile;
 }
 
+// Text is kept as UTF-16 units, measured and drawn one by one. A character
+// beyond the Basic Multilingual Plane is a pair of surrogates that no
+// charmap maps: its high unit shows the missing-glyph box (glyph 0) of the
+// first file of the best style, so that the character never vanishes, and
+// its low unit, found in no file, is zero width.
+static uint16_t FindGlyphToShow(TrueTypeEngine* tt, uint32_t character, int bold, int italic, uint32_t* glyphIndex) {
+  uint16_t file = FindGlyph(tt, character, bold, italic, glyphIndex);
+  if (file != kNoFontFile || character < 0xD800 || character > 0xDBFF) return file;
+  int wanted = (bold ? 2 : 0) + (italic ? 1 : 0);
+  static constexpr int kFlips[4] = {0, 2, 1, 3};
+  for (int flip : kFlips)
+    for (uint32_t i = 0; i < tt->fileCount; ++i)
+      if (tt->files[i].styleFlags == (wanted ^ flip)) return static_cast<uint16_t>(i);
+  return kNoFontFile;
+}
+
 static uint32_t AdvanceKey(int size, uint32_t character, int bold, int italic) {
   return (static_cast<uint32_t>(size) & 0x3FFF) | (italic ? 0x4000u : 0) | (bold ? 0x8000u : 0) |
          ((character & 0xFFFF) << 16);
@@ -315,7 +331,7 @@ static uint32_t AdvanceSlot(const TrueTypeEngine* tt, uint32_t key) {
 
 static int32_t MeasureGlyphAdvance(TrueTypeEngine* tt, int size, uint32_t character, int bold, int italic) {
   uint32_t glyph = 0;
-  uint16_t file = FindGlyph(tt, character, bold, italic, &glyph);
+  uint16_t file = FindGlyphToShow(tt, character, bold, italic, &glyph);
   if (file == kNoFontFile) return 0;
   FTC_ImageTypeRec type{};
   type.face_id = &tt->files[file];
@@ -568,7 +584,7 @@ int DrawTrueTypeText(DictEngine* engine, DrawContext* context, TrueTypeEngine* t
     bool underline = style && (style->underline || style->linkUnderlined);
     ColorWord colour = style && style->colour != 0 ? style->colour : textColor;
     uint32_t glyph = 0;
-    uint16_t file = FindGlyph(tt, unit, style && style->bold, style && style->italic, &glyph);
+    uint16_t file = FindGlyphToShow(tt, unit, style && style->bold, style && style->italic, &glyph);
     if (file == kNoFontFile) continue;
     RenderedGlyph g;
     int advance;

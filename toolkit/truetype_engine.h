@@ -56,7 +56,9 @@ const char* GetFontFilePath(const TrueTypeEngine* tt, uint32_t file);
 
 // File index, or kNoFontFile when no file has the character.
 uint16_t FindGlyph(TrueTypeEngine* tt, uint32_t character, int bold, int italic, uint32_t* glyphIndex);
-// Cached; 0 for a character in no file. Sizes are pixels, already scaled.
+// Cached; 0 for a character in no file, except a high surrogate, which
+// measures (and draws) as the missing-glyph box. Sizes are pixels, already
+// scaled.
 int16_t GetGlyphAdvance(TrueTypeEngine* tt, int size, uint32_t character, int bold, int italic);
 // Advance-cache inspection (tests, the benchmark).
 uint32_t GetAdvanceCacheCount(const TrueTypeEngine* tt);

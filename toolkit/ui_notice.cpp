@@ -1,5 +1,7 @@
 #include "toolkit/ui_notice.h"
 
+#include <algorithm>
+
 #include "engine/engine_host.h"
 #include "engine/preferences.h"
 #include "engine/string_utils.h"
@@ -13,11 +15,6 @@
 #include "toolkit/ui_scale.h"
 
 namespace {
-
-uint16_t TextLength(const WCHAR* text) {
-  uint32_t n = WideStrLen(text);
-  return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
-}
 
 HWND CardToast(HWND parent, const WCHAR* text, bool inverted) {
   return ShowToast(parent, text, kCardToastTimeout, kCardToastSize, inverted);
@@ -44,11 +41,11 @@ HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool 
   if (!text) text = u"";
   DictEngine* engine = ControlEngine();
   uint16_t slot = AppContextPointer ? AppContextPointer->fontId : 0;
-  uint16_t pixelSize = static_cast<uint16_t>(size);
-  int h = GetLineHeight(engine, slot, pixelSize);
-  int m = ScaleByDpi(2);
-  int availW = GetSystemMetrics(SM_CXSCREEN);
-  int availH = GetSystemMetrics(SM_CYSCREEN);
+  int h = GetLineHeight(engine, slot, static_cast<uint16_t>(size));
+  const int screenW = GetSystemMetrics(SM_CXSCREEN);
+  const int screenH = GetSystemMetrics(SM_CYSCREEN);
+  int availW = screenW;
+  int availH = screenH;
   POINT origin{0, 0};
   HWND owner = nullptr;
   if (parent) {
@@ -59,25 +56,24 @@ HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool 
     ClientToScreen(parent, &origin);
     owner = GetAncestor(parent, GA_ROOT);
   }
-  TextStyleState style{};
-  int w = MeasureText(engine, slot, pixelSize, text, TextLength(text), &style);
-  WCHAR* cut = nullptr;
-  if (w > availW - 2 * m) {
-    cut = WideStrDup(text);
-    if (cut) {
-      TextStyleState fitStyle{};
-      uint16_t n = FitText(engine, slot, pixelSize, cut, availW - 2 * m, &fitStyle);
-      cut[n] = 0;
-      TextStyleState again{};
-      w = MeasureText(engine, slot, pixelSize, cut, n, &again);
-      text = cut;
-    }
-  }
-  int width = w + m;
-  int height = h + m;
-  HWND popup =
-      CreateWindowExW(WS_EX_TOPMOST, kFlashTextClassName, text, WS_POPUP | WS_BORDER, origin.x + (availW - width) / 2,
-                      origin.y + (availH - height) / 2, width, height, owner, nullptr, AppInstance, nullptr);
+  // Sized for what the pop-up draws: its first units, wrapped to the room
+  // (the parent's width at most) rather than cut, as many lines as the
+  // screen holds.
+  WCHAR drawn[kFlashTextMaxChars + 1] = {};
+  for (int i = 0; i < kFlashTextMaxChars && text[i]; ++i) drawn[i] = text[i];
+  const int frame = 2 * FlashTextMargin() + 2;  // the margins and the border
+  const int room = std::min(availW, screenW) - frame;
+  const int maxLines = std::clamp((screenH - frame) / std::max(h, 1), 1, kFlashTextMaxChars);
+  FlashTextLine lines[kFlashTextMaxChars];
+  int count = WrapFlashText(drawn, size, room, lines, maxLines);
+  int w = 0;
+  for (int i = 0; i < count; ++i) w = std::max(w, lines[i].width);
+  int width = w + frame;
+  int height = std::max(count, 1) * h + frame;
+  int x = std::clamp<int>(origin.x + (availW - width) / 2, 0, std::max(0, screenW - width));
+  int y = std::clamp<int>(origin.y + (availH - height) / 2, 0, std::max(0, screenH - height));
+  HWND popup = CreateWindowExW(WS_EX_TOPMOST, kFlashTextClassName, text, WS_POPUP | WS_BORDER, x, y, width, height,
+                               owner, nullptr, AppInstance, nullptr);
   if (popup) {
     SetWindowLongPtrW(popup, GWL_USERDATA, inverted ? -size : size);
     SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -85,7 +81,6 @@ HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool 
     ShowWindow(popup, SW_SHOW);
     SetForegroundWindow(popup);
   }
-  if (cut) LocalFree(cut);
   return popup;
 }
 

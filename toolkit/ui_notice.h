@@ -21,10 +21,13 @@ inline constexpr uint32_t kToastCategoryNameMax = 40;
 inline constexpr uint32_t kCardToastTimeout = 500;  // ms
 inline constexpr int kCardToastSize = 32;
 
-// The pop-up with `text` (cut to what fits the room less two margins) in the
-// application's interface font at `size`, w + m wide and h + m high (m =
-// ScaleByDpi(2)), centred; it closes after `timeout` ms (0: only on a key, a
-// tap or another window's activation). Null when it could not be made.
+// The pop-up with `text` in the application's interface font at `size`,
+// word-wrapped to the room (the parent's client width, else the screen's)
+// when wider, never cut: as wide as its widest line and as high as its lines
+// (within the screen's height) plus a margin (FlashTextMargin) and the
+// border on each side, centred in the room and kept inside the screen. It
+// closes after `timeout` ms (0: only on a key, a tap or another window's
+// activation). Null when it could not be made.
 HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool inverted);
 // The first `length` characters of the text (all of it when 0) at the size
 // of preference 95, without a time-out.

@@ -5,6 +5,7 @@
 // synthetic tones in the test's own folder, encoded like the device data's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,38 @@ TEST(AudioVolume, PreferenceGivesVolumeWordAndGain) {
     const AudioVolume v = AudioVolumeFor(c.pref);
     EXPECT_EQ(v.volumeWord, c.word) << c.why;
     EXPECT_EQ(v.boost, c.boost) << c.why;
+  }
+}
+
+// Clips spoken and encoded as the device data's are (tools/devicedata's
+// make_clips.sh) leave the player's x2 gain room at the loudest volume: no
+// decoded sample of 你好 or of the loudest syllables reaches full scale, and
+// none is made so quiet it can hardly be heard.
+TEST(SpokenClips, NoSampleReachesFullScaleAtTheLoudestVolume) {
+  TempDeviceRoot scratch;
+  const std::vector<std::string> names = {"ni3", "hao3", "zhong1", "a1", "ma1"};
+  std::string command = std::string("'") + SORVI_MAKE_CLIPS + "' '" + scratch.path().string() + "' 16000";
+  for (const std::string& n : names) command += " " + n;
+  ASSERT_EQ(std::system(command.c_str()), 0) << "needs espeak-ng and oggenc (vorbis-tools)";
+  const AudioVolume loudest = AudioVolumeFor(10);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    FILE* f = std::fopen((scratch.path() / (n + ".ogg")).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Bytes clip;
+    for (int c; (c = std::fgetc(f)) != EOF;) clip.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    std::vector<int16_t> samples;
+    ASSERT_EQ(DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), &samples), 0);
+    ASSERT_GT(samples.size(), 1000u);
+    int peak = 0, full = 0;
+    for (int16_t s : samples) {
+      const int16_t played = ApplyAudioGain(s, loudest.boost);
+      peak = std::max(peak, std::abs(static_cast<int>(played)));
+      full += played == 32767 || played == -32767;
+    }
+    EXPECT_EQ(full, 0) << "samples clipped at volume 10; the peak was " << peak;
+    EXPECT_GT(peak, 32767 / 4) << "too quiet";
   }
 }
 

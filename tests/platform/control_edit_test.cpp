@@ -101,6 +101,66 @@ TEST_F(EditTest, ClipboardNumberAndReadOnly) {
   EXPECT_EQ(AutoGetWindowText(EditIn(d, 44)), u"!fixed");
 }
 
+// A desktop keyboard sends Ctrl+letter as the letter's key with Ctrl held
+// and no character: the edit control acts on the key as it does on the
+// control character a handheld keyboard sends.
+std::u16string ClipboardText() {
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (auto* data = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT))) text = data;
+  CloseClipboard();
+  return text;
+}
+
+void CtrlKey(UINT letter) {
+  AutoKeyDown(VK_CONTROL);
+  AutoKeyPress(letter);
+  AutoKeyUp(VK_CONTROL);
+}
+
+TEST_F(EditTest, DesktopCtrlKeysSelectCopyCutPasteAndUndo) {
+  HWND d = Modeless({
+      {45, u"EDIT", u"hello world", ES_AUTOHSCROLL, 0, 4, 4, 150, 12},
+      {46, u"EDIT", u"fixed", ES_READONLY, 0, 4, 20, 100, 12},
+  });
+  HWND e = EditIn(d, 45);
+  SetFocus(e);
+  DWORD a = 9, b = 9;
+  CtrlKey('A');
+  SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 11u);
+  CtrlKey('C');
+  EXPECT_EQ(ClipboardText(), u"hello world");
+  EXPECT_EQ(AutoGetWindowText(e), u"hello world");
+  // End, then Shift+Left five times takes "world".
+  AutoKeyPress(VK_END);
+  AutoKeyDown(VK_SHIFT);
+  for (int i = 0; i < 5; ++i) AutoKeyPress(VK_LEFT);
+  AutoKeyUp(VK_SHIFT);
+  CtrlKey('X');
+  EXPECT_EQ(AutoGetWindowText(e), u"hello ");
+  EXPECT_EQ(ClipboardText(), u"world");
+  CtrlKey('V');
+  CtrlKey('V');
+  EXPECT_EQ(AutoGetWindowText(e), u"hello worldworld");
+  CtrlKey('Z');
+  EXPECT_EQ(AutoGetWindowText(e), u"hello world") << "the last paste undone";
+  // Another Ctrl key and the letters without Ctrl change nothing.
+  CtrlKey('B');
+  AutoKeyPress('C');
+  EXPECT_EQ(AutoGetWindowText(e), u"hello world");
+  // Read-only: copying works, cutting and pasting do not.
+  HWND fixed = EditIn(d, 46);
+  SetFocus(fixed);
+  CtrlKey('A');
+  CtrlKey('X');
+  CtrlKey('V');
+  EXPECT_EQ(AutoGetWindowText(fixed), u"fixed");
+  CtrlKey('C');
+  EXPECT_EQ(ClipboardText(), u"fixed");
+}
+
 TEST_F(EditTest, MultiLineKeepsLinesAndSingleLineDropsBreaks) {
   HWND d = Modeless({
       {45, u"EDIT", u"", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 0, 4, 4, 150, 60},

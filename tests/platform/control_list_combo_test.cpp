@@ -22,6 +22,34 @@ std::u16string ListText(HWND h, UINT get, int i) {
   return buf;
 }
 
+// Keys and the wheel on a list taller than its box: Page Down and Page Up
+// move the selection by a page, the wheel scrolls three rows a notch.
+TEST_F(ListComboTest, ListBoxPagesByKeysAndScrollsByTheWheel) {
+  HWND d = Modeless({{52, u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 4, 4, 100, 40}});
+  HWND lb = GetDlgItem(d, 52);
+  for (int i = 0; i < 30; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+  RECT client;
+  GetClientRect(lb, &client);
+  const int page = static_cast<int>(client.bottom / SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(page, 1);
+  SetFocus(lb);
+  SendMessageW(lb, LB_SETCURSEL, 0, 0);
+  AutoKeyPress(VK_NEXT);
+  EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), page);
+  AutoKeyPress(VK_NEXT);
+  EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), 2 * page);
+  AutoKeyPress(VK_PRIOR);
+  EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), page);
+  SendMessageW(lb, LB_SETTOPINDEX, 0, 0);
+  RECT r;
+  GetWindowRect(lb, &r);
+  AutoWheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -1);
+  EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 3);
+  EXPECT_EQ(GetScrollPos(lb, SB_VERT), 3);
+  AutoWheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, 2);
+  EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 0) << "not above the first row";
+}
+
 TEST_F(ListComboTest, ListBoxItemsDataAndSelection) {
   HWND d = Modeless({{50, u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 4, 4, 100, 40},
                      {51, u"LISTBOX", u"", LBS_SORT, 0, 4, 50, 100, 40}});

@@ -333,6 +333,54 @@ TEST_F(ScrollBarTest, HeldPageAreaPagesUntilTheThumbReachesTheStylus) {
   }
 }
 
+// A desktop wheel scrolls what the pointer is over as three clicks on its
+// scroll bar's arrow a notch: the window there, or the nearest one above it
+// with a bar that can scroll; nothing where no bar can.
+TEST_F(ScrollBarTest, WheelClicksTheArrowOfTheNearestBarThreeTimesANotch) {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &si, TRUE);
+  HWND inner = Child(list_, 2, 10, 10, 50, 50);
+  HWND plain = Child(top_, 3, 300, 10, 50, 50);
+  std::vector<std::pair<HWND, WORD>> codes;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_VSCROLL) codes.emplace_back(hwnd, LOWORD(wParam));
+    return std::nullopt;
+  };
+  auto centre = [](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const WORD down = SB_LINEDOWN, up = SB_LINEUP, end = SB_ENDSCROLL;
+  struct Case {
+    const char* what;
+    HWND over;
+    int notches;
+    std::vector<std::pair<HWND, WORD>> expected;
+  } cases[] = {
+      {"a notch towards the user", list_, -1, {{list_, down}, {list_, end}, {list_, down}, {list_, end}, {list_, down}, {list_, end}}},
+      {"over a child without a bar: its parent's", inner, 1, {{list_, up}, {list_, end}, {list_, up}, {list_, end}, {list_, up}, {list_, end}}},
+      {"no bar anywhere above", plain, -1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    codes.clear();
+    POINT p = centre(k.over);
+    AutoWheel(p.x, p.y, k.notches);
+    EXPECT_EQ(codes, k.expected);
+  }
+  codes.clear();
+  POINT p = centre(list_);
+  AutoWheel(p.x, p.y, -2);
+  EXPECT_EQ(codes.size(), 12u) << "two notches, six clicks";
+  // A bar whose range fits its page cannot scroll: the wheel passes it by.
+  SCROLLINFO fits{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 9, 10, 0, 0};
+  SetScrollInfo(list_, SB_VERT, &fits, TRUE);
+  codes.clear();
+  AutoWheel(p.x, p.y, -1);
+  EXPECT_TRUE(codes.empty());
+}
+
 TEST_F(PaintTest, ZeroWidthCaretIsDrawnOnePixelWideAndHides) {
   HWND top = Top(0, 52, 100, 100);
   Painter painter;

@@ -240,6 +240,47 @@ TEST_F(TrueTypeTest, WideModeWidensAdvancesButNotGlyphs) {
   EXPECT_EQ(Pixels(), before);
 }
 
+// U+20000 is in no font: its pair of units must still show, as the first
+// file's missing-glyph box, measured and drawn alike (the high unit carries
+// the box, the low unit is zero width), in both glyph caches.
+TEST_F(TrueTypeTest, CharacterBeyondTheBasicPlaneDrawsTheMissingGlyphBox) {
+  REQUIRE_CJK();
+  DictEngine* engine = MakeEngine({kLatin, kCjk});
+  const WCHAR pair[] = {0xD840, 0xDC00, 0};
+  for (int size : {14, 60}) {
+    SCOPED_TRACE(size);
+    const uint16_t px = static_cast<uint16_t>(size);
+    const int16_t box = GetCharAdvance(engine, 0, px, pair[0], nullptr);
+    EXPECT_GT(box, size / 4);
+    EXPECT_EQ(GetCharAdvance(engine, 0, px, pair[1], nullptr), 0);
+    EXPECT_EQ(MeasureText(engine, 0, px, pair, 2, nullptr), box);
+    DrawContext* dc = Window(200, 100);
+    const int x = 20;
+    EXPECT_EQ(DrawStyledText(engine, dc, 0, px, pair, 2, x, 10, 0, nullptr, 0x000000, 0xFFFFFF), box)
+        << "drawing moves the pen as measuring counts";
+    std::vector<uint32_t> pixels = Pixels();
+    int ink = 0, left = width_, right = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] & 0xFFFFFF) != 0xFFFFFF) {
+        ++ink;
+        const int px_x = static_cast<int>(i % static_cast<size_t>(width_));
+        left = std::min(left, px_x);
+        right = std::max(right, px_x);
+      }
+    EXPECT_GT(ink, size / 2) << "the box is drawn";
+    EXPECT_GE(left, x);
+    EXPECT_LT(right, x + box);
+    FreeDrawContext(context_);
+    context_ = nullptr;
+    DestroyWindow(hwnd_);
+  }
+  // Between other text the pair keeps its place.
+  const WCHAR mixed[] = {u'a', 0xD840, 0xDC00, u'b', 0};
+  EXPECT_EQ(MeasureText(engine, 0, 20, mixed, 4, nullptr),
+            GetCharAdvance(engine, 0, 20, u'a', nullptr) + GetCharAdvance(engine, 0, 20, 0xD840, nullptr) +
+                GetCharAdvance(engine, 0, 20, u'b', nullptr));
+}
+
 TEST_F(TrueTypeTest, MonochromeModeDrawsOnlyForegroundAndBackground) {
   for (uint32_t mode : {kRenderMonochrome, kRenderDefault}) {
     SCOPED_TRACE(mode);

@@ -44,8 +44,8 @@ class UiNoticeTest : public ControlTest {
   HWND Popup() { return FindWindowW(kFlashTextClassName, nullptr); }
 };
 
-TEST_F(UiNoticeTest, ToastIsCentredAtTextSizePlusMargin) {
-  const int m = ScaleByDpi(2);
+TEST_F(UiNoticeTest, ToastIsCentredAtTextSizePlusMarginsAndBorder) {
+  const int m = FlashTextMargin();
   ASSERT_EQ(m, 4);
   HWND inner = Child(parent_, 3, 40, 60, 300, 200);
   struct Case {
@@ -61,8 +61,8 @@ TEST_F(UiNoticeTest, ToastIsCentredAtTextSizePlusMargin) {
     SCOPED_TRACE(c.why);
     HWND toast = ShowToast(c.parent, u"Card Added", 0, 20, false);
     ASSERT_NE(toast, nullptr);
-    int w = Width(u"Card Added", 20) + m;
-    int h = LineHeight(20) + m;
+    int w = Width(u"Card Added", 20) + 2 * m + 2;
+    int h = LineHeight(20) + 2 * m + 2;
     RECT r = Rect(toast);
     EXPECT_EQ(r.right - r.left, w);
     EXPECT_EQ(r.bottom - r.top, h);
@@ -77,36 +77,89 @@ TEST_F(UiNoticeTest, ToastIsCentredAtTextSizePlusMargin) {
   }
 }
 
-TEST_F(UiNoticeTest, ToastIsCutOnlyWhenWiderThanTheRoomLessTwoMargins) {
-  const int m = ScaleByDpi(2);
+// Where the text is wider than its room it is wrapped, never cut: between
+// words where a word fits, else inside the word; the pop-up stays within
+// the room's width and the screen.
+TEST_F(UiNoticeTest, ToastWrapsWhenWiderThanItsRoom) {
+  const int frame = 2 * FlashTextMargin() + 2;
   const std::u16string text = u"Duplicate Card";
-  int whole = Width(text, 20);
+  const int whole = Width(text, 20), h = LineHeight(20);
   struct Case {
     int roomWidth;
-    bool cut;
+    int lines;
+    int width;  // of the widest line
+    std::u16string joined;
     const char* why;
   } cases[] = {
-      {whole + 2 * m, false, "exactly the room less two margins: whole"},
-      {whole + 2 * m - 1, true, "one pixel less: cut"},
-      {whole / 2 + 2 * m, true, "half the room: cut"},
+      {whole + frame, 1, whole, u"Duplicate Card|", "exactly the room: one line"},
+      {whole + frame - 1, 2, Width(u"Duplicate", 20), u"Duplicate|Card|", "one pixel less: a line a word"},
+      {Width(u"Dupli", 20) + frame, 3, Width(u"Dupli", 20), u"Dupli|cate|Card|", "narrower than a word: inside it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    HWND narrow = Child(parent_, 4, 0, 0, c.roomWidth, 100);
+    HWND narrow = Child(parent_, 4, 30, 50, c.roomWidth, 100);
     HWND toast = ShowToast(narrow, text.c_str(), 0, 20, false);
     ASSERT_NE(toast, nullptr);
-    std::u16string shown = TextOf(toast);
-    if (!c.cut) {
-      EXPECT_EQ(shown, text);
-    } else {
-      ASSERT_LT(shown.size(), text.size());
-      EXPECT_EQ(text.compare(0, shown.size(), shown), 0) << "a prefix of the text";
-      EXPECT_LE(Width(shown, 20), c.roomWidth - 2 * m);
-      EXPECT_GT(Width(text.substr(0, shown.size() + 1), 20), c.roomWidth - 2 * m) << "as much as fits";
-      EXPECT_EQ(Rect(toast).right - Rect(toast).left, Width(shown, 20) + m) << "measured again when cut";
-    }
+    EXPECT_EQ(TextOf(toast), text) << "the whole text";
+    RECT r = Rect(toast);
+    EXPECT_EQ(r.right - r.left, c.width + frame);
+    EXPECT_EQ(r.bottom - r.top, c.lines * h + frame);
+    EXPECT_LE(r.right - r.left, c.roomWidth);
+    EXPECT_EQ(r.left, 30 + (c.roomWidth - (r.right - r.left)) / 2);
+    FlashTextLine lines[8];
+    ASSERT_EQ(WrapFlashText(text.c_str(), 20, c.roomWidth - frame, lines, 8), c.lines);
+    std::u16string joined;
+    for (int i = 0; i < c.lines; ++i) joined += text.substr(lines[i].start, lines[i].length) + u"|";
+    EXPECT_EQ(joined, c.joined) << "every letter on some line, the space dropped at the break";
     DestroyWindow(toast);
     DestroyWindow(narrow);
+  }
+  // Taller than its parent: moved up to stay inside the screen.
+  HWND low = Child(parent_, 5, 0, 380, 40, 20);
+  HWND toast = ShowToast(low, text.c_str(), 0, 20, false);
+  RECT r = Rect(toast);
+  EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_GE(r.left, 0);
+  DestroyWindow(toast);
+  DestroyWindow(low);
+}
+
+// The flashcard notices as the program shows them: size 32 under the text
+// scale of a 192-dpi screen (twice), over a 480-pixel main window. Every
+// letter is drawn, inside a margin of paper all round.
+TEST_F(UiNoticeTest, CardNoticesShowTheirWholeTextInsideAMargin) {
+  MakeEngine({toolkit_test::kLatin}, 6, 3);
+  const int m = FlashTextMargin();
+  for (bool inverted : {false, true}) {
+    const std::u16string text = inverted ? u"Duplicate Card" : u"Card Added";
+    SCOPED_TRACE(inverted);
+    HWND toast = ShowToast(parent_, text.c_str(), 0, kCardToastSize, inverted);
+    ASSERT_NE(toast, nullptr);
+    UpdateWindow(toast);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(AutoCaptureWindow(toast, &pixels, &w, &h));
+    const uint32_t paper = inverted ? 0x000000 : 0xFFFFFF;
+    EXPECT_LE(w, 480);
+    // The letters, line by line: each line's ink spans its measured width.
+    FlashTextLine lines[4];
+    int count = WrapFlashText(text.c_str(), kCardToastSize, w - 2 - 2 * m, lines, 4);
+    const int lineHeight = LineHeight(kCardToastSize);
+    EXPECT_EQ(h, count * lineHeight + 2 * m + 2);
+    for (int i = 0; i < count; ++i) {
+      int left = w, right = -1;
+      for (int y = 1 + m + i * lineHeight; y < 1 + m + (i + 1) * lineHeight; ++y)
+        for (int x = 1; x + 1 < w; ++x)  // inside the border
+          if ((pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != paper) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      EXPECT_GE(right - left + 1, lines[i].width * 9 / 10) << "line " << i << " drawn whole";
+      EXPECT_GE(left, 1 + m / 2) << "not touching the left border";
+      EXPECT_LE(right, w - 2 - m / 2) << "not touching the right border";
+    }
+    AutoSaveWindowPng(toast, (std::string(::testing::TempDir()) + (inverted ? "dup.png" : "added.png")).c_str());
+    DestroyWindow(toast);
   }
 }
 
