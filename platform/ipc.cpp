@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,11 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x49565253;  // "SRVI"
 constexpr size_t kPacket = 24;
+// How long a start waits for another start to publish its main window. Far
+// above a slow start (a sanitizer build on a loaded machine takes seconds),
+// yet a start that hangs holding the lock no longer stops every later one.
+constexpr int kStartLockWaitMs = 30000;
+constexpr int kStartLockPollMs = 20;
 
 struct Published {
   HWND hwnd;
@@ -52,6 +58,7 @@ struct Ipc {
   int wakePipe[2] = {-1, -1};
   bool listening = false;
   std::vector<UINT> accepted;  // message numbers other processes may post
+  int lockWaitMs = kStartLockWaitMs;
 };
 Ipc& I() {
   static auto* ipc = new Ipc;
@@ -132,9 +139,17 @@ void TakeStartLockLocked(const std::string& wanted) {
     ipc.lockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (ipc.lockFd < 0) return;
   }
-  while (flock(ipc.lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  // Bounded: past the wait this start goes on without the lock, as if the
+  // other start had ended.
+  for (int waited = 0;; waited += kStartLockPollMs) {
+    if (flock(ipc.lockFd, LOCK_EX | LOCK_NB) == 0) {
+      ipc.lockHeld = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (waited >= ipc.lockWaitMs) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStartLockPollMs));
   }
-  ipc.lockHeld = true;
 }
 
 void Encode(unsigned char* out, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam) {
@@ -255,6 +270,11 @@ void ReleaseStartLock() {
   Ipc& ipc = I();
   if (ipc.lockHeld && ipc.lockFd >= 0) flock(ipc.lockFd, LOCK_UN);
   ipc.lockHeld = false;
+}
+
+void SetStartLockWaitForTests(int milliseconds) {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  I().lockWaitMs = milliseconds >= 0 ? milliseconds : kStartLockWaitMs;
 }
 
 BOOL HoldsStartLock() {

@@ -10,7 +10,9 @@
 // arrives is dropped. A lock file, held from
 // FindWindowW until this process publishes the window it searched for (or
 // ReleaseStartLock), makes two simultaneous starts agree on one primary;
-// other top-level windows published meanwhile leave it held.
+// other top-level windows published meanwhile leave it held. The wait for
+// it is bounded (30 s): a start that hangs holding it delays the next start
+// by that much, and no more.
 #pragma once
 
 #include <string>
@@ -35,3 +37,5 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 BOOL IsRemoteWindow(HWND hwnd);
 void ReleaseStartLock();
 BOOL HoldsStartLock();
+// Tests: the bound of that wait; a negative value restores it.
+void SetStartLockWaitForTests(int milliseconds);
