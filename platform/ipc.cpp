@@ -130,6 +130,16 @@ int Probe(const std::string& path) {
   return 0;
 }
 
+// What lies at a socket path that answers nobody is in the way of a
+// window's socket: a stale socket, a file, a FIFO, a link or an empty
+// folder is removed; a folder with something in it is left (false).
+bool ClearSocketPath(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return rmdir(path.c_str()) == 0;
+  return unlink(path.c_str()) == 0;
+}
+
 void TakeStartLockLocked(const std::string& wanted) {
   Ipc& ipc = I();
   if (ipc.lockHeld) return;
@@ -249,6 +259,18 @@ std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName) {
   return FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
 }
 
+BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath) {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  const std::string path =
+      FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
+  if (hostPath) *hostPath = path;
+  if (!Enabled()) return TRUE;
+  sockaddr_un addr;
+  if (!MakeAddress(path, &addr)) return FALSE;
+  if (Probe(path) == 1) return FALSE;
+  return ClearSocketPath(path) ? TRUE : FALSE;
+}
+
 void AcceptRemoteMessage(UINT msg) {
   std::lock_guard<std::mutex> lk(I().mutex);
   std::vector<UINT>& accepted = I().accepted;
@@ -348,6 +370,7 @@ void IpcPublish(HWND hwnd) {
   for (const Published& p : I().published)
     if (p.path == path) return;  // a second window with the same name stays private
   if (Probe(path) == 1) return;  // another process has it
+  ClearSocketPath(path);
   sockaddr_un addr;
   if (!MakeAddress(path, &addr)) return;
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -32,6 +32,13 @@ void SetIpcPublishing(BOOL enabled);
 
 // Where a window of that class and title is published (tests, tools).
 std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName);
+// Makes the socket path of a window of that class and title free for this
+// process to publish it: what lies there and answers nobody is removed (a
+// stale socket, a file, a FIFO, a link, an empty folder). FALSE when another
+// process answers there, the path is too long for a socket address, or what
+// is there cannot be removed (a folder with something in it); *hostPath
+// (optional) gets the path for a message. TRUE when publishing is off.
+BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath);
 // A window of another process; null when none answers.
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 BOOL IsRemoteWindow(HWND hwnd);
