@@ -4,9 +4,11 @@
 #include "app/main_window.h"
 #include "engine/utf8.h"
 #include "platform/controls.h"
+#include "platform/device_paths.h"
 #include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/ime.h"
+#include "platform/msgbox.h"
 #include "platform/ipc.h"
 #include "platform/paint.h"
 #include "platform/resources.h"
@@ -26,6 +28,12 @@ constexpr DWORD kInitCommonControlsSize = 8;
 constexpr int kMainBackgroundColour = 16;
 // Bottom of the z-order without moving, sizing or activating.
 constexpr UINT kToBottomFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+
+// A start whose window other programs could not find would let a second
+// copy run beside it on the same files: it says so and ends.
+constexpr char16_t kAddressTakenText[] =
+    u"Sorvi cannot start: its window cannot be made known to other programs, so a second copy could run beside it. "
+    u"Please remove what is in the way at\n";
 
 bool IsNavigationKey(WPARAM key) {
   return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == VK_RETURN;
@@ -122,6 +130,14 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
   }
   if (running) {
     PostMessageW(running, lookupStart ? kAppLookupSelection : kAppActivate, 0, 0);
+    ReleaseStartLock();
+    return 0;
+  }
+
+  std::string address;
+  if (!ClearWindowAddress(className, title, &address)) {
+    const std::u16string text = kAddressTakenText + Utf8ToUtf16(address);
+    MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
     ReleaseStartLock();
     return 0;
   }

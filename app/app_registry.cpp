@@ -13,7 +13,8 @@ LONG OpenAppRegistryKey(HKEY* key) {
   return status;
 }
 
-MemHandle* LoadRegistryRecord(HKEY key, const WCHAR* valueName, const WCHAR* versionName, uint32_t version) {
+MemHandle* LoadRegistryRecord(HKEY key, const WCHAR* valueName, const WCHAR* versionName, uint32_t version,
+                              uint32_t recordSize) {
   // Only the number is compared: a 4-byte value of another type counts.
   uint8_t versionBytes[4] = {};
   DWORD size = sizeof versionBytes;
@@ -25,7 +26,7 @@ MemHandle* LoadRegistryRecord(HKEY key, const WCHAR* valueName, const WCHAR* ver
   DWORD type = 0;
   DWORD dataSize = 0;
   if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS) return nullptr;
-  if (type != REG_BINARY || dataSize == 0) return nullptr;
+  if (type != REG_BINARY || dataSize == 0 || (recordSize != 0 && dataSize != recordSize)) return nullptr;
 
   MemHandle* handle = NewMemHandle(dataSize);
   if (!handle) return nullptr;
@@ -43,7 +44,7 @@ MemHandle* LoadRegistryRecord(HKEY key, const WCHAR* valueName, const WCHAR* ver
 }
 
 MemHandle* LoadRegistryRecord(HKEY key, const RegistryRecordName& record) {
-  return LoadRegistryRecord(key, record.name, record.versionName, record.version);
+  return LoadRegistryRecord(key, record.name, record.versionName, record.version, record.size);
 }
 
 void SaveRegistryRecord(const WCHAR* valueName, const WCHAR* versionName, uint32_t version, MemHandle* record) {

@@ -63,6 +63,13 @@ int32_t ReadVolumePreference(AppContext* app) {
   return app->engine ? GetPref(app->engine, kPrefAudioVolume) : kFullLevel;
 }
 
+// The device is opened for one channel at the clip table's rate: a clip
+// that says otherwise would play as noise or at the wrong speed.
+bool ClipFitsDevice(OggVorbis_File* file, uint32_t sampleRate) {
+  const vorbis_info* info = ov_info(file, -1);
+  return info && info->channels == 1 && info->rate > 0 && static_cast<uint32_t>(info->rate) == sampleRate;
+}
+
 void ShrinkClip(MemHandle* clip) {
   if (clip) ResizeMemHandle(clip, kAudioShrunkClipBytes);
 }
@@ -218,10 +225,14 @@ int16_t ApplyAudioGain(int16_t sample, bool boost) {
   return static_cast<int16_t>(sample * (boost ? 4 : 2));
 }
 
-int DecodeAudioClip(const void* data, uint32_t length, std::vector<int16_t>* samples) {
+int DecodeAudioClip(const void* data, uint32_t length, uint32_t sampleRate, std::vector<int16_t>* samples) {
   AudioMemorySource source = {static_cast<const uint8_t*>(data), length, 0};
   OggVorbis_File file;
   if (ov_open_callbacks(&source, &file, nullptr, 0, SourceCallbacks()) != 0) return 1;
+  if (!ClipFitsDevice(&file, sampleRate)) {
+    ov_clear(&file);
+    return 1;
+  }
   char buffer[kAudioBufferBytes];
   for (;;) {
     int bitstream = 0;
@@ -276,8 +287,11 @@ DWORD PlayAudioThread(LPVOID parameter) {
                                 0};
     if (!source.data) source.length = 0;
     OggVorbis_File file;
-    if (ov_open_callbacks(&source, &file, nullptr, 0, SourceCallbacks()) != 0) {
-      // Not a clip: playback ends here, the clips after it untouched.
+    const bool opened = ov_open_callbacks(&source, &file, nullptr, 0, SourceCallbacks()) == 0;
+    if (!opened || !ClipFitsDevice(&file, request->sampleRate)) {
+      // Not a clip of this table: playback ends here, the clips after it
+      // untouched.
+      if (opened) ov_clear(&file);
       if (clip) UnlockMemHandle(clip);
       return p.Finish(true, 1);
     }

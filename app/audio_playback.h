@@ -67,9 +67,10 @@ AudioVolume AudioVolumeFor(int32_t preference);
 int16_t ApplyAudioGain(int16_t sample, bool boost);
 
 // Decodes a whole clip through the same memory source and Tremor calls as the
-// worker (raw samples, no gain). 1 when Tremor does not accept the clip;
-// a clip that breaks off later keeps the samples decoded so far (0).
-int DecodeAudioClip(const void* data, uint32_t length, std::vector<int16_t>* samples);
+// worker (raw samples, no gain). 1 when Tremor does not accept the clip or
+// it is not one channel at `sampleRate` (the worker refuses those too); a
+// clip that breaks off later keeps the samples decoded so far (0).
+int DecodeAudioClip(const void* data, uint32_t length, uint32_t sampleRate, std::vector<int16_t>* samples);
 
 // Plays clips[0..count) of `sampleRate` Hz (the caller's handles, normally
 // the AppContext's clip buffers). Ignored while a worker is busy. Copies the

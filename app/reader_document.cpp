@@ -134,10 +134,12 @@ void RebuildText(ReaderDocument* d) {
 }
 
 void Refill(ReaderDocument* d, int64_t target) {
+  // The tests in 64 bits: an end near the largest length plus a margin
+  // would pass the 32-bit offsets.
   const int32_t start = d->windowStart;
   const int32_t end = start + d->windowBytes;
   const int32_t length = static_cast<int32_t>(d->documentLength);
-  const bool inLowMargin = target >= start && target < start + kMargin;
+  const bool inLowMargin = target >= start && target < int64_t{start} + kMargin;
   const bool justBefore = start >= kNear && target < start && start - target < kNear;
   if (d->windowBytes > 0 && (inLowMargin || justBefore)) {
     // Back by half a window: the front half moves up, the new front is read.
@@ -149,7 +151,7 @@ void Refill(ReaderDocument* d, int64_t target) {
     if (got < static_cast<uint32_t>(shift)) std::memset(d->raw + got, 0, static_cast<size_t>(shift) - got);
     d->windowStart = newStart;
     d->windowBytes = shift + kept;
-  } else if (d->windowBytes == kWindow && end < length && target >= end - kMargin && target < end + kNear) {
+  } else if (d->windowBytes == kWindow && end < length && target >= end - kMargin && target < int64_t{end} + kNear) {
     // Forward by half a window.
     std::memmove(d->raw, d->raw + kHalf, kHalf);
     const int32_t want = std::min(kHalf, length - end);
@@ -318,7 +320,7 @@ ReaderDocument* OpenReaderDocument(DictEngine* engine, const ReaderSettings* req
     const uint16_t index = FindDocumentByIds(engine, request->firstId, request->secondId);
     uint32_t blockSize = 0;
     if (index == kNoDocument || GetDocumentLayout(engine, index, &d->documentLength, &blockSize, &d->fileTime) != 0 ||
-        blockSize == 0)
+        blockSize == 0 || d->documentLength > kReaderMaxDocumentBytes)
       return fail();
     d->sourceKind = kReaderSourceKindDatabase;
     d->documentIndex = index;
@@ -330,6 +332,7 @@ ReaderDocument* OpenReaderDocument(DictEngine* engine, const ReaderSettings* req
     d->key.firstId = request->firstId;
     d->key.secondId = request->secondId;
   } else {
+    if (documentLength > kReaderMaxDocumentBytes) return fail();
     d->sourceKind = kReaderSourceKindCallback;
     for (uint32_t i = 0; title && i < kReaderTitleChars && title[i]; ++i) d->title[i] = title[i];
     d->documentLength = documentLength;

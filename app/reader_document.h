@@ -67,6 +67,8 @@ enum ReaderSourceKind : uint32_t {
 };
 
 inline constexpr uint32_t kReaderWindowBytes = 8192;
+// The longest source a document opens: window offsets are 32-bit signed.
+inline constexpr uint32_t kReaderMaxDocumentBytes = 0x7FFFFFFFu;
 inline constexpr uint32_t kReaderTitleChars = 20;
 // The word text: the looked-up word with one char of context, terminated.
 inline constexpr uint32_t kReaderWordChars = 32;
@@ -120,7 +122,8 @@ struct ReaderDocument {
 // ---- creation and end ----
 
 // Null when the heap is exhausted, the database document is not there or
-// cannot be read (block size 0, an info area shorter than its layout).
+// cannot be read (block size 0, an info area shorter than its layout), or
+// the source is longer than kReaderMaxDocumentBytes.
 ReaderDocument* OpenReaderDocument(DictEngine* engine, const ReaderSettings* request, const WCHAR* title,
                                    ReaderNotifyProc notify, ReaderReadProc read, void* readContext,
                                    const WCHAR* keyName, uint32_t documentLength, uint32_t fileTime);

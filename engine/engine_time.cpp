@@ -14,14 +14,16 @@ uint32_t ClampSeconds(int64_t t) {
   return static_cast<uint32_t>(std::clamp<int64_t>(t, 0, UINT32_MAX));
 }
 
-// Bias in seconds (UTC = local + bias), or false when the zone is unknown.
-bool ZoneBiasSeconds(int64_t* bias) {
-  TIME_ZONE_INFORMATION zone;
-  DWORD answer = GetTimeZoneInformation(&zone);
-  if (answer == TIME_ZONE_ID_UNKNOWN || answer == TIME_ZONE_ID_INVALID) return false;
-  LONG minutes = zone.Bias + (answer == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
-  *bias = static_cast<int64_t>(minutes) * 60;
-  return true;
+// Shifts t through one of the platform's file-time conversions, which use
+// the zone's offset in force at that moment (a winter date keeps standard
+// time when read in summer); t itself when the conversion fails.
+uint32_t ShiftSeconds(uint32_t t, BOOL (*convert)(const FILETIME*, FILETIME*)) {
+  const uint64_t intervals = t * kIntervalsPerSecond + kEpochIntervals;
+  const FILETIME from{static_cast<DWORD>(intervals), static_cast<DWORD>(intervals >> 32)};
+  FILETIME to;
+  if (!convert(&from, &to)) return t;
+  const int64_t shifted = static_cast<int64_t>((static_cast<uint64_t>(to.dwHighDateTime) << 32) | to.dwLowDateTime);
+  return ClampSeconds((shifted - static_cast<int64_t>(kEpochIntervals)) / static_cast<int64_t>(kIntervalsPerSecond));
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -62,17 +64,9 @@ uint32_t GetLocalSeconds() {
   return SystemTimeToSeconds(now);
 }
 
-uint32_t LocalToUtcSeconds(uint32_t t) {
-  int64_t bias;
-  if (!ZoneBiasSeconds(&bias)) return t;
-  return ClampSeconds(static_cast<int64_t>(t) + bias);
-}
+uint32_t LocalToUtcSeconds(uint32_t t) { return ShiftSeconds(t, LocalFileTimeToFileTime); }
 
-uint32_t UtcToLocalSeconds(uint32_t t) {
-  int64_t bias;
-  if (!ZoneBiasSeconds(&bias)) return t;
-  return ClampSeconds(static_cast<int64_t>(t) - bias);
-}
+uint32_t UtcToLocalSeconds(uint32_t t) { return ShiftSeconds(t, FileTimeToLocalFileTime); }
 
 uint32_t GetSecondsAgo(int unit, uint32_t n, bool align) {
   SYSTEMTIME now;

@@ -11,8 +11,9 @@ uint32_t SystemTimeToSeconds(const SYSTEMTIME& time);
 BOOL SecondsToSystemTime(uint32_t seconds, SYSTEMTIME* time);
 uint32_t GetUtcSeconds();
 uint32_t GetLocalSeconds();
-// Shift by the zone's bias (standard or daylight, whichever is in effect
-// now); unchanged when the zone is unknown.
+// Shift by the zone's offset in force at that moment (standard or
+// daylight time of that date, not of today); unchanged when the zone is
+// unknown.
 uint32_t LocalToUtcSeconds(uint32_t t);
 uint32_t UtcToLocalSeconds(uint32_t t);
 

@@ -212,13 +212,31 @@ bool FillFindData(const std::string& host, const std::u16string& name, WIN32_FIN
   return CopyName(name, d->cFileName);
 }
 
+// Opens a host path that must name a regular file. O_NONBLOCK keeps the open
+// of a FIFO or a device from waiting for a peer that never comes; anything
+// but a regular file is then refused (ERROR_ACCESS_DENIED, errno EACCES), and
+// the descriptor blocks again as an ordinary file's does.
+int OpenRegularFile(const std::string& host, int flags, mode_t mode = 0644) {
+  const int fd = open(host.c_str(), flags | O_NONBLOCK, mode);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Copies a host file to a new host file; on failure nothing is left behind.
 bool CopyHostFile(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
+  const int in = OpenRegularFile(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out < 0) {
     SetLastError(ErrorFromErrno(errno));
@@ -361,10 +379,9 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
   else if (Writes(access)) flags |= O_WRONLY;
   else flags |= O_RDONLY;
   if (!existed) flags |= O_CREAT | O_EXCL;
-  const int fd = open(r.host.c_str(), flags, 0644);
+  const int fd = OpenRegularFile(r.host, flags);
   if (fd < 0) {
-    const int err = errno;
-    SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err));
+    if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
   }
   auto file = std::make_shared<FileObject>();
@@ -817,8 +834,32 @@ FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
     errno = EISDIR;
     return nullptr;
   }
-  FILE* host = std::fopen(r.host.c_str(), m.c_str());
-  if (!host) return nullptr;
+  // As fopen would open it, but through OpenRegularFile: a FIFO or device
+  // named like a file is refused instead of waited on.
+  int flags = O_CLOEXEC;
+  const bool update = m.find('+') != std::string::npos;
+  switch (m.empty() ? 0 : m[0]) {
+    case 'r':
+      flags |= update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  if (m.find('x') != std::string::npos) flags |= O_EXCL;
+  const int fd = OpenRegularFile(r.host, flags);
+  if (fd < 0) return nullptr;
+  FILE* host = fdopen(fd, cookieMode.c_str());
+  if (!host) {
+    close(fd);
+    return nullptr;
+  }
   // The caller's FILE reads through a cookie so that tests can make its
   // reads fail (FileCall::StreamRead) as a removed storage card does.
   cookie_io_functions_t io{};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,11 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x49565253;  // "SRVI"
 constexpr size_t kPacket = 24;
+// How long a start waits for another start to publish its main window. Far
+// above a slow start (a sanitizer build on a loaded machine takes seconds),
+// yet a start that hangs holding the lock no longer stops every later one.
+constexpr int kStartLockWaitMs = 30000;
+constexpr int kStartLockPollMs = 20;
 
 struct Published {
   HWND hwnd;
@@ -52,6 +58,7 @@ struct Ipc {
   int wakePipe[2] = {-1, -1};
   bool listening = false;
   std::vector<UINT> accepted;  // message numbers other processes may post
+  int lockWaitMs = kStartLockWaitMs;
 };
 Ipc& I() {
   static auto* ipc = new Ipc;
@@ -123,6 +130,16 @@ int Probe(const std::string& path) {
   return 0;
 }
 
+// What lies at a socket path that answers nobody is in the way of a
+// window's socket: a stale socket, a file, a FIFO, a link or an empty
+// folder is removed; a folder with something in it is left (false).
+bool ClearSocketPath(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return rmdir(path.c_str()) == 0;
+  return unlink(path.c_str()) == 0;
+}
+
 void TakeStartLockLocked(const std::string& wanted) {
   Ipc& ipc = I();
   if (ipc.lockHeld) return;
@@ -132,9 +149,17 @@ void TakeStartLockLocked(const std::string& wanted) {
     ipc.lockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (ipc.lockFd < 0) return;
   }
-  while (flock(ipc.lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  // Bounded: past the wait this start goes on without the lock, as if the
+  // other start had ended.
+  for (int waited = 0;; waited += kStartLockPollMs) {
+    if (flock(ipc.lockFd, LOCK_EX | LOCK_NB) == 0) {
+      ipc.lockHeld = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (waited >= ipc.lockWaitMs) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStartLockPollMs));
   }
-  ipc.lockHeld = true;
 }
 
 void Encode(unsigned char* out, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam) {
@@ -234,6 +259,18 @@ std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName) {
   return FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
 }
 
+BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath) {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  const std::string path =
+      FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
+  if (hostPath) *hostPath = path;
+  if (!Enabled()) return TRUE;
+  sockaddr_un addr;
+  if (!MakeAddress(path, &addr)) return FALSE;
+  if (Probe(path) == 1) return FALSE;
+  return ClearSocketPath(path) ? TRUE : FALSE;
+}
+
 void AcceptRemoteMessage(UINT msg) {
   std::lock_guard<std::mutex> lk(I().mutex);
   std::vector<UINT>& accepted = I().accepted;
@@ -260,6 +297,11 @@ void ReleaseStartLock() {
   Ipc& ipc = I();
   if (ipc.lockHeld && ipc.lockFd >= 0) flock(ipc.lockFd, LOCK_UN);
   ipc.lockHeld = false;
+}
+
+void SetStartLockWaitForTests(int milliseconds) {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  I().lockWaitMs = milliseconds >= 0 ? milliseconds : kStartLockWaitMs;
 }
 
 BOOL HoldsStartLock() {
@@ -333,6 +375,7 @@ void IpcPublish(HWND hwnd) {
   for (const Published& p : I().published)
     if (p.path == path) return;  // a second window with the same name stays private
   if (Probe(path) == 1) return;  // another process has it
+  ClearSocketPath(path);
   sockaddr_un addr;
   if (!MakeAddress(path, &addr)) return;
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -10,7 +10,9 @@
 // arrives is dropped. A lock file, held from
 // FindWindowW until this process publishes the window it searched for (or
 // ReleaseStartLock), makes two simultaneous starts agree on one primary;
-// other top-level windows published meanwhile leave it held.
+// other top-level windows published meanwhile leave it held. The wait for
+// it is bounded (30 s): a start that hangs holding it delays the next start
+// by that much, and no more.
 #pragma once
 
 #include <string>
@@ -33,8 +35,17 @@ void ResetIpcPublishingForTests();
 
 // Where a window of that class and title is published (tests, tools).
 std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName);
+// Makes the socket path of a window of that class and title free for this
+// process to publish it: what lies there and answers nobody is removed (a
+// stale socket, a file, a FIFO, a link, an empty folder). FALSE when another
+// process answers there, the path is too long for a socket address, or what
+// is there cannot be removed (a folder with something in it); *hostPath
+// (optional) gets the path for a message. TRUE when publishing is off.
+BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath);
 // A window of another process; null when none answers.
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 BOOL IsRemoteWindow(HWND hwnd);
 void ReleaseStartLock();
 BOOL HoldsStartLock();
+// Tests: the bound of that wait; a negative value restores it.
+void SetStartLockWaitForTests(int milliseconds);

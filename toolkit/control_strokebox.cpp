@@ -75,7 +75,9 @@ bool Chosen(const StrokeboxState* s, uint16_t stroke) {
 
 // Squared distance in the 16-bit arithmetic the direction flag uses.
 uint16_t Distance16(int ax, int ay, int bx, int by) {
-  auto dx = static_cast<uint16_t>(ax - bx), dy = static_cast<uint16_t>(ay - by);
+  // Unsigned 32-bit products: two uint16_t would be multiplied as int, and
+  // 65,535 squared overflows it.
+  const uint32_t dx = static_cast<uint16_t>(ax - bx), dy = static_cast<uint16_t>(ay - by);
   return static_cast<uint16_t>(dx * dx + dy * dy);
 }
 

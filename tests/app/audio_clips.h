@@ -29,14 +29,15 @@ inline constexpr uint32_t kRate = 16000;  // the device data's clip rate
 inline constexpr size_t kBufferSamples = kAudioBufferBytes / 2;
 
 // A tone of `samples` samples at `hertz`, loud enough that the x2 gain clips
-// its peaks, encoded in `dir`.
+// its peaks, encoded in `dir` (at another rate or with more channels for
+// the clips that must be refused).
 inline Bytes MakeClip(const std::filesystem::path& dir, const std::string& name, uint32_t samples,
-                      double hertz = 440.0) {
+                      double hertz = 440.0, uint32_t rate = kRate, uint16_t channels = 1) {
   const std::filesystem::path wav = dir / (name + ".wav");
   const std::filesystem::path ogg = dir / (name + ".ogg");
-  EXPECT_TRUE(tonewav::WriteToneWav(wav.string(), kRate, samples, 20000, hertz)) << wav;
+  EXPECT_TRUE(tonewav::WriteToneWav(wav.string(), rate, samples, 20000, hertz, channels)) << wav;
   // Encoded as the device data's clips are.
-  const std::string command = "oggenc -Q -q 0 --resample " + std::to_string(kRate) + " --serial 1 -o '" + ogg.string() +
+  const std::string command = "oggenc -Q -q 0 --resample " + std::to_string(rate) + " --serial 1 -o '" + ogg.string() +
                               "' '" + wav.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(ogg, std::ios::binary);

@@ -344,6 +344,30 @@ TEST_F(AudioPlaybackTest, BadClipAfterAGoodOneHandsEveryBufferBackBeforeClosing)
   EXPECT_EQ(GetMemHandleSize(context_.clipBuffers[2]), shortClip_->size());  // never reached
 }
 
+// Only a one-channel clip at the clip table's rate plays: a header that
+// claims more channels or another rate would play as noise, or at the wrong
+// speed, for as long as its packets last.
+TEST_F(AudioPlaybackTest, AClipOfAnotherFormatEndsPlaybackBeforeItsFirstSample) {
+  TempDeviceRoot root;
+  const Bytes stereo = MakeClip(root.path(), "stereo", 1000, 440.0, kRate, 2);
+  const Bytes fast = MakeClip(root.path(), "fast", 1000, 440.0, 2 * kRate, 1);
+  for (const Bytes* bad : {&stereo, &fast}) {
+    SCOPED_TRACE(bad == &stereo ? "two channels" : "twice the rate");
+    ASSERT_FALSE(bad->empty());
+    ClearNullWaveRecord();
+    Start({shortClip_, bad, shortClip_}, true);
+    EXPECT_EQ(ExitCode(), 1u);
+    EXPECT_EQ(GetNullWaveRecord().pcm, Expected(*shortClip_));
+    std::vector<int16_t> pcm;
+    EXPECT_EQ(DecodeAudioClip(bad->data(), static_cast<uint32_t>(bad->size()), kRate, &pcm), 1);
+    EXPECT_TRUE(pcm.empty());
+  }
+  // The same clip is accepted at its own rate by a table of that rate.
+  std::vector<int16_t> pcm;
+  EXPECT_EQ(DecodeAudioClip(fast.data(), static_cast<uint32_t>(fast.size()), 2 * kRate, &pcm), 0);
+  EXPECT_FALSE(pcm.empty());
+}
+
 TEST_F(AudioPlaybackTest, ShutdownDuringPlaybackWaitsForTheWorker) {
   SetNullWaveConsumption(WAVE_NULL_STEPPED);
   Start({longClip_}, false);
@@ -499,8 +523,8 @@ TEST_F(AudioApplicationTest, PlayAudioSetsTheLevelAndReportsMissingAudioData) {
 TEST(AudioDecode, GarbageIsRefusedAndEmptyIsRefused) {
   std::vector<int16_t> pcm;
   const Bytes garbage(500, 0x33);
-  EXPECT_EQ(DecodeAudioClip(garbage.data(), static_cast<uint32_t>(garbage.size()), &pcm), 1);
-  EXPECT_EQ(DecodeAudioClip(nullptr, 0, &pcm), 1);
+  EXPECT_EQ(DecodeAudioClip(garbage.data(), static_cast<uint32_t>(garbage.size()), kRate, &pcm), 1);
+  EXPECT_EQ(DecodeAudioClip(nullptr, 0, kRate, &pcm), 1);
   EXPECT_TRUE(pcm.empty());
 }
 

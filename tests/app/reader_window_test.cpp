@@ -2,6 +2,8 @@
 // text it decodes from them, and positions that map to bytes and back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/app/reader_fixture.h"
 
 namespace {
@@ -200,6 +202,46 @@ TEST_F(ReaderWindow, EmptyAndOddLengthSources) {
     EXPECT_EQ(GetReaderAbsolutePosition(doc_), 4u);
     Close();
   }
+}
+
+// A source that makes up its bytes: 'a' everywhere, any length.
+uint32_t Letters(void*, void* buffer, uint32_t, uint32_t count) {
+  std::memset(buffer, 'a', count);
+  return count;
+}
+
+// Window offsets are 32-bit: a source longer than the largest of them is
+// refused when it opens, one of exactly that length pages to its last byte
+// without any offset passing the limit.
+TEST_F(ReaderWindow, ASourceOverTheLimitIsRefusedAndOneAtItPagesToItsEnd) {
+  for (const uint32_t length : {kReaderMaxDocumentBytes + 1, 0xFFFFFFFFu}) {
+    for (uint32_t encoding : {kReaderUtf8, kReaderUtf16Le}) {
+      const ReaderSettings r = Request(kReaderSourceTextFile, encoding);
+      EXPECT_EQ(OpenReaderDocument(engine_, &r, u"Big", readerfix::Record, Letters, nullptr, u"big.txt", length, 0),
+                nullptr)
+          << length;
+    }
+  }
+  const uint32_t length = kReaderMaxDocumentBytes;
+  const ReaderSettings r = Request(kReaderSourceTextFile, kReaderUtf8);
+  doc_ = OpenReaderDocument(engine_, &r, u"Big", readerfix::Record, Letters, nullptr, u"big.txt", length, 0);
+  ASSERT_NE(doc_, nullptr);
+  MoveReaderWindow(doc_, length - 1, 0, 0, 0, nullptr);
+  EXPECT_EQ(GetReaderAbsolutePosition(doc_), length - 1);
+  GoToPercentOrOffset(doc_, 100, 1);  // the coarse formula of long documents
+  EXPECT_EQ(GetReaderAbsolutePosition(doc_), length / 100 * 100);
+  // Back a few windows, then forward through the last ones a half margin
+  // at a time: every kind of refill happens within 8 KB of the limit.
+  MoveReaderWindow(doc_, length - 5119, 0, 0, 0, nullptr);
+  for (int64_t target = length - 5119; target < length; target += 512) {
+    ASSERT_EQ(MoveReaderWindow(doc_, target, 0, 1, 0, nullptr), 0);
+    EXPECT_EQ(GetReaderAbsolutePosition(doc_), target);
+    EXPECT_LE(static_cast<int64_t>(doc_->windowStart) + doc_->windowBytes, length);
+  }
+  WCHAR percent[12];
+  FormatReaderPercent(doc_, percent);
+  EXPECT_EQ(std::u16string(percent), u"100.00%");
+  EXPECT_EQ(CanPageForward(doc_), 1);
 }
 
 }  // namespace

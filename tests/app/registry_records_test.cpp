@@ -7,10 +7,18 @@
 #include <vector>
 
 #include "app/app_registry.h"
+#include "app/reader_settings.h"
 #include "engine/mem_handle.h"
+#include "flash/exchange_export_settings.h"
+#include "flash/exchange_import_settings.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "tests/support/temp_device_root.h"
+
+// The fixed sizes are their owners' layouts.
+static_assert(kLastReaderSettingsRecord.size == sizeof(ReaderSettings));
+static_assert(kLastImportSettingsRecord.size == kImportSettingsSize);
+static_assert(kLastExportSettingsRecord.size == kExportSettingsSize);
 
 namespace {
 
@@ -104,6 +112,33 @@ TEST_F(RegistryRecordTest, WhatReadsAsAbsent) {
     if (c.present) {
       EXPECT_EQ(got, c.data);
     }
+  }
+}
+
+// A record of one fixed layout comes back only at exactly its size: a
+// shorter one would be read past its end, a longer one is not that layout.
+TEST_F(RegistryRecordTest, AFixedRecordOfAnotherSizeReadsAsAbsent) {
+  const RegistryRecordName* fixed[] = {&kLastReaderSettingsRecord, &kLastFlashQueryRecord, &kLastImportSettingsRecord,
+                                       &kLastExportSettingsRecord};
+  for (const RegistryRecordName* r : fixed) {
+    SCOPED_TRACE(Utf8Name(r->name));
+    ASSERT_GT(r->size, 1u);
+    for (const uint32_t size : {1u, r->size - 1, r->size + 1, r->size}) {
+      const Bytes bytes(size, 0x5A);
+      Save(*r, bytes);
+      Bytes got;
+      EXPECT_EQ(Load(*r, &got), size == r->size) << size << " bytes";
+      if (size == r->size) {
+        EXPECT_EQ(got, bytes);
+      }
+    }
+  }
+  // A blob of the owner's own lengths comes back at any size.
+  for (const uint32_t size : {1u, 564u, 5000u}) {
+    Save(kEngineRecord, Bytes(size, 1));
+    Bytes got;
+    EXPECT_TRUE(Load(kEngineRecord, &got));
+    EXPECT_EQ(got.size(), size);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,10 +24,14 @@
 #include "app/app_registry.h"
 #include "app/app_startup.h"
 #include "platform/clipboard.h"
+#include "platform/device_paths.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
 #include "platform/errors.h"
 #include "platform/heap.h"
 #include "platform/ipc.h"
 #include "platform/message.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/window.h"
@@ -357,6 +363,84 @@ TEST_F(LookupStartTest, WithoutASelectionItIsAnOrdinaryStart) {
     UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
     SetForegroundWindow(foreign_);
   }
+}
+
+// In this process: what lies at the main window's socket path decides
+// whether the start can make its window known. What answers nobody is
+// removed; what cannot be removed ends the start with a message, before a
+// second copy could run unseen beside another.
+class BlockedAddressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSorviResources();
+    AutoResetDialogScripts();
+    tree_.Write("Program Files/Sorvi/words.pdb", appfix::SmallDictionary());
+    socket_ = IpcSocketPath(u"SORVIENGINE", u"Sorvi");
+  }
+  void TearDown() override {
+    if (AppMainWindow) DestroyWindow(AppMainWindow);
+    DrainQueue();
+    ShutdownApplication();
+    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
+    ClearRemoteMessagesForTests();
+    AutoResetDialogScripts();
+  }
+
+  appfix::DeviceTree tree_;
+  IpcFolder ipc_;
+  std::string socket_;
+};
+
+TEST_F(BlockedAddressTest, WhatAnswersNobodyIsRemovedAndTheWindowIsPublished) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"an empty folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a stale socket",
+       [](const std::string& p) {
+         const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+         sockaddr_un addr = {};
+         addr.sun_family = AF_UNIX;
+         std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(socket_);
+    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
+    ASSERT_NE(AppMainWindow, nullptr);
+    EXPECT_TRUE(std::filesystem::is_socket(socket_));
+    EXPECT_FALSE(HoldsStartLock());
+    EXPECT_TRUE(AutoMessageBoxLog().empty());
+    DestroyWindow(AppMainWindow);
+    DrainQueue();
+    ShutdownApplication();
+    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
+    EXPECT_FALSE(std::filesystem::exists(socket_));
+  }
+}
+
+TEST_F(BlockedAddressTest, AFolderWithSomethingInItEndsTheStartWithAMessage) {
+  std::filesystem::create_directories(socket_ + "/kept");
+  const std::u16string text =
+      u"Sorvi cannot start: its window cannot be made known to other programs, so a second copy could run beside it. "
+      u"Please remove what is in the way at\n" +
+      Utf8ToUtf16(socket_);
+  AutoExpectMessageBox(text, u"Sorvi", IDOK);
+  EXPECT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 0);
+  EXPECT_EQ(AppMainWindow, nullptr);
+  EXPECT_EQ(AppContextPointer, nullptr);  // start-up never ran
+  EXPECT_FALSE(HoldsStartLock());
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(AutoMessageBoxLog()[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(std::filesystem::exists(socket_ + "/kept"));  // nothing of the user's removed
 }
 
 }  // namespace

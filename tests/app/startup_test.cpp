@@ -2,11 +2,18 @@
 // the saved records at first and later runs, the start without any
 // dictionary, what the engine is given, the flashcard databases' notice,
 // and a restart that restores what shutdown saved.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_registry.h"
 #include "app/app_startup.h"
@@ -14,6 +21,7 @@
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
+#include "engine/sql_db.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/errors.h"
@@ -225,6 +233,43 @@ TEST_F(StartupTest, ShutdownSavesTheRecordsAndARestartRestoresThem) {
   ASSERT_EQ(StartApplication(), 0);
   EXPECT_EQ(LookupGetRecentQueryCount(AppContextPointer->lookupSession), 0u);
   EXPECT_TRUE(Exists(u"Engine"));
+}
+
+// FIFOs named like the files the start-up walk opens are refused at once:
+// none of them holds the start (and with it the start lock) for ever. Should
+// one wait all the same, a watchdog comes as the peer after ten seconds and
+// the start counts as one that hung.
+TEST_F(StartupTest, FifosNamedLikeDataFilesDoNotHoldTheStart) {
+  InstallDictionaryAndFonts();
+  const std::string documents = (tree_.root().path() / "My Documents").string();
+  std::filesystem::create_directories(documents);
+  const std::vector<std::string> fifos = {documents + "/evil.pdb", documents + "/evil.kvb",
+                                          documents + "/SorviExtra.ttf"};
+  for (const std::string& f : fifos) ASSERT_EQ(mkfifo(f.c_str(), 0600), 0) << f;
+  std::atomic<bool> started{false}, released{false};
+  std::thread watchdog([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!started && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!started) {
+      released = true;
+      for (const std::string& f : fifos) {
+        const int peer = open(f.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (peer >= 0) close(peer);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const int result = StartApplication();
+  started = true;
+  watchdog.join();
+  EXPECT_FALSE(released) << "the start waited on a FIFO";
+  ASSERT_EQ(result, 0);
+  // Only the real dictionary was taken, and the one user database is the
+  // flashcard store made at its default path.
+  EXPECT_EQ(AppFoundFiles.dataFileCount, 1u);
+  ASSERT_EQ(AppContextPointer->engine->userDbCount, 1u);
+  EXPECT_STREQ(AppContextPointer->engine->userDbs[0]->path, "\\My Documents\\Sorvi Flashcards.kvb");
 }
 
 TEST_F(StartupTest, ARescanHandsNewDictionariesToTheRunningEngine) {

@@ -27,6 +27,10 @@ namespace {
 
 using namespace converter;
 
+// Generous: a sanitizer build on a loaded machine starts and converts
+// slowly, and a driver that gives up leaves the dialog open for ever.
+constexpr DWORD kWorkerPatienceMs = 120000;
+
 const std::u16string kNoDictionaries =
     u"Cannot locate any dictionary data files. Please double-check that you've correctly installed the files to "
     u"your Pocket PC.";
@@ -73,7 +77,7 @@ class ConverterProgramTest : public ::testing::Test {
   int RunWith(const std::function<void(HWND dialog)>& drive) {
     std::atomic<bool> done{false};
     std::thread driver([&] {
-      HWND dialog = AutoWaitForDialog(kConverterDialog, 5000);
+      HWND dialog = AutoWaitForDialog(kConverterDialog, kWorkerPatienceMs);
       if (dialog) drive(dialog);
       done = true;
     });
@@ -81,9 +85,15 @@ class ConverterProgramTest : public ::testing::Test {
     driver.join();
     return ran;
   }
-  static void WaitForWorker() {
-    for (int i = 0; i < 500 && GetConverterState() && GetConverterState()->workerRunning; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Presses Convert and returns once the save worker it started has ended:
+  // its save dialog answered, the conversion and its message boxes done. The
+  // press is sent, not posted, so the worker exists when the send returns.
+  static void ConvertAndWait(HWND dialog) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kIdConvert, BN_CLICKED), 0);
+    ConverterState* state = GetConverterState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->worker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(state->worker, kWorkerPatienceMs), WAIT_OBJECT_0);
   }
   // Open host file descriptors of the process.
   static size_t OpenDescriptors() {
@@ -209,9 +219,7 @@ TEST_F(ConverterProgramTest, ACancelledSaveLeavesTheDialogAsItWas) {
   AutoExpectFileDialog(u"", 0);
   std::u16string progress = u"?";
   const int ran = RunWith([&](HWND dialog) {
-    Press(dialog, kIdConvert);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    WaitForWorker();
+    ConvertAndWait(dialog);
     progress = AutoGetWindowText(GetDlgItem(dialog, kIdProgress));
     Press(dialog, kIdCancel);
   });
@@ -285,9 +293,7 @@ TEST_F(ConverterProgramTest, CreateAndWriteErrorsShowTheSystemTextAndKeepTheDial
     const int ran = RunWith([&](HWND dialog) {
       // The files are open by now: the next calls are the conversion's.
       InjectFileError(c.call, c.nth ? c.nth : blocks, c.error);
-      Press(dialog, kIdConvert);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      WaitForWorker();
+      ConvertAndWait(dialog);
       stayed = IsWindow(dialog) != FALSE;
       Press(dialog, kIdCancel);
     });
@@ -320,9 +326,7 @@ TEST_F(ConverterProgramTest, ConvertAndCancelDoNothingWhileTheSaveDialogIsOpen) 
   });
   const int ran = RunWith([&](HWND dialog) {
     main = dialog;
-    Press(dialog, kIdConvert);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    WaitForWorker();
+    ConvertAndWait(dialog);
     Press(dialog, kIdCancel);
   });
   AutoUnhookDialog(hook);

@@ -178,6 +178,32 @@ TEST(EngineTime, LocalAndUtcFollowTheZoneInEffectNow) {
   }
 }
 
+// A date keeps the offset in force on that date, whatever the season of
+// today: a January card read in July is still an hour ahead in Central
+// Europe, not two.
+TEST(EngineTime, ADateIsShiftedByTheOffsetOfThatDate) {
+  struct Case {
+    const char* tz;
+    SYSTEMTIME now, date;
+    int64_t localMinusUtc;
+  };
+  const Case cases[] = {
+      {kCentralEurope, Time(2024, 7, 1, 12), Time(2024, 1, 15, 12), 3600},
+      {kCentralEurope, Time(2024, 1, 15, 12), Time(2024, 7, 1, 12), 7200},
+      {kCentralEurope, Time(2024, 7, 1, 12), Time(2023, 7, 1, 12), 7200},
+      {"EST5EDT,M3.2.0,M11.1.0", Time(2024, 12, 1, 12), Time(2024, 6, 1, 12), -4 * 3600},
+      {"EST5EDT,M3.2.0,M11.1.0", Time(2024, 6, 1, 12), Time(2024, 12, 1, 12), -5 * 3600},
+      {"JST-9", Time(2024, 7, 1, 12), Time(2024, 1, 15, 12), 9 * 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    ZoneAndClock pin(c.tz, c.now);
+    const uint32_t utc = SystemTimeToSeconds(c.date);
+    EXPECT_EQ(static_cast<int64_t>(UtcToLocalSeconds(utc)) - utc, c.localMinusUtc);
+    EXPECT_EQ(LocalToUtcSeconds(UtcToLocalSeconds(utc)), utc);
+  }
+}
+
 TEST(EngineTime, SecondsAgoAcrossTheYearBoundary) {
   // Thursday 2 January 2025, 10:30:15.
   ZoneAndClock pin("UTC0", Time(2025, 1, 2, 10, 30, 15));

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so that the sanitizer sees any read past the clip.
   std::vector<uint8_t> clip(data, data + size);
   std::vector<int16_t> samples;
-  DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), &samples);
+  DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), 16000, &samples);
 
   static AppContext context{};
   SetWaveDeviceKind(WAVE_DEVICE_NULL);

@@ -1,7 +1,9 @@
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core_fixture.h"
@@ -140,9 +142,25 @@ TEST_F(FileMappingTest, OtherBusErrorsStillEndTheProgram) {
   const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
   ASSERT_NE(view, nullptr);  // the handler is in place
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The death test runs this test again in a new process, whose fixture
+  // makes a device root of its own: the child removes it before it dies.
+  // Its temporary folder here is a private one, to see that nothing is left.
+  const std::string childTmp = Host("child-tmp");
+  std::filesystem::create_directories(childTmp);
+  const char* tmpdir = getenv("TMPDIR");
+  const std::string savedTmp = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", childTmp.c_str(), 1);
   // The handler before it takes the signal: the default action, or a
   // sanitizer's report and abort.
-  EXPECT_DEATH(raise(SIGBUS), "");
+  EXPECT_DEATH(
+      {
+        temp_.reset();
+        raise(SIGBUS);
+      },
+      "");
+  if (tmpdir) setenv("TMPDIR", savedTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(childTmp));
   EXPECT_TRUE(UnmapViewOfFile(view));
   CloseHandle(mapping);
   CloseHandle(file);

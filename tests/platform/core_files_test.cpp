@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "core_fixture.h"
@@ -438,6 +439,86 @@ TEST_F(FilesTest, StorageCardListEdgeCases) {
     WriteHostFile(SORVI_STORAGE_CARD_LIST, c.list);
     EXPECT_EQ(IsStorageCardFolder(c.name), c.card ? TRUE : FALSE);
   }
+}
+
+// Runs `call` on a thread of its own. When it is still waiting after two
+// seconds (an open of a FIFO that waits for a peer), a peer comes and goes
+// to release it, and the call counts as one that hung.
+bool ReturnsAtOnce(const std::string& fifo, const std::function<void()>& call) {
+  std::future<void> done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return true;
+  // Opened and closed at once: the waiting open returns, and a read then
+  // meets the end of the FIFO instead of waiting for data.
+  const int peer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (peer >= 0) close(peer);
+  done.wait();
+  return false;
+}
+
+// Only a regular file opens as a file: a FIFO or a device named like one
+// (a data file, a font) is refused at once instead of waited on or read.
+TEST_F(FilesTest, OnlyARegularFileOpensAndAFifoIsRefusedAtOnce) {
+  struct Opener {
+    const char* what;
+    std::function<bool()> opens;  // true when the call gave a file
+  };
+  const Opener openers[] = {
+      {"CreateFileW to read",
+       [] {
+         HANDLE h = Open(u"\\My Documents\\evil.pdb", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+         if (h == INVALID_HANDLE_VALUE) return false;
+         CloseHandle(h);
+         return true;
+       }},
+      {"CreateFileW to write",
+       [] {
+         HANDLE h = Open(u"\\My Documents\\evil.pdb", GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+         if (h == INVALID_HANDLE_VALUE) return false;
+         CloseHandle(h);
+         return true;
+       }},
+      {"CopyFileW from it", [] { return CopyFileW(u"\\My Documents\\evil.pdb", u"\\My Documents\\copy.pdb", TRUE) != 0; }},
+      {"_wfopen to read",
+       [] {
+         FILE* f = _wfopen(u"\\My Documents\\evil.pdb", u"rb");
+         if (!f) return false;
+         fclose(f);
+         return true;
+       }},
+      {"_wfopen to write",
+       [] {
+         FILE* f = _wfopen(u"\\My Documents\\evil.pdb", u"wb");
+         if (!f) return false;
+         fclose(f);
+         return true;
+       }},
+  };
+  struct Kind {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Kind kinds[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/null", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+  };
+  std::filesystem::create_directories(Host("My Documents"));
+  const std::string path = Host("My Documents/evil.pdb");
+  for (const Kind& kind : kinds) {
+    for (const Opener& opener : openers) {
+      SCOPED_TRACE(std::string(opener.what) + " on " + kind.what);
+      kind.make(path);
+      bool opened = true;
+      EXPECT_TRUE(ReturnsAtOnce(path, [&] { opened = opener.opens(); }));
+      EXPECT_FALSE(opened);
+      EXPECT_FALSE(std::filesystem::exists(Host("My Documents/copy.pdb")));
+      std::filesystem::remove(path);
+    }
+  }
+  // A regular file beside them still opens.
+  WriteHostFile("My Documents/plain.pdb", "data");
+  HANDLE h = Open(u"\\My Documents\\plain.pdb", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
 }
 
 // A list file that would block or never end is no list, and answers at once.

@@ -10,6 +10,11 @@ using namespace dlgtest;
 
 namespace {
 
+// Waits for a window another thread opens: generous, since the thread
+// whose loop it is never ends when the wait gives up early (a sanitizer
+// build on a loaded machine starts slowly).
+constexpr DWORD kOpenPatienceMs = 60000;
+
 const DialogItemTemplate kOuterItems[] = {
     {101, u"BUTTON", u"Open", WS_TABSTOP | WS_VISIBLE | BS_PUSHBUTTON, 0, 4, 4, 50, 14},
     {102, u"EDIT", u"12", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 0, 4, 24, 50, 12},
@@ -156,7 +161,7 @@ TEST_F(DialogModalTest, ModalDialogOnWorkerThreadEndedFromTheUiThread) {
     engine_lock::Release();
     done = true;
   });
-  HWND d = AutoWaitForDialog(5002, 5000);
+  HWND d = AutoWaitForDialog(5002, kOpenPatienceMs);
   ASSERT_NE(d, nullptr);
   // The worker's loop waits without the engine lock; the owner (another thread's window) stays enabled.
   bool took = false;

@@ -10,6 +10,11 @@ using namespace dlgtest;
 
 namespace {
 
+// Waits for a window another thread opens: generous, since the thread
+// whose loop it is never ends when the wait gives up early (a sanitizer
+// build on a loaded machine starts slowly).
+constexpr DWORD kOpenPatienceMs = 60000;
+
 using MessageBoxTest = DialogTest;
 
 std::vector<int> ButtonIds(HWND box) {
@@ -105,7 +110,8 @@ TEST_F(MessageBoxTest, WorkerBoxAnsweredByScriptWhileUiThreadPumps) {
     done = true;
   });
   int pumped = 0;
-  for (int i = 0; i < 5000 && !done; ++i) {
+  // Until the worker is done: it sends to this thread while its box is open.
+  while (!done) {
     PostMessageW(main, WM_NULL, 0, 0);
     pumped += PumpPendingMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -131,7 +137,7 @@ TEST_F(MessageBoxTest, WorkerHoldingTheEngineLockLetsGoWhileItsBoxWaits) {
     engine_lock::Release();
     engine_lock::Release();
   });
-  HWND box = AutoWaitForMessageBox(5000);
+  HWND box = AutoWaitForMessageBox(kOpenPatienceMs);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(AutoGetWindowText(box), u"Sorvi");
   bool took = false;

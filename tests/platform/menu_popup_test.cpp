@@ -13,6 +13,11 @@ using namespace wintest;
 
 namespace {
 
+// Waits for a window another thread opens: generous, since the thread
+// whose loop it is never ends when the wait gives up early (a sanitizer
+// build on a loaded machine starts slowly).
+constexpr DWORD kOpenPatienceMs = 60000;
+
 class MenuTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -234,7 +239,7 @@ TEST_F(MenuTest, AnotherThreadChoosesWhileTheLoopReleasesTheEngineLock) {
   BOOL chose = FALSE;
   BOOL refused = TRUE;
   BOOL r = TrackAnswered(m, TPM_RETURNCMD | TPM_VERTICAL, 20, 200, owner, nullptr, [&] {
-    ASSERT_TRUE(AutoMenuWaitOpen(5000, &seen));
+    ASSERT_TRUE(AutoMenuWaitOpen(kOpenPatienceMs, &seen));
     // The UI thread waits in the menu's loop: the engine lock becomes free
     // (it is held only while a message is being dispatched).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -278,7 +283,7 @@ TEST_F(MenuTest, AWorkersMenuLetsGoOfTheLockTheWorkerHeld) {
     DestroyWindow(owner);
   });
   AutoMenuInfo info{};
-  ASSERT_TRUE(AutoMenuWaitOpen(5000, &info));
+  ASSERT_TRUE(AutoMenuWaitOpen(kOpenPatienceMs, &info));
   bool lockFree = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!lockFree && std::chrono::steady_clock::now() < deadline) {
@@ -363,7 +368,7 @@ TEST_F(MenuTest, StylusAndKeysChooseOrDismiss) {
     SCOPED_TRACE(c.name);
     BOOL r = TrackAnswered(m, TPM_RETURNCMD, 40, 120, owner, nullptr, [&] {
       AutoMenuInfo info{};
-      ASSERT_TRUE(AutoMenuWaitOpen(5000, &info));
+      ASSERT_TRUE(AutoMenuWaitOpen(kOpenPatienceMs, &info));
       c.act(info);
     });
     EXPECT_EQ(r, c.expected);
@@ -420,7 +425,7 @@ TEST_F(MenuTest, TheMenuIsDrawnOnTopOfItsOwner) {
   int w = 0, h = 0;
   BOOL r = TrackAnswered(m, TPM_RETURNCMD, 50, 150, owner, nullptr, [&] {
     AutoMenuInfo info{};
-    ASSERT_TRUE(AutoMenuWaitOpen(5000, &info));
+    ASSERT_TRUE(AutoMenuWaitOpen(kOpenPatienceMs, &info));
     HWND popup = AutoFindWindow(nullptr, u"PopupMenuClass", -1);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(AutoGetWindowState(popup).visible);

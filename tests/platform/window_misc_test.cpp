@@ -1,6 +1,8 @@
 // Screen profile and metrics, version, clipboard, input-method records,
 // shared libraries and windows shared with other processes.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -233,6 +236,7 @@ class IpcTest : public WindowTest {
   void TearDown() override {
     WindowTest::TearDown();
     SetIpcFolder(nullptr);
+    SetStartLockWaitForTests(-1);
     ClearRemoteMessagesForTests();
   }
   // A raw datagram socket standing for another process's window.
@@ -273,6 +277,26 @@ TEST_F(IpcTest, StaleSocketCountsAsAbsentAndIsRemoved) {
   EXPECT_EQ(access(IpcSocketPath(kClass, u"Renamed").c_str(), F_OK), 0);
   DestroyWindow(mine);
   EXPECT_NE(access(IpcSocketPath(kClass, u"Renamed").c_str(), F_OK), 0);  // unpublished
+}
+
+// A start that hangs while it holds the start lock (the test holds it here)
+// delays the next start by the bound of the wait, not for ever.
+TEST_F(IpcTest, AStartWaitsForTheStartLockOnlyAsLongAsTheBound) {
+  const int holder = open((std::string(dir_) + "/start.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  SetStartLockWaitForTests(200);
+  std::future<HWND> found = std::async(std::launch::async, [] { return FindWindowW(kClass, u"Main"); });
+  const bool bounded = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  close(holder);  // releases a start that still waits
+  EXPECT_TRUE(bounded);
+  EXPECT_EQ(found.get(), nullptr);
+  EXPECT_FALSE(HoldsStartLock());  // it went on without the lock
+  SetStartLockWaitForTests(-1);
+  // Once the lock is free again, the next start takes it.
+  EXPECT_EQ(FindWindowW(kClass, u"Main"), nullptr);
+  EXPECT_TRUE(HoldsStartLock());
+  ReleaseStartLock();
 }
 
 TEST_F(IpcTest, PostsIntegerMessagesToAnotherProcessOnly) {

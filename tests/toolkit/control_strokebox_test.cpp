@@ -297,6 +297,32 @@ TEST_F(StrokeboxTest, HitTestPrefersOutlinesThenTheNearMidline) {
   EXPECT_FLOAT_EQ(MinSquaredDistanceToSegments(s->midline, 0, 0, 0), kStrokeNearLimit);
 }
 
+// The direction compares squared distances to the stroke's first point in
+// 16-bit arithmetic: differences below the point wrap, and a square past
+// 65,535 keeps its low 16 bits, without any overflow on the way.
+TEST_F(StrokeboxTest, DirectionComparesSixteenBitSquares) {
+  MakeBox(2000, 50, 300, 200);
+  Load(Data({Square(10, 10, 40)}), kStrokeLoadNoRepaint);  // first point (10, 10)
+  StrokeboxState* s = State();
+  struct Case {
+    int ax, ay, bx, by;
+    uint8_t direction;
+    const char* why;
+  } cases[] = {
+      {5, 30, 40, 30, 1, "A left of the first point: 25 + 400 against 900 + 400"},
+      {40, 30, 5, 30, 0, "B left of it"},
+      {30, 2, 30, 45, 1, "A above it"},
+      {310, 10, 200, 10, 1, "300 squared keeps its low 16 bits: 24,464 against 36,100"},
+      {0, 0, 0, 0, 1, "equal distances"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    uint8_t direction = 9;
+    ASSERT_EQ(HitTestStroke(s, c.ax, c.ay, c.bx, c.by, &direction, 0), 0);
+    EXPECT_EQ(direction, c.direction);
+  }
+}
+
 TEST_F(StrokeboxTest, MarksGradientHighlightAndRestore) {
   MakeBox();
   Load(Data(kThree), kStrokeLoadShowAll);
