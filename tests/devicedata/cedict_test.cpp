@@ -145,29 +145,37 @@ db::CedictRow Row(std::u16string trad, std::u16string simp, std::string pinyin, 
   return db::CedictRow{std::move(trad), std::move(simp), std::move(pinyin), std::move(defs), {}};
 }
 
-TEST(CedictEntry, IndexViewRanksTheEntryWhoseFirstSenseIsTheWord) {
+TEST(CedictEntry, IndexViewTellsWhereTheEntryIsTheWord) {
   struct Case {
     db::CedictRow row;
-    std::uint32_t hello;  // relevance of "hello"
+    bool found, whole;
+    std::uint32_t place;  // of "hello"
   };
   const Case cases[] = {
-      {Row(u"你好", u"你好", "ni3 hao3", {u"hello; hi"}), db::kRelevanceFirstIsWord},
-      {Row(u"哈嘍", u"哈喽", "ha1 lou2", {u"hello (loanword)"}), db::kRelevanceFirstIsWord},
-      {Row(u"喂", u"喂", "wei2", {u"hello (when answering the phone)"}), db::kRelevanceFirstIsWord},
-      {Row(u"好", u"好", "hao3", {u"good", u"(after a personal pronoun) hello"}), db::kRelevanceLaterIsWord},
-      {Row(u"問好", u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}), db::kRelevanceInFirst},
-      {Row(u"招呼", u"招呼", "zhao1 hu5", {u"to call out to", u"to say hello to"}), db::kRelevanceInLater},
-      {Row(u"吃", u"吃", "chi1", {u"to eat"}), 4},
+      {Row(u"你好", u"你好", "ni3 hao3", {u"hello; hi"}), true, true, 0},
+      // A note is moved behind: the text is "hello".
+      {Row(u"哈嘍", u"哈喽", "ha1 lou2", {u"hello (loanword)"}), true, true, 0},
+      {Row(u"喂", u"喂", "wei2", {u"hello (when answering the phone)"}), true, true, 0},
+      {Row(u"好", u"好", "hao3", {u"good", u"(after a personal pronoun) hello"}), true, true, 1},
+      {Row(u"問好", u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}), true, false, 0},
+      {Row(u"招呼", u"招呼", "zhao1 hu5", {u"to call out to", u"to say hello to"}), true, false, 1},
+      // Only in a note: the word is held, but no sense is it.
+      {Row(u"喂", u"喂", "wei4", {u"to feed (hello!)"}), true, false, 1},
+      {Row(u"吃", u"吃", "chi1", {u"to eat"}), false, false, 0},
   };
   for (const Case& c : cases) {
     db::SearchIndexEntry index;
     std::string error;
     ASSERT_EQ(db::CedictToPlainEntry(c.row, nullptr, &index, &error), 0) << error;
-    EXPECT_EQ(db::EntryWordRelevance(index, u"hello", false), c.hello) << db::Utf16ToUtf8(c.row.simplified);
+    db::WordMatch m;
+    ASSERT_EQ(db::EntryWordMatch(index, u"hello", false, &m), c.found) << db::Utf16ToUtf8(c.row.simplified);
+    if (!c.found) continue;
+    EXPECT_EQ(m.whole, c.whole) << db::Utf16ToUtf8(c.row.simplified);
+    EXPECT_EQ(m.place, c.place) << db::Utf16ToUtf8(c.row.simplified);
   }
 
   // What the index view holds: both forms once, the codes, the pieces, the
-  // notes last, no pinyin of references as words.
+  // notes apart, no pinyin of references as words.
   db::SearchIndexEntry index;
   db::PlainEntry plain;
   std::string error;
@@ -178,7 +186,8 @@ TEST(CedictEntry, IndexViewRanksTheEntryWhoseFirstSenseIsTheWord) {
   ASSERT_EQ(db::CedictToPlainEntry(row, &plain, &index, &error), 0) << error;
   EXPECT_EQ(index.headwords, (std::vector<std::u16string>{u"豆", u"荳"}));
   EXPECT_EQ(index.pinyin, S("dou", 4));
-  EXPECT_EQ(index.senses, (std::vector<std::u16string>{u"legume", u"pulse", u"see 大豆", u"variant of 豆"}));
+  EXPECT_EQ(index.senses, (std::vector<std::u16string>{u"legume", u"pulse", u"see 大豆"}));
+  EXPECT_EQ(index.notes, std::vector<std::u16string>{u"variant of 豆"});
   EXPECT_EQ(index.moreTexts, (std::vector<std::u16string>{u"大豆", u"颗", u"顆", u"粒"}));
   ASSERT_EQ(plain.senses.size(), 2u);
   EXPECT_EQ(plain.senses[0].text, u"legume; pulse (variant of 豆[dou4])");

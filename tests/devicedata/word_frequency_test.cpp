@@ -123,22 +123,6 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
   }
 }
 
-TEST(FrequencyBand, EightBandsOnABaseEightScale) {
-  const struct {
-    std::uint64_t frequency;
-    std::uint32_t band;
-  } cases[] = {
-      {0, 7},                                                 // unknown: last
-      {1, 6},     {7, 6},                                     // below 8
-      {8, 5},     {63, 5},                                    // one power of 8 up
-      {725, 3},   {4095, 3},                                  // 你好
-      {32768, 1}, {262143, 1}, {262144, 0}, {1ull << 40, 0},  // the commonest words share band 0
-  };
-  for (const auto& c : cases) EXPECT_EQ(db::FrequencyBand(c.frequency, 3), c.band) << c.frequency;
-  EXPECT_EQ(db::FrequencyBand(0, 1), 1u);
-  EXPECT_EQ(db::FrequencyBand(1u << 30, 1), 0u);
-}
-
 // ---- the excerpt through the engine ----
 
 class FrequencyDictTest : public fetchfix::EngineFixture {
@@ -190,17 +174,22 @@ TEST_F(FrequencyDictTest, TheCommonWordComesFirst) {
   }
 }
 
-TEST_F(FrequencyDictTest, RelevanceStillComesBeforeFrequency) {
-  // 好 (92543) has "hello" only as a later sense: after every entry whose
-  // first sense is "hello", however rare (哈喽 is in neither source).
+TEST_F(FrequencyDictTest, AmongTheEntriesThatAreTheWordTheCommonerLeads) {
+  // "hello" is the sense of 你好 (725), 您好 (112), 哈罗 (49), 哈啰 (3) and
+  // 哈喽 (no count) alike: by frequency. 好 (92543) has it as its 11th
+  // sense of 12, which weighs as a count of a dozen or so: after 哈罗,
+  // before 哈啰. The entries that only hold the word (问好 "to say hello
+  // to", 招呼) come after all of them, however common.
   const std::vector<std::u16string> heads = Heads(u"hello", 0);
   const auto at = [&heads](const char16_t* h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
-  ASSERT_LT(at(u"好"), static_cast<std::ptrdiff_t>(heads.size()));
-  for (const char16_t* first : {u"你好", u"您好", u"哈喽", u"哈啰", u"哈罗"}) EXPECT_LT(at(first), at(u"好"));
-  // Within the first relevance by frequency band: 你好 725, 您好 112, 哈罗 49.
-  EXPECT_LT(at(u"你好"), at(u"您好"));
-  EXPECT_LT(at(u"您好"), at(u"哈罗"));
-  EXPECT_LT(at(u"哈罗"), at(u"哈喽"));
+  const char16_t* order[] = {u"你好", u"您好", u"哈罗", u"好", u"哈啰", u"哈喽", u"招呼"};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    ASSERT_LT(at(order[i]), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(order[i]);
+    if (i > 0) {
+      EXPECT_LT(at(order[i - 1]), at(order[i])) << db::Utf16ToUtf8(order[i - 1]) << " / " << db::Utf16ToUtf8(order[i]);
+    }
+  }
+  EXPECT_LT(at(u"哈喽"), at(u"问好"));
 }
 
 TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {

@@ -219,9 +219,8 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   CedictBuildStats st;
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
-  // English results of one relevance by frequency: 8 bands cost 3 bits a
-  // posting (about 15% of the word index).
-  if (counts) dict.indexOptions->frequencyBits = kCedictFrequencyBits;
+  // English results by frequency, the sense's place weighing in.
+  if (counts) dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
   dict.entries.reserve(rows.size());
   CedictExpected ex;
   std::unordered_set<std::u16string> seen;

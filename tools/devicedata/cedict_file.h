@@ -35,9 +35,10 @@ struct CedictBuildStats {
   std::size_t withoutFrequency = 0;  // neither: 0
 };
 
-// Bits of frequency band under the relevance of the English word index
-// when the build has frequencies (8 bands, a log scale).
-constexpr std::uint32_t kCedictFrequencyBits = 3;
+// Bits of the score in the English word index's ranks when the build has
+// frequencies (databuild::RankScale): the most the postings can carry while
+// the file grows by less than 3 % over ranks without them.
+constexpr std::uint32_t kCedictRankScoreBits = 8;
 
 // The rows of all.js. 0, or 1 with "row N (headword): reason".
 int ReadCedictAllJs(std::string_view text, std::vector<databuild::CedictRow>* rows, std::string* error);
