@@ -359,6 +359,56 @@ TEST(CedictOrder, WordListRunsByReadingThenTonesThenCase) {
   for (std::size_t i = 0; i < given.size(); ++i) EXPECT_EQ(expected.headwords[i], given[i].simplified) << i;
 }
 
+TEST(CedictOrder, LetterWordsAndMinorRowsFollowTheWordsOfTheirSyllables) {
+  // In the order they must come, with and without frequencies: a row that
+  // only names a surname, a variant or a classifier after the main rows of
+  // its letters (and count); a reading that starts with letters of no
+  // syllable with its syllables, after the rows that are only them, however
+  // common it is.
+  const struct {
+    const char16_t* traditional;
+    const char16_t* simplified;
+    const char* pinyin;
+    const char16_t* definition;
+  } rows[] = {
+      {u"他", u"他", "ta1", u"he"},
+      {u"它", u"它", "ta1", u"it"},
+      {u"塔", u"塔", "ta3", u"pagoda"},
+      {u"㐌", u"㐌", "ta1", u"variant of 它[ta1]"},  // by its code and tone it would lead
+      {u"墖", u"塔", "ta3", u"old variant of 塔[ta3]"},
+      {u"匹", u"匹", "ta4", u"classifier for horses"},  // not its reading: a classifier row all the same
+      {u"沓", u"沓", "Ta4", u"surname Ta"},
+      {u"台", u"台", "tai2", u"platform"},
+      {u"T台", u"T台", "T tai2", u"catwalk"},  // "tai", not "t tai"
+      {u"需", u"需", "xu1", u"to require"},
+      {u"T恤", u"T恤", "T xu4", u"T-shirt"},
+  };
+  std::vector<db::CedictRow> want;
+  for (const auto& r : rows) want.push_back(Row(r.traditional, r.simplified, r.pinyin, {r.definition}));
+  const std::vector<db::CedictRow> given(want.rbegin(), want.rend());
+  std::vector<db::CedictRow> sorted = given;
+  std::stable_sort(sorted.begin(), sorted.end(), CedictReadingBefore);
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(db::Utf16ToUtf8(sorted[i].traditional), db::Utf16ToUtf8(want[i].traditional)) << "row " << i;
+
+  // With frequencies: every row counted alike (the variant 墖 shares 塔's
+  // count by its simplified form) but the letter-words, the commonest.
+  WordCounts counts;
+  for (const auto& r : rows) counts.words[r.simplified] = 100;
+  counts.words[u"T恤"] = 100000;
+  counts.words[u"T台"] = 100000;
+  db::DataFileSpec file;
+  CedictExpected expected;
+  std::string error;
+  ASSERT_EQ(BuildCedictData(given, u"", &file, &expected, nullptr, &error, &counts), 0) << error;
+  ASSERT_EQ(expected.texts.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    db::DictEntrySpec e;
+    ASSERT_EQ(db::MakeCedictEntry(want[i], &e, &error), 0) << error;
+    EXPECT_EQ(expected.texts[i], e.text) << "row " << i << " wants " << db::Utf16ToUtf8(want[i].traditional);
+  }
+}
+
 // ---- the dictionary through the engine ----
 
 class CedictDictTest : public fetchfix::EngineFixture {
