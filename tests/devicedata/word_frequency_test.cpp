@@ -163,6 +163,7 @@ TEST_F(FrequencyDictTest, TheCommonWordComesFirst) {
       {u"lü", 4096, {u"绿", u"旅", u"律"}, 3},  // not 榈, 藘, 闾 (lv2)
       {u"lv", 4096, {u"绿", u"旅", u"律"}, 3},  // ü typed as v
       {u"hello", 0, {u"你好"}, 1},              // before the loanwords 哈喽, 哈啰, 哈罗
+
   };
   for (const auto& c : cases) {
     const std::vector<std::u16string> heads = Heads(c.query, c.language);
@@ -190,6 +191,17 @@ TEST_F(FrequencyDictTest, AmongTheEntriesThatAreTheWordTheCommonerLeads) {
     }
   }
   EXPECT_LT(at(u"哈喽"), at(u"问好"));
+}
+
+TEST_F(FrequencyDictTest, AQueryThatMatchesNoWordKeepsItsPrefixCommonestFirst) {
+  // "hao wo ni" is no word: as typed, the lookup keeps the entries of
+  // "hao", and in the order "hao" gives them, not tone by tone (蒿 hao1).
+  for (const char16_t* query : {u"hao", u"hao wo ni", u"haowoni"}) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, query, 4096, true);
+    ASSERT_FALSE(heads.empty()) << db::Utf16ToUtf8(query);
+    EXPECT_EQ(heads[0], u"好") << db::Utf16ToUtf8(query);
+    EXPECT_EQ(heads, ResultHeadwords(engine_, expected_.headwords, u"hao", 4096, true)) << db::Utf16ToUtf8(query);
+  }
 }
 
 TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
