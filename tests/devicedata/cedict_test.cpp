@@ -391,8 +391,10 @@ TEST(CedictOrder, LetterWordsAndMinorRowsFollowTheWordsOfTheirSyllables) {
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(db::Utf16ToUtf8(sorted[i].traditional), db::Utf16ToUtf8(want[i].traditional)) << "row " << i;
 
-  // With frequencies: every row counted alike (the variant 墖 shares 塔's
-  // count by its simplified form) but the letter-words, the commonest.
+  // With frequencies: every row counted alike but the letter-words, the
+  // commonest, and the variant 墖, which takes no count (塔's is its main
+  // row's): it goes after every counted row of its letters.
+  std::rotate(want.begin() + 4, want.begin() + 5, want.begin() + 7);
   WordCounts counts;
   for (const auto& r : rows) counts.words[r.simplified] = 100;
   counts.words[u"T恤"] = 100000;

@@ -26,12 +26,13 @@ namespace db = databuild;
 
 const std::string kExcerpt = std::string(SORVI_DEVICEDATA_EXCERPTS) + "/frequency";
 
-db::CedictRow Row(const char16_t* traditional, const char16_t* simplified, const char* pinyin) {
+db::CedictRow Row(const char16_t* traditional, const char16_t* simplified, const char* pinyin,
+                  std::vector<std::u16string> definitions = {u"x"}) {
   db::CedictRow r;
   r.traditional = traditional;
   r.simplified = simplified;
   r.pinyin = pinyin;
-  r.definitions = {u"x"};
+  r.definitions = std::move(definitions);
   return r;
 }
 
@@ -115,6 +116,14 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
       {Row(u"喂", u"喂", "wei2"), 0, FrequencySource::None, "kHanyuPinlu alone, another reading"},
       {Row(u"你們", u"你们", "ni3 men5"), 0, FrequencySource::None, "in neither"},
       {Row(u"好好", u"好好", "hao3 hao3"), 0, FrequencySource::None, "no share for a word of two"},
+      // A variant of another row's form of its word: that row's count.
+      {Row(u"于", u"于", "yu2", {u"to go", u"variant of 於|于[yu2]"}), 0, FrequencySource::Variant,
+       "a variant of 於, which owns the count of 于"},
+      {Row(u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}), 0, FrequencySource::Variant, "a variant of 塔"},
+      {Row(u"你好", u"你好", "ni3 hao3", {u"variant of 你好[ni3 hao3]"}), 725, FrequencySource::Words,
+       "naming its own form is no variant of another"},
+      {Row(u"你們", u"你们", "ni3 men5", {u"variant of 你好[ni3 hao3]"}), 0, FrequencySource::None,
+       "a variant of another word: its own count"},
   };
   for (const auto& c : cases) {
     const Frequency f = CedictRowFrequency(counts, c.row);
@@ -250,7 +259,7 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
         << db::Utf16ToUtf8(expected_.headwords[i - 1]) << " then " << db::Utf16ToUtf8(expected_.headwords[i]);
   }
   // The progress counts add up.
-  EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency, stats_.entries);
+  EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency + stats_.variants, stats_.entries);
   EXPECT_GT(stats_.fromWords, 0u);
 }
 

@@ -129,7 +129,7 @@ class LookupTool : public ::testing::Test {
         {u"Q彈", u"Q弹", "Q tan2", {u"springy"}, 9000},
         {u"他", u"他", "ta1", {u"he or him"}, 90000},
         {u"塔", u"塔", "ta3", {u"pagoda"}, 3000},
-        {u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}, 0},  // its count is 塔's
+        {u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}, 0},  // 塔's count is the main row's
         // "wo ai ni" is no word: the entries of "wo", commonest first.
         {u"窩", u"窝", "wo1", {u"nest"}, 800},
         {u"我", u"我", "wo3", {u"I; me"}, 90000},

@@ -33,6 +33,7 @@ struct CedictBuildStats {
   std::size_t fromWords = 0;         // dict.txt (one character: shared out by kHanyuPinlu)
   std::size_t fromReadings = 0;      // kHanyuPinlu alone
   std::size_t withoutFrequency = 0;  // neither: 0
+  std::size_t variants = 0;          // variants of another row's form of their word: 0
 };
 
 // Bits of the score in the English word index's ranks when the build has
