@@ -392,9 +392,11 @@ int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
   // the one kept: the key's results by entry number. The keys keep their
   // own order.
   // Only such tone ranges: other ranges (wildcards, partial syllables)
-  // keep the index's order.
+  // keep the index's order. What counts is the part of the key that
+  // matched: a key that matched only in part ("wo ai ni" as "wo") keeps
+  // the entries of that part.
   bool toneRanges = false;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < t && i < n; ++i) {
     if (low[i] == high[i]) continue;
     toneRanges = IsSyllableCode(low[i]) && (low[i] - kSyllableFirst) % 5 == 0 && high[i] >= low[i] &&
                  high[i] - low[i] <= 5;

@@ -7,7 +7,8 @@
 // plain-text table with the targets beside the numbers.
 //
 //   bench_lookup [--root DIR] [--per-class N] [--seed S] [--excerpt TSV] [--show N]
-//                [--class NAME] [--repeat N] [--dump FILE] [--query TEXT] [--per-query]
+//                [--class NAME] [--repeat N] [--dump FILE] [--dump-lines FILE] [--query TEXT]
+//                [--per-query]
 //
 // --root: the device root ($SORVI_ROOT, else ~/.local/share/sorvi/device);
 // --excerpt: write a dictionary from a CC-CEDICT excerpt TSV into the root
@@ -18,7 +19,11 @@
 // with no memory children, for profiling; --repeat: time each class's
 // queries that many times over; --dump: write every sampled query's result
 // list (result flags, slot and entry numbers in order) to FILE and stop, so
-// that two builds' results can be compared with diff; --query: time only
+// that two builds' results can be compared with diff; --dump-lines: the
+// same, but the queries drawn from the entries in the order of their
+// CC-CEDICT lines and each entry of the main dictionary written as its
+// line's place in that order ("L" and the number), so that two builds that
+// number their entries differently are asked the same and compare; --query: time only
 // the sampled queries of that text (UTF-8), for profiling one query;
 // --per-query: after each class, print every query's median time on both
 // sides, with both sides' result counts (the queries behind a p95).
@@ -408,6 +413,7 @@ struct Args {
   int onlyClass = -1;  // all classes
   uint32_t repeat = 1;
   std::string dump;
+  std::string dumpLines;
   std::string query;  // empty: every query of the class
   bool perQuery = false;
 };
@@ -420,8 +426,10 @@ int ClassByName(const std::string& name) {
 }
 
 // Every query's result list, one line a query: class, query, count, flags
-// and the items in order.
-int DumpResults(Lookup* l, const QuerySample& sample, const std::string& path) {
+// and the items in order. With `lineOf` (entry -> line place, of the
+// slot `lineSlot`), that slot's items as "L" and their line's place.
+int DumpResults(Lookup* l, const QuerySample& sample, const std::string& path,
+                const std::map<uint32_t, uint32_t>* lineOf = nullptr, uint16_t lineSlot = 0) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return 1;
   for (int c = 0; c < kQueryClassCount; ++c) {
@@ -433,7 +441,17 @@ int DumpResults(Lookup* l, const QuerySample& sample, const std::string& path) {
         continue;
       }
       std::fprintf(f, "%u %u %u %u:", list->count, list->bestMatch, list->language, list->flags);
-      for (uint32_t i = 0; i < list->count; ++i) std::fprintf(f, " %u/%u", list->items[i].first, list->items[i].entry);
+      for (uint32_t i = 0; i < list->count; ++i) {
+        const SearchResultItem& it = list->items[i];
+        if (lineOf && it.first == lineSlot) {
+          const auto line = lineOf->find(it.entry);
+          if (line != lineOf->end()) {
+            std::fprintf(f, " L%u", line->second);
+            continue;
+          }
+        }
+        std::fprintf(f, " %u/%u", it.first, it.entry);
+      }
       std::fprintf(f, "\n");
       FreeResultList(list);
     }
@@ -444,7 +462,8 @@ int DumpResults(Lookup* l, const QuerySample& sample, const std::string& path) {
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_lookup [--root DIR] [--per-class N] [--seed S] [--excerpt TSV] [--show N]\n"
-               "                    [--class NAME] [--repeat N] [--dump FILE] [--query TEXT] [--per-query]\n");
+               "                    [--class NAME] [--repeat N] [--dump FILE] [--dump-lines FILE] [--query TEXT]\n"
+               "                    [--per-query]\n");
   return 2;
 }
 
@@ -472,6 +491,7 @@ int main(int argc, char** argv) {
       if (args.onlyClass < 0) return Usage();
     } else if (a == "--repeat") args.repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--dump") args.dump = argv[++i];
+    else if (a == "--dump-lines") args.dumpLines = argv[++i];
     else if (a == "--query") args.query = argv[++i];
     else return Usage();
   }
@@ -541,7 +561,22 @@ int main(int argc, char** argv) {
   }
   const double readMs = Micros(readStart, Clock::now()) / 1000;
 
-  const QuerySample sample = SampleQueries(mainEntries, args.perClass, args.seed);
+  // The entries in the order of their lines, each line's place by entry
+  // (equal lines share one), for --dump-lines.
+  std::map<uint32_t, uint32_t> lineOf;
+  std::vector<EntryText> byLine;
+  if (!args.dumpLines.empty()) {
+    std::vector<std::pair<std::string, size_t>> lines;
+    for (size_t i = 0; i < mainEntries.size(); ++i) lines.emplace_back(CedictLine(mainEntries[i]), i);
+    std::sort(lines.begin(), lines.end());
+    uint32_t place = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (k > 0 && lines[k].first != lines[k - 1].first) ++place;
+      lineOf[mainEntries[lines[k].second].entry] = place;
+      byLine.push_back(mainEntries[lines[k].second]);
+    }
+  }
+  const QuerySample sample = SampleQueries(args.dumpLines.empty() ? mainEntries : byLine, args.perClass, args.seed);
 
   // The peer over the same entries.
   std::vector<PeerRow> rows;
@@ -554,10 +589,11 @@ int main(int argc, char** argv) {
   // Peer rowid i + 1 is entry i: the first row is fetched by it.
 
   Lookup lookup{engine, slot, NewMemHandle(256)};
-  if (args.show) ShowSample(&lookup, peer, mainEntries, sample, args.show);
-  if (!args.dump.empty()) {
-    const int rc = DumpResults(&lookup, sample, args.dump);
-    if (rc) std::fprintf(stderr, "bench_lookup: cannot write %s\n", args.dump.c_str());
+  if (args.show) ShowSample(&lookup, peer, args.dumpLines.empty() ? mainEntries : byLine, sample, args.show);
+  if (!args.dump.empty() || !args.dumpLines.empty()) {
+    const std::string& path = args.dump.empty() ? args.dumpLines : args.dump;
+    const int rc = DumpResults(&lookup, sample, path, args.dump.empty() ? &lineOf : nullptr, slot);
+    if (rc) std::fprintf(stderr, "bench_lookup: cannot write %s\n", path.c_str());
     FreeMemHandle(lookup.text);
     DestroyFtsPeer(peer);
     DropEngine(engine);

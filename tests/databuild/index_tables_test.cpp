@@ -272,7 +272,7 @@ TEST(IndexHeadersTest, EachIndexHasItsFlagsWidthsAndInfo) {
   const dectest::Table ranked = dectest::DecodeTable(bytes, layout.tables[3].headerRecord);
   EXPECT_EQ(ranked.unitSize[0], 1u);
   EXPECT_EQ(db::GetU32LE(&ranked.info[28]), 8u);
-  EXPECT_EQ(db::GetU32LE(&ranked.info[32]), 2u);
+  EXPECT_EQ(db::GetU32LE(&ranked.info[32]), 3u);  // rank bits without frequencies
   const dectest::Table plain = dectest::DecodeTable(bytes, layout.tables[2].headerRecord);
   EXPECT_EQ(db::GetU32LE(&plain.info[28]), 8u);
   EXPECT_EQ(db::GetU32LE(&plain.info[32]), 0u);
@@ -559,31 +559,165 @@ TEST(IndexKeysTest, WordsAreLetterKeysOfThePieces) {
   for (const Case& c : cases) EXPECT_EQ(db::IndexWords(c.text), c.words) << db::Utf16ToUtf8(c.text);
 }
 
-TEST(IndexKeysTest, RelevanceRanksTheEntryWhoseFirstSenseIsTheWord) {
+TEST(IndexKeysTest, TheBestTextOfAWordIsTheFirstThatIsIt) {
   struct Case {
     std::vector<std::u16string> senses;
-    std::uint32_t relevance;
+    std::vector<std::u16string> notes;
+    bool found, whole;
+    std::uint32_t place;
+    bool minor;
   } cases[] = {
-      {{u"to eat", u"to consume"}, db::kRelevanceFirstIsWord},
-      {{u"Eat!"}, db::kRelevanceFirstIsWord},
-      {{u"(coll.) the eat"}, db::kRelevanceFirstIsWord},
-      {{u"food", u"eat"}, db::kRelevanceLaterIsWord},
-      {{u"to eat a meal", u"eat"}, db::kRelevanceLaterIsWord},
-      {{u"to eat a meal"}, db::kRelevanceInFirst},
-      {{u"rice", u"to eat well"}, db::kRelevanceInLater},
-      {{u"rice"}, 4},
+      {{u"to eat", u"to consume"}, {}, true, true, 0, false},
+      {{u"Eat!"}, {}, true, true, 0, false},
+      {{u"(coll.) the eat"}, {}, true, true, 0, false},
+      {{u"food", u"eat"}, {}, true, true, 1, false},
+      {{u"to eat a meal", u"eat"}, {}, true, true, 1, false},  // a later text that is it beats holding it first
+      {{u"to eat a meal"}, {}, true, false, 0, false},
+      {{u"rice", u"to eat well"}, {}, true, false, 1, false},
+      {{u"rice"}, {u"eat"}, true, false, 1, false},        // a note holds a word, but is no sense
+      {{u"see 吃[chi1]"}, {}, false, false, 0, false},      // the pinyin of a reference is no word
+      {{u"eat 吃"}, {}, true, false, 0, false},             // a text that refers to a word is not the word
+      {{u"variant of 喫", u"to eat"}, {}, true, true, 1, false},
+      {{u"surname Eat"}, {}, true, false, 0, true},
+      {{u"classifier for eats"}, {}, false, false, 0, false},
+      {{u"rice"}, {}, false, false, 0, false},
   };
   for (const Case& c : cases) {
     db::SearchIndexEntry e;
     e.senses = c.senses;
-    EXPECT_EQ(db::EntryWordRelevance(e, u"eat", false), c.relevance) << db::Utf16ToUtf8(c.senses[0]);
+    e.notes = c.notes;
+    db::WordMatch m;
+    ASSERT_EQ(db::EntryWordMatch(e, u"eat", false, &m), c.found) << db::Utf16ToUtf8(c.senses[0]);
+    if (!c.found) continue;
+    EXPECT_EQ(m.whole, c.whole) << db::Utf16ToUtf8(c.senses[0]);
+    EXPECT_EQ(m.place, c.place) << db::Utf16ToUtf8(c.senses[0]);
+    EXPECT_EQ(m.minor, c.minor) << db::Utf16ToUtf8(c.senses[0]);
+    EXPECT_EQ(m.senses, c.senses.size()) << db::Utf16ToUtf8(c.senses[0]);
   }
   // In an English-headword dictionary the headword is the first text.
   db::SearchIndexEntry e;
   e.headwords = {u"eat"};
   e.senses = {u"吃"};
-  EXPECT_EQ(db::EntryWordRelevance(e, u"eat", true), db::kRelevanceFirstIsWord);
-  EXPECT_EQ(db::EntryWordRelevance(e, u"eat", false), 4u);
+  db::WordMatch m;
+  ASSERT_TRUE(db::EntryWordMatch(e, u"eat", true, &m));
+  EXPECT_TRUE(m.whole);
+  EXPECT_EQ(m.place, 0u);
+  EXPECT_EQ(m.senses, 2u);
+  EXPECT_FALSE(db::EntryWordMatch(e, u"eat", false, &m));
+}
+
+TEST(IndexKeysTest, MinorSensesNameOnlyASurnameAVariantOrAClassifier) {
+  const struct {
+    const char16_t* text;
+    bool minor;
+  } cases[] = {
+      {u"surname Wang", true},
+      {u"variant of 丰[feng1]", true},
+      {u"old variant of 塔[ta3]", true},
+      {u"Japanese variant of 團|团", true},
+      {u"(archaic) variant of 於|于[yu2]", true},
+      {u"classifier for horses, mules etc", true},
+      {u"classifier", true},
+      {u"a variant of the game", false},  // "variant of" after an article
+      {u"variants of", false},
+      {u"surname", false},                // the word itself, no surname named
+      {u"classifiers", false},
+      {u"king", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::IsMinorSense(c.text), c.minor) << db::Utf16ToUtf8(c.text);
+}
+
+TEST(WordRankTest, FrequencyBandsSpanTheDictionarysOwnCounts) {
+  // 6 bits: 63 scores; halving a count is 3 bands at this top, so 60 bands
+  // of counted words and band 60 for an unknown count.
+  const db::RankScale s = db::MakeRankScale(883634, 6);
+  EXPECT_EQ(s.step, 3u);
+  EXPECT_EQ(s.bands, 60u);
+  const struct {
+    std::uint64_t frequency;
+    std::uint32_t band;
+  } cases[] = {
+      {883634, 0}, {1ull << 40, 0},  // the top and above
+      {600000, 1},                   // a band is a factor of about 1.26
+      {300000, 4},                   // a third of the top: a step (a half) and more
+      {1, 59},     {3, 54},          // the rarest counted word, and three times it
+      {0, 60},                       // unknown: below every counted word
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::FrequencyBand(s, c.frequency), c.band) << c.frequency;
+  // Bands never rise with the count.
+  std::uint32_t last = 0;
+  for (std::uint64_t f = 883634; f > 0; f = f * 9 / 10) {
+    const std::uint32_t b = db::FrequencyBand(s, f);
+    EXPECT_GE(b, last) << f;
+    last = b;
+  }
+  // Without counts, or too few bits for bands, the place alone ranks.
+  for (const db::RankScale& flat : {db::MakeRankScale(0, 6), db::MakeRankScale(883634, 2)}) {
+    EXPECT_EQ(db::FrequencyBand(flat, 883634), 0u);
+    EXPECT_EQ(db::FrequencyBand(flat, 0), 0u);
+    EXPECT_EQ(flat.step, 1u);
+  }
+}
+
+TEST(WordRankTest, TheCommonerEntryLeadsThePlaceBreaksNearTies) {
+  // Ranks of one word's postings at the device dictionary's scale, in the
+  // order they must come: each row strictly after the one before.
+  const db::RankScale s = db::MakeRankScale(883634, 8);
+  struct Case {
+    const char* what;
+    bool whole;
+    std::uint32_t place;
+    std::uint64_t frequency;
+    std::uint32_t senses;
+    bool minor;
+  } cases[] = {
+      {"the word, the only sense (老师: teacher)", true, 0, 6415, 1, false},
+      {"the first of 6 senses, twice as common (先生: teacher; gentleman ...)", true, 0, 14470, 6, false},
+      {"the second of 2 senses, common (学习: to learn; to study)", true, 1, 13482, 2, false},
+      {"the first sense, rarer (书房: study)", true, 0, 828, 1, false},
+      {"about as common, the second sense", true, 1, 900, 2, false},
+      {"the same, a surname or a variant", true, 1, 900, 2, true},
+      {"the first sense, rare (受业: to study)", true, 0, 97, 1, false},
+      {"unknown count, the first sense", true, 0, 0, 1, false},
+      {"unknown count, a later sense", true, 3, 0, 4, false},
+      {"holding the word: the commonest word of all", false, 0, 883634, 1, false},
+      {"holding it in the first text, common", false, 0, 5000, 1, false},
+      {"holding it in a later text, as common", false, 1, 5000, 2, false},
+      {"holding it, rare", false, 0, 3, 1, false},
+      {"holding it, unknown count", false, 0, 0, 1, false},
+  };
+  for (std::size_t i = 1; i < std::size(cases); ++i) {
+    const Case& a = cases[i - 1];
+    const Case& b = cases[i];
+    EXPECT_LT(db::WordPostingRank({a.whole, a.place, a.minor, a.senses}, a.frequency, s),
+              db::WordPostingRank({b.whole, b.place, b.minor, b.senses}, b.frequency, s))
+        << a.what << " / " << b.what;
+  }
+  // The rank fits its bits: x = score bits + 2.
+  EXPECT_LT(db::WordPostingRank({false, 40, true, 40}, 0, s), 1u << 10);
+
+  // Without frequencies: the text that is the word, first text first, a
+  // minor sense after a main one of the same place.
+  const db::RankScale flat = db::MakeRankScale(0, 0);
+  const std::uint32_t order[] = {
+      db::WordPostingRank({true, 0, false, 1}, 0, flat),  db::WordPostingRank({true, 0, true, 1}, 0, flat),
+      db::WordPostingRank({true, 1, false, 2}, 0, flat),  db::WordPostingRank({false, 0, false, 1}, 0, flat),
+      db::WordPostingRank({false, 7, false, 9}, 0, flat),
+  };
+  EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+  EXPECT_EQ(std::adjacent_find(std::begin(order), std::end(order)), std::end(order)) << "ranks differ";
+  EXPECT_EQ(order[4], 6u);  // 3 bits in all; every later text alike
+  EXPECT_EQ(db::WordPostingRank({false, 7, false, 9}, 0, flat), db::WordPostingRank({false, 1, false, 2}, 0, flat));
+}
+
+// The rank of each of an entry's words as the word index writes it.
+std::uint32_t RankOf(const db::DictionaryEntries& entries, std::size_t e, const std::u16string& word,
+                     const db::SearchIndexOptions& options) {
+  std::uint64_t top = 0;
+  for (const db::SearchIndexEntry& x : entries) top = std::max(top, x.frequency);
+  db::WordMatch m;
+  EXPECT_TRUE(db::EntryWordMatch(entries[e], word, options.englishHeadwords, &m)) << db::Utf16ToUtf8(word);
+  return db::WordPostingRank(m, entries[e].frequency, db::MakeRankScale(top, options.rankScoreBits));
 }
 
 struct WordRecord {
@@ -643,10 +777,11 @@ TEST_F(IndexTablesTest, RankedWordPostingsCarryTheRelevanceAboveTheEntry) {
   const db::ByteVec info = InfoArea(ranked);
   ASSERT_EQ(info.size(), 4u * db::kWordIndexInfoWords);
   const std::uint32_t w = db::GetU32LE(&info[28]);
-  EXPECT_EQ(w, 8u);  // 3 entry bits + 2, raised to a byte
-  EXPECT_EQ(db::GetU32LE(&info[32]) & 0xFF, db::kRelevanceBits);
+  EXPECT_EQ(w, 8u);  // 3 entry bits + 3, raised to a byte
+  const std::uint32_t x = db::GetU32LE(&info[32]) & 0xFF;
+  EXPECT_EQ(x, 3u);  // no frequencies: whole or not, first text or not, minor or not
   EXPECT_EQ(db::GetU32LE(&InfoArea(plain)[32]), 0u);
-  const std::uint32_t mask = (1u << (w - db::kRelevanceBits)) - 1;
+  const std::uint32_t mask = (1u << (w - x)) - 1;
 
   const std::int64_t row = FindRowByText(ranked, 0, u"eat", 5);
   ASSERT_GE(row, 0);
@@ -682,14 +817,18 @@ TEST_F(IndexTablesTest, EveryWordIsFoundByTextAndListsItsEntries) {
   db::DictionaryEntries entries = ChineseEntries();
   const db::DictionaryEntries eat = EatEntries();
   entries.insert(entries.end(), eat.begin(), eat.end());
+  // Counts for some, so the ranks hold bands.
+  for (std::size_t e = 0; e < entries.size(); e += 2) entries[e].frequency = 1 + e * e * 100;
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
   options.maxBlockRows = 3;
+  options.rankScoreBits = 6;
   DataFileDb* d = OpenIndexes(entries, options);
   ASSERT_NE(d, nullptr);
   TableCursor* c = OfType(d, db::kTypeRankedWordIndex);
   ASSERT_NE(c, nullptr);
   const std::uint32_t w = db::GetU32LE(&InfoArea(c)[28]);
-  const std::uint32_t mask = (1u << (w - db::kRelevanceBits)) - 1;
+  const std::uint32_t x = db::GetU32LE(&InfoArea(c)[32]) & 0xFF;
+  const std::uint32_t mask = (1u << (w - x)) - 1;
 
   std::map<std::u16string, std::vector<std::uint32_t>> expected;
   for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -717,9 +856,7 @@ TEST_F(IndexTablesTest, EveryWordIsFoundByTextAndListsItsEntries) {
     std::vector<std::uint32_t> got;
     for (std::size_t i = 0; i < rec.values.size(); ++i) {
       got.push_back(rec.values[i] & mask);
-      EXPECT_EQ(rec.values[i] >> (w - db::kRelevanceBits),
-                db::EntryWordRelevance(entries[got.back()], word, false))
-          << db::Utf16ToUtf8(word);
+      EXPECT_EQ(rec.values[i] >> (w - x), RankOf(entries, got.back(), word, options)) << db::Utf16ToUtf8(word);
     }
     EXPECT_EQ(got, ids) << db::Utf16ToUtf8(word);
   }
@@ -815,7 +952,7 @@ TEST_F(IndexTablesTest, EnglishHeadwordDictionaryIsSortedAndIndexedByItsNewRows)
   std::vector<std::uint32_t> values = DecodeWordRecord(Record(words, static_cast<std::uint32_t>(row)), w).values;
   std::sort(values.begin(), values.end());
   ASSERT_EQ(values.size(), 2u);
-  const std::uint32_t mask = (1u << (w - db::kRelevanceBits)) - 1;
+  const std::uint32_t mask = (1u << (w - (db::GetU32LE(&InfoArea(words)[32]) & 0xFF))) - 1;
   EXPECT_EQ(RecordText(entriesTable, values[0] & mask).substr(1, 3), u"Eat");
   EXPECT_EQ(RecordText(entriesTable, values[1] & mask).substr(1, 10), u"to eat out");
 }
@@ -947,7 +1084,7 @@ TEST_F(IndexTablesTest, PlainEntriesBecomeASearchableDictionary) {
 // can hold is marked too common by itself; long prefix rows and pair rows
 // still read back whole.
 TEST_F(IndexTablesTest, ListsTooLongForABlockAreMarkedTooCommon) {
-  const std::uint32_t n = 25000;  // 15-bit entry numbers: 17-bit ranked postings
+  const std::uint32_t n = 25000;  // 15-bit entry numbers: 18-bit ranked postings
   db::DictionaryEntries entries(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     entries[i].headwords = {std::u16string(u"物") + static_cast<char16_t>(0x4E00 + i % 500) +
@@ -961,7 +1098,7 @@ TEST_F(IndexTablesTest, ListsTooLongForABlockAreMarkedTooCommon) {
   TableCursor* words = OfType(d, db::kTypeRankedWordIndex);
   ASSERT_NE(words, nullptr);
   const std::uint32_t w = db::GetU32LE(&InfoArea(words)[28]);
-  EXPECT_EQ(w, 17u);
+  EXPECT_EQ(w, 18u);
   const std::int64_t thing = FindRowByText(words, 0, u"thing", 5);
   ASSERT_GE(thing, 0);
   EXPECT_EQ(DecodeWordRecord(Record(words, static_cast<std::uint32_t>(thing)), w).values,
@@ -969,7 +1106,7 @@ TEST_F(IndexTablesTest, ListsTooLongForABlockAreMarkedTooCommon) {
   const std::int64_t rare = FindRowByText(words, 0, u"rare", 5);
   ASSERT_GE(rare, 0);
   EXPECT_EQ(DecodeWordRecord(Record(words, static_cast<std::uint32_t>(rare)), w).values,
-            std::vector<std::uint32_t>{db::kRelevanceInFirst << (w - 2) | 7});
+            std::vector<std::uint32_t>{RankOf(entries, 7, u"rare", db::SearchIndexOptionsFor(db::kLanguageChinese)) << 15 | 7});
 
   TableCursor* prefix = OfType(d, db::kTypeDictPrefixIndex);
   ASSERT_NE(prefix, nullptr);

@@ -145,29 +145,37 @@ db::CedictRow Row(std::u16string trad, std::u16string simp, std::string pinyin, 
   return db::CedictRow{std::move(trad), std::move(simp), std::move(pinyin), std::move(defs), {}};
 }
 
-TEST(CedictEntry, IndexViewRanksTheEntryWhoseFirstSenseIsTheWord) {
+TEST(CedictEntry, IndexViewTellsWhereTheEntryIsTheWord) {
   struct Case {
     db::CedictRow row;
-    std::uint32_t hello;  // relevance of "hello"
+    bool found, whole;
+    std::uint32_t place;  // of "hello"
   };
   const Case cases[] = {
-      {Row(u"你好", u"你好", "ni3 hao3", {u"hello; hi"}), db::kRelevanceFirstIsWord},
-      {Row(u"哈嘍", u"哈喽", "ha1 lou2", {u"hello (loanword)"}), db::kRelevanceFirstIsWord},
-      {Row(u"喂", u"喂", "wei2", {u"hello (when answering the phone)"}), db::kRelevanceFirstIsWord},
-      {Row(u"好", u"好", "hao3", {u"good", u"(after a personal pronoun) hello"}), db::kRelevanceLaterIsWord},
-      {Row(u"問好", u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}), db::kRelevanceInFirst},
-      {Row(u"招呼", u"招呼", "zhao1 hu5", {u"to call out to", u"to say hello to"}), db::kRelevanceInLater},
-      {Row(u"吃", u"吃", "chi1", {u"to eat"}), 4},
+      {Row(u"你好", u"你好", "ni3 hao3", {u"hello; hi"}), true, true, 0},
+      // A note is moved behind: the text is "hello".
+      {Row(u"哈嘍", u"哈喽", "ha1 lou2", {u"hello (loanword)"}), true, true, 0},
+      {Row(u"喂", u"喂", "wei2", {u"hello (when answering the phone)"}), true, true, 0},
+      {Row(u"好", u"好", "hao3", {u"good", u"(after a personal pronoun) hello"}), true, true, 1},
+      {Row(u"問好", u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}), true, false, 0},
+      {Row(u"招呼", u"招呼", "zhao1 hu5", {u"to call out to", u"to say hello to"}), true, false, 1},
+      // Only in a note: the word is held, but no sense is it.
+      {Row(u"喂", u"喂", "wei4", {u"to feed (hello!)"}), true, false, 1},
+      {Row(u"吃", u"吃", "chi1", {u"to eat"}), false, false, 0},
   };
   for (const Case& c : cases) {
     db::SearchIndexEntry index;
     std::string error;
     ASSERT_EQ(db::CedictToPlainEntry(c.row, nullptr, &index, &error), 0) << error;
-    EXPECT_EQ(db::EntryWordRelevance(index, u"hello", false), c.hello) << db::Utf16ToUtf8(c.row.simplified);
+    db::WordMatch m;
+    ASSERT_EQ(db::EntryWordMatch(index, u"hello", false, &m), c.found) << db::Utf16ToUtf8(c.row.simplified);
+    if (!c.found) continue;
+    EXPECT_EQ(m.whole, c.whole) << db::Utf16ToUtf8(c.row.simplified);
+    EXPECT_EQ(m.place, c.place) << db::Utf16ToUtf8(c.row.simplified);
   }
 
   // What the index view holds: both forms once, the codes, the pieces, the
-  // notes last, no pinyin of references as words.
+  // notes apart, no pinyin of references as words.
   db::SearchIndexEntry index;
   db::PlainEntry plain;
   std::string error;
@@ -178,7 +186,8 @@ TEST(CedictEntry, IndexViewRanksTheEntryWhoseFirstSenseIsTheWord) {
   ASSERT_EQ(db::CedictToPlainEntry(row, &plain, &index, &error), 0) << error;
   EXPECT_EQ(index.headwords, (std::vector<std::u16string>{u"豆", u"荳"}));
   EXPECT_EQ(index.pinyin, S("dou", 4));
-  EXPECT_EQ(index.senses, (std::vector<std::u16string>{u"legume", u"pulse", u"see 大豆", u"variant of 豆"}));
+  EXPECT_EQ(index.senses, (std::vector<std::u16string>{u"legume", u"pulse", u"see 大豆"}));
+  EXPECT_EQ(index.notes, std::vector<std::u16string>{u"variant of 豆"});
   EXPECT_EQ(index.moreTexts, (std::vector<std::u16string>{u"大豆", u"颗", u"顆", u"粒"}));
   ASSERT_EQ(plain.senses.size(), 2u);
   EXPECT_EQ(plain.senses[0].text, u"legume; pulse (variant of 豆[dou4])");
@@ -348,6 +357,58 @@ TEST(CedictOrder, WordListRunsByReadingThenTonesThenCase) {
       << error;
   ASSERT_EQ(expected.headwords.size(), given.size());
   for (std::size_t i = 0; i < given.size(); ++i) EXPECT_EQ(expected.headwords[i], given[i].simplified) << i;
+}
+
+TEST(CedictOrder, LetterWordsAndMinorRowsFollowTheWordsOfTheirSyllables) {
+  // In the order they must come, with and without frequencies: a row that
+  // only names a surname, a variant or a classifier after the main rows of
+  // its letters (and count); a reading that starts with letters of no
+  // syllable with its syllables, after the rows that are only them, however
+  // common it is.
+  const struct {
+    const char16_t* traditional;
+    const char16_t* simplified;
+    const char* pinyin;
+    const char16_t* definition;
+  } rows[] = {
+      {u"他", u"他", "ta1", u"he"},
+      {u"它", u"它", "ta1", u"it"},
+      {u"塔", u"塔", "ta3", u"pagoda"},
+      {u"㐌", u"㐌", "ta1", u"variant of 它[ta1]"},  // by its code and tone it would lead
+      {u"墖", u"塔", "ta3", u"old variant of 塔[ta3]"},
+      {u"匹", u"匹", "ta4", u"classifier for horses"},  // not its reading: a classifier row all the same
+      {u"沓", u"沓", "Ta4", u"surname Ta"},
+      {u"台", u"台", "tai2", u"platform"},
+      {u"T台", u"T台", "T tai2", u"catwalk"},  // "tai", not "t tai"
+      {u"需", u"需", "xu1", u"to require"},
+      {u"T恤", u"T恤", "T xu4", u"T-shirt"},
+  };
+  std::vector<db::CedictRow> want;
+  for (const auto& r : rows) want.push_back(Row(r.traditional, r.simplified, r.pinyin, {r.definition}));
+  const std::vector<db::CedictRow> given(want.rbegin(), want.rend());
+  std::vector<db::CedictRow> sorted = given;
+  std::stable_sort(sorted.begin(), sorted.end(), CedictReadingBefore);
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(db::Utf16ToUtf8(sorted[i].traditional), db::Utf16ToUtf8(want[i].traditional)) << "row " << i;
+
+  // With frequencies: every row counted alike but the letter-words, the
+  // commonest, and the variant 墖, which takes no count (塔's is its main
+  // row's): it goes after every counted row of its letters.
+  std::rotate(want.begin() + 4, want.begin() + 5, want.begin() + 7);
+  WordCounts counts;
+  for (const auto& r : rows) counts.words[r.simplified] = 100;
+  counts.words[u"T恤"] = 100000;
+  counts.words[u"T台"] = 100000;
+  db::DataFileSpec file;
+  CedictExpected expected;
+  std::string error;
+  ASSERT_EQ(BuildCedictData(given, u"", &file, &expected, nullptr, &error, &counts), 0) << error;
+  ASSERT_EQ(expected.texts.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    db::DictEntrySpec e;
+    ASSERT_EQ(db::MakeCedictEntry(want[i], &e, &error), 0) << error;
+    EXPECT_EQ(expected.texts[i], e.text) << "row " << i << " wants " << db::Utf16ToUtf8(want[i].traditional);
+  }
 }
 
 // ---- the dictionary through the engine ----

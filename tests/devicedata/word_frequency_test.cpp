@@ -26,12 +26,13 @@ namespace db = databuild;
 
 const std::string kExcerpt = std::string(SORVI_DEVICEDATA_EXCERPTS) + "/frequency";
 
-db::CedictRow Row(const char16_t* traditional, const char16_t* simplified, const char* pinyin) {
+db::CedictRow Row(const char16_t* traditional, const char16_t* simplified, const char* pinyin,
+                  std::vector<std::u16string> definitions = {u"x"}) {
   db::CedictRow r;
   r.traditional = traditional;
   r.simplified = simplified;
   r.pinyin = pinyin;
-  r.definitions = {u"x"};
+  r.definitions = std::move(definitions);
   return r;
 }
 
@@ -115,28 +116,20 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
       {Row(u"喂", u"喂", "wei2"), 0, FrequencySource::None, "kHanyuPinlu alone, another reading"},
       {Row(u"你們", u"你们", "ni3 men5"), 0, FrequencySource::None, "in neither"},
       {Row(u"好好", u"好好", "hao3 hao3"), 0, FrequencySource::None, "no share for a word of two"},
+      // A variant of another row's form of its word: that row's count.
+      {Row(u"于", u"于", "yu2", {u"to go", u"variant of 於|于[yu2]"}), 0, FrequencySource::Variant,
+       "a variant of 於, which owns the count of 于"},
+      {Row(u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}), 0, FrequencySource::Variant, "a variant of 塔"},
+      {Row(u"你好", u"你好", "ni3 hao3", {u"variant of 你好[ni3 hao3]"}), 725, FrequencySource::Words,
+       "naming its own form is no variant of another"},
+      {Row(u"你們", u"你们", "ni3 men5", {u"variant of 你好[ni3 hao3]"}), 0, FrequencySource::None,
+       "a variant of another word: its own count"},
   };
   for (const auto& c : cases) {
     const Frequency f = CedictRowFrequency(counts, c.row);
     EXPECT_EQ(f.count, c.count) << c.why;
     EXPECT_EQ(f.source, c.source) << c.why;
   }
-}
-
-TEST(FrequencyBand, EightBandsOnABaseEightScale) {
-  const struct {
-    std::uint64_t frequency;
-    std::uint32_t band;
-  } cases[] = {
-      {0, 7},                                                 // unknown: last
-      {1, 6},     {7, 6},                                     // below 8
-      {8, 5},     {63, 5},                                    // one power of 8 up
-      {725, 3},   {4095, 3},                                  // 你好
-      {32768, 1}, {262143, 1}, {262144, 0}, {1ull << 40, 0},  // the commonest words share band 0
-  };
-  for (const auto& c : cases) EXPECT_EQ(db::FrequencyBand(c.frequency, 3), c.band) << c.frequency;
-  EXPECT_EQ(db::FrequencyBand(0, 1), 1u);
-  EXPECT_EQ(db::FrequencyBand(1u << 30, 1), 0u);
 }
 
 // ---- the excerpt through the engine ----
@@ -179,6 +172,7 @@ TEST_F(FrequencyDictTest, TheCommonWordComesFirst) {
       {u"lü", 4096, {u"绿", u"旅", u"律"}, 3},  // not 榈, 藘, 闾 (lv2)
       {u"lv", 4096, {u"绿", u"旅", u"律"}, 3},  // ü typed as v
       {u"hello", 0, {u"你好"}, 1},              // before the loanwords 哈喽, 哈啰, 哈罗
+
   };
   for (const auto& c : cases) {
     const std::vector<std::u16string> heads = Heads(c.query, c.language);
@@ -190,17 +184,33 @@ TEST_F(FrequencyDictTest, TheCommonWordComesFirst) {
   }
 }
 
-TEST_F(FrequencyDictTest, RelevanceStillComesBeforeFrequency) {
-  // 好 (92543) has "hello" only as a later sense: after every entry whose
-  // first sense is "hello", however rare (哈喽 is in neither source).
+TEST_F(FrequencyDictTest, AmongTheEntriesThatAreTheWordTheCommonerLeads) {
+  // "hello" is the sense of 你好 (725), 您好 (112), 哈罗 (49), 哈啰 (3) and
+  // 哈喽 (no count) alike: by frequency. 好 (92543) has it as its 11th
+  // sense of 12, which weighs as a count of a dozen or so: after 哈罗,
+  // before 哈啰. The entries that only hold the word (问好 "to say hello
+  // to", 招呼) come after all of them, however common.
   const std::vector<std::u16string> heads = Heads(u"hello", 0);
   const auto at = [&heads](const char16_t* h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
-  ASSERT_LT(at(u"好"), static_cast<std::ptrdiff_t>(heads.size()));
-  for (const char16_t* first : {u"你好", u"您好", u"哈喽", u"哈啰", u"哈罗"}) EXPECT_LT(at(first), at(u"好"));
-  // Within the first relevance by frequency band: 你好 725, 您好 112, 哈罗 49.
-  EXPECT_LT(at(u"你好"), at(u"您好"));
-  EXPECT_LT(at(u"您好"), at(u"哈罗"));
-  EXPECT_LT(at(u"哈罗"), at(u"哈喽"));
+  const char16_t* order[] = {u"你好", u"您好", u"哈罗", u"好", u"哈啰", u"哈喽", u"招呼"};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    ASSERT_LT(at(order[i]), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(order[i]);
+    if (i > 0) {
+      EXPECT_LT(at(order[i - 1]), at(order[i])) << db::Utf16ToUtf8(order[i - 1]) << " / " << db::Utf16ToUtf8(order[i]);
+    }
+  }
+  EXPECT_LT(at(u"哈喽"), at(u"问好"));
+}
+
+TEST_F(FrequencyDictTest, AQueryThatMatchesNoWordKeepsItsPrefixCommonestFirst) {
+  // "hao wo ni" is no word: as typed, the lookup keeps the entries of
+  // "hao", and in the order "hao" gives them, not tone by tone (蒿 hao1).
+  for (const char16_t* query : {u"hao", u"hao wo ni", u"haowoni"}) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, query, 4096, true);
+    ASSERT_FALSE(heads.empty()) << db::Utf16ToUtf8(query);
+    EXPECT_EQ(heads[0], u"好") << db::Utf16ToUtf8(query);
+    EXPECT_EQ(heads, ResultHeadwords(engine_, expected_.headwords, u"hao", 4096, true)) << db::Utf16ToUtf8(query);
+  }
 }
 
 TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
@@ -249,7 +259,7 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
         << db::Utf16ToUtf8(expected_.headwords[i - 1]) << " then " << db::Utf16ToUtf8(expected_.headwords[i]);
   }
   // The progress counts add up.
-  EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency, stats_.entries);
+  EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency + stats_.variants, stats_.entries);
   EXPECT_GT(stats_.fromWords, 0u);
 }
 

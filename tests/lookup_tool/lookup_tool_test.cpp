@@ -17,6 +17,8 @@
 #include "tests/support/temp_device_root.h"
 #include "tests/engine_search/search_fixture.h"
 #include "tools/databuild/data_file_builder.h"
+#include "tools/devicedata/cedict_file.h"
+#include "tools/devicedata/word_frequency.h"
 
 namespace {
 
@@ -100,6 +102,63 @@ class LookupTool : public ::testing::Test {
     ASSERT_EQ(db::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
     std::ofstream(root_ / "Program Files" / "Sorvi" / "test.pdb", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The dictionary as `make data` builds it, with word counts: the shapes
+  // whose order a learner notices. Each row with its count (0: none).
+  void WriteRankedDictionary() {
+    const struct {
+      const char16_t* traditional;
+      const char16_t* simplified;
+      const char* pinyin;
+      std::vector<std::u16string> definitions;
+      std::uint64_t count;
+    } rows[] = {
+        // "study": a rare word whose first sense it is, a common one whose
+        // second sense it is.
+        {u"書齋", u"书斋", "shu1 zhai1", {u"study (room)"}, 40},
+        {u"學習", u"学习", "xue2 xi2", {u"to learn", u"to study"}, 13482},
+        // "money": the first sense of rarer words, the second of 钱.
+        {u"幣", u"币", "bi4", {u"money; coins"}, 590},
+        {u"鈔", u"钞", "chao1", {u"money", u"paper money"}, 747},
+        {u"錢", u"钱", "qian2", {u"coin; money"}, 17871},
+        // Letter-words: after the words of their syllable, however common.
+        {u"T恤", u"T恤", "T xu4", {u"T-shirt"}, 9000},
+        {u"需", u"需", "xu1", {u"to require"}, 5000},
+        {u"須", u"须", "xu1", {u"must"}, 4000},
+        {u"Q彈", u"Q弹", "Q tan2", {u"springy"}, 9000},
+        {u"他", u"他", "ta1", {u"he or him"}, 90000},
+        {u"塔", u"塔", "ta3", {u"pagoda"}, 3000},
+        {u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}, 0},  // 塔's count is the main row's
+        // "wo ai ni" is no word: the entries of "wo", commonest first.
+        {u"窩", u"窝", "wo1", {u"nest"}, 800},
+        {u"我", u"我", "wo3", {u"I; me"}, 90000},
+        {u"我們", u"我们", "wo3 men5", {u"we; us"}, 60000},
+    };
+    std::vector<db::CedictRow> given;
+    devicedata::WordCounts counts;
+    for (const auto& r : rows) {
+      given.push_back(db::CedictRow{r.traditional, r.simplified, r.pinyin, r.definitions, {}});
+      if (r.count) counts.words[r.simplified] = r.count;
+    }
+    db::DataFileSpec file;
+    std::string error;
+    ASSERT_EQ(devicedata::BuildCedictData(given, u"", &file, nullptr, nullptr, &error, &counts), 0) << error;
+    db::ByteVec bytes;
+    ASSERT_EQ(db::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
+    std::ofstream(root_ / "Program Files" / "Sorvi" / "cedict.pdb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The headwords of a lookup's rows, in order.
+  std::vector<std::string> Heads(const std::string& query) {
+    std::vector<std::string> args = {"--root", Root(), "--limit", "0"};
+    std::istringstream words(query);
+    for (std::string w; words >> w;) args.push_back(w);
+    const ToolRun run = RunTool(args);
+    std::vector<std::string> heads;
+    for (const auto& r : run.rows) heads.push_back(r[2]);
+    return heads;
   }
 
   std::string Root() const { return root_.string(); }
@@ -272,6 +331,34 @@ TEST_F(LookupTool, EmptyDataFolderExitsWith2) {
   const ToolRun run = RunTool({"--root", Root(), "hao"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.rows.empty());
+}
+
+TEST_F(LookupTool, ResultsComeInTheOrderALearnerExpects) {
+  WriteRankedDictionary();
+  const struct {
+    const char* query;
+    std::vector<std::string> first;  // the first rows, in order
+  } cases[] = {
+      {"study", {"学习", "书斋"}},        // the common word leads, whichever sense is the word
+      {"to study", {"学习"}},
+      {"money", {"钱", "钞", "币"}},
+      {"xu", {"需", "须", "T恤"}},         // the letter-word after the words of its syllable
+      {"ta", {"他", "塔", "塔", "Q弹"}},   // and the main 塔 before its old variant
+      {"wo ai ni", {"我", "窝"}},          // as "wo" gives them, not tone by tone
+      {"wo", {"我", "窝"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> heads = Heads(c.query);
+    ASSERT_GE(heads.size(), c.first.size()) << c.query;
+    EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(c.first.size())),
+              c.first)
+        << c.query;
+  }
+  // The variant row is the second 塔.
+  const ToolRun ta = RunTool({"--root", Root(), "ta3"});
+  ASSERT_GE(ta.rows.size(), 2u) << ta.out;
+  EXPECT_EQ(ta.rows[0][4], "pagoda");
+  EXPECT_NE(ta.rows[1][4].find("old variant of"), std::string::npos) << ta.out;
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ int CedictToPlainEntry(const CedictRow& row, PlainEntry* entry, SearchIndexEntry
   if (e.senses.empty()) ++q.noDefinition;
   q.senses += e.senses.size();
   q.classifiers += e.classifiers.size();
-  for (std::u16string& n : notes) x.senses.push_back(std::move(n));
+  x.notes = std::move(notes);
   auto more = [&x](const MarkupLink& l) {
     x.moreTexts.push_back(l.simplified);
     if (!l.traditional.empty() && l.traditional != l.simplified) x.moreTexts.push_back(l.traditional);

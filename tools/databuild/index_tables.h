@@ -60,7 +60,7 @@
 // then the postings: w-bit values, most significant bit first, the last
 // byte padded with zero bits (w >= 8, so the padding never reads as a
 // value). Info area: 9 little-endian words, word 7 = w, word 8 = x (the
-// relevance bits; 0 in 0x1130).
+// rank bits; 0 in 0x1130).
 //   Words: each text of the entry (its senses; for an English-headword
 //   dictionary its headword first, then the senses) is cut at every unit
 //   that is not a letter, a digit, an apostrophe or a hyphen, after "(" and
@@ -70,16 +70,25 @@
 //   Values: the entry number, ascending; in 0x1131 with the rank in the top
 //   x bits: value = rank << (w - x) | entry, postings ascending by entry (the
 //   low w - x bits). A lower rank is better, so results sorted by whole
-//   value put the best first. The rank is the relevance r (2 bits), and
-//   with SearchIndexOptions::frequencyBits = b > 0 a frequency band below
-//   it: rank = r << b | band, x = 2 + b, so that within one relevance the
-//   commoner word comes first (FrequencyBand). The relevance r:
-//     0  the entry's first text IS the word,
-//     1  a later text is the word,
-//     2  the word is in the first text,
-//     3  the word is only in later texts.
-//   A text "is" the word when its letter key with spaces, less a leading
-//   "to ", "a ", "an " or "the ", equals the word ("to eat" is "eat").
+//   value put the best first. With s = SearchIndexOptions::rankScoreBits
+//   (1 when it is 0), x = s + 2 and
+//     rank = c << (s + 1) | score << 1 | m      (WordPostingRank)
+//   taken from the entry's best text for the word: the first text that IS
+//   the word, else the first text that holds it.
+//     c      0 a text is the word, 1 the word is only inside texts;
+//     score  the frequency band of the entry (RankScale) plus a handicap:
+//            each place after the first weighs as much as halving the
+//            frequency, and an entry of n senses counts as frequency /
+//            sqrt(n) (its count is shared among them); capped at 2^s - 1.
+//            So the commoner entry leads whichever sense is the word, and
+//            the place decides between entries of about the same frequency;
+//     m      1 when that text only names a surname, a variant or a
+//            classifier (IsMinorSense): such an entry follows a main entry
+//            of the same headword and frequency.
+//   A text "is" the word when it holds no Chinese character (a reference
+//   "see 广州" is no sense "see") and its letter key with spaces, less a
+//   leading "to ", "a ", "an " or "the ", equals the word ("to eat" is
+//   "eat").
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //
@@ -91,6 +100,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/databuild/data_file_builder.h"
@@ -104,13 +114,6 @@ constexpr std::uint32_t kTypeRankedWordIndex = 0x1131;
 constexpr std::uint32_t kTypeTripleIndex = 0x1140;
 
 constexpr std::uint32_t kWordIndexInfoWords = 9;
-constexpr std::uint32_t kRelevanceBits = 2;
-enum WordRelevance : std::uint32_t {
-  kRelevanceFirstIsWord = 0,
-  kRelevanceLaterIsWord = 1,
-  kRelevanceInFirst = 2,
-  kRelevanceInLater = 3,
-};
 
 // What the indexes are made of, per entry. The entry number is the position
 // in the list.
@@ -118,6 +121,9 @@ struct SearchIndexEntry {
   std::vector<std::u16string> headwords;  // plain forms: simplified, traditional (or the English headword)
   std::u16string pinyin;                  // syllable codes; other units are ignored
   std::vector<std::u16string> senses;     // the definitions, in order
+  // Asides of the definitions (their parenthesised notes): words of the
+  // entry and character pairs, never a sense the entry "is".
+  std::vector<std::u16string> notes;
   std::vector<std::u16string> moreTexts;  // other shown text (classifiers, examples): character pairs only
   std::uint64_t frequency = 0;            // how common the word is (a corpus count; 0: unknown)
 };
@@ -140,9 +146,11 @@ struct SearchIndexOptions {
   std::uint32_t tooCommonEntries = 0;  // 0: no key or word is too common
   std::vector<std::u16string> tooCommonWords;  // letter keys marked too common in the word index
   bool cjkPairsOnly = false;
-  // Bits of frequency band under the relevance in 0x1131 (0: relevance
-  // alone, x = 2). Each bit widens every posting by one bit.
-  std::uint32_t frequencyBits = 0;
+  // Bits of the score in 0x1131 ranks (x = score bits + 2). 0: the
+  // entries' frequencies are not used and the score is one bit, the first
+  // text or a later one. From 3 bits on, the score holds frequency bands.
+  // Each bit widens every posting by one bit.
+  std::uint32_t rankScoreBits = 0;
   std::uint32_t maxBlockRows = 0;  // 0: no limit (tests use small values for many blocks)
 };
 
@@ -150,11 +158,38 @@ struct SearchIndexOptions {
 // and ranked words; English (0) pairs, ranked words and triples.
 SearchIndexOptions SearchIndexOptionsFor(std::uint32_t language);
 
-// The band of a frequency among 2^bits bands, 0 the commonest: a log scale
-// of base 8 (each band 8 times the count of the next), so that counts of
-// the same order fall together and the entry order decides among them;
-// 2^bits - 1 is the band of a frequency of 0 (unknown). bits is 1-8.
-std::uint32_t FrequencyBand(std::uint64_t frequency, std::uint32_t bits);
+// How the score of a 0x1131 rank is made from a frequency and a place,
+// chosen from the dictionary's own frequencies: counts from 1 to the
+// largest one fall on a geometric scale of `bands` bands, band 0 the
+// commonest; an unknown frequency (0) takes band `bands`, below every
+// counted word; a place after the first adds `step` bands per place, as
+// much as halving the frequency. Without frequencies (or under 3 bits)
+// every band is 0 and a place adds 1.
+struct RankScale {
+  std::uint32_t bits = 1;      // of the score
+  std::uint64_t top = 0;       // the largest frequency (0: none known)
+  std::uint32_t bands = 0;     // bands of counted words
+  std::uint32_t step = 1;      // bands a place costs
+  double bandsPerLog = 0;      // bands per unit of ln(top / frequency)
+};
+RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits);
+std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency);
+
+// Where an entry holds a word: its best text (the first that is the word,
+// else the first that holds it).
+struct WordMatch {
+  bool whole = false;          // the text is the word
+  std::uint32_t place = 0;     // the text's position among the entry's texts
+  bool minor = false;          // the text only names a surname, a variant or a classifier
+  std::uint32_t senses = 1;    // the entry's texts that may be a sense (notes are not)
+};
+// The rank of a posting (lower first), x = scale.bits + 2 bits.
+std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale);
+
+// A text that only names a surname ("surname Wang"), only a variant
+// ("variant of 丰", "old variant of 塔") or a classifier ("classifier for
+// horses").
+bool IsMinorSense(std::u16string_view text);
 
 // Keys as the indexes hold them (for callers and tests that check them).
 std::vector<std::u16string> PrefixIndexKeys(const SearchIndexEntry& entry);
@@ -163,11 +198,11 @@ std::vector<std::u16string> PrefixIndexKeys(const SearchIndexEntry& entry);
 std::vector<std::uint32_t> CharPairKeys(const SearchIndexEntry& entry, bool cjkPairsOnly);
 std::vector<std::uint32_t> TripleKeys(std::u16string_view headword);                      // sorted, distinct
 std::vector<std::u16string> IndexWords(std::u16string_view text);  // in text order, with repeats
-// The texts the word index reads, in order (headword first when English).
+// The texts the word index reads, in order (headword first when English,
+// the notes last).
 std::vector<std::u16string> WordIndexTexts(const SearchIndexEntry& entry, bool englishHeadwords);
-// The relevance of a word of the entry (a WordRelevance), or 4 when the
-// entry does not hold the word.
-std::uint32_t EntryWordRelevance(const SearchIndexEntry& entry, std::u16string_view word, bool englishHeadwords);
+// Where the entry holds the word; false when it does not.
+bool EntryWordMatch(const SearchIndexEntry& entry, std::u16string_view word, bool englishHeadwords, WordMatch* out);
 
 // One table each; 0, or 1 with a message.
 // 0x1100 with the entry bitmap of `bitmapChars` as subtable record 0.

@@ -1,6 +1,7 @@
 // The posting indexes: 0x1120 character pairs, 0x1130/0x1131 English words,
 // 0x1140 letter triples (formats in index_tables.h).
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -54,9 +55,12 @@ bool IsTripleLetter(char16_t u) {
   return u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7;
 }
 
-// The text a sense "is": its letter key with single blanks, less a leading
-// "to ", "a ", "an " or "the ".
-std::u16string SenseKey(std::u16string_view text) {
+bool HoldsChinese(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t u) { return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); });
+}
+
+// The letter key with single blanks and none at either end.
+std::u16string SpacedKey(std::u16string_view text) {
   const std::u16string spaced = LetterKey(text, true);
   std::u16string key;
   for (char16_t u : spaced) {
@@ -64,8 +68,20 @@ std::u16string SenseKey(std::u16string_view text) {
     key.push_back(u);
   }
   while (!key.empty() && key.back() == u' ') key.pop_back();
+  return key;
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view lead) {
+  return text.size() >= lead.size() && text.substr(0, lead.size()) == lead;
+}
+
+// The word a text "is": its spaced letter key less a leading "to ", "a ",
+// "an " or "the "; empty for a text that refers to Chinese words.
+std::u16string SenseKey(std::u16string_view text) {
+  if (HoldsChinese(text)) return {};
+  std::u16string key = SpacedKey(text);
   for (std::u16string_view lead : {u"to ", u"a ", u"an ", u"the "}) {
-    if (key.size() > lead.size() && std::u16string_view(key).substr(0, lead.size()) == lead) {
+    if (key.size() > lead.size() && StartsWith(key, lead)) {
       key.erase(0, lead.size());
       break;
     }
@@ -73,22 +89,27 @@ std::u16string SenseKey(std::u16string_view text) {
   return key;
 }
 
-// Every word of the entry with its relevance.
-std::map<std::u16string, std::uint32_t> EntryWords(const SearchIndexEntry& entry, bool englishHeadwords) {
-  std::map<std::u16string, std::uint32_t> words;
+// Every word of the entry with its best text.
+std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bool englishHeadwords) {
+  std::map<std::u16string, WordMatch> words;
   const std::vector<std::u16string> texts = WordIndexTexts(entry, englishHeadwords);
+  const auto senses = static_cast<std::uint32_t>(texts.size() - entry.notes.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const bool first = i == 0;
+    const auto place = static_cast<std::uint32_t>(i);
+    bool minorKnown = false, minor = false;
+    auto isMinor = [&]() {
+      if (!minorKnown) minor = IsMinorSense(texts[i]);
+      minorKnown = true;
+      return minor;
+    };
     for (std::u16string& w : IndexWords(texts[i])) {
-      const std::uint32_t r = first ? kRelevanceInFirst : kRelevanceInLater;
-      auto [it, fresh] = words.emplace(std::move(w), r);
-      if (!fresh) it->second = std::min(it->second, r);
+      // The first text that holds the word, until one is the word.
+      if (words.count(w) == 0) words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses});
     }
+    if (place >= senses) continue;  // a note is no sense
     const std::u16string is = SenseKey(texts[i]);
     auto it = words.find(is);
-    if (it != words.end()) {
-      it->second = std::min<std::uint32_t>(it->second, first ? kRelevanceFirstIsWord : kRelevanceLaterIsWord);
-    }
+    if (it != words.end() && !it->second.whole) it->second = WordMatch{true, place, isMinor(), senses};
   }
   return words;
 }
@@ -123,15 +144,61 @@ int MakeNumericPostingTable(std::uint32_t type, const std::map<std::uint32_t, st
 
 }  // namespace
 
-std::uint32_t FrequencyBand(std::uint64_t frequency, std::uint32_t bits) {
-  const std::uint32_t last = AllOnes(bits);
-  if (frequency == 0) return last;
-  std::uint32_t level = 0;  // floor(log8(frequency))
-  while (frequency >= 8 && level + 1 < last) {
-    frequency /= 8;
-    ++level;
+RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits) {
+  RankScale s;
+  s.bits = std::max<std::uint32_t>(bits, 1);
+  if (s.bits < 3 || top == 0) return s;  // the place alone
+  s.top = top;
+  const std::uint32_t last = AllOnes(s.bits);
+  if (top == 1) {
+    s.bands = 1;
+    s.step = 1;
+    return s;
   }
-  return last - 1 - level;
+  // The step from the scale that would use every score, then the bands
+  // that leave the step's room for the unknown frequency below them.
+  const double logTop = std::log(static_cast<double>(top));
+  const double nominal = (last - 1) / logTop;
+  s.step = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::lround(std::log(2.0) * nominal)), 1, last / 4);
+  s.bands = last - s.step;
+  s.bandsPerLog = (s.bands - 1) / logTop;
+  return s;
+}
+
+std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency) {
+  if (scale.top == 0) return 0;
+  if (frequency == 0) return scale.bands;
+  if (frequency >= scale.top) return 0;
+  // A hair over, so that a count of 1 is the last band, not one before it.
+  const double below = std::log(static_cast<double>(scale.top) / static_cast<double>(frequency)) * scale.bandsPerLog;
+  return std::min<std::uint32_t>(static_cast<std::uint32_t>(below + 1e-9), scale.bands - 1);
+}
+
+std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale) {
+  const std::uint32_t last = AllOnes(scale.bits);
+  std::uint64_t handicap = std::uint64_t{scale.step} * match.place;
+  // A word's count is shared among its senses, the common sense taking
+  // more: a sense of n counts as frequency / sqrt(n). Else "teacher" would
+  // give 先生 (gentleman, sir, husband, doctor) before 老师 and 教师.
+  if (scale.bandsPerLog > 0 && match.senses > 1)
+    handicap += static_cast<std::uint64_t>(std::lround(scale.bandsPerLog * 0.5 * std::log(static_cast<double>(match.senses))));
+  const std::uint64_t score = std::min<std::uint64_t>(FrequencyBand(scale, frequency) + handicap, last);
+  return (match.whole ? 0u : 1u) << (scale.bits + 1) | static_cast<std::uint32_t>(score) << 1 | (match.minor ? 1u : 0u);
+}
+
+bool IsMinorSense(std::u16string_view text) {
+  const std::u16string key = SpacedKey(WithoutParentheses(text));
+  if (StartsWith(key, u"surname ") || StartsWith(key, u"classifier for ") || key == u"classifier") return true;
+  // "variant of", "old variant of", "archaic variant of" ...
+  std::u16string_view rest(key);
+  if (!StartsWith(rest, u"variant of")) {
+    const std::size_t blank = rest.find(u' ');
+    if (blank == std::u16string_view::npos) return false;
+    const std::u16string_view first = rest.substr(0, blank);
+    if (first == u"a" || first == u"an" || first == u"the") return false;
+    rest.remove_prefix(blank + 1);
+  }
+  return StartsWith(rest, u"variant of") && (rest.size() == 10 || rest[10] == u' ');
 }
 
 std::vector<std::uint32_t> CharPairKeys(const SearchIndexEntry& entry, bool cjkPairsOnly) {
@@ -156,6 +223,7 @@ std::vector<std::uint32_t> CharPairKeys(const SearchIndexEntry& entry, bool cjkP
   };
   for (const std::u16string& t : entry.headwords) scan(t);
   for (const std::u16string& t : entry.senses) scan(t);
+  for (const std::u16string& t : entry.notes) scan(t);
   for (const std::u16string& t : entry.moreTexts) scan(t);
   // A one-character text search reads every key from c << 16 to
   // (c << 16) | 0xFFFF: the pairs that begin with c, and c << 16 itself,
@@ -235,13 +303,16 @@ std::vector<std::u16string> WordIndexTexts(const SearchIndexEntry& entry, bool e
   std::vector<std::u16string> texts;
   if (englishHeadwords) texts = entry.headwords;
   texts.insert(texts.end(), entry.senses.begin(), entry.senses.end());
+  texts.insert(texts.end(), entry.notes.begin(), entry.notes.end());
   return texts;
 }
 
-std::uint32_t EntryWordRelevance(const SearchIndexEntry& entry, std::u16string_view word, bool englishHeadwords) {
-  const std::map<std::u16string, std::uint32_t> words = EntryWords(entry, englishHeadwords);
+bool EntryWordMatch(const SearchIndexEntry& entry, std::u16string_view word, bool englishHeadwords, WordMatch* out) {
+  const std::map<std::u16string, WordMatch> words = EntryWords(entry, englishHeadwords);
   auto it = words.find(std::u16string(word));
-  return it == words.end() ? 4 : it->second;
+  if (it == words.end()) return false;
+  if (out) *out = it->second;
+  return true;
 }
 
 int MakeCharPairIndexTable(const DictionaryEntries& entries, const SearchIndexOptions& options, TableSpec* out,
@@ -270,15 +341,14 @@ int MakeTripleIndexTable(const DictionaryEntries& entries, const SearchIndexOpti
 
 int MakeWordIndexTable(const DictionaryEntries& entries, const SearchIndexOptions& options, bool ranked,
                        TableSpec* out, std::string* error) {
-  // word -> entry -> relevance; entries ascend.
-  // The rank is the relevance, with the entry's frequency band below it
-  // when the options ask for one.
-  const std::uint32_t bandBits = ranked ? options.frequencyBits : 0;
+  // word -> entry -> rank; entries ascend.
+  std::uint64_t top = 0;
+  for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
+  const RankScale scale = MakeRankScale(top, options.rankScoreBits);
   std::map<std::u16string, std::map<std::uint32_t, std::uint32_t>> postings;
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    const std::uint32_t band = bandBits ? FrequencyBand(entries[e].frequency, bandBits) : 0;
-    for (auto& [word, relevance] : EntryWords(entries[e], options.englishHeadwords)) {
-      postings[word][static_cast<std::uint32_t>(e)] = relevance << bandBits | band;
+    for (auto& [word, match] : EntryWords(entries[e], options.englishHeadwords)) {
+      postings[word][static_cast<std::uint32_t>(e)] = ranked ? WordPostingRank(match, entries[e].frequency, scale) : 0;
     }
   }
   std::set<std::u16string> common;
@@ -288,9 +358,9 @@ int MakeWordIndexTable(const DictionaryEntries& entries, const SearchIndexOption
   // the too-common mark; at least 8 bits, so a record's padding (less than
   // a byte) never reads as a value.
   const std::uint32_t entryBits = BitsFor(entries.size());
-  const std::uint32_t extra = ranked ? kRelevanceBits + bandBits : 0;
+  const std::uint32_t extra = ranked ? scale.bits + 2 : 0;
   const std::uint32_t bits = std::max<std::uint32_t>(8, entryBits + extra);
-  if (bandBits > 8 || entryBits + extra > 32) {
+  if (entryBits + extra > 32) {
     if (error) *error = "word index: " + std::to_string(entryBits + extra) + " bits a posting (more than 32)";
     return 1;
   }

@@ -105,24 +105,32 @@ struct ReadingKey {
   std::vector<std::string> letters;  // each syllable lower case, "u:" as "v"
   std::vector<int> tones;            // 1-4, 5 for the neutral tone and for no tone
   bool capital = false;
+  // A reading that starts with letters of no syllable ("T xu4" of T恤):
+  // the word goes with its syllables alone, after the words that are
+  // nothing but them.
+  bool leadingText = false;
 };
 
 ReadingKey ReadingKeyOf(const db::CedictRow& r) {
   ReadingKey k;
   std::istringstream in(r.pinyin);
   std::string token;
+  std::vector<bool> toned, capitals;
   while (in >> token) {
     std::string letters;
     int tone = 5;
+    bool hasTone = false;
+    bool capital = false;
     for (std::size_t i = 0; i < token.size(); ++i) {
       const unsigned char ch = static_cast<unsigned char>(token[i]);
       if (ch == ':') continue;
       if (ch >= '1' && ch <= '5' && i + 1 == token.size()) {
         tone = ch - '0';
+        hasTone = true;
         continue;
       }
       if (ch >= 'A' && ch <= 'Z') {
-        if (k.letters.empty() && letters.empty()) k.capital = true;
+        if (letters.empty()) capital = true;
         letters.push_back(static_cast<char>(ch - 'A' + 'a'));
       } else if (ch == 'u' && i + 1 < token.size() && token[i + 1] == ':') {
         letters.push_back('v');
@@ -132,14 +140,58 @@ ReadingKey ReadingKeyOf(const db::CedictRow& r) {
     }
     k.letters.push_back(std::move(letters));
     k.tones.push_back(tone);
+    toned.push_back(hasTone);
+    capitals.push_back(capital);
   }
+  // Text before the first syllable: the syllables alone place the word.
+  std::size_t first = 0;
+  while (first < toned.size() && !toned[first]) ++first;
+  if (first > 0 && first < toned.size()) {
+    ReadingKey syllables;
+    syllables.leadingText = true;
+    for (std::size_t i = first; i < toned.size(); ++i) {
+      if (!toned[i]) continue;
+      syllables.letters.push_back(k.letters[i]);
+      syllables.tones.push_back(k.tones[i]);
+    }
+    k = std::move(syllables);
+  }
+  k.capital = !capitals.empty() && capitals[first < toned.size() ? first : 0];
   return k;
 }
 
-bool ReadingBefore(const db::CedictRow& a, const ReadingKey& ka, const db::CedictRow& b, const ReadingKey& kb,
-                   std::uint64_t fa = 0, std::uint64_t fb = 0) {
+// A row that only names a surname, a variant or a classifier.
+bool IsMinorRow(const db::CedictRow& r) {
+  bool any = false;
+  for (const std::u16string& d : r.definitions) {
+    std::size_t from = 0;
+    while (from <= d.size()) {
+      std::size_t end = d.find(u';', from);
+      if (end == std::u16string::npos) end = d.size();
+      std::u16string_view piece = std::u16string_view(d).substr(from, end - from);
+      while (!piece.empty() && piece.front() == u' ') piece.remove_prefix(1);
+      from = end + 1;
+      if (piece.empty() || piece.substr(0, 3) == u"CL:") continue;
+      if (!db::IsMinorSense(piece)) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
+struct RowOrder {
+  ReadingKey key;
+  std::uint64_t frequency = 0;
+  bool minor = false;
+};
+
+bool ReadingBefore(const db::CedictRow& a, const RowOrder& oa, const db::CedictRow& b, const RowOrder& ob) {
+  const ReadingKey& ka = oa.key;
+  const ReadingKey& kb = ob.key;
   if (ka.letters != kb.letters) return ka.letters < kb.letters;
-  if (fa != fb) return fa > fb;
+  if (ka.leadingText != kb.leadingText) return !ka.leadingText;
+  if (oa.frequency != ob.frequency) return oa.frequency > ob.frequency;
+  if (oa.minor != ob.minor) return !oa.minor;
   if (ka.tones != kb.tones) return ka.tones < kb.tones;
   if (ka.capital != kb.capital) return !ka.capital;
   if (a.simplified != b.simplified) return a.simplified < b.simplified;
@@ -149,7 +201,7 @@ bool ReadingBefore(const db::CedictRow& a, const ReadingKey& ka, const db::Cedic
 }  // namespace
 
 bool CedictReadingBefore(const db::CedictRow& a, const db::CedictRow& b) {
-  return ReadingBefore(a, ReadingKeyOf(a), b, ReadingKeyOf(b));
+  return ReadingBefore(a, {ReadingKeyOf(a), 0, IsMinorRow(a)}, b, {ReadingKeyOf(b), 0, IsMinorRow(b)});
 }
 
 int ReadCedictAllJs(std::string_view text, std::vector<db::CedictRow>* rows, std::string* error) {
@@ -219,23 +271,22 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   CedictBuildStats st;
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
-  // English results of one relevance by frequency: 8 bands cost 3 bits a
-  // posting (about 15% of the word index).
-  if (counts) dict.indexOptions->frequencyBits = kCedictFrequencyBits;
+  // English results by frequency, the sense's place weighing in.
+  if (counts) dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
   dict.entries.reserve(rows.size());
   CedictExpected ex;
   std::unordered_set<std::u16string> seen;
   // Row numbers stay those of the source in messages.
   std::vector<std::size_t> order(rows.size());
-  std::vector<ReadingKey> keys(rows.size());
+  std::vector<RowOrder> keys(rows.size());
   std::vector<Frequency> freq(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
-    keys[i] = ReadingKeyOf(rows[i]);
     if (counts) freq[i] = CedictRowFrequency(*counts, rows[i]);
+    keys[i] = {ReadingKeyOf(rows[i]), freq[i].count, IsMinorRow(rows[i])};
   }
-  std::stable_sort(order.begin(), order.end(), [&rows, &keys, &freq](std::size_t a, std::size_t b) {
-    return ReadingBefore(rows[a], keys[a], rows[b], keys[b], freq[a].count, freq[b].count);
+  std::stable_sort(order.begin(), order.end(), [&rows, &keys](std::size_t a, std::size_t b) {
+    return ReadingBefore(rows[a], keys[a], rows[b], keys[b]);
   });
   for (std::size_t i : order) {
     const db::CedictRow& r = rows[i];
@@ -252,6 +303,7 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
       case FrequencySource::Words: ++st.fromWords; break;
       case FrequencySource::Readings: ++st.fromReadings; break;
       case FrequencySource::None: ++st.withoutFrequency; break;
+      case FrequencySource::Variant: ++st.variants; break;
     }
     ex.texts.push_back(e.text);
     ex.headwords.push_back(r.simplified);

@@ -33,11 +33,13 @@ struct CedictBuildStats {
   std::size_t fromWords = 0;         // dict.txt (one character: shared out by kHanyuPinlu)
   std::size_t fromReadings = 0;      // kHanyuPinlu alone
   std::size_t withoutFrequency = 0;  // neither: 0
+  std::size_t variants = 0;          // variants of another row's form of their word: 0
 };
 
-// Bits of frequency band under the relevance of the English word index
-// when the build has frequencies (8 bands, a log scale).
-constexpr std::uint32_t kCedictFrequencyBits = 3;
+// Bits of the score in the English word index's ranks when the build has
+// frequencies (databuild::RankScale): the most the postings can carry while
+// the file grows by less than 3 % over ranks without them.
+constexpr std::uint32_t kCedictRankScoreBits = 8;
 
 // The rows of all.js. 0, or 1 with "row N (headword): reason".
 int ReadCedictAllJs(std::string_view text, std::vector<databuild::CedictRow>* rows, std::string* error);
@@ -50,17 +52,23 @@ struct CedictExpected {
 
 // Where a row stands in the dictionary's word list: by reading, syllable by
 // syllable (letters first, "u:" as "v"), so that every word read "ni" comes
-// before "nian" and a word before its longer compounds; then by the tones,
-// lower case before capitals, and the headwords. Rows the same in all of it
-// keep their order. (With frequencies, the built dictionary puts the
-// commoner row first among rows of the same letters, before the tones.)
+// before "nian" and a word before its longer compounds. A reading that
+// starts with letters of no syllable ("T xu4" of T恤) stands by its
+// syllables alone ("xu"), after the rows whose reading is nothing but
+// them. A row that only names a surname, a variant or a classifier comes
+// after the other rows of its letters; then the tones, lower case before
+// capitals, and the headwords. Rows the same in all of it keep their
+// order. (With frequencies, the built dictionary puts the commoner row
+// first among rows of the same letters, before the rest.)
 bool CedictReadingBefore(const databuild::CedictRow& a, const databuild::CedictRow& b);
 
 // The whole dictionary file from the rows, its entries in reading order.
 // With `counts`, each entry has its frequency (CedictRowFrequency): rows of
 // the same syllable letters (a toneless group, which stays together and in
-// its place) go commonest first, then by tones and the rest as above; and
-// the English word index ranks entries of one relevance by frequency band.
+// its place) go commonest first (a surname, variant or classifier row
+// after a main row of the same count), then by tones and the rest as
+// above; and the English word index ranks by frequency
+// (databuild::WordPostingRank).
 int BuildCedictData(const std::vector<databuild::CedictRow>& rows, const std::u16string& notice,
                     databuild::DataFileSpec* file, CedictExpected* expected, CedictBuildStats* stats,
                     std::string* error, const WordCounts* counts = nullptr);

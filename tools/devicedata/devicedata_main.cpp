@@ -212,8 +212,8 @@ int main(int argc, char** argvIn) {
                 q.latinTokens, q.unknownSyllables, q.noDefinition, size, Seconds(start), built);
     if (frequencies)
       std::printf("%-14s frequency: %zu entries from dict.txt (%zu words), %zu from kHanyuPinlu alone, %zu from "
-                  "neither (0)\n",
-                  "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency);
+                  "neither (0), %zu variants of another row's form (0)\n",
+                  "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency, st.variants);
     return 0;
   }
   if (cmd == "unihan" && (argc == 4 || argc == 5)) {

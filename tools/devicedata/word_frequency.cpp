@@ -7,6 +7,7 @@
 
 #include "resources/syllables.h"
 #include "tools/databuild/byte_sink.h"
+#include "tools/databuild/index_tables.h"
 
 namespace devicedata {
 
@@ -134,7 +135,26 @@ int ReadWordCountFiles(const std::string& wordsPath, const std::string& readings
   return 0;
 }
 
+namespace {
+
+// "variant of 於|于[yu2]" in a row 于|于: the row's simplified word is
+// written 於 in the row that owns its count.
+bool VariantOfItsOwnWord(const databuild::CedictRow& row) {
+  for (const std::u16string& d : row.definitions) {
+    const databuild::CedictSense s = databuild::SplitCedictDefinition(d);
+    if (s.links.empty() || !databuild::IsMinorSense(s.text)) continue;
+    for (const databuild::MarkupLink& l : s.links) {
+      const std::u16string& traditional = l.traditional.empty() ? l.simplified : l.traditional;
+      if (l.simplified == row.simplified && traditional != row.traditional) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
+  if (VariantOfItsOwnWord(row)) return {0, FrequencySource::Variant};
   Frequency f;
   const std::u16string* word = nullptr;
   for (const std::u16string* form : {&row.simplified, &row.traditional}) {

@@ -9,7 +9,10 @@
 // whose character has kHanyuPinlu counts, that count is shared out among
 // the readings as kHanyuPinlu shares them, so 的 read de5 is far commoner
 // than 的 read di4; a character missing from dict.txt takes the kHanyuPinlu
-// count of its reading alone. Anything else counts 0.
+// count of its reading alone. Anything else counts 0. A row that calls
+// itself a variant of another form of its own simplified word (墖 "old
+// variant of 塔", 于 "...; variant of 於|于") counts 0 too: the word's count
+// is that other row's.
 //
 // dict.txt is "word count [tag]" a line, UTF-8. A malformed line stops the
 // read with its line number and the reason.
@@ -56,6 +59,7 @@ enum class FrequencySource {
   None,      // in neither source: 0
   Words,     // dict.txt (shared out by kHanyuPinlu for one character)
   Readings,  // kHanyuPinlu alone
+  Variant,   // a variant of another row's form of the same simplified word: 0
 };
 struct Frequency {
   std::uint64_t count = 0;
