@@ -44,6 +44,8 @@ struct Published {
 struct Ipc {
   std::mutex mutex;
   bool folderSet = false;
+  // SetIpcFolder named one (finding the default folder does not count).
+  bool folderChosen = false;
   std::string folder;
   int enabled = -1;  // -1: from the environment
   std::vector<Published> published;
@@ -90,7 +92,7 @@ std::string TitleKey(const std::u16string& title) { return Hex(Fnv(title.data(),
 bool Enabled() {
   Ipc& ipc = I();
   if (ipc.enabled >= 0) return ipc.enabled != 0;
-  if (ipc.folderSet || std::getenv("SORVI_IPC_DIR")) return true;
+  if (ipc.folderChosen || std::getenv("SORVI_IPC_DIR")) return true;
   // Headless tests stay private unless they ask for a folder.
   const char* backend = std::getenv("SORVI_BACKEND");
   return !(backend && std::strcmp(backend, "headless") == 0);
@@ -250,6 +252,7 @@ void SetIpcFolder(const char* hostPath) {
     ipc.lockHeld = false;
   }
   ipc.folderSet = hostPath != nullptr;
+  ipc.folderChosen = hostPath != nullptr;
   ipc.folder = hostPath ? hostPath : "";
   if (hostPath) mkdir(hostPath, 0700);
 }

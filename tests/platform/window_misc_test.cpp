@@ -279,6 +279,33 @@ TEST_F(IpcTest, StaleSocketCountsAsAbsentAndIsRemoved) {
   EXPECT_NE(access(IpcSocketPath(kClass, u"Renamed").c_str(), F_OK), 0);  // unpublished
 }
 
+// Under the headless backend a process publishes only when a folder was
+// chosen for it: finding the default folder (for the start lock, or to name
+// a path) chooses nothing, so test processes running side by side never
+// meet at one address.
+TEST_F(WindowTest, HeadlessWindowsStayPrivateAfterTheDefaultFolderIsFound) {
+  TempDeviceRoot temp;
+  const char* keptRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime = keptRuntime ? keptRuntime : "";
+  const char* keptIpc = std::getenv("SORVI_IPC_DIR");
+  const std::string ipc = keptIpc ? keptIpc : "";
+  setenv("XDG_RUNTIME_DIR", temp.host().c_str(), 1);
+  unsetenv("SORVI_IPC_DIR");
+  SetIpcFolder(nullptr);
+  ResetIpcPublishingForTests();
+  const std::string path = IpcSocketPath(kClass, u"Main");
+  EXPECT_EQ(path.rfind(temp.host(), 0), 0u);
+  HWND w = Top(0, 52, 100, 100, WS_VISIBLE, 0, nullptr, u"Main");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_TRUE(ClearWindowAddress(kClass, u"Main", nullptr));
+  DestroyWindow(w);
+  ReleaseStartLock();
+  SetIpcFolder(nullptr);
+  if (keptRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  if (keptIpc) setenv("SORVI_IPC_DIR", ipc.c_str(), 1);
+}
+
 // A start that hangs while it holds the start lock (the test holds it here)
 // delays the next start by the bound of the wait, not for ever.
 TEST_F(IpcTest, AStartWaitsForTheStartLockOnlyAsLongAsTheBound) {
