@@ -177,7 +177,7 @@ TEST(SpokenClips, NoSampleReachesFullScaleAtTheLoudestVolume) {
     for (int c; (c = std::fgetc(f)) != EOF;) clip.push_back(static_cast<uint8_t>(c));
     std::fclose(f);
     std::vector<int16_t> samples;
-    ASSERT_EQ(DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), &samples), 0);
+    ASSERT_EQ(DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), 16000, &samples), 0);
     ASSERT_GT(samples.size(), 1000u);
     int peak = 0, full = 0;
     for (int16_t s : samples) {
