@@ -1,6 +1,7 @@
 #include "app/main_actions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -359,56 +360,64 @@ struct ActionRow {
 
 constexpr int kNoNav = -1;
 
-// Indexed by action number; row 0 stands for every number outside 1-40.
-constexpr ActionRow kActions[kLastAction + 1] = {
-    /* none */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
-    /* kActionSwitchLanguage */
-    {RunSwitchLanguage, -1, -1, -1, kLookupOtherLanguage, false, nullptr, kMenuSwitchLanguage, -1},
-    /* kActionSwitchDictionary */
-    {RunSwitchDictionary, -1, -1, -1, kLookupNextDict, false, DictionaryMenu, kMenuSwitchDictionary, -1},
-    /* kActionToggleList */ {RunToggleList, -1, -1, -1, kLookupToggleList, false, nullptr, kMenuToggleList, -1},
-    /* kActionBack */ {RunBack, -1, -1, -1, kLookupBack, false, nullptr, kMenuBack, -1},
-    /* kActionForward */ {RunForward, -1, -1, -1, kLookupForward, false, nullptr, kMenuForward, -1},
-    /* kActionPreviousEntry */ {RunPreviousEntry, 92, 92, 92, kNoNav, false, nullptr, 0, -1},
-    /* kActionNextEntry */ {RunNextEntry, 15, 15, 15, kNoNav, false, nullptr, 0, -1},
-    /* kActionCut */ {RunCut, 11, 11, 11, kNoNav, false, nullptr, kMenuCut, -1},
-    /* kActionCopy */ {RunCopy, 8, 8, 8, kNoNav, false, nullptr, kMenuCopy, -1},
-    /* kActionPaste */ {RunPaste, 65, 65, 65, kNoNav, false, nullptr, kMenuPaste, -1},
-    /* kActionClear */ {RunClear, 7, 7, 7, kNoNav, false, nullptr, kMenuClear, -1},
-    /* kActionSearchNow */ {RunSearchNow, 88, 88, 88, kNoNav, false, nullptr, 0, -1},
-    /* kActionPlayAudio */ {RunPlayAudio, 2, 2, 2, kNoNav, true, VolumeMenu, kMenuPlayAudio, -1},
-    /* kActionToggleCharset */
-    {RunToggleCharset, -1, -1, -1, kLookupDisplayMode, false, nullptr, kMenuToggleCharset, -1},
-    /* kActionUnused15 */ {nullptr, -1, -1, -1, kNoNav, false, DefinitionOrListMenu, 0, -1},
-    /* kActionAddToFlashcards */
-    {RunAddToFlashcards, -1, -1, -1, kLookupAddCard, true, CategoryMenu, kMenuAddToFlashcards, -1},
-    /* kActionOpenFlashcards */ {RunOpenFlashcards, 20, 20, 20, kNoNav, false, nullptr, kMenuOpenFlashcards, -1},
-    /* kActionOpenReader */ {RunOpenReader, 54, 73, 72, kNoNav, false, nullptr, kMenuOpenReader, -1},
-    /* kActionAddEditEntry */ {RunAddEditEntry, 16, 16, 16, kNoNav, false, nullptr, kMenuAddEditEntry, -1},
-    /* kActionDeleteEntry */ {RunDeleteEntry, 13, 13, 13, kNoNav, false, nullptr, kMenuDeleteEntry, -1},
-    /* kActionCopyToInput */ {RunCopyToInput, 9, 9, 9, kNoNav, false, nullptr, kMenuCopyToInput, -1},
-    /* kActionSendToReader */ {RunSendToReader, 100, 100, 100, kNoNav, false, nullptr, kMenuSendToReader, -1},
-    /* kActionPopupDefinition */
-    {RunPopupDefinition, 68, 68, 68, kNoNav, false, nullptr, kMenuPopupDefinition, -1},
-    /* kActionMagnify */ {RunMagnify, 93, 93, 93, kNoNav, false, nullptr, 0, -1},
-    /* kActionCharInfo */ {RunCharInfo, 5, 5, 5, kNoNav, false, nullptr, kMenuCharInfo, -1},
-    /* kActionListPane */ {RunListPane, 51, 37, 37, kNoNav, true, ListSideMenu, 0, -1},
-    // "Input Text..." asks for side 3, which is the Input sheet.
-    /* kActionInputPane */ {RunInputPane, 50, 34, 34, kNoNav, true, InputSideMenu, kMenuInputText, kPaneFill},
-    /* kActionHandwritingPane */ {RunHandwritingPane, 49, 30, 27, kNoNav, false, nullptr, 0, -1},
-    /* kActionRadicalPane */ {RunRadicalPane, 71, 71, 71, kNoNav, false, nullptr, 0, -1},
-    /* kActionKeyboardPane */ {RunKeyboardPane, 35, 35, 35, kNoNav, false, nullptr, 0, -1},
-    /* kActionUnused31 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, kMenuUnused, -1},
-    /* kActionUnused32 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
-    /* kActionPreferences */ {RunPreferences, 69, 69, 69, kNoNav, false, nullptr, kMenuPreferences, -1},
-    /* kActionManageDicts */ {RunManageDicts, -1, -1, -1, kNoNav, false, nullptr, kMenuManageDicts, -1},
-    /* kActionAbout */ {RunAbout, -1, -1, -1, kNoNav, false, nullptr, kMenuAbout, -1},
-    /* kActionQuit */ {RunQuit, 19, 19, 19, kNoNav, false, nullptr, kMenuQuit, -1},
-    /* kActionUnused37 */ {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1},
-    /* kActionFullText */ {RunFullText, 45, 21, 21, kNoNav, false, nullptr, kMenuFullText, -1},
-    /* kActionBackspace */ {RunBackspace, 3, 3, 3, kNoNav, false, nullptr, 0, -1},
-    /* kActionFullScreen */ {RunFullScreen, 104, 104, 104, kNoNav, false, nullptr, 0, -1},
-};
+// Indexed by action number; row 0 stands for every number outside 1-40,
+// and the numbers that do nothing keep its empty row unless they have a
+// hold menu or a menu item.
+constexpr std::array<ActionRow, kLastAction + 1> ActionTable() {
+  std::array<ActionRow, kLastAction + 1> t{};
+  for (ActionRow& row : t) row = {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1};
+  // One row per action: run, images (Latin, display mode, plain), navigation
+  // state, hold flag, hold menu, menu item and its argument.
+  // clang-format off
+  t[kActionSwitchLanguage] = {RunSwitchLanguage, -1, -1, -1, kLookupOtherLanguage,
+                              false, nullptr, kMenuSwitchLanguage, -1};
+  t[kActionSwitchDictionary] = {RunSwitchDictionary, -1, -1, -1, kLookupNextDict,
+                                false, DictionaryMenu, kMenuSwitchDictionary, -1};
+  t[kActionToggleList] = {RunToggleList, -1, -1, -1, kLookupToggleList, false, nullptr, kMenuToggleList, -1};
+  t[kActionBack] = {RunBack, -1, -1, -1, kLookupBack, false, nullptr, kMenuBack, -1};
+  t[kActionForward] = {RunForward, -1, -1, -1, kLookupForward, false, nullptr, kMenuForward, -1};
+  t[kActionPreviousEntry] = {RunPreviousEntry, 92, 92, 92, kNoNav, false, nullptr, 0, -1};
+  t[kActionNextEntry] = {RunNextEntry, 15, 15, 15, kNoNav, false, nullptr, 0, -1};
+  t[kActionCut] = {RunCut, 11, 11, 11, kNoNav, false, nullptr, kMenuCut, -1};
+  t[kActionCopy] = {RunCopy, 8, 8, 8, kNoNav, false, nullptr, kMenuCopy, -1};
+  t[kActionPaste] = {RunPaste, 65, 65, 65, kNoNav, false, nullptr, kMenuPaste, -1};
+  t[kActionClear] = {RunClear, 7, 7, 7, kNoNav, false, nullptr, kMenuClear, -1};
+  t[kActionSearchNow] = {RunSearchNow, 88, 88, 88, kNoNav, false, nullptr, 0, -1};
+  t[kActionPlayAudio] = {RunPlayAudio, 2, 2, 2, kNoNav, true, VolumeMenu, kMenuPlayAudio, -1};
+  t[kActionToggleCharset] = {RunToggleCharset, -1, -1, -1, kLookupDisplayMode, false, nullptr, kMenuToggleCharset, -1};
+  t[kActionUnused15] = {nullptr, -1, -1, -1, kNoNav, false, DefinitionOrListMenu, 0, -1};
+  t[kActionAddToFlashcards] = {RunAddToFlashcards, -1, -1, -1, kLookupAddCard,
+                               true, CategoryMenu, kMenuAddToFlashcards, -1};
+  t[kActionOpenFlashcards] = {RunOpenFlashcards, 20, 20, 20, kNoNav, false, nullptr, kMenuOpenFlashcards, -1};
+  t[kActionOpenReader] = {RunOpenReader, 54, 73, 72, kNoNav, false, nullptr, kMenuOpenReader, -1};
+  t[kActionAddEditEntry] = {RunAddEditEntry, 16, 16, 16, kNoNav, false, nullptr, kMenuAddEditEntry, -1};
+  t[kActionDeleteEntry] = {RunDeleteEntry, 13, 13, 13, kNoNav, false, nullptr, kMenuDeleteEntry, -1};
+  t[kActionCopyToInput] = {RunCopyToInput, 9, 9, 9, kNoNav, false, nullptr, kMenuCopyToInput, -1};
+  t[kActionSendToReader] = {RunSendToReader, 100, 100, 100, kNoNav, false, nullptr, kMenuSendToReader, -1};
+  t[kActionPopupDefinition] = {RunPopupDefinition, 68, 68, 68, kNoNav, false, nullptr, kMenuPopupDefinition, -1};
+  t[kActionMagnify] = {RunMagnify, 93, 93, 93, kNoNav, false, nullptr, 0, -1};
+  t[kActionCharInfo] = {RunCharInfo, 5, 5, 5, kNoNav, false, nullptr, kMenuCharInfo, -1};
+  t[kActionListPane] = {RunListPane, 51, 37, 37, kNoNav, true, ListSideMenu, 0, -1};
+  // "Input Text..." asks for side 3, which is the Input sheet.
+  t[kActionInputPane] = {RunInputPane, 50, 34, 34, kNoNav, true, InputSideMenu, kMenuInputText, kPaneFill};
+  t[kActionHandwritingPane] = {RunHandwritingPane, 49, 30, 27, kNoNav, false, nullptr, 0, -1};
+  t[kActionRadicalPane] = {RunRadicalPane, 71, 71, 71, kNoNav, false, nullptr, 0, -1};
+  t[kActionKeyboardPane] = {RunKeyboardPane, 35, 35, 35, kNoNav, false, nullptr, 0, -1};
+  t[kActionUnused31] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, kMenuUnused, -1};
+  t[kActionUnused32] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1};
+  t[kActionPreferences] = {RunPreferences, 69, 69, 69, kNoNav, false, nullptr, kMenuPreferences, -1};
+  t[kActionManageDicts] = {RunManageDicts, -1, -1, -1, kNoNav, false, nullptr, kMenuManageDicts, -1};
+  t[kActionAbout] = {RunAbout, -1, -1, -1, kNoNav, false, nullptr, kMenuAbout, -1};
+  t[kActionQuit] = {RunQuit, 19, 19, 19, kNoNav, false, nullptr, kMenuQuit, -1};
+  t[kActionUnused37] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1};
+  t[kActionFullText] = {RunFullText, 45, 21, 21, kNoNav, false, nullptr, kMenuFullText, -1};
+  t[kActionBackspace] = {RunBackspace, 3, 3, 3, kNoNav, false, nullptr, 0, -1};
+  t[kActionFullScreen] = {RunFullScreen, 104, 104, 104, kNoNav, false, nullptr, 0, -1};
+  // clang-format on
+  return t;
+}
+
+constexpr std::array<ActionRow, kLastAction + 1> kActions = ActionTable();
 
 const ActionRow& RowOf(int action) { return kActions[action >= kFirstAction && action <= kLastAction ? action : 0]; }
 

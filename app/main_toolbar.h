@@ -24,7 +24,8 @@ void RefreshToolBar();
 void RefreshDictButtonLabel();
 // Image index of an action's button (the session's navigation state for the
 // actions that follow it); -1 for none and for unbound or unknown actions.
+// The images come from the action table (app/main_actions.h) and the icon
+// preferences.
 int ActionImage(int action);
 // Image index of a navigation state; 0 for states without one.
 int NavStateImage(int state);
-// Both read the action table's images (app/main_actions.h).
