@@ -35,8 +35,6 @@ namespace {
 
 using mainfix::MainWindowTest;
 
-constexpr int32_t kPrefRadicalsOutsideDicts = 62;
-
 const TapholdState* Button(HWND parent, int id) {
   return static_cast<const TapholdState*>(GetControlState(GetDlgItem(parent, id), u"SorviTapholdInfo"));
 }
