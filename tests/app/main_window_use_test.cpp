@@ -1,11 +1,13 @@
-// The main window as a user meets it from one start to the next: a restart
-// shows the entry the user left.
+// The main window as a user meets it: a restart shows the entry the user
+// left; the history drop-down under the input field lies above everything
+// for the pen and the eye, and a tap on a row searches it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/dict_set.h"
+#include "platform/automation.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -66,6 +68,55 @@ TEST_F(MainWindowUseTest, ARestartShowsTheLastEntryAndItsRow) {
     EXPECT_EQ(ListInfo(1), GetDictEntryCount(engine(), slot));
     EXPECT_EQ(ListInfo(2), static_cast<uint32_t>(GetDictPositionOfEntry(engine(), slot, static_cast<int32_t>(entry))));
   }
+}
+
+// The drop-down opens over the definition: a tap on its second row puts that
+// query into the field and searches it, and the definition repainting
+// underneath does not show through.
+TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
+  SetPref(kPrefSearchDelay, 0);
+  ASSERT_NE(Pref(kPrefExtraButton), 0);
+  for (const char16_t* query : {u"good", u"zhongwen", u"person"}) {
+    SetInputText(query);
+    Pump();
+  }
+  ASSERT_EQ(LookupGetRecentQueryCount(session()), 3u);
+  WCHAR second[64] = {};
+  LookupGetRecentQueryText(session(), 1, second, 64);
+  ASSERT_EQ(std::u16string(second), u"zhongwen");
+
+  RECT field{};
+  GetClientRect(input(), &field);
+  ASSERT_TRUE(AutoTapWindow(input(), field.right - 3, field.bottom / 2));
+  Pump();
+  HWND drop = GetDlgItem(main_, kMainRecentList);
+  ASSERT_NE(drop, nullptr);
+  RECT dropRect{}, definitionRect{};
+  GetWindowRect(drop, &dropRect);
+  GetWindowRect(definition(), &definitionRect);
+  RECT over{};
+  ASSERT_TRUE(IntersectRect(&over, &dropRect, &definitionRect)) << "the drop-down lies over the definition";
+
+  // The definition repaints under the open list: the list stays on top.
+  RECT client{};
+  GetClientRect(drop, &client);
+  const auto rows = static_cast<int>(SendMessageW(drop, kListGetInfo, 4, 0));
+  ASSERT_GE(rows, 2);
+  const int rowHeight = client.bottom / rows;
+  std::vector<uint32_t> before;
+  for (int y = 0; y < client.bottom; y += 3) before.push_back(AutoGetPixel(drop, client.right / 2, y));
+  InvalidateRect(definition(), nullptr, TRUE);
+  UpdateWindow(definition());
+  std::vector<uint32_t> after;
+  for (int y = 0; y < client.bottom; y += 3) after.push_back(AutoGetPixel(drop, client.right / 2, y));
+  EXPECT_EQ(after, before);
+
+  ASSERT_TRUE(AutoTapWindow(drop, client.right / 2, rowHeight + rowHeight / 2));
+  Pump();
+  EXPECT_EQ(GetDlgItem(main_, kMainRecentList), nullptr);
+  EXPECT_EQ(InputText(), u"zhongwen");
+  EXPECT_EQ(Query(), u"zhongwen");
+  EXPECT_NE(DefinitionText().find(u"Chinese language"), std::u16string::npos);
 }
 
 }  // namespace
