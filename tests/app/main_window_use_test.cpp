@@ -1,13 +1,22 @@
 // The main window as a user meets it: a restart shows the entry the user
 // left; the history drop-down under the input field lies above everything
-// for the pen and the eye, and a tap on a row searches it.
+// for the pen and the eye, and a tap on a row searches it; writing over the
+// definition in the compact handwriting mode gives candidates.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/main_actions.h"
+#include "app/main_input.h"
+#include "app/main_toolbar.h"
 #include "engine/dict_set.h"
 #include "platform/automation.h"
+#include "tests/app/field_probe.h"
+#include "toolkit/control_capturebox.h"
+#include "toolkit/control_frame.h"
+#include "toolkit/control_grid.h"
+#include "toolkit/pane_layout.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -117,6 +126,67 @@ TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
   EXPECT_EQ(InputText(), u"zhongwen");
   EXPECT_EQ(Query(), u"zhongwen");
   EXPECT_NE(DefinitionText().find(u"Chinese language"), std::u16string::npos);
+}
+
+// The compact handwriting mode, chosen as the user does: the input pane at
+// the bottom, then the mode button from the palette box to the box in the
+// window. A stroke written with the pen over the definition is ink, and the
+// recogniser answers it at once.
+class CompactHandwritingTest : public MainWindowUseTest {
+ protected:
+  CompactHandwritingTest() { withRecognizer_ = true; }
+  std::u16string Candidates() const {
+    const auto* g = static_cast<const GridState*>(
+        GetControlState(GetDlgItem(main_, kMainCandidateGrid), u"SorviGridInfo"));
+    std::u16string s;
+    for (uint16_t i = 0; g && g->items && i < g->itemCount; ++i) s.push_back(static_cast<char16_t>(g->items[i]));
+    return s;
+  }
+};
+
+TEST_F(CompactHandwritingTest, AOneWrittenOverTheDefinitionIsAmongTheCandidates) {
+  ASSERT_NE(AppContextPointer->hwrEngine, nullptr);
+  ASSERT_EQ(Pref(kPrefAutoRecognize), -1) << "recognised at every stroke";
+  ASSERT_NE(Pref(kPrefWritingBoxOption), 0);
+  SetPref(kPrefInputKind, 0);
+  SetLayoutSetting10(engine(), 0);
+  ExecuteAction(27, 2);  // the input pane at the bottom
+  Pump();
+  RunToolButton(kMainInputModeButton, -1);  // palette box -> box in the window
+  Pump();
+  ASSERT_EQ(GetLayoutSetting10(engine()), 1);
+  ASSERT_EQ(WritingBoxWindow(), definition());
+
+  RECT r{};
+  GetWindowRect(definition(), &r);
+  const int y = (r.top + r.bottom) / 2;
+  const int left = r.left + (r.right - r.left) / 5, right = r.right - (r.right - r.left) / 5;
+  AutoPenDown(left, y);
+  for (int x = left; x <= right; x += 6) AutoPenMove(x, y);
+  AutoPenUp(right, y);
+  Pump();
+  const CaptureboxState* box = GetCaptureboxState(definition());
+  ASSERT_NE(box, nullptr) << "the definition hosts no writing box";
+  EXPECT_EQ(GetInkStrokeCount(box), 1);
+  EXPECT_NE(Candidates().find(u'一'), std::u16string::npos);
+  EXPECT_FALSE(ProbeHasSelection(definition())) << "the pen selected text";
+  // The candidates are on the screen: the grid shows and lays out a row
+  // of cells, and text is drawn in it.
+  HWND grid = GetDlgItem(main_, kMainCandidateGrid);
+  ASSERT_TRUE(IsWindowVisible(grid));
+  const auto* g = static_cast<const GridState*>(GetControlState(grid, u"SorviGridInfo"));
+    EXPECT_GE(g->rows, 1) << g->rect.height;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(AutoCaptureWindow(grid, &pixels, &w, &h));
+  // Inside the frame, in the first cell.
+  int dark = 0;
+  for (int y = 4; y < h - 4; ++y)
+    for (int x = 4; x < std::min(w - 4, 4 + static_cast<int>(g->cellWidth)); ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
+      dark += (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60;
+    }
+  EXPECT_GT(dark, 20) << "no character drawn in the candidate grid";
 }
 
 }  // namespace
