@@ -1,9 +1,11 @@
 // The main window as a user meets it: a restart shows the entry the user
 // left; the history drop-down under the input field lies above everything
 // for the pen and the eye, and a tap on a row searches it; writing over the
-// definition in the compact handwriting mode gives candidates.
+// definition in the compact handwriting mode gives candidates; the radical
+// page's stroke-count list drops whole and scrolls the grid to the count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,15 @@
 #include "app/main_input.h"
 #include "app/main_toolbar.h"
 #include "engine/dict_set.h"
+#include "engine/radical_table.h"
+#include "platform/controls.h"
 #include "platform/automation.h"
 #include "tests/app/field_probe.h"
 #include "toolkit/control_capturebox.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_grid.h"
 #include "toolkit/pane_layout.h"
+#include "tools/databuild/radical_tables.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -187,6 +192,93 @@ TEST_F(CompactHandwritingTest, AOneWrittenOverTheDefinitionIsAmongTheCandidates)
       dark += (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60;
     }
   EXPECT_GT(dark, 20) << "no character drawn in the candidate grid";
+}
+
+// The radical page with the input pane at the bottom, over a radical table
+// whose radical 人 has characters in 12 stroke sections of 12 each: the
+// combo's list has more rows than fit below it.
+class StrokeCountTest : public MainWindowUseTest {
+ protected:
+  static constexpr int kSections = 12;
+  void BeforeStart() override {
+    databuild::RadicalTablesSpec desc;
+    desc.id = 1;
+    desc.listB = {{0x4E00, 1, 1}, {0x4EBA, 2, 9}};
+    desc.listA = {0, 0, 1};
+    databuild::RadicalChars person;
+    person.radical = 9;
+    for (int s = 0; s < kSections; ++s) {
+      std::u16string section;
+      for (int i = 0; i < 12; ++i) section.push_back(static_cast<char16_t>(0x4EBB + s * 12 + i));
+      person.sections.push_back(section);
+    }
+    databuild::RadicalChars one;
+    one.radical = 1;
+    one.sections = {u"\u4E00"};
+    desc.radicals = {one, person};
+    databuild::DataFileSpec file;
+    file.shortName = u"Radicals";
+    std::string error;
+    ASSERT_EQ(databuild::AddRadicalTables(desc, &file, &error), 0) << error;
+    databuild::ByteVec bytes;
+    ASSERT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
+    tree_.Write("Program Files/Sorvi/radicals.pdb", bytes);
+  }
+  void SetUp() override {
+    MainWindowUseTest::SetUp();
+    SetPref(62, 1);  // radicals of characters outside the dictionaries too
+    SetPref(kPrefRadicalChar, 0x4EBA);
+    SetPref(kPrefRadicalStrokes, 2);
+    SetPref(kPrefInputKind, 1);
+    SetPref(kPrefInputSide, 2);
+    LayoutMainWindow(main_, false);
+    Pump();
+  }
+  const GridState* Grid() const {
+    return static_cast<const GridState*>(GetControlState(GetDlgItem(main_, kMainCandidateGrid), u"SorviGridInfo"));
+  }
+};
+
+// Each count chosen with the pen from the dropped list: the list has room for
+// every count inside the screen, the combo keeps the count and the grid
+// starts at its section; the combo has no scroll bar of its own.
+TEST_F(StrokeCountTest, ACountPickedFromTheDroppedListIsKeptAndScrollsTheGrid) {
+  HWND combo = GetDlgItem(main_, kMainStrokeCombo);
+  ASSERT_TRUE(IsWindowVisible(combo));
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), kSections);
+  RECT own{}, client{};
+  GetWindowRect(combo, &own);
+  GetClientRect(combo, &client);
+  EXPECT_GE(client.right, own.right - own.left - 2) << "the combo shows a scroll bar beside its field";
+  const GridState* grid = Grid();
+  ASSERT_GT(grid->columns, 0);
+  ASSERT_GT(grid->itemCount, static_cast<uint16_t>(grid->columns * grid->rows)) << "the grid must scroll";
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  for (int item : {9, 2, 11, 0}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(AutoTapWindow(combo, 4, 4));
+    Pump();
+    HWND drop = AutoFindWindow(nullptr, u"ComboLBox", -1);
+    ASSERT_NE(drop, nullptr);
+    RECT r{};
+    GetWindowRect(drop, &r);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, screenHeight);
+    const auto rowHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_GE(r.bottom - r.top, kSections * rowHeight) << "not every count has a row";
+    ASSERT_TRUE(AutoTapWindow(drop, 4, item * rowHeight + rowHeight / 2));
+    Pump();
+    EXPECT_FALSE(IsWindow(drop));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), item);
+    WCHAR shown[16] = {};
+    GetWindowTextW(combo, shown, 16);
+    WCHAR wanted[16] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(wanted));
+    EXPECT_EQ(std::u16string(shown), std::u16string(wanted));
+    const uint32_t start = GetRadicalSectionStart(engine(), static_cast<uint32_t>(item));
+    const uint32_t lines = (grid->itemCount + grid->columns - 1) / grid->columns;
+    EXPECT_EQ(grid->first, grid->columns * std::min<uint32_t>(start / grid->columns, lines - 1));
+  }
 }
 
 }  // namespace
