@@ -2,7 +2,8 @@
 // left; the history drop-down under the input field lies above everything
 // for the pen and the eye, and a tap on a row searches it; writing over the
 // definition in the compact handwriting mode gives candidates; the radical
-// page's stroke-count list drops whole and scrolls the grid to the count.
+// page's stroke-count list drops whole and scrolls the grid to the count;
+// Switch Dictionary goes round the dictionaries of the tool bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "toolkit/control_capturebox.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_grid.h"
+#include "toolkit/keyboard_layout.h"
 #include "toolkit/pane_layout.h"
 #include "tools/databuild/radical_tables.h"
 #include "tests/app/main_window_fixture.h"
@@ -279,6 +281,86 @@ TEST_F(StrokeCountTest, ACountPickedFromTheDroppedListIsKeptAndScrollsTheGrid) {
     const uint32_t lines = (grid->itemCount + grid->columns - 1) / grid->columns;
     EXPECT_EQ(grid->first, grid->columns * std::min<uint32_t>(start / grid->columns, lines - 1));
   }
+}
+
+// Two word dictionaries and a character dictionary, as the device data has
+// one of each and a user may add a second word dictionary. A character
+// dictionary is in the switch's hold menu but, by its default options, not in
+// the tool bar's cycle: from it the switch goes to a word dictionary; from
+// the only word dictionary of the cycle it has nowhere to go.
+class SwitchDictionaryTest : public MainWindowUseTest {
+ protected:
+  void BeforeStart() override {
+    using searchfix::Row;
+    databuild::DataFileSpec file;
+    file.shortName = u"Characters";
+    databuild::DictionarySpec dict = searchfix::CharDict({Row(u"好", u"好", "hao3", {u"good"})}, 7);
+    std::string error;
+    ASSERT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;
+    databuild::ByteVec bytes;
+    ASSERT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
+    tree_.Write("Program Files/Sorvi/chars.pdb", bytes);
+    if (secondWordDictionary_) tree_.Write("Program Files/Sorvi/more.pdb", mainfix::FixtureDictionary(2, u"More"));
+  }
+  std::u16string Current() const {
+    WCHAR name[40] = {};
+    LookupGetDictMenuName(session(), name, 40);
+    return name;
+  }
+  // The dictionary the hold menu lists at `name`, picked there.
+  void PickInHoldMenu(const std::u16string& name) {
+    for (uint32_t n = 0; n < LookupCountCycleDicts(session(), 3); ++n) {
+      WCHAR item[40] = {};
+      LookupGetCycleDictMenuName(session(), 3, n, item, 40);
+      if (name == item) {
+        ExecuteAction(kActionSwitchDictionary, static_cast<int>(n));
+        Pump();
+        return;
+      }
+    }
+    ADD_FAILURE() << "not in the hold menu";
+  }
+  bool secondWordDictionary_ = true;
+};
+
+TEST_F(SwitchDictionaryTest, TheButtonTheMenuAndEnterChangeTheDictionary) {
+  const uint32_t button = FindKeyInKeyLists(engine(), kMainPaneControls.data(), kActionSwitchDictionary);
+  ASSERT_NE(button, 0u) << "no tool button is bound to the switch";
+  ASSERT_EQ(Pref(kPrefEnterAction), kActionSwitchDictionary);
+  struct Route {
+    const char* name;
+    void (*run)(HWND main, HWND button);
+  } routes[] = {
+      {"the tool button", [](HWND, HWND b) { AutoTapWindow(b, 4, 4); }},
+      {"the menu item", [](HWND m, HWND) { SendMessageW(m, WM_COMMAND, kMenuSwitchDictionary, 0); }},
+      {"Enter", [](HWND m, HWND) { SendMessageW(m, WM_KEYDOWN, VK_RETURN, 0); }},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.name);
+    const std::u16string before = Current();
+    r.run(main_, GetDlgItem(main_, static_cast<int>(button)));
+    Pump();
+    EXPECT_NE(Current(), before);
+    EXPECT_NE(Current(), u"Characters");
+  }
+}
+
+class OneWordDictionaryTest : public SwitchDictionaryTest {
+ protected:
+  OneWordDictionaryTest() { secondWordDictionary_ = false; }
+};
+
+TEST_F(OneWordDictionaryTest, FromTheCharacterDictionaryTheSwitchReturnsToTheWords) {
+  const std::u16string words = Current();
+  ASSERT_NE(words, u"Characters");
+  PickInHoldMenu(u"Characters");
+  ASSERT_EQ(Current(), u"Characters");
+  ExecuteAction(kActionSwitchDictionary, -1);
+  Pump();
+  EXPECT_EQ(Current(), words);
+  ExecuteAction(kActionSwitchDictionary, -1);
+  Pump();
+  EXPECT_EQ(Current(), words) << "the only dictionary of the tool bar's cycle";
 }
 
 }  // namespace
