@@ -268,6 +268,9 @@ void RefillInputSection() {
   switch (GetPref(engine, kPrefInputKind)) {
     case 0:
       ShowCandidates();
+      // The relayout turned the panes' ink off: the box in the window
+      // takes the pen again when its option is on.
+      ApplyWritingBoxOption();
       break;
     case 1:
       FillRadicalGrid(GetPref(engine, kPrefRadicalStrokes), GetPref(engine, kPrefRadicalChar));

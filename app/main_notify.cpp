@@ -183,9 +183,11 @@ void ToggleRecentList(HWND window) {
   list.itemCount = LookupGetRecentQueryCount(Session());
   list.fontSlot = App()->fontId;
   list.fontSize = kRecentListSize;
-  CreateWindowExW(0, kListClassName, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, corner.x, corner.y,
-                  field.right - field.left, ScaleByDpi(kRecentListHeight), window,
-                  reinterpret_cast<HMENU>(static_cast<intptr_t>(kMainRecentList)), AppInstance, &list);
+  HWND open = CreateWindowExW(0, kListClassName, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, corner.x,
+                              corner.y, field.right - field.left, ScaleByDpi(kRecentListHeight), window,
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(kMainRecentList)), AppInstance, &list);
+  // A new child starts below its siblings: the list drops over them.
+  if (open) SetWindowPos(open, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void OnResultTap(HWND list, UINT code) {

@@ -216,7 +216,9 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return -1;
       }
       CreateMainWindowChildren(hwnd);
-      StartSearch(MainWindow.inputField, nullptr, false, true);
+      // Forced, so that an empty field still shows the entry and row the
+      // session restored (or the first one of a fresh start).
+      StartSearch(MainWindow.inputField, nullptr, true, true);
       MainWindow.fullScreenGuard = 0;
       MainWindow.activateInfo = SHACTIVATEINFO{};
       MainWindow.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;

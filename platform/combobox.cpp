@@ -76,12 +76,27 @@ void Drop(HWND hwnd, Combo* c) {
   if (!IsWindow(hwnd) || c->popup) return;
   RECT wr;
   GetWindowRect(hwnd, &wr);
-  int rows = std::max(1, static_cast<int>(c->list.items.size()));
-  int height = std::max(c->rowHeight, c->dropHeight - FieldHeight(c));
-  height = std::min(height, rows * c->rowHeight) + 2;
-  int screenH = GetSystemMetrics(SM_CYSCREEN);
+  // Room for every row, below the field or else above it; when neither side
+  // has it, the roomier side, filled with whole rows (the rest scroll).
+  // The list never leaves the screen.
+  const int rowH = std::max(1, c->rowHeight);
+  const int rows = std::max(1, static_cast<int>(c->list.items.size()));
+  const int want = rows * rowH + 2;
+  const int below = GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(wr.bottom);
+  const int above = static_cast<int>(wr.top);
+  auto fitted = [&](int room) { return std::max(1, (room - 2) / rowH) * rowH + 2; };
+  int height = want;
   int y = wr.bottom;
-  if (y + height > screenH && wr.top - height >= 0) y = wr.top - height;
+  if (want > below) {
+    if (want <= above) {
+      y = wr.top - want;
+    } else if (above > below) {
+      height = fitted(above);
+      y = wr.top - height;
+    } else {
+      height = fitted(below);
+    }
+  }
   HWND root = GetAncestor(hwnd, GA_ROOT);
   c->hot = c->list.sel;
   c->list.top = 0;
@@ -210,6 +225,11 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->rowHeight = ctl::RowHeight();
       st->dropHeight = cs ? cs->cy : 0;
       ctl::SetState(hwnd, st);
+      // WS_VSCROLL is the dropped list's: the field has no bar of its own,
+      // though its style keeps the bit as it was given.
+      const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+      ShowScrollBar(hwnd, SB_BOTH, FALSE);
+      SetWindowLongPtrW(hwnd, GWL_STYLE, style);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:

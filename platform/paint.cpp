@@ -63,6 +63,37 @@ void InvalidateLocked(Window* w, const RECT* rect, bool erase) {
   }
 }
 
+void InvalidateCoveringLocked(Window* w, const RECT& drawn) {
+  // `area`: what was drawn, in the parent's client coordinates of `x`.
+  RECT in = NonClientInsets(w);
+  RECT area{drawn.left + w->rect.left + in.left, drawn.top + w->rect.top + in.top, drawn.right + w->rect.left + in.left,
+            drawn.bottom + w->rect.top + in.top};
+  area = Intersect(area, w->rect);
+  for (Window* x = w; x->parent && !RectEmpty(area);) {
+    Window* p = Find(x->parent);
+    if (!p) return;
+    for (HWND h : p->children) {
+      if (h == x->handle) break;  // the rest lie below
+      Window* s = Find(h);
+      if (!s || !(s->style & WS_VISIBLE) || s->destroying) continue;
+      RECT over = Intersect(area, s->rect);
+      if (RectEmpty(over)) continue;
+      s->ncDirty = true;
+      RECT sin = NonClientInsets(s);
+      RECT local{over.left - s->rect.left - sin.left, over.top - s->rect.top - sin.top,
+                 over.right - s->rect.left - sin.left, over.bottom - s->rect.top - sin.top};
+      InvalidateLocked(s, &local, true);
+    }
+    // On to the parent's level: its client area clips what was drawn.
+    RECT pin = NonClientInsets(p);
+    RECT client{0, 0, ClientWidth(p), ClientHeight(p)};
+    area = Intersect(area, client);
+    area = RECT{area.left + p->rect.left + pin.left, area.top + p->rect.top + pin.top, area.right + p->rect.left + pin.left,
+                area.bottom + p->rect.top + pin.top};
+    x = p;
+  }
+}
+
 void InvalidateCoveredLocked(Window* w) {
   if (w->parent) {
     if (Window* p = Find(w->parent)) InvalidateLocked(p, &w->rect, true);
@@ -274,7 +305,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (paint && paint->hdc) ReleaseSurfaceDC(paint->hdc);
+  if (paint && paint->hdc) {
+    ReleaseSurfaceDC(paint->hdc);
+    Lock lk(S().mutex);
+    if (Window* w = Find(hwnd)) InvalidateCoveringLocked(w, paint->rcPaint);
+  }
   CaretRestoreAfterPaint(hwnd);
   MarkScreenDirty();
   return TRUE;
@@ -293,6 +328,10 @@ HDC GetDC(HWND hwnd) {
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   if (!ReleaseSurfaceDC(dc)) return DeleteDC(dc) ? 1 : 0;
+  {
+    Lock lk(S().mutex);
+    if (Window* w = Find(hwnd)) InvalidateCoveringLocked(w, RECT{0, 0, ClientWidth(w), ClientHeight(w)});
+  }
   CaretRestoreAfterPaint(hwnd);
   MarkScreenDirty();
   return 1;

@@ -208,6 +208,10 @@ void KillTimersOf(HWND hwnd);  // State::mutex held
 // ---- Painting ----
 // Adds to the update area (client coordinates; null = all), children too.
 void InvalidateLocked(Window* w, const RECT* rect, bool erase);
+// A window drew `drawn` (its client coordinates): the siblings above it, and
+// above each of its ancestors, that overlap it are marked for repainting so
+// that they end up on top (siblings never show through one another).
+void InvalidateCoveringLocked(Window* w, const RECT& drawn);
 // Marks the area a window covers in its parent for repainting (or the screen).
 void InvalidateCoveredLocked(Window* w);
 // The first window of the thread that needs painting (tree order, parents

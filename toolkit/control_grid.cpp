@@ -181,6 +181,12 @@ void LayoutGrid(GridState* s) {
     }
     s->columns = static_cast<uint16_t>(width / cellW);
     s->rows = static_cast<uint16_t>(height / cellH);
+    // A grid lower or narrower than one cell still shows one that way: the
+    // compact writing strip is lower than the line of a tall CJK face.
+    if (s->rect.width > 0 && s->rect.height > 0) {
+      if (!s->columns) s->columns = 1;
+      if (!s->rows) s->rows = 1;
+    }
   }
   if (!s->columns || !s->rows) return;
   int w = std::max(0, s->rect.width - 1);

@@ -10,6 +10,8 @@ void ProbeSetSelection(HWND field, uint32_t start, uint32_t end) {
   SendMessageW(field, kFieldSetSelection, start, end);
 }
 
+bool ProbeHasSelection(HWND field) { return SendMessageW(field, kFieldGetSelection, 0, 0) != 0; }
+
 namespace {
 
 constexpr uint32_t kFlags[] = {0, kFieldPenHeld, kFieldPenDragged, kFieldPenInSelection, kFieldPenDoubleTap};

@@ -10,6 +10,8 @@
 
 // Selects start..end in a SorviFieldClass field.
 void ProbeSetSelection(HWND field, uint32_t start, uint32_t end);
+// Whether the field has a selection that is not empty.
+bool ProbeHasSelection(HWND field);
 
 enum ProbeGesture : int {
   kProbeTap,             // a plain tap

@@ -80,7 +80,7 @@ class LookupTool : public ::testing::Test {
 
   void WriteDictionary() {
     using searchfix::Row;
-    const std::vector<searchfix::CedictRow> rows = {
+    WriteDictionary({
         Row(u"你", u"你", "ni3", {u"you (informal)"}),
         Row(u"好", u"好", "hao3", {u"good", u"well"}),
         Row(u"好", u"好", "hao4", {u"to be fond of"}),
@@ -92,7 +92,9 @@ class LookupTool : public ::testing::Test {
         Row(u"泥", u"泥", "ni2", {u"mud"}),
         Row(u"号", u"號", "hao4", {u"number"}),
         Row(u"绿", u"綠", "lu:4", {u"green"}),
-    };
+    });
+  }
+  void WriteDictionary(const std::vector<searchfix::CedictRow>& rows) {
     db::DictionarySpec dict = searchfix::ChineseDict(rows, 1, u"Test");
     db::DataFileSpec file;
     file.shortName = u"Test";
@@ -278,6 +280,43 @@ TEST_F(LookupTool, QueriesAreTakenAsTheMainWindowsFieldTakesThem) {
     }
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(HasHeadword(run, c.headword)) << run.out;
+  }
+}
+
+// The session selects a row of its own for a query with a leading capital
+// (a capitalised reading) and the window shows the list from there; the
+// tool lists from row 0 and names that row, so that both agree.
+TEST_F(LookupTool, NamesTheRowTheWindowSelects) {
+  using searchfix::Row;
+  WriteDictionary({
+      Row(u"里", u"裡", "li3", {u"inside"}),
+      Row(u"理", u"理", "li3", {u"reason"}),
+      Row(u"李", u"李", "Li3", {u"surname Li"}),
+      Row(u"礼", u"禮", "li3", {u"gift"}),
+  });
+  struct Case {
+    const char* query;
+    const char* selected;  // the headword of the row named; null: none named
+  } cases[] = {
+      {"Li", "李"},
+      {"li", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const ToolRun run = RunTool({"--root", Root(), c.query});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_GE(run.rows.size(), 2u) << run.out;
+    const std::string marker = "(the window selects row ";
+    const size_t at = run.out.find(marker);
+    if (!c.selected) {
+      EXPECT_EQ(at, std::string::npos) << run.out;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const size_t row = std::stoul(run.out.substr(at + marker.size()));
+    ASSERT_LT(row, run.rows.size());
+    EXPECT_NE(row, 0u);
+    EXPECT_EQ(run.rows[row][2], c.selected) << run.out;
   }
 }
 

@@ -166,6 +166,61 @@ TEST_F(ComboFixture, PickingFromTheDroppedListNotifiesInOrder) {
   EXPECT_EQ(Codes(60), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
+// The dropped list has a row for every item and stays inside the screen:
+// below the field when the rows fit there, else above it, else on the
+// roomier side in whole rows (the rest scroll). WS_VSCROLL is the list's:
+// the field itself shows no bar.
+TEST_F(ComboFixture, TheDroppedListHasRoomForItsRowsInsideTheScreen) {
+  Make();
+  const int screenH = GetSystemMetrics(SM_CYSCREEN);
+  MoveWindow(d, 0, 0, 480, screenH, TRUE);
+  RECT own{}, client{};
+  GetWindowRect(cb, &own);
+  GetClientRect(cb, &client);
+  EXPECT_GE(client.right, own.right - own.left - 2) << "a scroll bar beside the field";
+  const auto rowH = static_cast<int>(SendMessageW(cb, CB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(rowH, 0);
+  struct Case {
+    const char* where;
+    int fieldTop;
+    int items;
+    int side;  // 1 below, -1 above, 0 the roomier side, cut to whole rows
+  } cases[] = {
+      {"near the top", 10, 5, 1},
+      {"near the bottom", screenH - 3 * rowH, 5, -1},
+      {"more rows than the screen holds", screenH / 3, screenH / rowH + 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < c.items; ++i) SendMessageW(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+    MoveWindow(cb, 4, c.fieldTop, 100, 80, TRUE);
+    GetWindowRect(cb, &own);
+    SendMessageW(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND popup = Popup();
+    ASSERT_NE(popup, nullptr);
+    RECT r{};
+    GetWindowRect(popup, &r);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, screenH);
+    if (c.side == 1) {
+      EXPECT_EQ(r.top, own.bottom);
+      EXPECT_EQ(r.bottom - r.top, c.items * rowH + 2);
+    } else if (c.side == -1) {
+      EXPECT_EQ(r.bottom, own.top);
+      EXPECT_EQ(r.bottom - r.top, c.items * rowH + 2);
+    } else {
+      EXPECT_TRUE(r.top == own.bottom || r.bottom == own.top);
+      EXPECT_EQ((r.bottom - r.top - 2) % rowH, 0);
+      EXPECT_GT(r.bottom - r.top, screenH / 2);
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+      GetScrollInfo(popup, SB_VERT, &si);
+      EXPECT_EQ(si.nMax + 1, c.items) << "the rows that do not fit scroll";
+    }
+    SendMessageW(cb, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+}
+
 TEST_F(ComboFixture, CancellingKeepsTheSelection) {
   Make();
   SetFocus(cb);

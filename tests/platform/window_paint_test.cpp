@@ -94,6 +94,56 @@ TEST_F(PaintTest, ChildrenRepaintAfterTheirParentAndClipToThemselves) {
   EXPECT_EQ(AutoGetPixel(top, 60, 60), kBlue);
 }
 
+// A child that paints, or draws through its own DC, under a sibling above it
+// (a list dropped over a pane) does not show through it: the sibling above
+// paints again over the place. Its own parent's sibling above covers it too.
+TEST_F(PaintTest, ASiblingAboveStaysOnTopWhenTheOneBelowDraws) {
+  HWND top = Top(0, 52, 200, 200);
+  HWND below = Child(top, 1, 0, 0, 100, 100);
+  HWND above = Child(top, 2, 50, 50, 100, 100);
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  HWND inner = Child(below, 3, 40, 40, 60, 60);  // reaches under `above` too
+  Painter painter;
+  painter.colours = {{top, RGB(0, 0, 255)}, {below, RGB(255, 0, 0)}, {above, RGB(0, 255, 0)}, {inner, RGB(255, 255, 255)}};
+  TheHook() = std::ref(painter);
+  InvalidateRect(top, nullptr, TRUE);
+  PumpPendingMessages();
+  ASSERT_EQ(AutoGetPixel(top, 60, 60), kGreen);
+  struct Case {
+    const char* how;
+    HWND drawer;
+    bool throughDc;
+    POINT covered;  // where the sibling above must still show (top's client)
+    POINT own;      // where the drawer's own colour shows
+    std::uint32_t ownColour;
+  } cases[] = {
+      {"a paint", below, false, {60, 60}, {10, 10}, kRed},
+      {"a drawing through its DC", below, true, {70, 70}, {20, 5}, kRed},
+      {"a child of the window below", inner, false, {95, 95}, {45, 45}, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.throughDc) {
+      HDC dc = GetDC(c.drawer);
+      RECT all{0, 0, 100, 100};
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      FillRect(dc, &all, red);
+      DeleteObject(red);
+      ReleaseDC(c.drawer, dc);
+    } else {
+      InvalidateRect(c.drawer, nullptr, TRUE);
+      UpdateWindow(c.drawer);
+    }
+    EXPECT_EQ(AutoGetPixel(top, c.covered.x, c.covered.y), kGreen);
+    EXPECT_EQ(AutoGetPixel(top, c.own.x, c.own.y), c.ownColour);
+  }
+  // The sibling above draws nothing of the one below: no repaint goes down.
+  painter.order.clear();
+  InvalidateRect(above, nullptr, TRUE);
+  PumpPendingMessages();
+  EXPECT_EQ(painter.order, (std::vector<HWND>{above}));
+}
+
 TEST_F(PaintTest, WindowCaptureAndPng) {
   HWND top = Top(20, 80, 64, 48);
   HWND child = Child(top, 1, 8, 8, 16, 16);

@@ -132,6 +132,41 @@ TEST_F(GridTest, ScrollsByLinesOnTheVerticalBarOrSidewaysWhenNarrow) {
   EXPECT_EQ(State()->first, 1);
 }
 
+// A fitted grid lower or narrower than one cell of its font (the compact
+// writing strip under a tall face) still has one row or one column: its
+// characters show and can be tapped. A grid of no size has none.
+TEST_F(GridTest, AGridSmallerThanACellStillShowsOneRowAndOneColumn) {
+  const uint16_t size = 20;
+  auto [cw, ch] = Cell(size);
+  ASSERT_GT(ch, 6);
+  struct Case {
+    const char* what;
+    int w, h;
+    int columns, rows;
+  } cases[] = {
+      {"lower than a cell", 3 * cw + 4, ch + 2, 3, 1},
+      {"narrower than a cell", cw, 2 * ch + 4, 1, 2},
+      {"no height", 3 * cw + 4, 0, 3, 0},
+  };
+  GridCreateParams p{};
+  p.fontSize = size;
+  const uint16_t one[] = {0x4E00};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeGrid(&p, c.w, c.h);
+    Lend(one, 1);
+    EXPECT_EQ(State()->columns, c.columns);
+    EXPECT_EQ(State()->rows, c.rows);
+    if (c.rows > 0) {
+      notes_.clear();
+      TapCell(0, 0);
+      ASSERT_FALSE(notes_.empty());
+      EXPECT_EQ(notes_.back().payload.grid.value1, 0x4E00u);
+    }
+    DestroyWindow(grid_);
+  }
+}
+
 class FixedGridTest : public GridTest {
  protected:
   void SetUp() override {

@@ -361,6 +361,12 @@ int main(int argc, char** argv) {
                   Utf8(head).c_str(), Utf8(pinyin).c_str(), Utf8(first).c_str());
     }
     if (shown < rows.size()) std::printf("(%zu more rows)\n", rows.size() - shown);
+    // The window shows the list from the row the session selects: a leading
+    // capital letter or homograph number picks a row of its own.
+    uint32_t selected = 0;
+    LookupGetCounts(session, nullptr, &selected);
+    if (LookupIsShowingResults(session) && selected != 0 && selected < rows.size())
+      std::printf("(the window selects row %u)\n", static_cast<unsigned>(selected));
     if (options.entry >= 0) {
       // The definition as the main window would show it after the row is chosen.
       if (LookupIsShowingResults(session)) LookupShowEntryAt(session, static_cast<uint32_t>(options.entry));
