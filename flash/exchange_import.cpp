@@ -973,8 +973,9 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     *length = 0;
     return 0;  // only an incomplete character: wait for more bytes
   }
+  // The block may hold many lines: the limit applies to each line below,
+  // not to what the block adds.
   const size_t buffered = im->line.size();
-  if (buffered + units + 1 > kImportLineMax + 1) return 1;  // a line longer than any we accept
   im->line.resize(buffered + units + 1);
   uint32_t used = take, written = 0;
   if (units > 0 &&
@@ -1005,7 +1006,12 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
   for (;;) {
     while (pos < size && (IsLineEnd(text[pos]) || text[pos] == 0xFEFF || text[pos] == 0xFFFE)) ++pos;
     if (pos >= size || text[pos] == 0) break;
-    const uint32_t used = ParseImportTextLine(im, text + pos, size - pos, final);
+    // A line longer than any we accept fails however the blocks fall, also
+    // one still open at the end of the block.
+    uint32_t end = pos;
+    while (end < size && !IsLineEnd(text[end]) && text[end] != 0) ++end;
+    if (end - pos > kImportLineMax) im->cancel = true;
+    const uint32_t used = im->cancel ? 0 : ParseImportTextLine(im, text + pos, size - pos, final);
     if (im->cancel) {
       RollBackAll(ChunkDatabases(im));
       ForgetUncommittedLog(im);

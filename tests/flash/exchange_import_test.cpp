@@ -177,10 +177,12 @@ class ImportTest : public FlashTest {
     return FindCategoryByName(store, reinterpret_cast<const WCHAR*>(name.c_str()), parent, 0);
   }
 
-  // A new engine over the store and a data file with the GB-2312 code page.
+  // A new engine over the store and a data file with the GB-2312 and Big5
+  // code pages.
   void OpenWithCodePages() {
     Destroy();
-    const databuild::DataFileSpec desc = textfix::CodePageFile({&textfix::CodePage(databuild::kCodePageGb2312)});
+    const databuild::DataFileSpec desc = textfix::CodePageFile(
+        {&textfix::CodePage(databuild::kCodePageGb2312), &textfix::CodePage(databuild::kCodePageBig5)});
     databuild::ByteVec bytes;
     std::string error;
     ASSERT_EQ(databuild::BuildDataFile(desc, &bytes, nullptr, &error), 0) << error;
@@ -325,6 +327,35 @@ TEST_F(ImportTest, LongLineImportsAndOverlongLineFails) {
   Fresh();
   EXPECT_NE(Import("w\t\t" + std::string(kImportLineMax + 10, 'd') + "\n", 65536), 0);
   EXPECT_EQ(Cards(), 0);
+}
+
+TEST_F(ImportTest, LineLimitCountsEachLineNotTheBlock) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  OpenWithCodePages();
+  // The first line is as long as any accepted; the second follows it in
+  // the same block.
+  const std::u16string longest = u"w\t\t" + std::u16string(kImportLineMax - 3, u'd');
+  const std::u16string text = longest + u"\nx\t\ty\n";
+  auto bytesOf = [](uint32_t encoding, const std::u16string& t) {
+    if (encoding == kImportUtf16Le) return Utf16Le(t);
+    if (encoding == kImportUtf16Be) return Utf8ToUtf16Be(t);
+    return std::string(t.begin(), t.end());  // ASCII reads the same in the others
+  };
+  for (uint32_t encoding : {kImportGb2312, kImportBig5, kImportUtf8, kImportUtf16Le, kImportUtf16Be}) {
+    for (uint32_t block : {0u, 65536u}) {
+      SCOPED_TRACE("encoding " + std::to_string(encoding) + " block " + std::to_string(block));
+      OnStore("DELETE FROM sorvi_flash_cards");
+      settings.encoding = encoding;
+      ASSERT_EQ(Import(bytesOf(encoding, text), block), 0);
+      EXPECT_EQ(Cards(), 2);
+      EXPECT_EQ(Count("SELECT max(length(defn)) FROM sorvi_flash_cards"), kImportLineMax - 3);
+      // One unit more fails, in one block or in many.
+      OnStore("DELETE FROM sorvi_flash_cards");
+      EXPECT_NE(Import(bytesOf(encoding, longest + u"d\nx\t\ty\n"), block), 0);
+      EXPECT_EQ(Cards(), 0);
+    }
+  }
 }
 
 TEST_F(ImportTest, DuplicatePoliciesAndAnswers) {
