@@ -53,7 +53,8 @@ size_t NameLength(const WCHAR* s) {
 
 void CopyName(WCHAR* to, const WCHAR* from) {
   size_t n = std::min<size_t>(NameLength(from), kCategoryNameMax - 1);
-  std::memcpy(to, from, n * sizeof(WCHAR));
+  // A row whose name is NULL gives no text at all.
+  if (n > 0) std::memcpy(to, from, n * sizeof(WCHAR));
   to[n] = 0;
 }
 

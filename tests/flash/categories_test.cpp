@@ -153,6 +153,17 @@ TEST_F(CategoryTest, ALoopInTheFileEndsEveryWalk) {
   LocalFree(all);
 }
 
+TEST_F(CategoryTest, ARowWithoutANameLoadsAsAnEmptyName) {
+  OnStore("INSERT INTO sorvi_flash_categories (id, name, parent, sort) VALUES (5, NULL, -2, 1), (6, 'B', 5, 1)");
+  UnloadCategories(store);
+  EXPECT_EQ(GetCategoryCount(store), 2);
+  EXPECT_EQ(ShowUtf16(Name(5)), ShowUtf16(u""));
+  EXPECT_EQ(GetCategoryDepth(store, 6), 1);
+  WCHAR path[64];
+  ASSERT_EQ(GetCategoryPath(store, 6, path, 64), 0);
+  EXPECT_EQ(ShowUtf16(path), ShowUtf16(u"B"));  // an empty name adds no segment
+}
+
 TEST_F(CategoryTest, DeleteAndMergeRefusePseudoIdsAndKeepOneAssignment) {
   const int32_t parent = Make(u"Parent");
   const int32_t child = Make(u"Child", parent);
