@@ -880,6 +880,17 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
       // A length of 0 would mean "up to a 0 byte" to the decoder.
       const uint32_t size =
           take ? GetDecodedTextSize(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes), &take) : 0;
+      // The UTF-8 decoder stops at a 0 byte, and the bytes behind it would
+      // never reach the parser: XML holds no NUL, so the file fails, as one
+      // that ends inside a character does. (UTF-16 units reach the parser,
+      // which refuses a 0 unit itself.)
+      const bool nul = im->settings.encoding != kImportUtf16Be && take < *length &&
+                       std::memchr(bytes + take, 0, std::min(*length - take, 4u)) != nullptr;
+      if (nul || (final && take < *length)) {
+        RollBackAll(ChunkDatabases(im));
+        ForgetUncommittedLog(im);
+        return 1;
+      }
       void* buffer = XML_GetBuffer(im->parser, static_cast<int>(size + 2));
       uint32_t used = take, written = 0;
       if (buffer &&
@@ -960,29 +971,66 @@ uint32_t ParseImportTextLine(FlashImport* im, const char16_t* text, uint32_t ava
   return end;
 }
 
+// Decodes the whole characters of `bytes` behind the buffered units and
+// sets *used to the bytes taken; what is left is a character cut at the end
+// of the block. A NUL is no character of a line: it is passed over in every
+// encoding, and so is a character it cuts short, so that it neither ends
+// the block nor hides the rest of the file. false when decoding fails.
+bool DecodeTextBytes(FlashImport* im, const uint8_t* bytes, uint32_t length, bool final, uint32_t* used) {
+  DictEngine* engine = im->engine;
+  const uint32_t encoding = im->settings.encoding;
+  const bool wide = encoding == kImportUtf16Le || encoding == kImportUtf16Be;
+  // The longest character of the byte encodings (UTF-8).
+  constexpr uint32_t kLongestCharacter = 4;
+  uint32_t at = 0;
+  while (at < length) {
+    if (!wide && bytes[at] == 0) {
+      ++at;
+      continue;
+    }
+    // The decoders stop at a 0 byte of their own; a length of 0 would mean
+    // "up to a 0 byte" to them, so `take` is never 0 here.
+    uint32_t take = length - at;
+    const char* from = reinterpret_cast<const char*>(bytes + at);
+    const uint32_t units = GetDecodedTextSize(engine, encoding, from, &take) / 2;
+    const size_t buffered = im->line.size();
+    im->line.resize(buffered + units + 1);
+    uint32_t taken = take, written = 0;
+    if (units > 0 && DecodeTextToWide(engine, encoding, from, reinterpret_cast<WCHAR*>(im->line.data() + buffered),
+                                      units + 1, &taken, &written) != 0)
+      return false;
+    im->line.resize(buffered + written / 2);
+    at += taken;
+    if (wide) {
+      // Every whole unit is taken; an odd byte left waits for its pair.
+      im->line.erase(std::remove(im->line.begin() + static_cast<std::ptrdiff_t>(buffered), im->line.end(), 0),
+                     im->line.end());
+      break;
+    }
+    if (at >= length || bytes[at] == 0) continue;
+    // Stopped on a character: one a NUL cuts short is dropped with it; one
+    // the block cuts short waits for the next block.
+    uint32_t nul = at;
+    while (nul < length && nul - at < kLongestCharacter && bytes[nul] != 0) ++nul;
+    if (nul >= length || bytes[nul] != 0) break;
+    at = nul;
+  }
+  *used = final ? length : at;
+  return true;
+}
+
 // 0, or 1 when the import failed or was cancelled (the open chunk rolled
 // back).
 int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
-  DictEngine* engine = im->engine;
-  const uint32_t encoding = im->settings.encoding;
-  uint32_t take = *length;
-  // A length of 0 would mean "up to a 0 byte" to the decoder.
-  const uint32_t units =
-      take ? GetDecodedTextSize(engine, encoding, reinterpret_cast<const char*>(bytes), &take) / 2 : 0;
-  if (take == 0 && *length > 0 && units == 0 && !final) {
+  // The block may hold many lines: the limit applies to each line below,
+  // not to what the block adds.
+  const size_t before = im->line.size();
+  uint32_t used = 0;
+  if (!DecodeTextBytes(im, bytes, *length, final, &used)) return 1;
+  if (used == 0 && im->line.size() == before && *length > 0 && !final) {
     *length = 0;
     return 0;  // only an incomplete character: wait for more bytes
   }
-  // The block may hold many lines: the limit applies to each line below,
-  // not to what the block adds.
-  const size_t buffered = im->line.size();
-  im->line.resize(buffered + units + 1);
-  uint32_t used = take, written = 0;
-  if (units > 0 &&
-      DecodeTextToWide(engine, encoding, reinterpret_cast<const char*>(bytes),
-                       reinterpret_cast<WCHAR*>(im->line.data() + buffered), units + 1, &used, &written) != 0)
-    return 1;
-  im->line.resize(buffered + written / 2);
   *length = used;
 
   if (im->firstBlock) {

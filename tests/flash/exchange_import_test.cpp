@@ -562,6 +562,41 @@ std::string ManyLines(int n, int categoryAt) {
   return out;
 }
 
+TEST_F(ImportTest, NulBytesArePassedOverAndTheRestOfTheFileImports) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  OpenWithCodePages();
+  using namespace std::string_literals;
+  const std::string rest = ManyLines(300, -1);
+  const std::u16string wideRest(rest.begin(), rest.end());
+  struct Case {
+    const char* what;
+    uint32_t encoding;
+    std::string bytes;
+    const char16_t* first;  // the first card's texts
+  } cases[] = {
+      {"UTF-8 line of a NUL", kImportUtf8, "one\tyi1\tfirst\n\0"s + rest, u"one||yi1|first"},
+      {"UTF-8 NUL inside a line", kImportUtf8, "o\0ne\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"UTF-8 character cut by a NUL", kImportUtf8, "one\xE4\xB8\0\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"GB-2312 lead byte before a NUL", kImportGb2312, "one\xD6\0\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"Big5 NUL", kImportBig5, "one\tyi1\tfirst\n\0\0"s + rest, u"one||yi1|first"},
+      {"UTF-16LE 0 unit", kImportUtf16Le, Utf16Le(u"one\tyi1\tfi"s + u'\0' + u"rst\n" + wideRest), u"one||yi1|first"},
+      {"UTF-16BE 0 unit", kImportUtf16Be, Utf8ToUtf16Be(u"one\tyi1\tfirst\n"s + u'\0' + wideRest),
+       u"one||yi1|first"},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t block : {0u, 1u, 5u, 1024u}) {
+      SCOPED_TRACE(std::string(c.what) + " block " + std::to_string(block));
+      OnStore("DELETE FROM sorvi_flash_cards");
+      settings.encoding = c.encoding;
+      ASSERT_EQ(Import(c.bytes, block), 0);
+      ASSERT_EQ(Cards(), 301);
+      EXPECT_EQ(ShowUtf16(Texts(CardId(0))), ShowUtf16(c.first));
+      EXPECT_EQ(ShowUtf16(Texts(CardId(300))), ShowUtf16(u"w299|||definition 299"));
+    }
+  }
+}
+
 TEST_F(ImportTest, CancelRollsBackTheOpenChunkAndTheListsFollow) {
   settings.definitionSource = kDefnFileOnly;
   script.cancelAtCount = 430;
@@ -908,6 +943,9 @@ TEST_F(XmlImportTest, TruncatedOrMalformedFileFailsAndRollsBackItsOpenChunk) {
       whole.substr(0, whole.find("</cards>")),
       whole + "<extra",
       "<sorviflash><cards><card><entry></card></cards></sorviflash>",
+      // XML holds no NUL, after the root neither.
+      whole.substr(0, whole.find("<card", whole.find("</card>"))) + '\0' + whole.substr(whole.find("<card", whole.find("</card>"))),
+      whole + '\0',
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes);
