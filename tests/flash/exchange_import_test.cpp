@@ -1021,6 +1021,103 @@ TEST_F(XmlImportTest, UnnamedScoresGoToTheDefaultScorefileOnlyWhenThereIsOne) {
   EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name='sorvi_flash_scores_-1'"), 0);
 }
 
+// A VFS over the default one that kills the process at a chosen write to a
+// main database file: what a crash in the middle of a commit leaves.
+namespace killer {
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;  // behind this record, in the same block
+  bool mainDb;
+};
+sqlite3_vfs* realVfs = nullptr;
+int writesLeft = -1;  // the writes to pass before the kill; -1 never
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); }
+int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+  if (reinterpret_cast<File*>(f)->mainDb && writesLeft >= 0 && writesLeft-- == 0) raise(SIGKILL);
+  return Real(f)->pMethods->xWrite(Real(f), p, n, at);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+int CheckLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int Control(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+// Version 1: no shared memory (no WAL) and no memory mapping.
+const sqlite3_io_methods kMethods = {1,      Close,   Read,       Write,   Truncate,   Sync,    FileSize, Lock,
+                                     Unlock, CheckLock, Control, SectorSize, Characteristics, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr,  nullptr};
+
+int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+  auto* file = reinterpret_cast<File*>(f);
+  file->base.pMethods = nullptr;
+  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+  file->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  (void)vfs;
+  const int rc = realVfs->xOpen(realVfs, name, file->real, flags, outFlags);
+  if (rc == SQLITE_OK && file->real->pMethods) file->base.pMethods = &kMethods;
+  return rc;
+}
+
+// Makes the killing VFS the default of this process (a forked child).
+void Install() {
+  static sqlite3_vfs vfs;
+  realVfs = sqlite3_vfs_find(nullptr);
+  vfs = *realVfs;
+  vfs.zName = "killer";
+  vfs.szOsFile = static_cast<int>(sizeof(File)) + realVfs->szOsFile;
+  vfs.xOpen = Open;
+  sqlite3_vfs_register(&vfs, 1);
+}
+
+}  // namespace killer
+
+// An unsafe import killed in the middle of writing a commit to the file:
+// the next open rolls back what it had written, and the cards that were
+// there before are all there.
+TEST_F(ImportTest, UnsafeImportKilledInACommitKeepsWhatWasThere) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  Destroy();
+  ASSERT_NE(Open({kDefaultKvb}), nullptr);
+  ASSERT_EQ(Import(ManyLines(100, -1)), 0);
+  const std::string before = Dump();
+  Destroy();
+  // Killed at the first, second, fifth and twelfth page the import's first
+  // commit writes to the file.
+  for (int writes : {0, 1, 4, 11}) {
+    SCOPED_TRACE("killed at write " + std::to_string(writes));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killer::Install();
+      Open({kDefaultKvb});
+      settings.unsafeMode = 1;
+      std::string lines;
+      for (int i = 0; i < 2000; ++i) lines += "new" + std::to_string(i) + "\t\t" + std::string(300, 'd') + "\n";
+      killer::writesLeft = writes;
+      Import(lines);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    // Opening the store again rolls the interrupted commit back.
+    ASSERT_NE(Open({kDefaultKvb}), nullptr);
+    Destroy();
+    EXPECT_EQ(Query(Db(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Cards(), 100);
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 TEST_F(ImportTest, KilledImportLeavesCommittedChunksUnderTheLogRow) {
   settings.definitionSource = kDefnFileOnly;
   Destroy();
