@@ -79,6 +79,9 @@ constexpr uint32_t kScoreInfoMax = 16;
 constexpr uint32_t kCatAssignMax = 64;
 // XML blocks per committed chunk.
 constexpr uint32_t kXmlBlocksPerChunk = 16;
+// Parser input without a single handler call that no file of ours holds:
+// four times the longest field we accept (kImportLineMax units).
+constexpr size_t kXmlQuietMax = 4 * size_t{kImportLineMax} * sizeof(char16_t);
 
 struct XmlDictRef {
   int32_t creator, dictId, entry;
@@ -140,6 +143,9 @@ struct FlashImport {
   // XML only.
   XML_Parser parser = nullptr;
   uint32_t xmlBlocks = 0;
+  std::string xmlHeld;     // parser input held back while a token stays open
+  size_t xmlQuiet = 0;     // parser input since the last handler call
+  uint32_t xmlEvents = 0;  // handler calls during the current parse
   uint32_t seen = 0;      // container bits of the open elements
   int textTarget = -1;    // which field of the card receives text, -1 none
   int32_t cardCount = 0;  // cards made in this import, for the score rule
@@ -651,6 +657,7 @@ std::u16string* TargetBuffer(ImportCard& c, int target) {
 
 void XMLCALL ImportStartElement(void* data, const XML_Char* name, const XML_Char** atts) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   uint32_t element = 0, bit = 0;
   if (LookupXmlElement(Units(name), &element, &bit) != 0) return;
   const uint32_t openBefore = im->seen;
@@ -821,6 +828,7 @@ void XMLCALL ImportStartElement(void* data, const XML_Char* name, const XML_Char
 
 void XMLCALL ImportCharacterData(void* data, const XML_Char* text, int length) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   if (!(im->seen & GetXmlElementDef(kXmlEntry)->containerBit) || length <= 0) return;
   std::u16string* target = TargetBuffer(im->card, im->textTarget);
   if (!target) return;
@@ -836,6 +844,7 @@ void XMLCALL ImportCharacterData(void* data, const XML_Char* text, int length) {
 
 void XMLCALL ImportEndElement(void* data, const XML_Char* name) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   uint32_t element = 0, bit = 0;
   if (LookupXmlElement(Units(name), &element, &bit) != 0) return;
   if (element == kXmlCard) {
@@ -870,47 +879,55 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
       return 1;
     }
   }
-  XML_Status status = XML_STATUS_ERROR;
-  {
-    // The callback may run the UI while the parser is inside a block.
-    if (im->settings.encoding == kImportUtf16Le) {
-      status = XML_Parse(im->parser, reinterpret_cast<const char*>(bytes), static_cast<int>(*length), final);
-    } else {
-      uint32_t take = *length;
-      // A length of 0 would mean "up to a 0 byte" to the decoder.
-      const uint32_t size =
-          take ? GetDecodedTextSize(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes), &take) : 0;
-      // The UTF-8 decoder stops at a 0 byte, and the bytes behind it would
-      // never reach the parser: XML holds no NUL, so the file fails, as one
-      // that ends inside a character does. (UTF-16 units reach the parser,
-      // which refuses a 0 unit itself.)
-      const bool nul = im->settings.encoding != kImportUtf16Be && take < *length &&
-                       std::memchr(bytes + take, 0, std::min(*length - take, 4u)) != nullptr;
-      if (nul || (final && take < *length)) {
-        RollBackAll(ChunkDatabases(im));
-        ForgetUncommittedLog(im);
-        return 1;
-      }
-      void* buffer = XML_GetBuffer(im->parser, static_cast<int>(size + 2));
-      uint32_t used = take, written = 0;
-      if (buffer &&
-          (size == 0 || DecodeTextToWide(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes),
-                                         static_cast<WCHAR*>(buffer), size / 2 + 1, &used, &written) == 0)) {
-        *length = size == 0 ? take : used;
-        status = XML_ParseBuffer(im->parser, static_cast<int>(written), final);
-      }
-    }
-  }
-  if (status != XML_STATUS_OK || im->cancel) {
+  auto fail = [im] {
     RollBackAll(ChunkDatabases(im));
     ForgetUncommittedLog(im);
     return 1;
+  };
+  // The parser's input: UTF-16LE as read, any other encoding decoded to
+  // UTF-16 units.
+  if (im->settings.encoding == kImportUtf16Le) {
+    im->xmlHeld.append(reinterpret_cast<const char*>(bytes), *length);
+  } else {
+    uint32_t take = *length;
+    // A length of 0 would mean "up to a 0 byte" to the decoder.
+    const uint32_t size =
+        take ? GetDecodedTextSize(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes), &take) : 0;
+    // The UTF-8 decoder stops at a 0 byte, and the bytes behind it would
+    // never reach the parser: XML holds no NUL, so the file fails, as one
+    // that ends inside a character does. (UTF-16 units reach the parser,
+    // which refuses a 0 unit itself.)
+    const bool nul = im->settings.encoding != kImportUtf16Be && take < *length &&
+                     std::memchr(bytes + take, 0, std::min(*length - take, 4u)) != nullptr;
+    if (nul || (final && take < *length)) return fail();
+    std::vector<WCHAR> units(size / 2 + 1);
+    uint32_t used = take, written = 0;
+    if (size > 0 && DecodeTextToWide(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes),
+                                      units.data(), size / 2 + 1, &used, &written) != 0)
+      return fail();
+    im->xmlHeld.append(reinterpret_cast<const char*>(units.data()), written);
+    *length = size == 0 ? take : used;
   }
-  if (WriteImportLog(im) != SQLITE_OK) {
-    RollBackAll(ChunkDatabases(im));
-    ForgetUncommittedLog(im);
-    return 1;
+  // The parser scans a token it has not seen the end of again from its
+  // start at every call, so a token spanning many blocks would cost the
+  // square of its length. Once a call reports nothing, input is held back
+  // until as much again has come: a long token is scanned a few times over,
+  // and the callback still hears of the import in the meantime.
+  if (!final && im->xmlHeld.size() < im->xmlQuiet) {
+    ReportProgress(im);
+    if (im->cancel) return fail();
+    ++im->xmlBlocks;
+    return 0;
   }
+  if (im->xmlHeld.size() > static_cast<size_t>(INT32_MAX)) return fail();
+  im->xmlEvents = 0;
+  // The callback may run the UI while the parser is inside a block.
+  const XML_Status status =
+      XML_Parse(im->parser, im->xmlHeld.data(), static_cast<int>(im->xmlHeld.size()), final ? XML_TRUE : XML_FALSE);
+  im->xmlQuiet = im->xmlEvents > 0 ? 0 : im->xmlQuiet + im->xmlHeld.size();
+  im->xmlHeld.clear();
+  if (status != XML_STATUS_OK || im->cancel || im->xmlQuiet > kXmlQuietMax) return fail();
+  if (WriteImportLog(im) != SQLITE_OK) return fail();
   ++im->xmlBlocks;
   return 0;
 }

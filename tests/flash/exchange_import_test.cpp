@@ -959,6 +959,54 @@ TEST_F(XmlImportTest, TruncatedOrMalformedFileFailsAndRollsBackItsOpenChunk) {
   }
 }
 
+// Tokens that span many blocks: the same cards whatever the blocks, a
+// cancel that reaches the import while one is open, and a token longer
+// than any file of ours holds refused.
+TEST_F(XmlImportTest, LongTokensAcrossBlocks) {
+  const std::string name(300000, 'n');
+  const std::string history(300000, '5');
+  const std::string doc = XmlDoc(XmlCard("yi", "<catassign category=\"" + name + "\"/>") + "<!-- " +
+                                 std::string(300000, 'c') + " -->" +
+                                 XmlCard("er", "<scoreinfo score=\"250\" history=\"" + history + "\"/>"));
+  const std::u16string wide(doc.begin(), doc.end());  // ASCII throughout
+  for (const std::string& bytes : {doc, "\xFF\xFE" + Utf16Le(wide)}) {
+    for (uint32_t block : {0u, 7u, 1024u, 65536u}) {
+      SCOPED_TRACE("block " + std::to_string(block) + (bytes == doc ? " UTF-8" : " UTF-16LE"));
+      Fresh();
+      ASSERT_EQ(Import(bytes, block), 0);
+      EXPECT_EQ(Cards(), 2);
+      EXPECT_GE(Category(std::u16string(39, u'n')), 0);
+      CardScoreRecord r;
+      ASSERT_EQ(ReadCardScore(store, GetProfileScorefileId(store), CardId(1), &r, 1), 0);
+      EXPECT_EQ(r.score, 250);
+    }
+  }
+}
+
+TEST_F(XmlImportTest, CancelReachesAnImportInsideALongToken) {
+  // The progress question is asked again while the token is open; the
+  // third answer cancels.
+  settings.run.callback = [](uint32_t kind, const void*, const void*, uint32_t count, uint32_t, void* data) -> uint32_t {
+    auto* asked = static_cast<uint32_t*>(data);
+    return kind == kImportAskProgress && count == 1 && ++*asked == 3 ? 1u : 0u;
+  };
+  uint32_t asked = 0;
+  settings.run.data = &asked;
+  const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "") +
+                                 XmlCard("\xE4\xBA\x8C", "<catassign category=\"" + std::string(1 << 20, 'n') + "\"/>"));
+  EXPECT_NE(Import(doc, 1024), 0);
+  EXPECT_EQ(asked, 3u);
+  EXPECT_LT(Category(std::u16string(39, u'n')), 0);
+}
+
+TEST_F(XmlImportTest, ATokenLongerThanAnyFieldFails) {
+  const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "") +
+                                 XmlCard("\xE4\xBA\x8C", "<scoreinfo score=\"250\" history=\"" +
+                                                               std::string(9 << 20, '5') + "\"/>"));
+  EXPECT_NE(Import(doc, 1 << 20), 0);
+  EXPECT_LT(Cards(), 2);  // the first may have been committed before
+}
+
 TEST_F(XmlImportTest, ScoresOfDuplicatesFillOnlyMissingRows) {
   const std::string first =
       XmlDoc(XmlCard("\xE5\xA5\xBD", "<scoreinfo scorefile=\"A\" score=\"300\" lastreviewedtime=\"10\"/>"));
