@@ -136,6 +136,7 @@ struct FlashImport {
   IdRange ranges[kRangeCount];
   int32_t defaultScorefile = -1;
   int32_t textCategory = -1;
+  CategoryBatch* categories = nullptr;  // made at the first category path
   uint32_t count = 0;
   uint16_t chineseTarget = kNoSlot;
   uint16_t englishTarget = kNoSlot;
@@ -260,12 +261,13 @@ int32_t FindOrCreateCategoryPath(FlashImport* im, int32_t parent, int32_t level,
   while (end < length && path[end] != u'/') ++end;
   if (length == 0) return -1;
   std::u16string name(path, end > kListNameMax ? kListNameMax : end);
-  int32_t id = FindCategoryByName(im->store, W(name), parent, 0);
-  if (id < 0) {
-    id = CreateCategory(im->store, W(name), -1, parent, -1);
-    if (id < 0) return -1;
-    im->ranges[kRangeCategories].Add(id);
-  }
+  // Files may hold thousands of paths: the batch finds and makes each
+  // category without walking the whole array.
+  if (!im->categories) im->categories = NewCategoryBatch(im->store);
+  int made = 0;
+  const int32_t id = FindOrMakeBatchCategory(im->categories, W(name), parent, &made);
+  if (id < 0) return -1;
+  if (made) im->ranges[kRangeCategories].Add(id);
   if (end + 1 < length) return FindOrCreateCategoryPath(im, id, level + 1, path + end + 1, length - end - 1);
   return id;
 }
@@ -1202,6 +1204,8 @@ void EndFlashImport(FlashImport* im, int failed) {
     if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) RollBackAll(chunk);
   }
   if (im->parser) XML_ParserFree(im->parser);
+  // Every transaction it made categories in has ended above.
+  FreeCategoryBatch(im->categories);
   SqlDb* journalDb = nullptr;
   if (im->settings.target == kImportTargetUserDict) {
     EndUserDictImport(engine, im->userDictSlot);
