@@ -301,13 +301,28 @@ uint16_t DefinitionTarget(FlashImport* im, uint32_t language) {
 
 enum class Lookup { Taken, None, Skip, Cancel };
 
+// The language a card is searched in: its own, or for an XML card without
+// one, the headword's: Chinese when it holds a Chinese character, English
+// when it holds none, the import's language when there is no headword (a
+// search in no language would find nothing).
+uint32_t SearchLanguage(const FlashImport* im, const ImportCard& c) {
+  if (c.language != kAnyLanguage) return c.language;
+  const std::u16string& head = !c.hw.empty() ? c.hw : c.althw;
+  if (head.empty()) return im->settings.language == kImportChineseEnglish ? kCardLanguageChinese : 0u;
+  // The ideograph blocks, and the lead units of the ideographs beyond them.
+  const bool chinese = std::any_of(head.begin(), head.end(), [](char16_t u) {
+    return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xD840 && u <= 0xD87F);
+  });
+  return chinese ? kCardLanguageChinese : 0u;
+}
+
 // Step 3 of the commit: the entry of the card. Sets *slot and *entry (the
 // engine's entry id) when one is taken.
 Lookup LookUpEntry(FlashImport* im, const ImportCard& c, const std::u16string& pron, uint16_t* slot, uint32_t* entry) {
   DictEngine* engine = im->engine;
   SearchResultList* list =
       FindEntriesByHeadword(engine, im->searchList.data(), static_cast<uint32_t>(im->searchList.size()), W(c.hw),
-                            W(c.althw), W(pron), c.language, kAnyLanguage, 0, 0, 0, 0);
+                            W(c.althw), W(pron), SearchLanguage(im, c), kAnyLanguage, 0, 0, 0, 0);
   if (!list || list->count == 0) {
     FreeResultList(list);
     return Lookup::None;
@@ -1155,11 +1170,18 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
       if (language == 0 && im->englishTarget == kNoSlot) im->englishTarget = slot;
     }
     if (im->searchList.empty()) {
-      for (DictOrderList* list : engine->orderLists) {
-        if (!list || list->language != im->settings.language) continue;
-        for (uint16_t i = 0; i < list->count; ++i)
-          if (list->items[i].slot < dictCount) im->searchList.push_back(list->items[i].slot);
-      }
+      // The import's language first; then the other one's, which only an
+      // XML card without a language searches (the search keeps to the
+      // dictionaries of the card's language).
+      for (const bool own : {true, false})
+        for (DictOrderList* list : engine->orderLists) {
+          if (!list || (list->language == im->settings.language) != own) continue;
+          for (uint16_t i = 0; i < list->count; ++i) {
+            const uint32_t slot = list->items[i].slot;
+            if (slot < dictCount && std::find(im->searchList.begin(), im->searchList.end(), slot) == im->searchList.end())
+              im->searchList.push_back(slot);
+          }
+        }
     }
     im->defaultScorefile = GetProfileScorefileId(store);
     if (im->defaultScorefile < 0) im->defaultScorefile = -1;

@@ -1273,6 +1273,21 @@ TEST_F(DictImportTest, AmbiguousPoliciesAndAnswers) {
   }
 }
 
+// An XML card without a language attribute is searched in its headword's
+// language, whatever the import's.
+TEST_F(DictImportTest, XmlCardWithoutALanguageIsSearchedInItsHeadwordsLanguage) {
+  settings.format = kImportFormatXml;
+  settings.language = kImportEnglishChinese;
+  settings.duplicates = kDuplicateAllow;
+  const std::string doc =
+      XmlDoc("<card><entry><headword charset=\"sc\">\xE7\x8C\xAB</headword><pron tones=\"numbers\">mao1</pron>"
+             "</entry></card>");
+  ASSERT_EQ(Import(doc), 0);
+  ASSERT_EQ(Cards(), 1);
+  EXPECT_EQ(Query(Db(), "SELECT dictentry FROM sorvi_flash_cards"), KeyOf(first));
+  EXPECT_EQ(Query(Db(), "SELECT lang FROM sorvi_flash_cards"), "4096");
+}
+
 TEST_F(DictImportTest, DefinitionSourceDecidesTheLookUp) {
   AddUserDictEntry(engine, slot, u"狗", nullptr, u"gou3", u"dog");
   struct Case {
