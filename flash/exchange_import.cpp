@@ -1352,9 +1352,11 @@ int UndoLastFlashImport(FlashcardStore* store) {
   if (rc == SQLITE_OK && range(kRangeProfiles, &first, &last))
     for (int32_t id : IdsInRange(db, kProfileRows, kListId, first, last))
       if (rc == SQLITE_OK) rc = DeleteProfile(store, id);
+  // The store keeps one scorefile: one the import made that is the only
+  // one left stays (its rows of the cards taken back go with them).
   if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last))
     for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last))
-      if (rc == SQLITE_OK) rc = DeleteScorefile(store, id);
+      if (rc == SQLITE_OK && GetScorefileCount(store) > 1) rc = DeleteScorefile(store, id);
   if (rc == SQLITE_OK && range(kRangeAssigns, &first, &last)) {
     SqlTerm where[2] = {FlashIntTerm(kAssignId, first), FlashIntTerm(kAssignId, last)};
     where[0].op = kSqlOpGreaterEqual;

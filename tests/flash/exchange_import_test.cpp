@@ -1050,6 +1050,27 @@ TEST_F(XmlImportTest, UndoTakesBackCardsScoresScorefilesAndCategories) {
   EXPECT_LT(Category(u"X"), 0);
 }
 
+// The store keeps one scorefile: one the import made that has become the
+// only one left stays, and the rest of the import is taken back.
+TEST_F(XmlImportTest, UndoKeepsAScorefileItMadeThatIsTheOnlyOneLeft) {
+  std::string cards;
+  for (int i = 0; i < 3; ++i)
+    cards += XmlCard("w" + std::to_string(i), "<scoreinfo scorefile=\"New\" score=\"150\"/><catassign category=\"X\"/>",
+                     "language=\"english\"");
+  ASSERT_EQ(Import(XmlDoc(cards)), 0);
+  const int32_t made = FindScorefileByName(store, u"New", 0);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(DeleteScorefile(store, GetProfileScorefileId(store)), 0);
+  ASSERT_EQ(GetScorefileCount(store), 1);
+  ASSERT_EQ(UndoLastFlashImport(store), 0);
+  EXPECT_EQ(Cards(), 0);
+  EXPECT_LT(Category(u"X"), 0);
+  EXPECT_EQ(FindScorefileByName(store, u"New", 0), made);
+  EXPECT_EQ(ScoreRows(made), 0);
+  int32_t start = 0, end = 0, count = 0;
+  EXPECT_EQ(ReadFlashImportRecord(store, &start, &end, &count), 1);
+}
+
 TEST_F(XmlImportTest, UnnamedScoresGoToTheDefaultScorefileOnlyWhenThereIsOne) {
   const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "<scoreinfo score=\"300\"/><scoreinfo score=\"400\"/>"));
   const int32_t scorefile = GetProfileScorefileId(store);
