@@ -438,7 +438,7 @@ int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source,
   int32_t sort = 1;
   if (GetChildRange(store, parent, &first, &end) > 0) {
     const int32_t last = Records(store)[end - 1].sort;
-    if (last < 1) return -1;
+    if (last < 1 || last == INT32_MAX) return -1;  // no place behind it
     sort = last + 1;
   }
   if (EnsureCapacity(store, store->categories.count + 1) != 0) return -1;

@@ -235,6 +235,16 @@ TEST_F(CategoryTest, ABatchFindsAndMakesAsTheSingleCallsDo) {
   EXPECT_EQ(Count("sorvi_flash_categories WHERE name = 'Gone'"), "1");
 }
 
+TEST_F(CategoryTest, NoCategoryIsMadeBehindASiblingAtTheLastSortValue) {
+  OnStore("INSERT INTO sorvi_flash_categories (id, name, parent, sort) VALUES (5, 'A', -2, 2147483647)");
+  UnloadCategories(store);
+  EXPECT_EQ(Make(u"B"), -1);
+  CategoryBatch* batch = NewCategoryBatch(store);
+  EXPECT_EQ(FindOrMakeBatchCategory(batch, W(u"B"), kCategoryRoot, nullptr), -1);
+  FreeCategoryBatch(batch);
+  EXPECT_EQ(Count("sorvi_flash_categories"), "1");
+}
+
 TEST_F(CategoryTest, DeleteAndMergeRefusePseudoIdsAndKeepOneAssignment) {
   const int32_t parent = Make(u"Parent");
   const int32_t child = Make(u"Child", parent);
