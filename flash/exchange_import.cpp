@@ -126,6 +126,7 @@ struct FlashImport {
   ImportSettingsRecord settings{};
   uint16_t userDictSlot = kNoSlot;  // target 2
   std::vector<char16_t> line;       // text: decoded units not yet parsed
+  uint32_t lineScanned = 0;         // of them, the units known to hold no line end
   uint32_t lineCapacity = 0;
   bool firstBlock = true;
   bool relaxedJournal = false;
@@ -1076,6 +1077,20 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     }
   }
 
+  const uint32_t size = static_cast<uint32_t>(im->line.size());
+  const char16_t* text = im->line.data();
+  // A line fed in many small blocks is scanned once: the units buffered
+  // last time held no line end, so the search goes on behind them, and
+  // until one comes there is nothing to parse or commit.
+  uint32_t scanned = std::min(im->lineScanned, size);
+  while (scanned < size && !IsLineEnd(text[scanned])) ++scanned;
+  im->lineScanned = 0;
+  if (scanned == size && !final) {
+    im->lineScanned = size;
+    // A line that cannot end within the limit fails now rather than later.
+    return size > kImportLineMax ? 1 : 0;
+  }
+
   const std::vector<SqlDb*> dbs = ChunkDatabases(im);
   if (BeginAll(dbs) != SQLITE_OK) {
     RollBackAll(dbs);
@@ -1083,8 +1098,6 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
   }
   std::vector<SqlDb*> chunk = dbs;
   uint32_t pos = 0, lines = 0;
-  const uint32_t size = static_cast<uint32_t>(im->line.size());
-  const char16_t* text = im->line.data();
   for (;;) {
     while (pos < size && (IsLineEnd(text[pos]) || text[pos] == 0xFEFF || text[pos] == 0xFFFE)) ++pos;
     if (pos >= size || text[pos] == 0) break;
@@ -1093,6 +1106,10 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     uint32_t end = pos;
     while (end < size && !IsLineEnd(text[end]) && text[end] != 0) ++end;
     if (end - pos > kImportLineMax) im->cancel = true;
+    if (!im->cancel && end == size && !final) {
+      im->lineScanned = end - pos;  // goes on in the next block
+      break;
+    }
     const uint32_t used = im->cancel ? 0 : ParseImportTextLine(im, text + pos, size - pos, final);
     if (im->cancel) {
       RollBackAll(ChunkDatabases(im));

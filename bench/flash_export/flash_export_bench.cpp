@@ -11,8 +11,9 @@
 //
 // Last, imports of shapes a hostile or damaged file takes, each once, in
 // 1 KB blocks as the import thread reads: 20,000 three-level category paths
-// (60,000 categories) as XML and as text, and one attribute of 4 MB (which
-// imports) and of 50 MB (which must fail). Each prints its seconds, and the
+// (60,000 categories) as XML and as text, a text line as long as any
+// accepted, and one attribute of 4 MB (which imports) and of 50 MB (which
+// must fail). Each prints its seconds, and the
 // processor seconds apart from the waits for the disk (a text import
 // commits at the end of every block).
 //
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
     bool fails;
   } shapes[] = {{"20,000 category paths, XML", kImportFormatXml, xmlPaths, false},
                 {"20,000 category paths, text", kImportFormatText, textPaths, false},
+                {"one 999,999-unit text line", kImportFormatText, "w\t\t" + std::string(999996, 'd') + "\n", false},
                 {"one 4 MB attribute", kImportFormatXml, attribute(4u << 20), false},
                 {"one 50 MB attribute", kImportFormatXml, attribute(50u << 20), true}};
   std::printf("Import of hostile shapes in 1 KB blocks\n");
