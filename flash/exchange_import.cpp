@@ -887,8 +887,10 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
     }
   } else if (im->xmlBlocks % kXmlBlocksPerChunk == 1) {
     const std::vector<SqlDb*> chunk = ChunkDatabases(im);
-    if (CommitAll(chunk) != SQLITE_OK) {
+    // The log row is written once per chunk, in the chunk it covers.
+    if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) {
       RollBackAll(chunk);
+      ForgetUncommittedLog(im);
       return 1;
     }
     im->logRowCommitted = im->logRow >= 0;
@@ -945,7 +947,6 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
   im->xmlQuiet = im->xmlEvents > 0 ? 0 : im->xmlQuiet + im->xmlHeld.size();
   im->xmlHeld.clear();
   if (status != XML_STATUS_OK || im->cancel || im->xmlQuiet > kXmlQuietMax) return fail();
-  if (WriteImportLog(im) != SQLITE_OK) return fail();
   ++im->xmlBlocks;
   return 0;
 }
