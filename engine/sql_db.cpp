@@ -193,8 +193,11 @@ int SqlOnRollback(SqlDb* db, SqlRollbackFn undo, void* context, int64_t value) {
 int SqlVacuum(SqlDb* db) { return SqlExecRaw(db, "VACUUM"); }
 
 int SqlSetFastJournal(SqlDb* db) {
-  int rc = SqlExecRaw(db, "PRAGMA journal_mode = MEMORY");
-  return rc != SQLITE_OK ? rc : SqlExecRaw(db, "PRAGMA synchronous = NORMAL");
+  // The rollback journal stays in a file, only unsynced: a journal kept in
+  // memory dies with a process killed in the middle of a commit and leaves
+  // the file half written, while one on disk lets the next open roll back.
+  int rc = SqlExecRaw(db, "PRAGMA journal_mode = DELETE ");
+  return rc != SQLITE_OK ? rc : SqlExecRaw(db, "PRAGMA synchronous = OFF");
 }
 
 int SqlSetSafeJournal(SqlDb* db) {

@@ -106,8 +106,9 @@ int SqlChangeRefusedHere(SqlDb* db, const char* utf8Sql);
 int SqlOnRollback(SqlDb* db, SqlRollbackFn undo, void* context, int64_t value);
 int SqlVacuum(SqlDb* db);
 
-// Journal in memory with normal syncing for long imports, and back to the
-// safe journal with full syncing. Each returns the result of its second
+// The journal file without syncing for long imports (a killed process
+// loses the open transaction, never what was committed; a power cut may
+// lose more), and back to the safe journal with full syncing. Each returns the result of its second
 // pragma (or of the first when that failed).
 int SqlSetFastJournal(SqlDb* db);
 int SqlSetSafeJournal(SqlDb* db);

@@ -217,7 +217,7 @@ int TextBufAppendXmlEscaped(TextBuffer* tb, const WCHAR* text, uint32_t count, b
         const WCHAR low = swap ? Swap16(text[i + 1]) : text[i + 1];
         if (low >= 0xDC00 && low <= 0xDFFF) {
           const WCHAR pair[2] = {u, low};
-          if (!AppendWhole(tb, pair, 2)) return 0;
+          if (!AppendWhole(tb, pair, 2)) return IsGrowable(tb) ? 1 : 0;
           ++i;
         }
       }
@@ -225,10 +225,11 @@ int TextBufAppendXmlEscaped(TextBuffer* tb, const WCHAR* text, uint32_t count, b
     }
     // An entity goes in whole or not at all, never cut by a full buffer.
     if (const char* entity = XmlEntity(u)) {
-      if (!AppendAscii(tb, entity)) return 0;
+      if (!AppendAscii(tb, entity)) return IsGrowable(tb) ? 1 : 0;
       continue;
     }
-    if (!AppendWhole(tb, &u, 1)) return 0;
+    // A fixed buffer takes what fits; a block that cannot grow is a failure.
+    if (!AppendWhole(tb, &u, 1)) return IsGrowable(tb) ? 1 : 0;
   }
   return 0;
 }

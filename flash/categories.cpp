@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/preferences.h"
@@ -53,7 +54,8 @@ size_t NameLength(const WCHAR* s) {
 
 void CopyName(WCHAR* to, const WCHAR* from) {
   size_t n = std::min<size_t>(NameLength(from), kCategoryNameMax - 1);
-  std::memcpy(to, from, n * sizeof(WCHAR));
+  // A row whose name is NULL gives no text at all.
+  if (n > 0) std::memcpy(to, from, n * sizeof(WCHAR));
   to[n] = 0;
 }
 
@@ -436,7 +438,7 @@ int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source,
   int32_t sort = 1;
   if (GetChildRange(store, parent, &first, &end) > 0) {
     const int32_t last = Records(store)[end - 1].sort;
-    if (last < 1) return -1;
+    if (last < 1 || last == INT32_MAX) return -1;  // no place behind it
     sort = last + 1;
   }
   if (EnsureCapacity(store, store->categories.count + 1) != 0) return -1;
@@ -478,6 +480,161 @@ int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source,
   // category last among its siblings, which is still a valid place.
   if (after >= 0 && after != id && GetCategoryRecord(store, after) && GetCategoryParent(store, after) == parent)
     MoveCategoryAfter(store, id, after);
+  return id;
+}
+
+struct CategoryBatch {
+  struct Child {
+    int32_t id;
+    int32_t sort;
+    std::u16string name;
+  };
+  // The children of one parent in array order; the places of those whose
+  // names hold "_", which may match names other than their own.
+  struct Family {
+    std::vector<Child> children;
+    std::vector<size_t> wild;
+  };
+  FlashcardStore* store = nullptr;
+  bool stale = true;
+  std::unordered_map<int32_t, Family> families;  // by parent
+  // The parent's two units and the name: the first child of that exact
+  // name and its place among its siblings.
+  std::unordered_map<std::u16string, std::pair<int32_t, size_t>> exact;
+  std::unordered_map<int32_t, int32_t> parents;  // by id
+};
+
+namespace {
+
+std::u16string BatchKey(int32_t parent, const std::u16string& name) {
+  const auto p = static_cast<uint32_t>(parent);
+  return std::u16string{static_cast<char16_t>(p >> 16), static_cast<char16_t>(p & 0xFFFF)} + name;
+}
+
+void AddToBatch(CategoryBatch* b, int32_t id, int32_t parent, int32_t sort, std::u16string name) {
+  CategoryBatch::Family& family = b->families[parent];
+  const size_t place = family.children.size();
+  if (name.find(u'_') != std::u16string::npos) family.wild.push_back(place);
+  b->exact.emplace(BatchKey(parent, name), std::make_pair(id, place));
+  b->parents[id] = parent;
+  family.children.push_back({id, sort, std::move(name)});
+}
+
+// After a rollback the index is built again from the file.
+void BatchRolledBack(SqlDb*, void* context, int64_t) { static_cast<CategoryBatch*>(context)->stale = true; }
+
+bool RebuildBatch(CategoryBatch* b) {
+  b->families.clear();
+  b->exact.clear();
+  b->parents.clear();
+  FlashcardStore* store = b->store;
+  if (FlushDirtyCategories(store, 0) != SQLITE_OK || LoadCategories(store) != 0) return false;
+  for (int32_t i = 0; i < store->categories.count; ++i) {
+    const FlashCategoryRecord& r = Records(store)[i];
+    AddToBatch(b, r.id, r.parent, r.sort, reinterpret_cast<const char16_t*>(r.name));
+  }
+  b->stale = false;
+  return true;
+}
+
+// FindCategoryByName over the index: the first sibling in array order
+// whose name matches.
+int32_t FindInBatch(const CategoryBatch* b, const std::u16string& name, int32_t parent) {
+  const auto family = b->families.find(parent);
+  if (family == b->families.end()) return -1;
+  const std::vector<CategoryBatch::Child>& children = family->second.children;
+  auto matches = [&](size_t i) {
+    return NamesMatch(reinterpret_cast<const WCHAR*>(children[i].name.c_str()),
+                      reinterpret_cast<const WCHAR*>(name.c_str()));
+  };
+  if (name.find(u'_') != std::u16string::npos) {
+    for (size_t i = 0; i < children.size(); ++i)
+      if (matches(i)) return children[i].id;
+    return -1;
+  }
+  const auto same = b->exact.find(BatchKey(parent, name));
+  const size_t sameAt = same == b->exact.end() ? children.size() : same->second.second;
+  for (size_t i : family->second.wild) {
+    if (i >= sameAt) break;
+    if (matches(i)) return children[i].id;
+  }
+  return same == b->exact.end() ? -1 : same->second.first;
+}
+
+// GetCategoryDepth over the index.
+int32_t BatchDepth(const CategoryBatch* b, int32_t id) {
+  auto parentOf = [b](int32_t of) {
+    const auto it = b->parents.find(of);
+    return it == b->parents.end() ? -1 : it->second;
+  };
+  int32_t walk = parentOf(id);
+  if (walk == -1) return -1;
+  for (int32_t level = 0; level <= kCategoryMaxLevel; ++level) {
+    if (walk == kCategoryRoot) return level;
+    walk = parentOf(walk);
+    if (walk == -1) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CategoryBatch* NewCategoryBatch(FlashcardStore* store) {
+  if (!store || !store->database) return nullptr;
+  auto* batch = new CategoryBatch;
+  batch->store = store;
+  return batch;
+}
+
+void FreeCategoryBatch(CategoryBatch* batch) { delete batch; }
+
+int32_t FindOrMakeBatchCategory(CategoryBatch* batch, const WCHAR* name, int32_t parent, int* made) {
+  if (made) *made = 0;
+  if (!batch || !name) return -1;
+  EngineLockGuard lock;
+  FlashcardStore* store = batch->store;
+  if (batch->stale && !RebuildBatch(batch)) return -1;
+  std::u16string text(reinterpret_cast<const char16_t*>(name));
+  const int32_t found = FindInBatch(batch, text, parent);
+  if (found >= 0) return found;
+  // The rules of CreateCategory: IsValidCategoryName, then CanMoveUnder
+  // for a category without children.
+  if (text.empty() || text.find(u'/') != std::u16string::npos ||
+      (parent == kCategoryRoot && (text == u"Uncategorized" || text == u"All")))
+    return kCategoryNameInvalid;
+  if (parent != kCategoryRoot) {
+    const int32_t level = BatchDepth(batch, parent);
+    if (level < 0 || level >= kCategoryMaxLevel) return kCategoryRuleBroken;
+  }
+  int32_t sort = 1;
+  if (const auto family = batch->families.find(parent);
+      family != batch->families.end() && !family->second.children.empty()) {
+    const int32_t last = family->second.children.back().sort;
+    if (last < 1 || last == INT32_MAX) return -1;
+    sort = last + 1;
+  }
+  SqlDb* db = store->database;
+  if (SqlBegin(db) != SQLITE_OK) return -1;
+  int rc = Register(store);
+  if (rc == SQLITE_OK) rc = SqlOnRollback(db, BatchRolledBack, batch, 0);
+  int64_t rowId = 0;
+  if (rc == SQLITE_OK) {
+    const int32_t now = FlashNow();
+    SqlTerm values[5] = {Int(kCategoryName, 0), Int(kCategoryParent, parent), Int(kCategorySort, sort),
+                         Int(kCategoryCreated, now), Int(kCategoryModified, now)};
+    values[0].wtext = name;
+    rc = SqlInsert(db, kFlashCategoriesTable, kFlashCategoryColumns, values, 5, &rowId, 0);
+  }
+  if (rc == SQLITE_OK && (rowId <= 0 || rowId > INT32_MAX)) rc = SQLITE_ERROR;
+  if (Finish(store, rc) != SQLITE_OK) return -1;
+  const auto id = static_cast<int32_t>(rowId);
+  // The name as the array would hold it.
+  WCHAR held[kCategoryNameMax];
+  CopyName(held, name);
+  AddToBatch(batch, id, parent, sort, reinterpret_cast<const char16_t*>(held));
+  // The array reloads from the file, this category with it.
+  if (store->categories.loaded) FlushDirtyCategories(store, 1);
+  if (made) *made = 1;
   return id;
 }
 

@@ -88,6 +88,20 @@ int WriteCategory(FlashcardStore* store, const FlashCategoryRecord* record);
 int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length);
 
 int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source, int32_t parent, int32_t after);
+// Finding and making many categories in a row (an import): the children of
+// each parent indexed by name, so that a look-up or a new category costs a
+// statement, not a walk over the array. Look-ups compare as
+// FindCategoryByName does; a category is made as CreateCategory makes one
+// from nothing, last among its siblings, and the array is dropped so that
+// it reloads from the file when next used. The index follows a rollback of
+// the store's transaction; free the batch only once the transactions it
+// made categories in have ended.
+struct CategoryBatch;
+CategoryBatch* NewCategoryBatch(FlashcardStore* store);  // null without a store
+void FreeCategoryBatch(CategoryBatch* batch);            // null is accepted
+// The child of `parent` named `name`, made when there is none (*made set to
+// 1); the refusals of CreateCategory, or -1 on failure.
+int32_t FindOrMakeBatchCategory(CategoryBatch* batch, const WCHAR* name, int32_t parent, int* made);
 int RenameCategory(FlashcardStore* store, int32_t id, const WCHAR* name);
 int MoveCategoryUpDown(FlashcardStore* store, int32_t id, int up);
 int ReparentCategory(FlashcardStore* store, int32_t id, int32_t parent);

@@ -79,6 +79,9 @@ constexpr uint32_t kScoreInfoMax = 16;
 constexpr uint32_t kCatAssignMax = 64;
 // XML blocks per committed chunk.
 constexpr uint32_t kXmlBlocksPerChunk = 16;
+// Parser input without a single handler call that no file of ours holds:
+// four times the longest field we accept (kImportLineMax units).
+constexpr size_t kXmlQuietMax = 4 * size_t{kImportLineMax} * sizeof(char16_t);
 
 struct XmlDictRef {
   int32_t creator, dictId, entry;
@@ -123,6 +126,7 @@ struct FlashImport {
   ImportSettingsRecord settings{};
   uint16_t userDictSlot = kNoSlot;  // target 2
   std::vector<char16_t> line;       // text: decoded units not yet parsed
+  uint32_t lineScanned = 0;         // of them, the units known to hold no line end
   uint32_t lineCapacity = 0;
   bool firstBlock = true;
   bool relaxedJournal = false;
@@ -133,6 +137,7 @@ struct FlashImport {
   IdRange ranges[kRangeCount];
   int32_t defaultScorefile = -1;
   int32_t textCategory = -1;
+  CategoryBatch* categories = nullptr;  // made at the first category path
   uint32_t count = 0;
   uint16_t chineseTarget = kNoSlot;
   uint16_t englishTarget = kNoSlot;
@@ -140,6 +145,9 @@ struct FlashImport {
   // XML only.
   XML_Parser parser = nullptr;
   uint32_t xmlBlocks = 0;
+  std::string xmlHeld;     // parser input held back while a token stays open
+  size_t xmlQuiet = 0;     // parser input since the last handler call
+  uint32_t xmlEvents = 0;  // handler calls during the current parse
   uint32_t seen = 0;      // container bits of the open elements
   int textTarget = -1;    // which field of the card receives text, -1 none
   int32_t cardCount = 0;  // cards made in this import, for the score rule
@@ -254,12 +262,13 @@ int32_t FindOrCreateCategoryPath(FlashImport* im, int32_t parent, int32_t level,
   while (end < length && path[end] != u'/') ++end;
   if (length == 0) return -1;
   std::u16string name(path, end > kListNameMax ? kListNameMax : end);
-  int32_t id = FindCategoryByName(im->store, W(name), parent, 0);
-  if (id < 0) {
-    id = CreateCategory(im->store, W(name), -1, parent, -1);
-    if (id < 0) return -1;
-    im->ranges[kRangeCategories].Add(id);
-  }
+  // Files may hold thousands of paths: the batch finds and makes each
+  // category without walking the whole array.
+  if (!im->categories) im->categories = NewCategoryBatch(im->store);
+  int made = 0;
+  const int32_t id = FindOrMakeBatchCategory(im->categories, W(name), parent, &made);
+  if (id < 0) return -1;
+  if (made) im->ranges[kRangeCategories].Add(id);
   if (end + 1 < length) return FindOrCreateCategoryPath(im, id, level + 1, path + end + 1, length - end - 1);
   return id;
 }
@@ -293,13 +302,28 @@ uint16_t DefinitionTarget(FlashImport* im, uint32_t language) {
 
 enum class Lookup { Taken, None, Skip, Cancel };
 
+// The language a card is searched in: its own, or for an XML card without
+// one, the headword's: Chinese when it holds a Chinese character, English
+// when it holds none, the import's language when there is no headword (a
+// search in no language would find nothing).
+uint32_t SearchLanguage(const FlashImport* im, const ImportCard& c) {
+  if (c.language != kAnyLanguage) return c.language;
+  const std::u16string& head = !c.hw.empty() ? c.hw : c.althw;
+  if (head.empty()) return im->settings.language == kImportChineseEnglish ? kCardLanguageChinese : 0u;
+  // The ideograph blocks, and the lead units of the ideographs beyond them.
+  const bool chinese = std::any_of(head.begin(), head.end(), [](char16_t u) {
+    return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xD840 && u <= 0xD87F);
+  });
+  return chinese ? kCardLanguageChinese : 0u;
+}
+
 // Step 3 of the commit: the entry of the card. Sets *slot and *entry (the
 // engine's entry id) when one is taken.
 Lookup LookUpEntry(FlashImport* im, const ImportCard& c, const std::u16string& pron, uint16_t* slot, uint32_t* entry) {
   DictEngine* engine = im->engine;
   SearchResultList* list =
       FindEntriesByHeadword(engine, im->searchList.data(), static_cast<uint32_t>(im->searchList.size()), W(c.hw),
-                            W(c.althw), W(pron), c.language, kAnyLanguage, 0, 0, 0, 0);
+                            W(c.althw), W(pron), SearchLanguage(im, c), kAnyLanguage, 0, 0, 0, 0);
   if (!list || list->count == 0) {
     FreeResultList(list);
     return Lookup::None;
@@ -651,6 +675,7 @@ std::u16string* TargetBuffer(ImportCard& c, int target) {
 
 void XMLCALL ImportStartElement(void* data, const XML_Char* name, const XML_Char** atts) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   uint32_t element = 0, bit = 0;
   if (LookupXmlElement(Units(name), &element, &bit) != 0) return;
   const uint32_t openBefore = im->seen;
@@ -821,6 +846,7 @@ void XMLCALL ImportStartElement(void* data, const XML_Char* name, const XML_Char
 
 void XMLCALL ImportCharacterData(void* data, const XML_Char* text, int length) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   if (!(im->seen & GetXmlElementDef(kXmlEntry)->containerBit) || length <= 0) return;
   std::u16string* target = TargetBuffer(im->card, im->textTarget);
   if (!target) return;
@@ -836,6 +862,7 @@ void XMLCALL ImportCharacterData(void* data, const XML_Char* text, int length) {
 
 void XMLCALL ImportEndElement(void* data, const XML_Char* name) {
   auto* im = static_cast<FlashImport*>(data);
+  ++im->xmlEvents;
   uint32_t element = 0, bit = 0;
   if (LookupXmlElement(Units(name), &element, &bit) != 0) return;
   if (element == kXmlCard) {
@@ -860,8 +887,10 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
     }
   } else if (im->xmlBlocks % kXmlBlocksPerChunk == 1) {
     const std::vector<SqlDb*> chunk = ChunkDatabases(im);
-    if (CommitAll(chunk) != SQLITE_OK) {
+    // The log row is written once per chunk, in the chunk it covers.
+    if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) {
       RollBackAll(chunk);
+      ForgetUncommittedLog(im);
       return 1;
     }
     im->logRowCommitted = im->logRow >= 0;
@@ -870,36 +899,54 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
       return 1;
     }
   }
-  XML_Status status = XML_STATUS_ERROR;
-  {
-    // The callback may run the UI while the parser is inside a block.
-    if (im->settings.encoding == kImportUtf16Le) {
-      status = XML_Parse(im->parser, reinterpret_cast<const char*>(bytes), static_cast<int>(*length), final);
-    } else {
-      uint32_t take = *length;
-      // A length of 0 would mean "up to a 0 byte" to the decoder.
-      const uint32_t size =
-          take ? GetDecodedTextSize(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes), &take) : 0;
-      void* buffer = XML_GetBuffer(im->parser, static_cast<int>(size + 2));
-      uint32_t used = take, written = 0;
-      if (buffer &&
-          (size == 0 || DecodeTextToWide(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes),
-                                         static_cast<WCHAR*>(buffer), size / 2 + 1, &used, &written) == 0)) {
-        *length = size == 0 ? take : used;
-        status = XML_ParseBuffer(im->parser, static_cast<int>(written), final);
-      }
-    }
-  }
-  if (status != XML_STATUS_OK || im->cancel) {
+  auto fail = [im] {
     RollBackAll(ChunkDatabases(im));
     ForgetUncommittedLog(im);
     return 1;
+  };
+  // The parser's input: UTF-16LE as read, any other encoding decoded to
+  // UTF-16 units.
+  if (im->settings.encoding == kImportUtf16Le) {
+    im->xmlHeld.append(reinterpret_cast<const char*>(bytes), *length);
+  } else {
+    uint32_t take = *length;
+    // A length of 0 would mean "up to a 0 byte" to the decoder.
+    const uint32_t size =
+        take ? GetDecodedTextSize(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes), &take) : 0;
+    // The UTF-8 decoder stops at a 0 byte, and the bytes behind it would
+    // never reach the parser: XML holds no NUL, so the file fails, as one
+    // that ends inside a character does. (UTF-16 units reach the parser,
+    // which refuses a 0 unit itself.)
+    const bool nul = im->settings.encoding != kImportUtf16Be && take < *length &&
+                     std::memchr(bytes + take, 0, std::min(*length - take, 4u)) != nullptr;
+    if (nul || (final && take < *length)) return fail();
+    std::vector<WCHAR> units(size / 2 + 1);
+    uint32_t used = take, written = 0;
+    if (size > 0 && DecodeTextToWide(im->engine, im->settings.encoding, reinterpret_cast<const char*>(bytes),
+                                      units.data(), size / 2 + 1, &used, &written) != 0)
+      return fail();
+    im->xmlHeld.append(reinterpret_cast<const char*>(units.data()), written);
+    *length = size == 0 ? take : used;
   }
-  if (WriteImportLog(im) != SQLITE_OK) {
-    RollBackAll(ChunkDatabases(im));
-    ForgetUncommittedLog(im);
-    return 1;
+  // The parser scans a token it has not seen the end of again from its
+  // start at every call, so a token spanning many blocks would cost the
+  // square of its length. Once a call reports nothing, input is held back
+  // until as much again has come: a long token is scanned a few times over,
+  // and the callback still hears of the import in the meantime.
+  if (!final && im->xmlHeld.size() < im->xmlQuiet) {
+    ReportProgress(im);
+    if (im->cancel) return fail();
+    ++im->xmlBlocks;
+    return 0;
   }
+  if (im->xmlHeld.size() > static_cast<size_t>(INT32_MAX)) return fail();
+  im->xmlEvents = 0;
+  // The callback may run the UI while the parser is inside a block.
+  const XML_Status status =
+      XML_Parse(im->parser, im->xmlHeld.data(), static_cast<int>(im->xmlHeld.size()), final ? XML_TRUE : XML_FALSE);
+  im->xmlQuiet = im->xmlEvents > 0 ? 0 : im->xmlQuiet + im->xmlHeld.size();
+  im->xmlHeld.clear();
+  if (status != XML_STATUS_OK || im->cancel || im->xmlQuiet > kXmlQuietMax) return fail();
   ++im->xmlBlocks;
   return 0;
 }
@@ -960,28 +1007,66 @@ uint32_t ParseImportTextLine(FlashImport* im, const char16_t* text, uint32_t ava
   return end;
 }
 
+// Decodes the whole characters of `bytes` behind the buffered units and
+// sets *used to the bytes taken; what is left is a character cut at the end
+// of the block. A NUL is no character of a line: it is passed over in every
+// encoding, and so is a character it cuts short, so that it neither ends
+// the block nor hides the rest of the file. false when decoding fails.
+bool DecodeTextBytes(FlashImport* im, const uint8_t* bytes, uint32_t length, bool final, uint32_t* used) {
+  DictEngine* engine = im->engine;
+  const uint32_t encoding = im->settings.encoding;
+  const bool wide = encoding == kImportUtf16Le || encoding == kImportUtf16Be;
+  // The longest character of the byte encodings (UTF-8).
+  constexpr uint32_t kLongestCharacter = 4;
+  uint32_t at = 0;
+  while (at < length) {
+    if (!wide && bytes[at] == 0) {
+      ++at;
+      continue;
+    }
+    // The decoders stop at a 0 byte of their own; a length of 0 would mean
+    // "up to a 0 byte" to them, so `take` is never 0 here.
+    uint32_t take = length - at;
+    const char* from = reinterpret_cast<const char*>(bytes + at);
+    const uint32_t units = GetDecodedTextSize(engine, encoding, from, &take) / 2;
+    const size_t buffered = im->line.size();
+    im->line.resize(buffered + units + 1);
+    uint32_t taken = take, written = 0;
+    if (units > 0 && DecodeTextToWide(engine, encoding, from, reinterpret_cast<WCHAR*>(im->line.data() + buffered),
+                                      units + 1, &taken, &written) != 0)
+      return false;
+    im->line.resize(buffered + written / 2);
+    at += taken;
+    if (wide) {
+      // Every whole unit is taken; an odd byte left waits for its pair.
+      im->line.erase(std::remove(im->line.begin() + static_cast<std::ptrdiff_t>(buffered), im->line.end(), 0),
+                     im->line.end());
+      break;
+    }
+    if (at >= length || bytes[at] == 0) continue;
+    // Stopped on a character: one a NUL cuts short is dropped with it; one
+    // the block cuts short waits for the next block.
+    uint32_t nul = at;
+    while (nul < length && nul - at < kLongestCharacter && bytes[nul] != 0) ++nul;
+    if (nul >= length || bytes[nul] != 0) break;
+    at = nul;
+  }
+  *used = final ? length : at;
+  return true;
+}
+
 // 0, or 1 when the import failed or was cancelled (the open chunk rolled
 // back).
 int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
-  DictEngine* engine = im->engine;
-  const uint32_t encoding = im->settings.encoding;
-  uint32_t take = *length;
-  // A length of 0 would mean "up to a 0 byte" to the decoder.
-  const uint32_t units =
-      take ? GetDecodedTextSize(engine, encoding, reinterpret_cast<const char*>(bytes), &take) / 2 : 0;
-  if (take == 0 && *length > 0 && units == 0 && !final) {
+  // The block may hold many lines: the limit applies to each line below,
+  // not to what the block adds.
+  const size_t before = im->line.size();
+  uint32_t used = 0;
+  if (!DecodeTextBytes(im, bytes, *length, final, &used)) return 1;
+  if (used == 0 && im->line.size() == before && *length > 0 && !final) {
     *length = 0;
     return 0;  // only an incomplete character: wait for more bytes
   }
-  const size_t buffered = im->line.size();
-  if (buffered + units + 1 > kImportLineMax + 1) return 1;  // a line longer than any we accept
-  im->line.resize(buffered + units + 1);
-  uint32_t used = take, written = 0;
-  if (units > 0 &&
-      DecodeTextToWide(engine, encoding, reinterpret_cast<const char*>(bytes),
-                       reinterpret_cast<WCHAR*>(im->line.data() + buffered), units + 1, &used, &written) != 0)
-    return 1;
-  im->line.resize(buffered + written / 2);
   *length = used;
 
   if (im->firstBlock) {
@@ -993,6 +1078,20 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     }
   }
 
+  const uint32_t size = static_cast<uint32_t>(im->line.size());
+  const char16_t* text = im->line.data();
+  // A line fed in many small blocks is scanned once: the units buffered
+  // last time held no line end, so the search goes on behind them, and
+  // until one comes there is nothing to parse or commit.
+  uint32_t scanned = std::min(im->lineScanned, size);
+  while (scanned < size && !IsLineEnd(text[scanned])) ++scanned;
+  im->lineScanned = 0;
+  if (scanned == size && !final) {
+    im->lineScanned = size;
+    // A line that cannot end within the limit fails now rather than later.
+    return size > kImportLineMax ? 1 : 0;
+  }
+
   const std::vector<SqlDb*> dbs = ChunkDatabases(im);
   if (BeginAll(dbs) != SQLITE_OK) {
     RollBackAll(dbs);
@@ -1000,12 +1099,19 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
   }
   std::vector<SqlDb*> chunk = dbs;
   uint32_t pos = 0, lines = 0;
-  const uint32_t size = static_cast<uint32_t>(im->line.size());
-  const char16_t* text = im->line.data();
   for (;;) {
     while (pos < size && (IsLineEnd(text[pos]) || text[pos] == 0xFEFF || text[pos] == 0xFFFE)) ++pos;
     if (pos >= size || text[pos] == 0) break;
-    const uint32_t used = ParseImportTextLine(im, text + pos, size - pos, final);
+    // A line longer than any we accept fails however the blocks fall, also
+    // one still open at the end of the block.
+    uint32_t end = pos;
+    while (end < size && !IsLineEnd(text[end]) && text[end] != 0) ++end;
+    if (end - pos > kImportLineMax) im->cancel = true;
+    if (!im->cancel && end == size && !final) {
+      im->lineScanned = end - pos;  // goes on in the next block
+      break;
+    }
+    const uint32_t used = im->cancel ? 0 : ParseImportTextLine(im, text + pos, size - pos, final);
     if (im->cancel) {
       RollBackAll(ChunkDatabases(im));
       ForgetUncommittedLog(im);
@@ -1082,11 +1188,18 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
       if (language == 0 && im->englishTarget == kNoSlot) im->englishTarget = slot;
     }
     if (im->searchList.empty()) {
-      for (DictOrderList* list : engine->orderLists) {
-        if (!list || list->language != im->settings.language) continue;
-        for (uint16_t i = 0; i < list->count; ++i)
-          if (list->items[i].slot < dictCount) im->searchList.push_back(list->items[i].slot);
-      }
+      // The import's language first; then the other one's, which only an
+      // XML card without a language searches (the search keeps to the
+      // dictionaries of the card's language).
+      for (const bool own : {true, false})
+        for (DictOrderList* list : engine->orderLists) {
+          if (!list || (list->language == im->settings.language) != own) continue;
+          for (uint16_t i = 0; i < list->count; ++i) {
+            const uint32_t slot = list->items[i].slot;
+            if (slot < dictCount && std::find(im->searchList.begin(), im->searchList.end(), slot) == im->searchList.end())
+              im->searchList.push_back(slot);
+          }
+        }
     }
     im->defaultScorefile = GetProfileScorefileId(store);
     if (im->defaultScorefile < 0) im->defaultScorefile = -1;
@@ -1131,6 +1244,8 @@ void EndFlashImport(FlashImport* im, int failed) {
     if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) RollBackAll(chunk);
   }
   if (im->parser) XML_ParserFree(im->parser);
+  // Every transaction it made categories in has ended above.
+  FreeCategoryBatch(im->categories);
   SqlDb* journalDb = nullptr;
   if (im->settings.target == kImportTargetUserDict) {
     EndUserDictImport(engine, im->userDictSlot);
@@ -1255,9 +1370,11 @@ int UndoLastFlashImport(FlashcardStore* store) {
   if (rc == SQLITE_OK && range(kRangeProfiles, &first, &last))
     for (int32_t id : IdsInRange(db, kProfileRows, kListId, first, last))
       if (rc == SQLITE_OK) rc = DeleteProfile(store, id);
+  // The store keeps one scorefile: one the import made that is the only
+  // one left stays (its rows of the cards taken back go with them).
   if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last))
     for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last))
-      if (rc == SQLITE_OK) rc = DeleteScorefile(store, id);
+      if (rc == SQLITE_OK && GetScorefileCount(store) > 1) rc = DeleteScorefile(store, id);
   if (rc == SQLITE_OK && range(kRangeAssigns, &first, &last)) {
     SqlTerm where[2] = {FlashIntTerm(kAssignId, first), FlashIntTerm(kAssignId, last)};
     where[0].op = kSqlOpGreaterEqual;

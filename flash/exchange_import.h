@@ -65,7 +65,9 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
 // caller passes again at the front of the next block. 0 to go on; nonzero
 // when the import failed or was cancelled. On a nonzero result, or when
 // `final` is set, the import has been ended and freed before the call
-// returns. A text line longer than kImportLineMax units fails the import.
+// returns. A text line longer than kImportLineMax units fails the import;
+// a NUL in text is passed over, one in XML fails it, as does XML input of
+// four times that length without a single element or text in it.
 int ImportDataBlock(FlashImport* import, const uint8_t* bytes, uint32_t* length, int final);
 // Ends the import without more input (failed: roll back the open chunk)
 // and frees it; null is accepted.

@@ -258,6 +258,15 @@ void FreeLists(FlashSession* s) {
 
 bool InRange(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
+// Answers may outnumber the cards a session asks (a re-test pass asks
+// fewer, a pending answer is counted again after each resume), so the two
+// answer counts and the replays are bounded by half the 32-bit range: their
+// sum, and whatever a session can still add to them, stay within it.
+constexpr int64_t kSessionCountMax = INT32_MAX / 2;
+// The sums of scores and difficulties each take one 32-bit value per
+// answer; this far below the 64-bit range no session brings them near it.
+constexpr int64_t kSessionSumMax = int64_t{1} << 62;
+
 // Every index the record holds against the lists read.
 bool RecordIsSound(const FlashSession& s) {
   if (!s.cards || !s.order) return false;
@@ -268,8 +277,12 @@ bool RecordIsSound(const FlashSession& s) {
             InRange(s.fieldChoice, kFieldChoiceRotate, kFieldChoiceByScore) &&
             InRange(s.undoCount, 0, kSessionUndoMax) && InRange(s.markCount, 0, static_cast<int64_t>(sizeof s.marks)) &&
             InRange(s.choiceCount, 0, kChoiceMax) && InRange(s.numChoices, 0, kChoiceMax) &&
-            InRange(s.browsePosition, -1, s.orderCount - 1) && s.questionIndex >= -1 && s.correctAnswers >= 0 &&
-            s.incorrectAnswers >= 0 && InRange(s.nextPosition, 0, s.cards->count) && s.dueCount >= 0 &&
+            InRange(s.browsePosition, -1, s.orderCount - 1) && s.cardsToAsk >= 0 &&
+            InRange(s.questionIndex, -1, std::max(s.cardsToAsk - 1, -1)) &&
+            InRange(s.correctAnswers, 0, kSessionCountMax) && InRange(s.incorrectAnswers, 0, kSessionCountMax) &&
+            InRange(s.replaysUsed, 0, kSessionCountMax) && InRange(s.scoreSum, -kSessionSumMax, kSessionSumMax) &&
+            InRange(s.difficultySum, -kSessionSumMax, kSessionSumMax) && InRange(s.nextPosition, 0, s.cards->count) &&
+            InRange(s.dueCount, 0, s.cards->count) &&
             InRange(s.currentChunk, -1, s.cards->chunkCount - 1) && InRange(s.orderCount, 0, s.orderCapacity) &&
             InRange(s.orderCapacity, 1, kSessionOrderCapacity) && InRange(s.ringCount, 0, s.ringCapacity) &&
             InRange(s.ringCapacity, 0, 8);

@@ -9,6 +9,14 @@
 // in unsafe mode, handed over in export-sized blocks as the import thread
 // reads them; the rate is the import's own, creating the store excluded.
 //
+// Last, imports of shapes a hostile or damaged file takes, each once, in
+// 1 KB blocks as the import thread reads: 20,000 three-level category paths
+// (60,000 categories) as XML and as text, a text line as long as any
+// accepted, and one attribute of 4 MB (which imports) and of 50 MB (which
+// must fail). Each prints its seconds, and the
+// processor seconds apart from the waits for the disk (a text import
+// commits at the end of every block).
+//
 // Usage: bench_flash_export [runs]. It runs in a device root of its own
 // under /tmp.
 #include <sqlite3.h>
@@ -16,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +99,42 @@ double TimeImport(const EngineHost* host, const std::string& xml, const char* pa
     std::fprintf(stderr, "import: result %d, %d cards\n", rc, cards);
     return -1;
   }
+  return seconds;
+}
+
+// Imports `bytes` into a new database at `path` in 1 KB blocks; the seconds
+// it took, the processor seconds in *cpu, the import's result and the
+// categories made.
+double TimeShapeImport(const EngineHost* host, const std::string& bytes, uint32_t format, const char* path,
+                       double* cpu, int* result, int* categories) {
+  DictEngine* engine = bench::OpenBenchEngine(host, path);
+  if (!engine) return -1;
+  ImportSettingsRecord s;
+  InitImportSettings(&s);
+  s.format = format;
+  s.encoding = kImportUtf8;
+  s.definitionSource = kDefnFileOnly;
+  s.run.callback = TakeDefaults;
+  const auto start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
+  FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit);
+  int rc = im ? 0 : 1;
+  std::string pending;
+  for (size_t at = 0; rc == 0;) {
+    const size_t n = std::min<size_t>(1024, bytes.size() - at);
+    pending.append(bytes, at, n);
+    at += n;
+    const int final = at >= bytes.size() ? 1 : 0;
+    uint32_t length = static_cast<uint32_t>(pending.size());
+    rc = ImportDataBlock(im, reinterpret_cast<const uint8_t*>(pending.data()), &length, final);
+    if (final) break;
+    pending.erase(0, length);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  *result = rc;
+  *categories = GetCategoryCount(GetFlashcardStore(engine));
+  FreeEngineSaveBlock(DestroyEngine(engine));
   return seconds;
 }
 
@@ -179,6 +224,47 @@ int main(int argc, char** argv) {
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
     std::printf("  %-28s %8.0f cards/s  %.3f s\n", unsafeMode ? "unsafe mode" : "safe mode", kCards / median, median);
+  }
+
+  std::string xmlPaths = "<sorviflash formatversion=\"2\"><categories>";
+  std::string textPaths;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string path = "Topic " + n + "/Part " + n + "/Leaf " + n;
+    xmlPaths += "<category name=\"" + path + "\"/>";
+    textPaths += "// " + path + "\nw" + n + "\t\tdefinition\n";
+  }
+  xmlPaths += "</categories><cards></cards></sorviflash>";
+  const std::string card = "<card language=\"chinese\"><entry><headword>yi</headword></entry>";
+  auto attribute = [&card](size_t bytes) {
+    return "<sorviflash formatversion=\"2\"><cards>" + card + "<scoreinfo score=\"200\" history=\"" +
+           std::string(bytes, '5') + "\"/></card></cards></sorviflash>";
+  };
+  struct Shape {
+    const char* name;
+    uint32_t format;
+    std::string bytes;
+    bool fails;
+  } shapes[] = {{"20,000 category paths, XML", kImportFormatXml, xmlPaths, false},
+                {"20,000 category paths, text", kImportFormatText, textPaths, false},
+                {"one 999,999-unit text line", kImportFormatText, "w\t\t" + std::string(999996, 'd') + "\n", false},
+                {"one 4 MB attribute", kImportFormatXml, attribute(4u << 20), false},
+                {"one 50 MB attribute", kImportFormatXml, attribute(50u << 20), true}};
+  std::printf("Import of hostile shapes in 1 KB blocks\n");
+  int n = 0;
+  for (const Shape& shape : shapes) {
+    const std::string name = "Shape" + std::to_string(n++) + ".kvb";
+    int result = 0, categories = 0;
+    double cpu = 0;
+    const double t = TimeShapeImport(&host, shape.bytes, shape.format, ("\\My Documents\\" + name).c_str(), &cpu,
+                                     &result, &categories);
+    std::filesystem::remove(std::filesystem::path(temp) / "My Documents" / name);
+    if (t < 0 || (result != 0) != shape.fails) {
+      std::fprintf(stderr, "%s: result %d\n", shape.name, result);
+      return 1;
+    }
+    std::printf("  %-28s %8.3f s  %8.3f s processor  %s, %d categories\n", shape.name, t, cpu,
+                result ? "refused" : "imported", categories);
   }
   std::filesystem::remove_all(temp);
   return 0;

@@ -141,6 +141,9 @@ TEST(TextBufferGrowable, AFailedGrowthNeverWritesPastTheBlock) {
   SetLocalHeapFailure(1, 100);
   EXPECT_EQ(TextBufAppendWide(&tb, text.c_str(), 0), 1);
   EXPECT_EQ(TextBufAppendChar(&tb, u'q'), 1);
+  EXPECT_EQ(TextBufAppendXmlEscaped(&tb, u"<", 0, false, 0), 1);
+  EXPECT_EQ(TextBufAppendXmlEscaped(&tb, u"q", 0, false, 0), 1);
+  EXPECT_EQ(TextBufAppendUtf8Xml(&tb, "caf\xC3\xA9", 0), 1);
   ClearLocalHeapFailure();
   EXPECT_EQ(tb.capacity, 128u);
   EXPECT_EQ(tb.length, 127u);  // what fitted, with room for the terminator

@@ -268,8 +268,8 @@ TEST_F(SqlTest, JournalModesVacuumAndHeapLimit) {
   };
   EXPECT_EQ(pragma("PRAGMA cache_size"), "512");
   EXPECT_EQ(SqlSetFastJournal(db), SQLITE_OK);
-  EXPECT_EQ(pragma("PRAGMA journal_mode"), "memory");
-  EXPECT_EQ(pragma("PRAGMA synchronous"), "1");
+  EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(pragma("PRAGMA synchronous"), "0");
   trace.clear();
   EXPECT_EQ(SqlSetSafeJournal(db), SQLITE_OK);
   EXPECT_EQ(trace, (std::vector<std::string>{"PRAGMA journal_mode = DELETE ", "PRAGMA synchronous = FULL"}));

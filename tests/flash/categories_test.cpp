@@ -153,6 +153,98 @@ TEST_F(CategoryTest, ALoopInTheFileEndsEveryWalk) {
   LocalFree(all);
 }
 
+TEST_F(CategoryTest, ARowWithoutANameLoadsAsAnEmptyName) {
+  OnStore("INSERT INTO sorvi_flash_categories (id, name, parent, sort) VALUES (5, NULL, -2, 1), (6, 'B', 5, 1)");
+  UnloadCategories(store);
+  EXPECT_EQ(GetCategoryCount(store), 2);
+  EXPECT_EQ(ShowUtf16(Name(5)), ShowUtf16(u""));
+  EXPECT_EQ(GetCategoryDepth(store, 6), 1);
+  WCHAR path[64];
+  ASSERT_EQ(GetCategoryPath(store, 6, path, 64), 0);
+  EXPECT_EQ(ShowUtf16(path), ShowUtf16(u"B"));  // an empty name adds no segment
+}
+
+// The batch finds what FindCategoryByName finds, makes what CreateCategory
+// makes (refusing the same names and depths), and follows a rollback.
+TEST_F(CategoryTest, ABatchFindsAndMakesAsTheSingleCallsDo) {
+  const int32_t abc = Make(u"abc");
+  const int32_t wild = Make(u"x_z");
+  const int32_t mid = Make(u"Mid", abc);
+  const int32_t low = Make(u"Low", mid);
+  ASSERT_GT(low, 0);
+  // Siblings whose order puts a wildcard name before the exact one, and
+  // after it.
+  OnStore("INSERT INTO sorvi_flash_categories (id, name, parent, sort) VALUES "
+          "(50, 'p_p', -2, 10), (51, 'pqp', -2, 9), (52, 's_s', -2, 11), (53, 'sts', -2, 12)");
+  UnloadCategories(store);
+  CategoryBatch* batch = NewCategoryBatch(store);
+  ASSERT_NE(batch, nullptr);
+  struct Find {
+    const char16_t* name;
+    int32_t parent;
+    int32_t id;
+  } finds[] = {
+      {u"abc", kCategoryRoot, abc}, {u"a_c", kCategoryRoot, abc}, {u"xyz", kCategoryRoot, wild},
+      {u"x_z", kCategoryRoot, wild}, {u"Mid", abc, mid},          {u"M_d", abc, mid},
+      {u"Low", mid, low},            {u"pqp", kCategoryRoot, 51}, {u"pzp", kCategoryRoot, 50},
+      {u"sts", kCategoryRoot, 52},   {u"s__", kCategoryRoot, 52},
+  };
+  for (const Find& f : finds) {
+    SCOPED_TRACE(Utf8Of(f.name));
+    ASSERT_EQ(FindCategoryByName(store, W(f.name), f.parent, 0), f.id);
+    int made = -1;
+    EXPECT_EQ(FindOrMakeBatchCategory(batch, W(f.name), f.parent, &made), f.id);
+    EXPECT_EQ(made, 0);
+  }
+  struct Refusal {
+    const char16_t* name;
+    int32_t parent;
+    int32_t result;
+  } refusals[] = {
+      {u"All", kCategoryRoot, kCategoryNameInvalid}, {u"Uncategorized", kCategoryRoot, kCategoryNameInvalid},
+      {u"a/b", abc, kCategoryNameInvalid},           {u"", kCategoryRoot, kCategoryNameInvalid},
+      {u"Deep", low, kCategoryRuleBroken},           {u"Lost", 999, kCategoryRuleBroken},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(Utf8Of(r.name));
+    EXPECT_EQ(FindOrMakeBatchCategory(batch, W(r.name), r.parent, nullptr), r.result);
+  }
+  // Made last among the siblings, in the file and in the array reloaded.
+  int made = 0;
+  const int32_t top = FindOrMakeBatchCategory(batch, W(u"New"), kCategoryRoot, &made);
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(made, 1);
+  const int32_t child = FindOrMakeBatchCategory(batch, W(u"Child"), top, &made);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(FindOrMakeBatchCategory(batch, W(u"N_w"), kCategoryRoot, &made), top);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(FindCategoryByName(store, W(u"New"), kCategoryRoot, 0), top);
+  EXPECT_EQ(GetCategoryRecord(store, top)->sort, 13);
+  EXPECT_EQ(GetCategoryRecord(store, child)->sort, 1);
+  EXPECT_EQ(GetCategoryDepth(store, child), 1);
+  EXPECT_EQ(GetChildCategory(store, kCategoryRoot, GetChildRange(store, kCategoryRoot, nullptr, nullptr) - 1), top);
+  // A rollback takes a category away from the batch as from the array.
+  ASSERT_EQ(SqlBegin(store->database), SQLITE_OK);
+  const int32_t gone = FindOrMakeBatchCategory(batch, W(u"Gone"), kCategoryRoot, &made);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(SqlRollback(store->database), SQLITE_OK);
+  EXPECT_LT(FindCategoryByName(store, W(u"Gone"), kCategoryRoot, 0), 0);
+  EXPECT_GT(FindOrMakeBatchCategory(batch, W(u"Gone"), kCategoryRoot, &made), 0);
+  EXPECT_EQ(made, 1);
+  FreeCategoryBatch(batch);
+  EXPECT_EQ(Count("sorvi_flash_categories WHERE name = 'Gone'"), "1");
+}
+
+TEST_F(CategoryTest, NoCategoryIsMadeBehindASiblingAtTheLastSortValue) {
+  OnStore("INSERT INTO sorvi_flash_categories (id, name, parent, sort) VALUES (5, 'A', -2, 2147483647)");
+  UnloadCategories(store);
+  EXPECT_EQ(Make(u"B"), -1);
+  CategoryBatch* batch = NewCategoryBatch(store);
+  EXPECT_EQ(FindOrMakeBatchCategory(batch, W(u"B"), kCategoryRoot, nullptr), -1);
+  FreeCategoryBatch(batch);
+  EXPECT_EQ(Count("sorvi_flash_categories"), "1");
+}
+
 TEST_F(CategoryTest, DeleteAndMergeRefusePseudoIdsAndKeepOneAssignment) {
   const int32_t parent = Make(u"Parent");
   const int32_t child = Make(u"Child", parent);

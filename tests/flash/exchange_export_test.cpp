@@ -23,6 +23,7 @@
 #include "flash/profile_lists.h"
 #include "flash_fixture.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "resources/resources.h"
 #include "tests/engine_text/text_fixture.h"
 #include "tests/support/utf16_print.h"
@@ -322,6 +323,26 @@ TEST_F(ExportTest, TextEncodingsAndTheirMarks) {
   EXPECT_EQ(be.substr(be.size() - 4), std::string("\0\r\0\n", 4));
   const std::string le = Export(Settings(kExportFormatText, kExportUtf16Le));
   EXPECT_EQ(le.substr(le.size() - 4), std::string("\r\0\n\0", 4));
+}
+
+// Memory that runs out anywhere in an export fails it: the export never
+// reports success over a document with text left out.
+TEST_F(ExportTest, MemoryRunningOutFailsTheExportOrLeavesItWhole) {
+  AddCard(u"中", nullptr, u"zhong1", std::u16string(20000, u'<').c_str());
+  const std::string whole = Export(Settings());
+  ASSERT_EQ(Count(whole, "&lt;"), 20000u);
+  for (DWORD nth = 1; nth <= 400; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    sink = Sink{};
+    ExportSettingsRecord s = Settings();
+    s.run.user = &sink;
+    SetLocalHeapFailure(nth, 1);
+    const int rc = ExportFlashcards(engine, &s);
+    ClearLocalHeapFailure();
+    if (rc == 0) {
+      EXPECT_EQ(sink.bytes, whole);
+    }
+  }
 }
 
 TEST_F(ExportTest, AnEncodingWithoutItsCodePageFails) {

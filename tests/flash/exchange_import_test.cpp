@@ -177,10 +177,12 @@ class ImportTest : public FlashTest {
     return FindCategoryByName(store, reinterpret_cast<const WCHAR*>(name.c_str()), parent, 0);
   }
 
-  // A new engine over the store and a data file with the GB-2312 code page.
+  // A new engine over the store and a data file with the GB-2312 and Big5
+  // code pages.
   void OpenWithCodePages() {
     Destroy();
-    const databuild::DataFileSpec desc = textfix::CodePageFile({&textfix::CodePage(databuild::kCodePageGb2312)});
+    const databuild::DataFileSpec desc = textfix::CodePageFile(
+        {&textfix::CodePage(databuild::kCodePageGb2312), &textfix::CodePage(databuild::kCodePageBig5)});
     databuild::ByteVec bytes;
     std::string error;
     ASSERT_EQ(databuild::BuildDataFile(desc, &bytes, nullptr, &error), 0) << error;
@@ -325,6 +327,35 @@ TEST_F(ImportTest, LongLineImportsAndOverlongLineFails) {
   Fresh();
   EXPECT_NE(Import("w\t\t" + std::string(kImportLineMax + 10, 'd') + "\n", 65536), 0);
   EXPECT_EQ(Cards(), 0);
+}
+
+TEST_F(ImportTest, LineLimitCountsEachLineNotTheBlock) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  OpenWithCodePages();
+  // The first line is as long as any accepted; the second follows it in
+  // the same block.
+  const std::u16string longest = u"w\t\t" + std::u16string(kImportLineMax - 3, u'd');
+  const std::u16string text = longest + u"\nx\t\ty\n";
+  auto bytesOf = [](uint32_t encoding, const std::u16string& t) {
+    if (encoding == kImportUtf16Le) return Utf16Le(t);
+    if (encoding == kImportUtf16Be) return Utf8ToUtf16Be(t);
+    return std::string(t.begin(), t.end());  // ASCII reads the same in the others
+  };
+  for (uint32_t encoding : {kImportGb2312, kImportBig5, kImportUtf8, kImportUtf16Le, kImportUtf16Be}) {
+    for (uint32_t block : {0u, 65536u}) {
+      SCOPED_TRACE("encoding " + std::to_string(encoding) + " block " + std::to_string(block));
+      OnStore("DELETE FROM sorvi_flash_cards");
+      settings.encoding = encoding;
+      ASSERT_EQ(Import(bytesOf(encoding, text), block), 0);
+      EXPECT_EQ(Cards(), 2);
+      EXPECT_EQ(Count("SELECT max(length(defn)) FROM sorvi_flash_cards"), kImportLineMax - 3);
+      // One unit more fails, in one block or in many.
+      OnStore("DELETE FROM sorvi_flash_cards");
+      EXPECT_NE(Import(bytesOf(encoding, longest + u"d\nx\t\ty\n"), block), 0);
+      EXPECT_EQ(Cards(), 0);
+    }
+  }
 }
 
 TEST_F(ImportTest, DuplicatePoliciesAndAnswers) {
@@ -529,6 +560,41 @@ std::string ManyLines(int n, int categoryAt) {
     out += "w" + std::to_string(i) + "\t\tdefinition " + std::to_string(i) + "\n";
   }
   return out;
+}
+
+TEST_F(ImportTest, NulBytesArePassedOverAndTheRestOfTheFileImports) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  OpenWithCodePages();
+  using namespace std::string_literals;
+  const std::string rest = ManyLines(300, -1);
+  const std::u16string wideRest(rest.begin(), rest.end());
+  struct Case {
+    const char* what;
+    uint32_t encoding;
+    std::string bytes;
+    const char16_t* first;  // the first card's texts
+  } cases[] = {
+      {"UTF-8 line of a NUL", kImportUtf8, "one\tyi1\tfirst\n\0"s + rest, u"one||yi1|first"},
+      {"UTF-8 NUL inside a line", kImportUtf8, "o\0ne\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"UTF-8 character cut by a NUL", kImportUtf8, "one\xE4\xB8\0\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"GB-2312 lead byte before a NUL", kImportGb2312, "one\xD6\0\tyi1\tfirst\n"s + rest, u"one||yi1|first"},
+      {"Big5 NUL", kImportBig5, "one\tyi1\tfirst\n\0\0"s + rest, u"one||yi1|first"},
+      {"UTF-16LE 0 unit", kImportUtf16Le, Utf16Le(u"one\tyi1\tfi"s + u'\0' + u"rst\n" + wideRest), u"one||yi1|first"},
+      {"UTF-16BE 0 unit", kImportUtf16Be, Utf8ToUtf16Be(u"one\tyi1\tfirst\n"s + u'\0' + wideRest),
+       u"one||yi1|first"},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t block : {0u, 1u, 5u, 1024u}) {
+      SCOPED_TRACE(std::string(c.what) + " block " + std::to_string(block));
+      OnStore("DELETE FROM sorvi_flash_cards");
+      settings.encoding = c.encoding;
+      ASSERT_EQ(Import(c.bytes, block), 0);
+      ASSERT_EQ(Cards(), 301);
+      EXPECT_EQ(ShowUtf16(Texts(CardId(0))), ShowUtf16(c.first));
+      EXPECT_EQ(ShowUtf16(Texts(CardId(300))), ShowUtf16(u"w299|||definition 299"));
+    }
+  }
 }
 
 TEST_F(ImportTest, CancelRollsBackTheOpenChunkAndTheListsFollow) {
@@ -877,6 +943,9 @@ TEST_F(XmlImportTest, TruncatedOrMalformedFileFailsAndRollsBackItsOpenChunk) {
       whole.substr(0, whole.find("</cards>")),
       whole + "<extra",
       "<sorviflash><cards><card><entry></card></cards></sorviflash>",
+      // XML holds no NUL, after the root neither.
+      whole.substr(0, whole.find("<card", whole.find("</card>"))) + '\0' + whole.substr(whole.find("<card", whole.find("</card>"))),
+      whole + '\0',
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes);
@@ -888,6 +957,54 @@ TEST_F(XmlImportTest, TruncatedOrMalformedFileFailsAndRollsBackItsOpenChunk) {
     int32_t start = 0, end = 0, count = 0;
     EXPECT_EQ(ReadFlashImportRecord(store, &start, &end, &count), 1);
   }
+}
+
+// Tokens that span many blocks: the same cards whatever the blocks, a
+// cancel that reaches the import while one is open, and a token longer
+// than any file of ours holds refused.
+TEST_F(XmlImportTest, LongTokensAcrossBlocks) {
+  const std::string name(300000, 'n');
+  const std::string history(300000, '5');
+  const std::string doc = XmlDoc(XmlCard("yi", "<catassign category=\"" + name + "\"/>") + "<!-- " +
+                                 std::string(300000, 'c') + " -->" +
+                                 XmlCard("er", "<scoreinfo score=\"250\" history=\"" + history + "\"/>"));
+  const std::u16string wide(doc.begin(), doc.end());  // ASCII throughout
+  for (const std::string& bytes : {doc, "\xFF\xFE" + Utf16Le(wide)}) {
+    for (uint32_t block : {0u, 7u, 1024u, 65536u}) {
+      SCOPED_TRACE("block " + std::to_string(block) + (bytes == doc ? " UTF-8" : " UTF-16LE"));
+      Fresh();
+      ASSERT_EQ(Import(bytes, block), 0);
+      EXPECT_EQ(Cards(), 2);
+      EXPECT_GE(Category(std::u16string(39, u'n')), 0);
+      CardScoreRecord r;
+      ASSERT_EQ(ReadCardScore(store, GetProfileScorefileId(store), CardId(1), &r, 1), 0);
+      EXPECT_EQ(r.score, 250);
+    }
+  }
+}
+
+TEST_F(XmlImportTest, CancelReachesAnImportInsideALongToken) {
+  // The progress question is asked again while the token is open; the
+  // third answer cancels.
+  settings.run.callback = [](uint32_t kind, const void*, const void*, uint32_t count, uint32_t, void* data) -> uint32_t {
+    auto* asked = static_cast<uint32_t*>(data);
+    return kind == kImportAskProgress && count == 1 && ++*asked == 3 ? 1u : 0u;
+  };
+  uint32_t asked = 0;
+  settings.run.data = &asked;
+  const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "") +
+                                 XmlCard("\xE4\xBA\x8C", "<catassign category=\"" + std::string(1 << 20, 'n') + "\"/>"));
+  EXPECT_NE(Import(doc, 1024), 0);
+  EXPECT_EQ(asked, 3u);
+  EXPECT_LT(Category(std::u16string(39, u'n')), 0);
+}
+
+TEST_F(XmlImportTest, ATokenLongerThanAnyFieldFails) {
+  const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "") +
+                                 XmlCard("\xE4\xBA\x8C", "<scoreinfo score=\"250\" history=\"" +
+                                                               std::string(9 << 20, '5') + "\"/>"));
+  EXPECT_NE(Import(doc, 1 << 20), 0);
+  EXPECT_LT(Cards(), 2);  // the first may have been committed before
 }
 
 TEST_F(XmlImportTest, ScoresOfDuplicatesFillOnlyMissingRows) {
@@ -933,6 +1050,27 @@ TEST_F(XmlImportTest, UndoTakesBackCardsScoresScorefilesAndCategories) {
   EXPECT_LT(Category(u"X"), 0);
 }
 
+// The store keeps one scorefile: one the import made that has become the
+// only one left stays, and the rest of the import is taken back.
+TEST_F(XmlImportTest, UndoKeepsAScorefileItMadeThatIsTheOnlyOneLeft) {
+  std::string cards;
+  for (int i = 0; i < 3; ++i)
+    cards += XmlCard("w" + std::to_string(i), "<scoreinfo scorefile=\"New\" score=\"150\"/><catassign category=\"X\"/>",
+                     "language=\"english\"");
+  ASSERT_EQ(Import(XmlDoc(cards)), 0);
+  const int32_t made = FindScorefileByName(store, u"New", 0);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(DeleteScorefile(store, GetProfileScorefileId(store)), 0);
+  ASSERT_EQ(GetScorefileCount(store), 1);
+  ASSERT_EQ(UndoLastFlashImport(store), 0);
+  EXPECT_EQ(Cards(), 0);
+  EXPECT_LT(Category(u"X"), 0);
+  EXPECT_EQ(FindScorefileByName(store, u"New", 0), made);
+  EXPECT_EQ(ScoreRows(made), 0);
+  int32_t start = 0, end = 0, count = 0;
+  EXPECT_EQ(ReadFlashImportRecord(store, &start, &end, &count), 1);
+}
+
 TEST_F(XmlImportTest, UnnamedScoresGoToTheDefaultScorefileOnlyWhenThereIsOne) {
   const std::string doc = XmlDoc(XmlCard("\xE4\xB8\x80", "<scoreinfo score=\"300\"/><scoreinfo score=\"400\"/>"));
   const int32_t scorefile = GetProfileScorefileId(store);
@@ -950,6 +1088,103 @@ TEST_F(XmlImportTest, UnnamedScoresGoToTheDefaultScorefileOnlyWhenThereIsOne) {
   ASSERT_EQ(Import(doc), 0);
   EXPECT_EQ(Cards(), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name='sorvi_flash_scores_-1'"), 0);
+}
+
+// A VFS over the default one that kills the process at a chosen write to a
+// main database file: what a crash in the middle of a commit leaves.
+namespace killer {
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;  // behind this record, in the same block
+  bool mainDb;
+};
+sqlite3_vfs* realVfs = nullptr;
+int writesLeft = -1;  // the writes to pass before the kill; -1 never
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); }
+int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+  if (reinterpret_cast<File*>(f)->mainDb && writesLeft >= 0 && writesLeft-- == 0) raise(SIGKILL);
+  return Real(f)->pMethods->xWrite(Real(f), p, n, at);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+int CheckLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int Control(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+// Version 1: no shared memory (no WAL) and no memory mapping.
+const sqlite3_io_methods kMethods = {1,      Close,   Read,       Write,   Truncate,   Sync,    FileSize, Lock,
+                                     Unlock, CheckLock, Control, SectorSize, Characteristics, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr,  nullptr};
+
+int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+  auto* file = reinterpret_cast<File*>(f);
+  file->base.pMethods = nullptr;
+  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+  file->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  (void)vfs;
+  const int rc = realVfs->xOpen(realVfs, name, file->real, flags, outFlags);
+  if (rc == SQLITE_OK && file->real->pMethods) file->base.pMethods = &kMethods;
+  return rc;
+}
+
+// Makes the killing VFS the default of this process (a forked child).
+void Install() {
+  static sqlite3_vfs vfs;
+  realVfs = sqlite3_vfs_find(nullptr);
+  vfs = *realVfs;
+  vfs.zName = "killer";
+  vfs.szOsFile = static_cast<int>(sizeof(File)) + realVfs->szOsFile;
+  vfs.xOpen = Open;
+  sqlite3_vfs_register(&vfs, 1);
+}
+
+}  // namespace killer
+
+// An unsafe import killed in the middle of writing a commit to the file:
+// the next open rolls back what it had written, and the cards that were
+// there before are all there.
+TEST_F(ImportTest, UnsafeImportKilledInACommitKeepsWhatWasThere) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  Destroy();
+  ASSERT_NE(Open({kDefaultKvb}), nullptr);
+  ASSERT_EQ(Import(ManyLines(100, -1)), 0);
+  const std::string before = Dump();
+  Destroy();
+  // Killed at the first, second, fifth and twelfth page the import's first
+  // commit writes to the file.
+  for (int writes : {0, 1, 4, 11}) {
+    SCOPED_TRACE("killed at write " + std::to_string(writes));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killer::Install();
+      Open({kDefaultKvb});
+      settings.unsafeMode = 1;
+      std::string lines;
+      for (int i = 0; i < 2000; ++i) lines += "new" + std::to_string(i) + "\t\t" + std::string(300, 'd') + "\n";
+      killer::writesLeft = writes;
+      Import(lines);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    // Opening the store again rolls the interrupted commit back.
+    ASSERT_NE(Open({kDefaultKvb}), nullptr);
+    Destroy();
+    EXPECT_EQ(Query(Db(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Cards(), 100);
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 TEST_F(ImportTest, KilledImportLeavesCommittedChunksUnderTheLogRow) {
@@ -1057,6 +1292,21 @@ TEST_F(DictImportTest, AmbiguousPoliciesAndAnswers) {
       EXPECT_EQ(script.lastCount, 2u);
     }
   }
+}
+
+// An XML card without a language attribute is searched in its headword's
+// language, whatever the import's.
+TEST_F(DictImportTest, XmlCardWithoutALanguageIsSearchedInItsHeadwordsLanguage) {
+  settings.format = kImportFormatXml;
+  settings.language = kImportEnglishChinese;
+  settings.duplicates = kDuplicateAllow;
+  const std::string doc =
+      XmlDoc("<card><entry><headword charset=\"sc\">\xE7\x8C\xAB</headword><pron tones=\"numbers\">mao1</pron>"
+             "</entry></card>");
+  ASSERT_EQ(Import(doc), 0);
+  ASSERT_EQ(Cards(), 1);
+  EXPECT_EQ(Query(Db(), "SELECT dictentry FROM sorvi_flash_cards"), KeyOf(first));
+  EXPECT_EQ(Query(Db(), "SELECT lang FROM sorvi_flash_cards"), "4096");
 }
 
 TEST_F(DictImportTest, DefinitionSourceDecidesTheLookUp) {

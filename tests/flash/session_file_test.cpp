@@ -1,6 +1,7 @@
 // The saved session: a round trip that gives the same session back, which
 // chunks a session writes, and the damaged, foreign and stale files that
 // must be deleted without giving a session.
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -218,6 +219,14 @@ TEST_F(SessionFileTest, RecordIndexesAreChecked) {
       {"browse position", [](FlashSession* s) { s->browsePosition = s->orderCount; }},
       {"question index", [](FlashSession* s) { s->questionIndex = -2; }},
       {"answer count", [](FlashSession* s) { s->correctAnswers = -1; }},
+      {"answer sum past 32 bits", [](FlashSession* s) { s->correctAnswers = INT32_MAX; }},
+      {"incorrect answers past 32 bits", [](FlashSession* s) { s->incorrectAnswers = INT32_MAX; }},
+      {"question index past the cards to ask", [](FlashSession* s) { s->questionIndex = s->cardsToAsk; }},
+      {"cards to ask", [](FlashSession* s) { s->cardsToAsk = -1; }},
+      {"due count past the card list", [](FlashSession* s) { s->dueCount = s->cards->count + 1; }},
+      {"replays", [](FlashSession* s) { s->replaysUsed = INT32_MAX; }},
+      {"score sum", [](FlashSession* s) { s->scoreSum = INT64_MAX; }},
+      {"difficulty sum", [](FlashSession* s) { s->difficultySum = INT64_MIN; }},
       {"undo count", [](FlashSession* s) { s->undoCount = 33; }},
       {"next position", [](FlashSession* s) { s->nextPosition = s->cards->count + 1; }},
       {"mark count", [](FlashSession* s) { s->markCount = 33; }},
@@ -230,6 +239,27 @@ TEST_F(SessionFileTest, RecordIndexesAreChecked) {
     EXPECT_EQ(Resume(), nullptr) << c.what;
     EXPECT_FALSE(FileExists()) << c.what;
   }
+}
+
+// A re-test pass asks fewer cards than were answered: its saved session
+// resumes with every count.
+TEST_F(SessionFileTest, ARetestPassWithMoreAnswersThanCardsResumes) {
+  Set(kProCardrepeatincorrect, 1);
+  Cards(1, 5);
+  Build();
+  ASSERT_NE(session, nullptr);
+  ProcessSessionCommand(session, kCmdStart, -1);
+  Answer(5);  // two of them wrong
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->retestPass, 1);
+  ASSERT_EQ(session->cardsToAsk, 2);
+  ASSERT_EQ(SaveFlashSession(session), 0);
+  FreeFlashSession(session);
+  session = Resume();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->correctAnswers, 3);
+  EXPECT_EQ(session->incorrectAnswers, 2);
+  EXPECT_EQ(session->cards->count, 2);
 }
 
 TEST_F(SessionFileTest, DeletedScorefileRefusesTheResume) {

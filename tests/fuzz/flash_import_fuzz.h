@@ -1,11 +1,13 @@
 // The driver both import targets share: one engine with a flashcard store
-// for the whole run, each input imported into it and taken back again, so
-// that a run stays cheap. The first four input bytes choose the encoding,
+// for the whole run, the store moved into memory and each input imported
+// into it and taken back again, so that a run stays cheap. The first four input bytes choose the encoding,
 // the language and journal, the block size and the policies; a scripted callback
 // answers the questions from the fifth. Nothing a file holds may make the
 // import read out of bounds, loop forever, leak, or leave the store
 // different from the database.
 #pragma once
+
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +15,25 @@
 
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
+#include "engine/sql_db.h"
 #include "flash/exchange_import.h"
 #include "flash/flash_host.h"
 #include "flash/store.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fuzz {
+
+// Moves a connection's database into memory (SQLite's memdb, the file left
+// as it was): commits stop waiting for the disk, a run of thousands of
+// imports and undos stays in memory.
+inline bool MoveIntoMemory(SqlDb* db) {
+  if (!db) return false;
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db->conn, "main", &size, 0);
+  if (!bytes) return false;
+  return sqlite3_deserialize(db->conn, "main", bytes, size, size,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
+}
 
 inline DictEngine* ImportEngine() {
   static EngineHost host{};
@@ -30,7 +45,10 @@ inline DictEngine* ImportEngine() {
     p.noFonts = 1;
     p.flashcardArg = const_cast<char*>("\\My Documents\\fuzz.kvb");
     p.host = &host;
-    return CreateEngine(nullptr, 0, &p);
+    DictEngine* made = CreateEngine(nullptr, 0, &p);
+    FlashcardStore* store = made ? GetFlashcardStore(made) : nullptr;
+    if (store && !MoveIntoMemory(store->database)) __builtin_trap();
+    return made;
   }();
   return engine;
 }

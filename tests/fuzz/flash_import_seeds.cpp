@@ -1,10 +1,12 @@
 // Seeds of both import targets: the test fixtures behind the four choice
 // bytes (UTF-8, Chinese-English, blocks of 7, policy Merge/Create
-// Blank/Prefer File, answer 0), written as DIR/text-* and DIR/xml-*. Each
-// target reads both kinds: a text seed is a malformed XML file and the
-// other way round.
+// Blank/Prefer File, answer 0), written as DIR/text-* and DIR/xml-*, and
+// shapes a hostile file takes: tokens that span many blocks, many
+// category paths, NUL bytes. Each target reads both kinds: a text seed is
+// a malformed XML file and the other way round.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -29,6 +31,38 @@ const char* const kXml[] = {
     "</card><card><entry><pron tones=\"marks\">ch\xC3\xA1</pron></entry></card></cards></sorviflash>",
 };
 
+// Generated shapes, each within the targets' largest input.
+std::vector<std::string> Shapes() {
+  std::vector<std::string> out;
+  // Tokens longer than many blocks: an attribute, a comment, a text.
+  out.push_back("<sorviflash><cards><!-- " + std::string(2000, 'c') +
+                " --><card language=\"chinese\"><entry><headword>\xE4\xB8\x80</headword><defn>" +
+                std::string(1500, 'd') + "</defn></entry><catassign category=\"" + std::string(3000, 'n') +
+                "/x/y\"/><scoreinfo score=\"200\" history=\"" + std::string(500, '5') +
+                "\"/></card></cards></sorviflash>");
+  // Many three-level category paths, wildcard names among them, and cards
+  // filed under some.
+  std::string xml = "<sorviflash><categories>";
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string path = (i % 7 ? "T" : "T_") + std::to_string(i % 9) + "/P" + n + "/L" + n;
+    xml += "<category name=\"" + path + "\"/>";
+    text += "// " + path + "\nw" + n + "\t\td" + n + "\n";
+  }
+  xml += "</categories><cards>";
+  for (int i = 0; i < 20; ++i)
+    xml += "<card><entry><headword>w" + std::to_string(i) + "</headword></entry><catassign category=\"T" +
+           std::to_string(i % 9) + "/P" + std::to_string(i) + "/L" + std::to_string(i) + "\"/></card>";
+  xml += "</cards></sorviflash>";
+  out.push_back(xml);
+  out.push_back(text);
+  // NULs between lines, inside a line and inside a character.
+  const char nuls[] = "one\tyi1\tfirst\n\0two\ter4\tsec\0ond\nthr\xE4\xB8\0ee\tsan1\n\0";
+  out.push_back(std::string(nuls, sizeof nuls));
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +80,11 @@ int main(int argc, char** argv) {
   for (const char* t : kXml) {
     const std::string seed = std::string(kChoices, sizeof(kChoices)) + t;
     ok = fuzz::WriteSeed(argv[1], "xml-" + std::to_string(n++), seed.data(), seed.size()) && ok;
+  }
+  n = 0;
+  for (const std::string& shape : Shapes()) {
+    const std::string seed = std::string(kChoices, sizeof(kChoices)) + shape;
+    ok = fuzz::WriteSeed(argv[1], "shape-" + std::to_string(n++), seed.data(), seed.size()) && ok;
   }
   return ok ? 0 : 1;
 }

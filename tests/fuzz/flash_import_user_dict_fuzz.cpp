@@ -1,8 +1,8 @@
 // Tab-separated text imported into a user dictionary (the import's second
 // target): one engine for the whole run with a Chinese and an English user
-// dictionary, each input imported into one of them and its import undone
-// again, so that a run stays cheap and every input meets the same
-// dictionaries. The first four input bytes choose the encoding, the
+// dictionary, both moved into memory, each input imported into one of them
+// and its import undone again, so that a run stays cheap and every input
+// meets the same dictionaries. The first four input bytes choose the encoding, the
 // dictionary and journal, the block size and the encoding-check answer.
 // Nothing a file holds may make the import read out of bounds, loop
 // forever, leak, or leave entries behind that its undo does not take back.
@@ -43,6 +43,8 @@ Target& Dictionaries() {
     for (int i = 0; i < 2; ++i) {
       if (CreateUserDictFileNamed(t.engine, languages[i], 65535, names[i]) != 0) continue;
       t.slots[i] = FindDictByLanguages(t.engine, languages[i], 65535);
+      // Kept in memory for the whole run, as the store is.
+      if (t.slots[i] != 65535 && !fuzz::MoveIntoMemory(t.engine->slots[t.slots[i]]->db)) __builtin_trap();
     }
     return t;
   }();

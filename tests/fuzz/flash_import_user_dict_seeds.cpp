@@ -1,8 +1,8 @@
 // Seeds of the user-dictionary import target: the import tests' text
 // fixtures behind the four choice bytes, each once for the Chinese and once
 // for the English dictionary (UTF-8, blocks of 7, the encoding check
-// answered yes), plus a UTF-16LE file with its mark, written as
-// DIR/<dictionary>-<n>.
+// answered yes), plus a UTF-16LE file with its mark and a file with NUL
+// bytes, written as DIR/<dictionary>-<n>.
 #include <cstdio>
 #include <string>
 
@@ -43,5 +43,8 @@ int main(int argc, char** argv) {
     seed.push_back(static_cast<char>(*u >> 8));
   }
   ok = fuzz::WriteSeed(argv[1], "chinese-utf16le", seed.data(), seed.size()) && ok;
+  // NULs between lines, inside a line and inside a character.
+  const char nuls[] = "\2\0\6\0\xE9\xB1\xBC\ty\xC3\xBA\tfish\n\0ma\0\tma3\tho\xE9\xA9\0rse\n\0";
+  ok = fuzz::WriteSeed(argv[1], "chinese-nul", nuls, sizeof nuls) && ok;
   return ok ? 0 : 1;
 }
