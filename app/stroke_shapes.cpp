@@ -314,6 +314,12 @@ struct ChainBuilder {
       JoinSide(&sideA, k[i], uIn, uOut, HalfWidth(uIn), HalfWidth(uOut), sign, c.join, true);
       JoinSide(&sideB, k[i], uIn, uOut, HalfWidth(uIn), HalfWidth(uOut), -sign, c.join, false);
     }
+    // The square caps stand on the axes; a slanting first body would leave
+    // the key point outside, so side B comes back to it first.
+    bool slanted = (c.start == Start::kVertical && std::fabs(u0.x) > 0.05) ||
+                   (c.start == Start::kHorizontal && std::fabs(u0.y) > 0.05);
+    if (slanted)
+      sideB.insert(sideB.begin(), {k[0] - Normal(u0) * (sign * HalfWidth(u0)), kOutlineOnCurve, false});
     Vec uLast = Unit(k[k.size() - 2], k.back());
     Vec e = k.back();
     if (o->endStyle == 2 && (c.end == End::kVertical || c.end == End::kPlain))
