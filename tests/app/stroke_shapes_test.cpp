@@ -65,7 +65,9 @@ TEST(StrokeShapeTable, NamesInOrderAndTheIndexTableMatchesRowsZeroToThirtySeven)
       "hxg", "szz", "szp", "swg", "hzzz", "hzzp", "hzwg", "hpwg", "szzg", "hzzzg", "b",   "c"};
   for (int i = 0; i < kStrokeShapeCount; ++i) {
     EXPECT_STREQ(names[i], StrokeShapeTable[i].name) << i;
-    if (i < kStrokeBuilderIndexCount) EXPECT_EQ(StrokeShapeTable[i].builder, StrokeBuildersByIndex[i]) << i;
+    if (i < kStrokeBuilderIndexCount) {
+      EXPECT_EQ(StrokeShapeTable[i].builder, StrokeBuildersByIndex[i]) << i;
+    }
   }
 }
 
