@@ -197,7 +197,7 @@ void CreateMainWindowChildren(HWND window) {
   CreateChild(window, kCaptureboxClassName, kMainWritingBox, 0, 0, 0, 0, nullptr);
   HWND selector =
       CreateChild(window, kSelectorClassName, kMainRadicalSelector, 0, 0, ScaleByDpi(24), ScaleByDpi(24), nullptr);
-  SendMessageW(selector, kSelectorSetMode, 2, 0);
+  SendMessageW(selector, kSelectorSetMode, kSelectorToggle, 0);
   SendMessageW(selector, kSelectorInput, static_cast<WPARAM>(Pref(kPrefRadicalChar)), 0);
   CreateChild(window, u"COMBOBOX", kMainStrokeCombo, WS_VSCROLL | CBS_DROPDOWNLIST, 0, ScaleByDpi(36), ScaleByDpi(120),
               nullptr);

@@ -238,7 +238,7 @@ void OnGridCell(const ControlNotify* n) {
     FillRadicalGrid(Pref(kPrefRadicalStrokes), character);
     const WCHAR text[2] = {character, 0};
     SendMessageW(selector, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    SendMessageW(selector, kSelectorSetMode, 2, 0);
+    SendMessageW(selector, kSelectorSetMode, kSelectorToggle, 0);
     Repaint(selector, false);
     return;
   }
