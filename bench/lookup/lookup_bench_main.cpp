@@ -7,8 +7,7 @@
 // plain-text table with the targets beside the numbers.
 //
 //   bench_lookup [--root DIR] [--per-class N] [--seed S] [--excerpt TSV] [--show N]
-//                [--class NAME] [--repeat N] [--dump FILE] [--dump-lines FILE] [--query TEXT]
-//                [--per-query]
+//                [--class NAME] [--repeat N] [--dump FILE] [--lines] [--query TEXT] [--per-query]
 //
 // --root: the device root ($SORVI_ROOT, else ~/.local/share/sorvi/device);
 // --excerpt: write a dictionary from a CC-CEDICT excerpt TSV into the root
@@ -19,11 +18,11 @@
 // with no memory children, for profiling; --repeat: time each class's
 // queries that many times over; --dump: write every sampled query's result
 // list (result flags, slot and entry numbers in order) to FILE and stop, so
-// that two builds' results can be compared with diff; --dump-lines: the
-// same, but the queries drawn from the entries in the order of their
-// CC-CEDICT lines and each entry of the main dictionary written as its
-// line's place in that order ("L" and the number), so that two builds that
-// number their entries differently are asked the same and compare; --query: time only
+// that two builds' results can be compared with diff; --lines: the queries
+// drawn from the entries in the order of their CC-CEDICT lines, and a dump
+// writes each entry of the main dictionary as its line's place in that
+// order ("L" and the number), so that two builds that number their entries
+// differently are asked and timed the same and compare; --query: time only
 // the sampled queries of that text (UTF-8), for profiling one query;
 // --per-query: after each class, print every query's median time on both
 // sides, with both sides' result counts (the queries behind a p95).
@@ -413,7 +412,7 @@ struct Args {
   int onlyClass = -1;  // all classes
   uint32_t repeat = 1;
   std::string dump;
-  std::string dumpLines;
+  bool lines = false;  // sample by line order, dump line places
   std::string query;  // empty: every query of the class
   bool perQuery = false;
 };
@@ -462,7 +461,7 @@ int DumpResults(Lookup* l, const QuerySample& sample, const std::string& path,
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_lookup [--root DIR] [--per-class N] [--seed S] [--excerpt TSV] [--show N]\n"
-               "                    [--class NAME] [--repeat N] [--dump FILE] [--dump-lines FILE] [--query TEXT]\n"
+               "                    [--class NAME] [--repeat N] [--dump FILE] [--lines] [--query TEXT]\n"
                "                    [--per-query]\n");
   return 2;
 }
@@ -476,8 +475,8 @@ int main(int argc, char** argv) {
   Args args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--per-query") {
-      args.perQuery = true;
+    if (a == "--per-query" || a == "--lines") {
+      (a == "--lines" ? args.lines : args.perQuery) = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -491,7 +490,6 @@ int main(int argc, char** argv) {
       if (args.onlyClass < 0) return Usage();
     } else if (a == "--repeat") args.repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--dump") args.dump = argv[++i];
-    else if (a == "--dump-lines") args.dumpLines = argv[++i];
     else if (a == "--query") args.query = argv[++i];
     else return Usage();
   }
@@ -562,10 +560,10 @@ int main(int argc, char** argv) {
   const double readMs = Micros(readStart, Clock::now()) / 1000;
 
   // The entries in the order of their lines, each line's place by entry
-  // (equal lines share one), for --dump-lines.
+  // (equal lines share one), for --lines.
   std::map<uint32_t, uint32_t> lineOf;
   std::vector<EntryText> byLine;
-  if (!args.dumpLines.empty()) {
+  if (args.lines) {
     std::vector<std::pair<std::string, size_t>> lines;
     for (size_t i = 0; i < mainEntries.size(); ++i) lines.emplace_back(CedictLine(mainEntries[i]), i);
     std::sort(lines.begin(), lines.end());
@@ -576,7 +574,7 @@ int main(int argc, char** argv) {
       byLine.push_back(mainEntries[lines[k].second]);
     }
   }
-  const QuerySample sample = SampleQueries(args.dumpLines.empty() ? mainEntries : byLine, args.perClass, args.seed);
+  const QuerySample sample = SampleQueries(args.lines ? byLine : mainEntries, args.perClass, args.seed);
 
   // The peer over the same entries.
   std::vector<PeerRow> rows;
@@ -589,11 +587,10 @@ int main(int argc, char** argv) {
   // Peer rowid i + 1 is entry i: the first row is fetched by it.
 
   Lookup lookup{engine, slot, NewMemHandle(256)};
-  if (args.show) ShowSample(&lookup, peer, args.dumpLines.empty() ? mainEntries : byLine, sample, args.show);
-  if (!args.dump.empty() || !args.dumpLines.empty()) {
-    const std::string& path = args.dump.empty() ? args.dumpLines : args.dump;
-    const int rc = DumpResults(&lookup, sample, path, args.dump.empty() ? &lineOf : nullptr, slot);
-    if (rc) std::fprintf(stderr, "bench_lookup: cannot write %s\n", path.c_str());
+  if (args.show) ShowSample(&lookup, peer, args.lines ? byLine : mainEntries, sample, args.show);
+  if (!args.dump.empty()) {
+    const int rc = DumpResults(&lookup, sample, args.dump, args.lines ? &lineOf : nullptr, slot);
+    if (rc) std::fprintf(stderr, "bench_lookup: cannot write %s\n", args.dump.c_str());
     FreeMemHandle(lookup.text);
     DestroyFtsPeer(peer);
     DropEngine(engine);

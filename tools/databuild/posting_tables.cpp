@@ -56,7 +56,7 @@ bool IsTripleLetter(char16_t u) {
 }
 
 bool HoldsChinese(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char16_t u) { return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); });
+  return std::any_of(text.begin(), text.end(), [](char16_t u) { return IsChineseTextUnit(u); });
 }
 
 // The letter key with single blanks and none at either end.
