@@ -27,6 +27,7 @@
 #include "tests/app/audio_clips.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app_sdl/disk_audio.h"
+#include "tests/support/shell_commands.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
 #include "tools/databuild/audio_tables.h"
@@ -34,26 +35,12 @@
 
 namespace {
 
+using shellcmd::Capture;
+using shellcmd::OnPath;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using mainfix::Shows;
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// A shell command's standard output.
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[1024];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
 
 class PlayButtonWindowTest : public mainfix::MainWindowTest {
  protected:

@@ -16,24 +16,12 @@
 #include "platform/backend.h"
 #include "platform/core.h"
 #include "platform/ui.h"
+#include "tests/support/shell_commands.h"
 
 namespace {
 
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[1024];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+using shellcmd::Capture;
+using shellcmd::OnPath;
 
 // The visible X window of this process (SDL names the process on it).
 std::string VisibleWindow() {

@@ -19,26 +19,14 @@
 #include "platform/engine_lock.h"
 #include "platform/surface.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/shell_commands.h"
 
 namespace {
 
+using shellcmd::Capture;
+using shellcmd::OnPath;
+
 using Clock = std::chrono::steady_clock;
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[1024];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
