@@ -261,10 +261,12 @@ std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName) {
 
 BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath) {
   std::lock_guard<std::mutex> lk(I().mutex);
+  if (hostPath) hostPath->clear();
+  // Before the folder is looked up: naming it turns publishing on.
+  if (!Enabled()) return TRUE;
   const std::string path =
       FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
   if (hostPath) *hostPath = path;
-  if (!Enabled()) return TRUE;
   sockaddr_un addr;
   if (!MakeAddress(path, &addr)) return FALSE;
   if (Probe(path) == 1) return FALSE;

@@ -37,7 +37,8 @@ std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName);
 // stale socket, a file, a FIFO, a link, an empty folder). FALSE when another
 // process answers there, the path is too long for a socket address, or what
 // is there cannot be removed (a folder with something in it); *hostPath
-// (optional) gets the path for a message. TRUE when publishing is off.
+// (optional) gets the path for a message. TRUE, with nothing looked at,
+// when publishing is off.
 BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath);
 // A window of another process; null when none answers.
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
