@@ -1,6 +1,8 @@
 // Writes a seed corpus for fuzz_audio_clip: tones of one, several and more
 // than sixteen ring buffers, encoded as the device data's clips are (oggenc
-// at 16,000 Hz), and a cut one. Usage: fuzz_audio_clip_seeds DIR
+// at 16,000 Hz), a cut one, and clips of two channels and of another rate
+// (refused by their headers). Every page's checksum is right, as oggenc
+// writes it. Usage: fuzz_audio_clip_seeds DIR
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,10 +17,11 @@ namespace {
 
 constexpr unsigned kRate = 16000;
 
-std::vector<char> Encode(const std::string& dir, const std::string& name, unsigned samples) {
+std::vector<char> Encode(const std::string& dir, const std::string& name, unsigned samples, unsigned rate,
+                         uint16_t channels) {
   const std::string wav = dir + "/." + name + ".wav";
   const std::string ogg = dir + "/." + name + ".ogg";
-  if (!tonewav::WriteToneWav(wav, kRate, samples, 12000, 330.0)) return {};
+  if (!tonewav::WriteToneWav(wav, rate, samples, 12000, 330.0, channels)) return {};
   const std::string command = "oggenc -Q -q 0 --serial 1 -o '" + ogg + "' '" + wav + "'";
   std::vector<char> bytes;
   if (std::system(command.c_str()) == 0) {
@@ -40,10 +43,15 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   struct Seed {
     const char* name;
-    unsigned samples;
-  } seeds[] = {{"one-buffer", 900}, {"few-buffers", 7000}, {"past-the-ring", 16 * 2048 + 3000}};
+    unsigned samples, rate;
+    uint16_t channels;
+  } seeds[] = {{"one-buffer", 900, kRate, 1},
+               {"few-buffers", 7000, kRate, 1},
+               {"past-the-ring", 16 * 2048 + 3000, kRate, 1},
+               {"two-channels", 900, kRate, 2},
+               {"another-rate", 900, 22050, 1}};
   for (const Seed& s : seeds) {
-    const std::vector<char> bytes = Encode(dir, s.name, s.samples);
+    const std::vector<char> bytes = Encode(dir, s.name, s.samples, s.rate, s.channels);
     if (bytes.empty()) {
       std::fprintf(stderr, "oggenc failed for %s\n", s.name);
       return 1;
