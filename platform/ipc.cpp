@@ -43,7 +43,8 @@ struct Published {
 
 struct Ipc {
   std::mutex mutex;
-  bool folderSet = false;
+  bool folderSet = false;    // a folder of its own asked for (SetIpcFolder)
+  bool folderKnown = false;  // `folder` worked out
   std::string folder;
   int enabled = -1;  // -1: from the environment
   std::vector<Published> published;
@@ -98,8 +99,10 @@ bool Enabled() {
 
 std::string FolderLocked() {
   Ipc& ipc = I();
-  if (!ipc.folderSet) {
-    ipc.folderSet = true;
+  // Working out the default folder does not turn publishing on: only a
+  // folder asked for does.
+  if (!ipc.folderKnown) {
+    ipc.folderKnown = true;
     if (const char* env = std::getenv("SORVI_IPC_DIR"); env && *env) ipc.folder = env;
     else if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) ipc.folder = std::string(run) + "/sorvi-layer";
     else ipc.folder = "/tmp/sorvi-layer-" + std::to_string(getuid());
@@ -250,6 +253,7 @@ void SetIpcFolder(const char* hostPath) {
     ipc.lockHeld = false;
   }
   ipc.folderSet = hostPath != nullptr;
+  ipc.folderKnown = hostPath != nullptr;
   ipc.folder = hostPath ? hostPath : "";
   if (hostPath) mkdir(hostPath, 0700);
 }
@@ -287,6 +291,11 @@ void ClearRemoteMessagesForTests() {
 void SetIpcPublishing(BOOL enabled) {
   std::lock_guard<std::mutex> lk(I().mutex);
   I().enabled = enabled ? 1 : 0;
+}
+
+void ResetIpcPublishingForTests() {
+  std::lock_guard<std::mutex> lk(I().mutex);
+  I().enabled = -1;
 }
 
 void ReleaseStartLock() {

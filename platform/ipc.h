@@ -29,6 +29,10 @@ void AcceptRemoteMessage(UINT msg);
 void ClearRemoteMessagesForTests();
 // Publishing on/off for this process (on by default).
 void SetIpcPublishing(BOOL enabled);
+// Tests: back to the default, which a headless process without a folder of
+// its own takes as off (SetIpcPublishing(TRUE) would leave it on, in the
+// default folder every test process shares).
+void ResetIpcPublishingForTests();
 
 // Where a window of that class and title is published (tests, tools).
 std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName);

@@ -322,7 +322,7 @@ class LookupStartTest : public ::testing::Test {
     ShutdownApplication();
     DestroyWindow(foreign_);
     UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
-    SetIpcPublishing(TRUE);
+    ResetIpcPublishingForTests();
     selection_.clear();
   }
   static std::u16string ClipboardText() {

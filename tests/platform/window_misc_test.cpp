@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -225,6 +226,21 @@ TEST(LibraryTest, LoadsByHostAndDevicePathAndRefusesStaleHandles) {
   ASSERT_NE(sine, nullptr);
   EXPECT_NEAR(sine(M_PI / 2), 1.0, 1e-12);
   EXPECT_TRUE(FreeLibrary(q));
+}
+
+// A headless process publishes nothing unless it asks for a folder of its
+// own: working out the default folder's name (as IpcSocketPath does) must
+// not put its windows there, where every test process running beside it
+// would find them.
+TEST_F(WindowTest, AHeadlessProcessStaysPrivateAfterNamingTheDefaultFolder) {
+  if (std::getenv("SORVI_IPC_DIR")) GTEST_SKIP() << "a folder is asked for in the environment";
+  SetIpcFolder(nullptr);
+  const std::string path = IpcSocketPath(kClass, u"Lonely");
+  HWND w = Top(0, 52, 100, 100, WS_VISIBLE, 0, nullptr, u"Lonely");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_EQ(FindWindowW(kClass, u"Lonely"), w);  // found here, as a window of its own
+  EXPECT_FALSE(HoldsStartLock());
+  DestroyWindow(w);
 }
 
 class IpcTest : public WindowTest {
