@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core_fixture.h"
@@ -143,24 +144,26 @@ TEST_F(FileMappingTest, OtherBusErrorsStillEndTheProgram) {
   ASSERT_NE(view, nullptr);  // the handler is in place
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The death test runs this test again in a new process, whose fixture
-  // makes a device root of its own: the child removes it before it dies.
-  // Its temporary folder here is a private one, to see that nothing is left.
-  const std::string childTmp = Host("child-tmp");
-  std::filesystem::create_directories(childTmp);
-  const char* tmpdir = getenv("TMPDIR");
-  const std::string savedTmp = tmpdir ? tmpdir : "";
-  setenv("TMPDIR", childTmp.c_str(), 1);
+  // makes a device root of its own and which dies before its teardown: the
+  // child removes that root itself, and names it in a file of this test's
+  // root (the child keeps the name it inherits) to show it is gone.
+  const std::string note = Host("child-root.txt");
+  setenv("SORVI_DEATH_CHILD_ROOT", note.c_str(), 0);
   // The handler before it takes the signal: the default action, or a
   // sanitizer's report and abort.
   EXPECT_DEATH(
       {
+        std::ofstream(getenv("SORVI_DEATH_CHILD_ROOT")) << temp_->host();
         temp_.reset();
         raise(SIGBUS);
       },
       "");
-  if (tmpdir) setenv("TMPDIR", savedTmp.c_str(), 1);
-  else unsetenv("TMPDIR");
-  EXPECT_TRUE(std::filesystem::is_empty(childTmp));
+  unsetenv("SORVI_DEATH_CHILD_ROOT");
+  std::string childRoot;
+  std::getline(std::ifstream(note), childRoot);
+  ASSERT_FALSE(childRoot.empty());
+  EXPECT_NE(childRoot, temp_->host());
+  EXPECT_FALSE(std::filesystem::exists(childRoot));
   EXPECT_TRUE(UnmapViewOfFile(view));
   CloseHandle(mapping);
   CloseHandle(file);
