@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_instance.h"
+#include "app/app_seams.h"
 #include "platform/message.h"
 #include "platform/resources.h"
 #include "platform/window.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   InitUiThread();
   RegisterSorviResources();
+  FillAppSeams(&AppSeams);
   std::u16string commandLine = AppCommandLine(argc, argv);
   return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }
