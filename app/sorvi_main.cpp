@@ -4,6 +4,7 @@
 
 #include "app/app_instance.h"
 #include "app/app_seams.h"
+#include "flashui/flash_seams.h"
 #include "platform/message.h"
 #include "platform/resources.h"
 #include "platform/window.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   InitUiThread();
   RegisterSorviResources();
   FillAppSeams(&AppSeams);
+  FillFlashcardSeams(&AppSeams);
   std::u16string commandLine = AppCommandLine(argc, argv);
   return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -1,0 +1,9 @@
+// Fills the flashcard entries of the shell's table of screens (and the
+// flashcard hooks beside it). Whoever links the flashcard screens calls it
+// once before the main window starts: the program, and the tests that want
+// the real screens.
+#pragma once
+
+#include "app/main_seams.h"
+
+void FillFlashcardSeams(MainSeams* seams);
