@@ -1,37 +1,27 @@
 // The pop-up definition's wait: from the call of ShowPopupDefinition to the
 // end of its first paint, definition included, over 200 headwords spread
 // evenly through the device dictionary, median and 95th percentile. The
-// program runs headless over the device data (its windows draw into their
-// surfaces as on a screen): a device root of the benchmark's own whose
-// "Program Files\Sorvi" links to the device folder's files, with Debian's
-// fonts under the device names when the folder has none.
+// program runs headless over the device data (bench/device_program.h); its
+// windows draw into their surfaces as they would on a screen.
 //
-// Usage: bench_popup [--device ROOT]; ROOT else $SORVI_ROOT, else
-// ~/.local/share/sorvi/device.
-#include <unistd.h>
-
+// Usage: bench_popup [--device ROOT].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/app_instance.h"
-#include "app/app_startup.h"
 #include "app/popup_definition.h"
+#include "bench/device_program.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_services.h"
 #include "engine/lookup_session.h"
-#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/paint.h"
 #include "resources/popup_dialogs.h"
-#include "resources/resources.h"
 #include "toolkit/app_context.h"
 
 namespace {
@@ -40,27 +30,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kWords = 200;
 
-// Debian's fonts under the names the program looks for, for a device
-// folder without its own.
-constexpr std::pair<const char*, const char*> kFonts[] = {
-    {"tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-    {"tahomabd.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
-    {"ZYSong.ttf", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"},
-};
-
 // The end of the pop-up's first paint: a modal dialog paints itself and its
 // controls when it is shown, before its loop starts, and the automation
 // hook runs right after that.
 Clock::time_point g_painted;
 bool g_paintSeen = false;
-
-fs::path DeviceData(const std::string& given) {
-  std::string root = given;
-  if (root.empty() && std::getenv("SORVI_ROOT")) root = std::getenv("SORVI_ROOT");
-  if (root.empty() && std::getenv("HOME")) root = std::string(std::getenv("HOME")) + "/.local/share/sorvi/device";
-  const fs::path data = fs::path(root) / "Program Files" / "Sorvi";
-  return fs::is_regular_file(data / "s2cedict.pdb") ? data : fs::path();
-}
 
 // Headwords at evenly spaced positions of the main dictionary.
 std::vector<std::u16string> SpreadHeadwords(DictEngine* engine, uint16_t slot) {
@@ -77,56 +51,37 @@ std::vector<std::u16string> SpreadHeadwords(DictEngine* engine, uint16_t slot) {
 }
 
 int Run(const fs::path& data) {
-  std::string pattern = (fs::temp_directory_path() / "sorvi-bench-popup-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path root = pattern;
-  const fs::path folder = root / "Program Files" / "Sorvi";
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(data))
-    if (entry.is_regular_file()) fs::create_symlink(entry.path(), folder / entry.path().filename());
-  for (const auto& [name, debian] : kFonts)
-    if (!fs::exists(folder / name) && fs::exists(debian)) fs::create_symlink(debian, folder / name);
-  SetDeviceRoot(root.c_str());
-  setenv("SORVI_BACKEND", "headless", 1);
-  InitUiThread();
-  RegisterSorviResources();
-  int result = 1;
-  if (InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u"")) {
-    PumpPendingMessages();
-    AppContext* app = AppContextPointer;
-    const uint16_t slot = LookupGetCurrentDict(app->lookupSession);
-    const std::vector<std::u16string> words = SpreadHeadwords(app->engine, slot);
-    const int hook = AutoHookDialog(kPopupDialog, [](HWND dialog) {
-      g_painted = Clock::now();
-      g_paintSeen = !GetUpdateRect(GetDlgItem(dialog, kPopupDefinitionField), nullptr, FALSE);
-      EndDialog(dialog, IDCANCEL);
-    });
-    std::vector<double> ms;
-    for (const std::u16string& word : words) {
-      g_paintSeen = false;
-      const Clock::time_point start = Clock::now();
-      ShowPopupDefinition(AppMainWindow, reinterpret_cast<const WCHAR*>(word.c_str()), 0, 0, -1);
-      if (!g_paintSeen) {
-        std::fprintf(stderr, "the pop-up's definition was not painted when it was shown\n");
-        ms.clear();
-        break;
-      }
-      ms.push_back(std::chrono::duration<double, std::milli>(g_painted - start).count());
+  const fs::path root = bench::StartProgramOverDeviceData(data, "popup");
+  if (root.empty()) return 1;
+  AppContext* app = AppContextPointer;
+  const std::vector<std::u16string> words = SpreadHeadwords(app->engine, LookupGetCurrentDict(app->lookupSession));
+  const int hook = AutoHookDialog(kPopupDialog, [](HWND dialog) {
+    g_painted = Clock::now();
+    g_paintSeen = !GetUpdateRect(GetDlgItem(dialog, kPopupDefinitionField), nullptr, FALSE);
+    EndDialog(dialog, IDCANCEL);
+  });
+  std::vector<double> ms;
+  for (const std::u16string& word : words) {
+    g_paintSeen = false;
+    const Clock::time_point start = Clock::now();
+    ShowPopupDefinition(AppMainWindow, reinterpret_cast<const WCHAR*>(word.c_str()), 0, 0, -1);
+    if (!g_paintSeen) {
+      std::fprintf(stderr, "the pop-up's definition was not painted when it was shown\n");
+      ms.clear();
+      break;
     }
-    AutoUnhookDialog(hook);
-    if (!ms.empty()) {
-      std::sort(ms.begin(), ms.end());
-      std::printf("device data %s: %zu headwords\n", data.c_str(), ms.size());
-      std::printf("ShowPopupDefinition -> first paint: median %.2f ms, p95 %.2f ms, max %.2f ms\n", ms[ms.size() / 2],
-                  ms[ms.size() * 95 / 100], ms.back());
-      result = 0;
-    }
-    DestroyWindow(AppMainWindow);
-    RunAppMessageLoop();
-    ShutdownApplication();
+    ms.push_back(std::chrono::duration<double, std::milli>(g_painted - start).count());
   }
-  SetDeviceRoot(nullptr);
-  fs::remove_all(root);
+  AutoUnhookDialog(hook);
+  int result = 1;
+  if (!ms.empty()) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("device data %s: %zu headwords\n", data.c_str(), ms.size());
+    std::printf("ShowPopupDefinition -> first paint: median %.2f ms, p95 %.2f ms, max %.2f ms\n", ms[ms.size() / 2],
+                ms[ms.size() * 95 / 100], ms.back());
+    result = 0;
+  }
+  bench::StopProgram(root);
   return result;
 }
 
@@ -136,7 +91,7 @@ int main(int argc, char** argv) {
   std::string device;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) device = argv[++i];
-  const fs::path data = DeviceData(device);
+  const fs::path data = bench::DeviceDataFolder(device, {"s2cedict.pdb"});
   if (data.empty()) {
     std::printf("no device data (make data, or --device ROOT): the pop-up not measured\n");
     return 0;

@@ -38,20 +38,6 @@ namespace {
 
 using mainfix::Shows;
 
-// The fixture's words once more under another id and name, with letters of
-// their own on the dictionary button.
-databuild::ByteVec SecondDictionary() {
-  databuild::DataFileSpec file;
-  file.shortName = u"More";
-  databuild::DictionarySpec dict = searchfix::ChineseDict(mainfix::FixtureRows(), 2, u"More");
-  dict.info.iconText = u"MO";
-  std::string error;
-  EXPECT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;
-  databuild::ByteVec bytes;
-  EXPECT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
-  return bytes;
-}
-
 class PopupTest : public mainfix::MainWindowTest {
  protected:
   void BeforeStart() override { FillAppSeams(&AppSeams); }
@@ -329,7 +315,8 @@ class TwoDictionaryPopupTest : public PopupTest {
  protected:
   void BeforeStart() override {
     PopupTest::BeforeStart();
-    tree_.Write("Program Files/Sorvi/more.pdb", SecondDictionary());
+    // The fixture's words once more, under another id, name and letters.
+    tree_.Write("Program Files/Sorvi/more.pdb", mainfix::FixtureDictionary(2, u"More", u"MO"));
   }
 };
 
