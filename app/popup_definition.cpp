@@ -21,7 +21,7 @@ uint8_t popupDefinitionBlocked = 0;
 namespace {
 
 // The pop-up's lookup starts with option 1, the reader-list flag: its
-// searches and its dictionary cycle keep to the reader list's dictionaries.
+// searches and its dictionary cycle go by the reader's list of dictionaries.
 constexpr uint32_t kPopupReaderList = 1;
 constexpr uint16_t kInputLineSize = 18;
 // The definition field reports an arrow key at its edge (0x8307).
@@ -31,7 +31,7 @@ void SetUpField(int id, uint16_t size, bool editable) {
   HWND field = PopupItem(id);
   if (!field) return;
   FieldCreateParams params{};
-  params.fontSlot = AppContextPointer->fontId;
+  params.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;
   params.fontSize = size;
   params.editable = editable ? 1 : 0;
   params.singleLine = editable ? 1 : 0;

@@ -1,8 +1,5 @@
 #include "app/popup_definition_actions.h"
 
-#include <array>
-#include <iterator>
-
 #include "app/audio_playback.h"
 #include "app/main_seams.h"
 #include "app/main_state.h"
