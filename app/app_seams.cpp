@@ -1,6 +1,8 @@
 #include "app/app_seams.h"
 
+#include "app/popup_definition.h"
+
 // Each screen sets its own entries as it lands.
 void FillAppSeams(MainSeams* seams) {
-  (void)seams;
+  seams->showPopupDefinition = ShowPopupDefinition;
 }

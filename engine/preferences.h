@@ -174,6 +174,11 @@ enum : int32_t {
   kPrefArrayActionKeys = 6,
 };
 
+// Preference ids of the pop-up definition.
+enum : int32_t {
+  kPrefPopupInputLine = 162,  // the pop-up has a line to search other words in
+};
+
 // Preference ids of the toolkit: the soft keyboards, the stroke box, the
 // window layouts, the full-screen views and the notices.
 enum : int32_t {

@@ -13,8 +13,8 @@
 
 #include "app/app_instance.h"
 #include "app/app_startup.h"
-#include "app/main_seams.h"
 #include "app/main_notify.h"
+#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_window.h"
 #include "engine/lookup_session.h"
@@ -55,11 +55,12 @@ inline std::vector<searchfix::CedictRow> FixtureRows() {
   };
 }
 
-inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words") {
+inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words",
+                                            const std::u16string& iconText = u"WD") {
   databuild::DataFileSpec file;
   file.shortName = name;
   databuild::DictionarySpec dict = searchfix::ChineseDict(FixtureRows(), dictId, name);
-  dict.info.iconText = u"WD";
+  dict.info.iconText = iconText;
   std::string error;
   EXPECT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;
   databuild::ByteVec bytes;
