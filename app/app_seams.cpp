@@ -1,6 +1,21 @@
 #include "app/app_seams.h"
 
+#include "app/entry_editor.h"
+#include "app/input_sheet.h"
+
+namespace {
+
+void OpenInputSheetFor(HWND owner, HWND target) {
+  InputTargetField = target;
+  OpenInputSheet(owner);
+}
+
+void RunAddEditEntryDialog(HWND owner) { OpenAddEditEntryDialog(owner); }
+
+}  // namespace
+
 // Each screen sets its own entries as it lands.
 void FillAppSeams(MainSeams* seams) {
-  (void)seams;
+  seams->openInputSheet = OpenInputSheetFor;
+  seams->openAddEditEntryDialog = RunAddEditEntryDialog;
 }
