@@ -212,7 +212,7 @@ void FillCandidateGrid(HWND page) {
   HWND grid = GetDlgItem(page, kCandidateGrid);
   if (!hwr || !grid) return;
   const uint16_t limit = HandwritingLayoutClass ? HandwritingLayoutClass : kSheetCandidates;
-  GridItems items{hwr->candidates, nullptr, std::min<uint16_t>(hwr->count, limit), 1};
+  GridItems items{hwr->candidates, nullptr, std::min<uint16_t>(hwr->count, limit), 0};
   SendMessageW(grid, kGridSetItems, 0, reinterpret_cast<LPARAM>(&items));
   InvalidateRect(grid, nullptr, TRUE);
 }

@@ -48,7 +48,7 @@ void FillRadicalGrid(HWND page, uint32_t number, WCHAR radical) {
   if (!list) count = 0;
   SendMessageW(grid, kGridSetPairs, mode, 0);
   GridItems items{reinterpret_cast<const uint16_t*>(list), nullptr,
-                  static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)), 1};
+                  static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)), 0};
   SendMessageW(grid, kGridSetItems, 0, reinterpret_cast<LPARAM>(&items));
   InvalidateRect(grid, nullptr, TRUE);
 

@@ -1,8 +1,11 @@
 #include "app/input_sheet_state.h"
 
+#include <algorithm>
+
 #include "app/main_state.h"
 #include "engine/preferences.h"
 #include "platform/dialog.h"
+#include "platform/paint.h"
 #include "platform/propsheet.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
@@ -90,9 +93,15 @@ HandwritingPagePlace PlaceHandwritingPage(int width, int height, bool leftHanded
     const int half = (gridWidth - kGap) / 2;
     p.undo = {gridX, below, half, kButtonHeight};
     p.clear = {gridX + half + kGap, below, gridWidth - half - kGap, kButtonHeight};
-    const int step = p.shape == kShapeWide ? 60 : 38;
-    for (int i = 0; i < 3; ++i)
-      p.checks[i] = {gridX + i * step, below + kButtonHeight + kGap, step - kGap, kButtonHeight};
+    if (p.shape == kShapeWide) {
+      for (int i = 0; i < 3; ++i)
+        p.checks[i] = {gridX + i * 60, below + kButtonHeight + kGap, 60 - kGap, kButtonHeight};
+    } else {
+      // Steps of 38 under the grid cut "Rare" short: the row goes under the
+      // box instead, across the page.
+      const int checksY = std::max(below + kButtonHeight, p.box.y + side) + kGap;
+      for (int i = 0; i < 3; ++i) p.checks[i] = {kMargin + i * 60, checksY, 60 - kGap, kButtonHeight};
+    }
   }
   return p;
 }
@@ -100,8 +109,8 @@ HandwritingPagePlace PlaceHandwritingPage(int width, int height, bool leftHanded
 RadicalPagePlace PlaceRadicalPage(int width, int height, bool leftHanded) {
   RadicalPagePlace p{};
   p.top = PlaceInputFieldRow(width, leftHanded);
-  p.radicalLabel = {kMargin, 56, 44, 16};
-  p.selector = {49, 53, 30, 22};
+  p.radicalLabel = {kMargin, 56, 50, 16};
+  p.selector = {55, 53, 30, 22};
   p.strokesLabel = {width - 116, 56, 46, 16};
   p.strokes = {width - 68, 53, 65, 100};
   constexpr int kGridY = 78, kCheckRow = 17;
@@ -178,6 +187,9 @@ bool HandleSheetPageMessage(HWND page, int index, UINT msg, WPARAM, LPARAM lPara
   switch (header->code) {
     case PSN_SETACTIVE:
       ActivatePage(page, index);
+      // Controls that drew themselves while the new page was still hidden
+      // at the sheet's corner left their pixels on the sheet: it paints anew.
+      InvalidateRect(GetParent(page), nullptr, TRUE);
       Answer(page, result, 0);
       return true;
     case PSN_KILLACTIVE:

@@ -22,7 +22,7 @@ constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPage = WS_CHILD;
 
-// Pages are 160 x 136 dialog units, the page area of the smallest screen.
+// Pages are 160 x 120 dialog units, the page area of the smallest screen.
 const DialogItemTemplate kHandwritingItems[] = {
     {1401, kField, u"", kText, 0, 2, 2, 124, 28},
     {1402, kTaphold, u"", kShown, 0, 130, 2, 14, 13},
@@ -32,9 +32,9 @@ const DialogItemTemplate kHandwritingItems[] = {
     {1406, u"BUTTON", u"Recognize", kPush, 0, 2, 68, 82, 12},
     {1407, u"BUTTON", u"Undo", kPush, 0, 2, 82, 40, 12},
     {1408, u"BUTTON", u"Clear", kPush, 0, 44, 82, 40, 12},
-    {1409, u"BUTTON", u"SC", kCheck, 0, 2, 100, 24, 12},
-    {1410, u"BUTTON", u"TC", kCheck, 0, 28, 100, 24, 12},
-    {1411, u"BUTTON", u"Rare", kCheck, 0, 54, 100, 30, 12},
+    {1409, u"BUTTON", u"SC", kCheck, 0, 2, 100, 38, 12},
+    {1410, u"BUTTON", u"TC", kCheck, 0, 42, 100, 38, 12},
+    {1411, u"BUTTON", u"Rare", kCheck, 0, 82, 100, 38, 12},
 };
 // 1.0-style: the box and the candidates side by side, the buttons beneath.
 const DialogItemTemplate kClassicHandwritingItems[] = {
@@ -59,20 +59,20 @@ const DialogItemTemplate kRadicalItems[] = {
     {1424, kSelector, u"", kShown, 0, 34, 32, 20, 14},
     {1428, u"STATIC", u"Strokes:", kLabel, 0, 80, 34, 32, 10},
     {1425, u"COMBOBOX", u"", kList, 0, 114, 32, 44, 80},
-    {1426, kGrid, u"", kShown | WS_VSCROLL, 0, 2, 48, 156, 74},
-    {1429, u"BUTTON", u"Include chars not in dictionaries", kCheck, 0, 2, 124, 156, 12},
+    {1426, kGrid, u"", kShown | WS_VSCROLL, 0, 2, 48, 156, 56},
+    {1429, u"BUTTON", u"Include chars not in dictionaries", kCheck, 0, 2, 106, 156, 12},
 };
 const DialogItemTemplate kClassicRadicalItems[] = {
     {1424, kSelector, u"", kShown, 0, 2, 2, 24, 14},
     {1425, u"COMBOBOX", u"", kList, 0, 110, 2, 48, 80},
-    {1426, kGrid, u"", kShown | WS_VSCROLL, 0, 2, 20, 156, 112},
+    {1426, kGrid, u"", kShown | WS_VSCROLL, 0, 2, 20, 156, 98},
 };
 const DialogItemTemplate kKeyboardItems[] = {
-    {1441, kField, u"", kText, 0, 2, 2, 124, 28},
-    {1442, kTaphold, u"", kShown, 0, 130, 2, 14, 13},
-    {1443, kTaphold, u"", kShown, 0, 130, 16, 14, 13},
-    {1447, kGrid, u"", kShown, 0, 2, 32, 156, 86},
-    {1449, u"COMBOBOX", u"", kList, 0, 80, 120, 78, 60},
+    {1441, kField, u"", kText, 0, 2, 2, 124, 26},
+    {1442, kTaphold, u"", kShown, 0, 130, 2, 14, 12},
+    {1443, kTaphold, u"", kShown, 0, 130, 15, 14, 12},
+    {1447, kGrid, u"", kShown, 0, 2, 30, 156, 74},
+    {1449, u"COMBOBOX", u"", kList, 0, 80, 106, 78, 60},
 };
 
 // Laid out by FillEntryEditor over the whole screen.
@@ -100,7 +100,7 @@ const DialogItemTemplate kEntryEditorItems[] = {
 
 template <size_t N>
 constexpr DialogTemplate Page(int id, const char16_t* caption, const DialogItemTemplate (&items)[N]) {
-  return DialogTemplate{id, caption, kPage, 0, 0, 0, 160, 136, items, static_cast<int>(N)};
+  return DialogTemplate{id, caption, kPage, 0, 0, 0, 160, 120, items, static_cast<int>(N)};
 }
 
 const DialogTemplate kTemplates[] = {

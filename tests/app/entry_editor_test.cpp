@@ -371,27 +371,7 @@ TEST_P(EntryEditorShotTest, TheLockedEntryFitsTheScreen) {
       folder + "/locked-" + std::to_string(width_) + "x" + std::to_string(height_) + "-" + std::to_string(dpi_) + ".png";
   RunEditor([&](HWND dialog) {
     Fill(dialog, kChineseDefnField, u"good; well; (used after a verb) done");
-    RECT client{};
-    GetClientRect(dialog, &client);
-    std::vector<RECT> rects;
-    for (int id : Shown(dialog)) {
-      SCOPED_TRACE(id);
-      RECT r{};
-      GetWindowRect(GetDlgItem(dialog, id), &r);
-      POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-      ScreenToClient(dialog, &corners[0]);
-      ScreenToClient(dialog, &corners[1]);
-      // A combo box's rectangle includes its list; its closed part is one row.
-      if (id == kEditorDictCombo) continue;
-      const RECT c{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-      EXPECT_GE(c.left, 0);
-      EXPECT_GE(c.top, 0);
-      EXPECT_LE(c.right, client.right);
-      EXPECT_LE(c.bottom, client.bottom);
-      for (const RECT& o : rects)
-        EXPECT_TRUE(c.right <= o.left || o.right <= c.left || c.bottom <= o.top || o.bottom <= c.top);
-      rects.push_back(c);
-    }
+    sheetfix::ExpectChildrenFitApart(dialog);
     EXPECT_TRUE(AutoSaveWindowPng(dialog, shot.c_str()));
   });
   Store()->needsIndexUpgrade = 0;

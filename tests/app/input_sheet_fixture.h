@@ -70,6 +70,35 @@ inline std::u16string GridText(const GridState* g) {
   return s;
 }
 
+// Every visible child of `parent` lies inside its client area and clear of
+// the others; a combo box counts with its closed part only (one row).
+inline void ExpectChildrenFitApart(HWND parent) {
+  RECT client{};
+  GetClientRect(parent, &client);
+  std::vector<std::pair<int, RECT>> seen;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    const int id = GetDlgCtrlID(child);
+    SCOPED_TRACE(id);
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ScreenToClient(parent, &corners[0]);
+    ScreenToClient(parent, &corners[1]);
+    RECT c{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    WCHAR cls[32] = {};
+    GetClassNameW(child, cls, 32);
+    if (std::u16string(cls) == u"COMBOBOX") c.bottom = c.top + 1;
+    EXPECT_GE(c.left, 0);
+    EXPECT_GE(c.top, 0);
+    EXPECT_LE(c.right, client.right);
+    EXPECT_LE(c.bottom, client.bottom);
+    for (const auto& [other, o] : seen)
+      EXPECT_TRUE(c.right <= o.left || o.right <= c.left || c.bottom <= o.top || o.bottom <= c.top) << "and " << other;
+    seen.emplace_back(id, c);
+  }
+}
+
 // The recogniser stand-in's two script functions.
 using ScriptProc = void (*)(const uint16_t* codes, int count, int result);
 using LastCallProc = void (*)(int* calls, int* maxCount, uint32_t* flags, const int16_t** ink);

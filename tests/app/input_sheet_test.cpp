@@ -5,6 +5,7 @@
 // the pages' placements at the sizes a screen gives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,54 @@ TEST_F(InputSheetTest, TheMainWindowsRadicalPageKeepsItsModeAcrossTheSheet) {
       << grid->itemCount << " items, " << columns << " columns";
   EXPECT_GT(grid->first, 0);
 }
+
+// Pictures of the three pages, kept to be looked at, at the two screens:
+// every control inside its page and clear of the others.
+class InputSheetShotTest : public InputSheetTest, public ::testing::WithParamInterface<std::tuple<int, int, int>> {
+ protected:
+  InputSheetShotTest() {
+    width_ = std::get<0>(GetParam());
+    height_ = std::get<1>(GetParam());
+    dpi_ = std::get<2>(GetParam());
+  }
+};
+
+TEST_P(InputSheetShotTest, EveryPageFitsTheScreen) {
+  const std::string folder = std::string(SORVI_MAIN_SHOT_DIR) + "/../input-sheet-shots";
+  std::filesystem::create_directories(folder);
+  SetPref(kPrefInputKindWide, kHandwritingPage);
+  SetPref(kPrefAutoRecognize, 0);  // ink shown, no recogniser asked
+  SetTarget(u"你好", 2);
+  RunSheet(input(), [&](HWND sheet) {
+    for (int page = kHandwritingPage; page <= kKeyboardPage; ++page) {
+      SCOPED_TRACE(page);
+      ShowPage(sheet, page);
+      if (page == kHandwritingPage) {
+        Stroke(GetDlgItem(Page(sheet, page), kHandwritingBox), 0.5);
+        TapCell(Page(sheet, page), kCandidateGrid, u'一');
+      }
+      sheetfix::ExpectChildrenFitApart(Page(sheet, page));
+      const std::string shot = folder + "/page" + std::to_string(page) + "-" + std::to_string(width_) + "x" +
+                               std::to_string(height_) + "-" + std::to_string(dpi_) + ".png";
+      EXPECT_TRUE(AutoSaveWindowPng(sheet, shot.c_str()));
+    }
+  });
+  // The 1.0-style pages as their templates stand.
+  SetPref(kPrefClassicInputSheet, 1);
+  RunSheet(input(), [&](HWND sheet) {
+    for (int page : {kHandwritingPage, kRadicalPage, kKeyboardPage}) {
+      SCOPED_TRACE(page);
+      ShowPage(sheet, page);
+      sheetfix::ExpectChildrenFitApart(Page(sheet, page));
+      const std::string shot = folder + "/classic" + std::to_string(page) + "-" + std::to_string(width_) + "x" +
+                               std::to_string(height_) + "-" + std::to_string(dpi_) + ".png";
+      EXPECT_TRUE(AutoSaveWindowPng(sheet, shot.c_str()));
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, InputSheetShotTest,
+                         ::testing::Values(std::make_tuple(480, 640, 192), std::make_tuple(240, 320, 96)));
 
 // Every control of a page inside it and clear of the others, at the page
 // sizes of a portrait, a landscape and a tall screen, either hand.
