@@ -128,13 +128,15 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
   if (!field) return;
   ShowDlgItem(dialog, labelId, true);
   ShowDlgItem(dialog, fieldId, true);
-  SendMessageW(field, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
-  if (!text) SendMessageW(field, kFieldRelayout, 1, 0);
+  // Editable first: the new text then places the caret, which a field that
+  // was read-only would keep where its old text ended.
   SendMessageW(field, kFieldSetEditable, editable ? 1 : 0, 0);
   const LONG style = GetWindowLongW(field, GWL_STYLE);
   const LONG border = static_cast<LONG>(WS_BORDER);
   SetWindowLongW(field, GWL_STYLE, editable ? (style | border) : (style & ~border));
   SetWindowPos(field, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SendMessageW(field, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
+  if (!text) SendMessageW(field, kFieldRelayout, 1, 0);
   InvalidateRect(field, nullptr, TRUE);
 }
 

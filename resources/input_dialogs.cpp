@@ -110,7 +110,7 @@ const DialogTemplate kTemplates[] = {
     Page(1461, u"Handwriting", kClassicHandwritingItems),
     Page(1462, u"Handwriting", kClassicHandwritingLeftItems),
     Page(1463, u"Radical", kClassicRadicalItems),
-    DialogTemplate{2900, u"Add/Edit Entry", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 148, kEntryEditorItems,
+    DialogTemplate{2900, u"Add/Edit Entry", WS_POPUP, 0, 0, 0, 160, 148, kEntryEditorItems,
                    static_cast<int>(std::size(kEntryEditorItems))},
 };
 

@@ -373,6 +373,13 @@ TEST_P(EntryEditorShotTest, TheLockedEntryFitsTheScreen) {
     Fill(dialog, kChineseDefnField, u"good; well; (used after a verb) done");
     sheetfix::ExpectChildrenFitApart(dialog);
     EXPECT_TRUE(AutoSaveWindowPng(dialog, shot.c_str()));
+    // A new entry: its dictionary list beside the two small buttons.
+    Press(dialog, kEditorNewButton);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, kEditorDictCombo)));
+    sheetfix::ExpectChildrenFitApart(dialog);
+    const std::string fresh = folder + "/new-" + std::to_string(width_) + "x" + std::to_string(height_) + "-" +
+                              std::to_string(dpi_) + ".png";
+    EXPECT_TRUE(AutoSaveWindowPng(dialog, fresh.c_str()));
   });
   Store()->needsIndexUpgrade = 0;
   EXPECT_TRUE(std::filesystem::exists(shot));
