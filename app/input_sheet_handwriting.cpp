@@ -51,9 +51,7 @@ void LayoutHandwritingPage(HWND page) {
   int width = 0, height = 0;
   PageUnits(page, &width, &height);
   const HandwritingPagePlace p = PlaceHandwritingPage(width, height, InputSheet.leftHanded != 0);
-  PlacePageControl(page, kHandwritingField, p.top.field);
-  PlacePageControl(page, kHandwritingBackspace, p.top.backspace);
-  PlacePageControl(page, kHandwritingClearField, p.top.clear);
+  LayoutInputFieldRow(page, kHandwritingPage, p.top);
   PlacePageControl(page, kHandwritingBox, p.box);
   PlacePageControl(page, kCandidateGrid, p.grid);
   PlacePageControl(page, kRecognizeButton, p.recognize);

@@ -30,9 +30,7 @@ void LayoutKeyboardPage(HWND page) {
   int width = 0, height = 0;
   PageUnits(page, &width, &height);
   const KeyboardPagePlace p = PlaceKeyboardPage(width, height, InputSheet.leftHanded != 0);
-  PlacePageControl(page, kKeyboardField, p.top.field);
-  PlacePageControl(page, kKeyboardField + 1, p.top.backspace);
-  PlacePageControl(page, kKeyboardField + 2, p.top.clear);
+  LayoutInputFieldRow(page, kKeyboardPage, p.top);
   PlacePageControl(page, kKeyboardGrid, p.grid);
   PlacePageControl(page, kKeyboardLayoutCombo, p.layouts);
 }

@@ -97,9 +97,7 @@ void LayoutRadicalPage(HWND page) {
   int width = 0, height = 0;
   PageUnits(page, &width, &height);
   const RadicalPagePlace p = PlaceRadicalPage(width, height, InputSheet.leftHanded != 0);
-  PlacePageControl(page, kRadicalField, p.top.field);
-  PlacePageControl(page, kRadicalField + 1, p.top.backspace);
-  PlacePageControl(page, kRadicalField + 2, p.top.clear);
+  LayoutInputFieldRow(page, kRadicalPage, p.top);
   PlacePageControl(page, kRadicalLabel, p.radicalLabel);
   PlacePageControl(page, kRadicalSelector, p.selector);
   PlacePageControl(page, kStrokeCountLabel, p.strokesLabel);

@@ -134,6 +134,12 @@ void PlacePageControl(HWND page, int id, const UnitRect& r) {
   MoveWindow(control, ScaleByDpi(r.x), ScaleByDpi(r.y), ScaleByDpi(r.width), ScaleByDpi(r.height), TRUE);
 }
 
+void LayoutInputFieldRow(HWND page, int index, const InputFieldRowPlace& row) {
+  PlacePageControl(page, PageFieldId(index), row.field);
+  PlacePageControl(page, PageFieldId(index) + 1, row.backspace);
+  PlacePageControl(page, PageFieldId(index) + 2, row.clear);
+}
+
 void PageUnits(HWND page, int* width, int* height) {
   RECT client{};
   GetClientRect(page, &client);

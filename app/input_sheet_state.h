@@ -117,6 +117,8 @@ KeyboardPagePlace PlaceKeyboardPage(int width, int height, bool leftHanded);
 
 // Moves a page's control to a placement (scaled to the screen).
 void PlacePageControl(HWND page, int id, const UnitRect& rect);
+// Moves the page's text field and its two small buttons.
+void LayoutInputFieldRow(HWND page, int index, const InputFieldRowPlace& row);
 // The page's client size in 96-dpi units.
 void PageUnits(HWND page, int* width, int* height);
 // True (and noted) when the page's rectangle differs from the one it was

@@ -18,6 +18,7 @@
 #include "tests/app/input_sheet_fixture.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_selector.h"
+#include "toolkit/control_taphold.h"
 #include "toolkit/keyboard_layout.h"
 
 namespace {
@@ -154,6 +155,38 @@ TEST_F(InputSheetTest, ATargetThatIsNotATextFieldGetsNothing) {
   SendMessageW(combo, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::u16string(text), u"Words");
   DestroyWindow(combo);
+}
+
+// The top row every page shares: backspace, clear, and the edit menu on a
+// held pen.
+TEST_F(InputSheetTest, EveryPageOffersBackspaceClearAndTheEditMenu) {
+  for (int front : {kHandwritingPage, kRadicalPage, kKeyboardPage}) {
+    SCOPED_TRACE(front);
+    SetPref(kPrefInputKindWide, front);
+    SetTarget(u"abc", 3);
+    std::vector<std::u16string> seen;
+    RunSheet(input(), [&](HWND sheet) {
+      HWND page = Page(sheet, front);
+      HWND field = GetDlgItem(page, PageFieldId(front));
+      auto tap = [&](int id) {
+        ControlNotify n{};
+        n.header = {GetDlgItem(page, id), static_cast<UINT_PTR>(id), kTapholdTapCode};
+        SendMessageW(page, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&n));
+      };
+      tap(PageFieldId(front) + 1);
+      seen.push_back(FieldText(field));
+      AutoMenuClearHistory();
+      AutoMenuScriptChooseText(u"Cut");
+      ProbeFieldPen(field, 0, 1, kProbeHold);
+      Pump();
+      seen.push_back(FieldText(field));
+      tap(PageFieldId(front) + 2);
+      seen.push_back(FieldText(field));
+    });
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"ab", u"b", u""}));
+    EXPECT_EQ(AutoMenuHistory().size(), 1u);
+    EXPECT_EQ(InputText(), u"");
+  }
 }
 
 TEST_F(InputSheetTest, TheKeyboardShiftsForOneKeyAndKeepsItsLayout) {
