@@ -137,7 +137,9 @@ enum : int32_t {
   kPrefRadicalStrokes = 29,  // that radical's extra byte (its stroke count)
   kPrefWritingBoxOption = 36,  // the embedded writing box's option (button 1035)
   kPrefListOwnSizeOn = 53,     // the results list uses its own size (97), not 93
-  kPrefInputKindWide = 56,     // input mode in landscape: 0 handwriting, 1 radical, 2 keyboard
+  // Input mode in landscape: 0 handwriting, 1 radical, 2 keyboard; also the
+  // Input sheet's page in front, which the sheet opens on next time.
+  kPrefInputKindWide = 56,
   kPrefRadicalCharsetFilter = 66,
   kPrefClipboardSum = 84,      // SumWideChars of the clipboard text taken last
   kPrefListFontSize = 93,      // the results list's font size
@@ -238,4 +240,17 @@ void SetPrefString(DictEngine* engine, int32_t id, const WCHAR* text);
 enum : int32_t {
   // The radical page also lists characters that no dictionary in use has.
   kPrefRadicalsOutsideDicts = 62,
+};
+
+// Preference ids of the Input sheet (its page in front is kPrefInputKindWide;
+// left-handed is kPrefMirrorInputSection).
+enum : int32_t {
+  kPrefSheetKeyboard = 57,       // 0 English, 1 Pinyin, 2 Zhuyin, 3 German, 4 French
+  kPrefSheetRadicalChar = 58,    // the radical chosen on the sheet's radical page
+  kPrefSheetRadicalNumber = 59,  // and its number
+  kPrefRecognizeSimplified = 63,
+  kPrefRecognizeTraditional = 64,
+  kPrefRecognizeRare = 65,
+  kPrefSheetInkSmoothing = 148,  // handed to the sheet's writing box
+  kPrefClassicInputSheet = 152,  // the 1.0-style pages
 };

@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 #include "resources/bitmap_data.h"
+#include "resources/input_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/syllables.h"
@@ -24,6 +25,7 @@ void RegisterSorviResources() {
   RegisterTable(u"USTR", kPinyinFinalsTableId, PinyinFinalsTableBytes());
   RegisterMenuResources();
   RegisterPopupDialogTemplates();
+  RegisterInputDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
