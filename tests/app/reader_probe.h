@@ -1,0 +1,22 @@
+// The reader window's tests reach the toolkit's text field through these
+// functions (as field_probe.h explains, no test file includes both the
+// field's header and the engine's formatter).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Taps the left half of the char at `offset` of a text field, as the pen
+// would (down and up through the platform); false when the char is not
+// shown.
+bool ProbeTapFieldChar(HWND field, uint32_t offset);
+// Holds the pen there for the field's hold time (on the virtual clock).
+bool ProbeHoldFieldChar(HWND field, uint32_t offset);
+// The field's selection; both 0 without one.
+void ProbeFieldSelection(HWND field, uint32_t* start, uint32_t* end);
+// The first unit the field shows and the last of its last full line.
+uint32_t ProbeFieldTop(HWND field);
+uint32_t ProbeFieldLastVisible(HWND field);
+// The field's font size.
+uint16_t ProbeFieldFontSize(HWND field);
