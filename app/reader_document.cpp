@@ -254,6 +254,9 @@ int AddCard(ReaderDocument* d, int command, int32_t category) {
     code = kCardReportNotAllowed;
   } else {
     CardEditRecord record{};
+    // No score row: a zero would name scorefile 0, which the store lacks,
+    // and the save would fail.
+    record.scorefile = -1;
     record.categories = &category;
     record.categoryCount = 1;
     record.linked = 1;

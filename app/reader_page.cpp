@@ -54,6 +54,9 @@ void ShowReaderPage(uint32_t flags) {
     // A move may have refilled the document's window.
     GetReaderText(doc, &position, &start, &end);
   }
+  // An empty selection rests at the top of the page: the field would
+  // scroll to show a caret that lies before the text it lays out.
+  if (end <= start) start = end = FieldValue(kFieldTopOffset);
   SendMessageW(field, kFieldSetSelection, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
   RefreshReaderPageButtons();
 }

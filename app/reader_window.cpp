@@ -112,7 +112,8 @@ INT_PTR ReaderWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         CloseReaderWindow();
         return TRUE;
       }
-      if (LOWORD(wParam) == kReaderPercentLabel && HIWORD(wParam) == STN_CLICKED) {
+      // A second tap soon after the first arrives as a double click.
+      if (LOWORD(wParam) == kReaderPercentLabel && (HIWORD(wParam) == STN_CLICKED || HIWORD(wParam) == STN_DBLCLK)) {
         OpenJumpToDialog();
         return TRUE;
       }

@@ -1,8 +1,12 @@
 #include "tests/app/reader_probe.h"
 
+#include <cstring>
+
 #include "platform/automation.h"
 #include "platform/window.h"
 #include "toolkit/control_field.h"
+#include "toolkit/control_frame.h"
+#include "toolkit/control_taphold.h"
 #include "toolkit/field_pen.h"
 
 namespace {
@@ -59,4 +63,30 @@ uint32_t ProbeFieldLastVisible(HWND field) {
 uint16_t ProbeFieldFontSize(HWND field) {
   const FieldState* s = GetFieldState(field);
   return s ? s->fontSize : 0;
+}
+
+namespace {
+
+// The button keeps its record in this window property.
+const TapholdState* TapholdOf(HWND button) {
+  return static_cast<const TapholdState*>(GetControlState(button, u"SorviTapholdInfo"));
+}
+
+}  // namespace
+
+std::string ProbeTapholdLabel(HWND button, uint32_t* color) {
+  const TapholdState* s = TapholdOf(button);
+  if (color) *color = s ? s->info.color : 0;
+  if (!s || !s->info.textLabel) return {};
+  return std::string(s->info.label, strnlen(s->info.label, 3));
+}
+
+int ProbeTapholdImage(HWND button) {
+  const TapholdState* s = TapholdOf(button);
+  return s ? s->info.imageIndex : -1;
+}
+
+std::u16string ProbeFieldText(HWND field) {
+  const FieldState* s = GetFieldState(field);
+  return s && s->text ? std::u16string(s->text, s->length) : std::u16string();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -20,3 +21,9 @@ uint32_t ProbeFieldTop(HWND field);
 uint32_t ProbeFieldLastVisible(HWND field);
 // The field's font size.
 uint16_t ProbeFieldFontSize(HWND field);
+// A tap-and-hold button's letters (up to three) and the colour of their box.
+std::string ProbeTapholdLabel(HWND button, uint32_t* color);
+// Its image index (-1 none).
+int ProbeTapholdImage(HWND button);
+// The field's whole text.
+std::u16string ProbeFieldText(HWND field);

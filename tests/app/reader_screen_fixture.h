@@ -1,7 +1,7 @@
 // The reader window over the whole program: the main window of
 // main_window_fixture.h with the application's screens joined
-// (FillAppSeams), a second dictionary beside "Words" (中国 and 好 again, so
-// that a tap on 中国 has two results), and on request the code pages, an
+// (FillAppSeams), a second dictionary beside "Words" (中国 again, and 好
+// twice, so that 好 looked up there has two results), and on request the code pages, an
 // audio file and documents of the data files. Text files are written into
 // "My Documents" at test time, their bytes made by iconv. The reader's
 // windows and state are taken down after each test.
@@ -69,7 +69,7 @@ inline databuild::ByteVec SecondDictionary() {
   file.shortName = u"Second";
   databuild::DictionarySpec dict = searchfix::ChineseDict(
       {searchfix::Row(u"中国", u"中國", "Zhong1 guo2", {u"the Middle Kingdom"}),
-       searchfix::Row(u"好", u"好", "hao3", {u"fine"})},
+       searchfix::Row(u"好", u"好", "hao3", {u"fine"}), searchfix::Row(u"好", u"好", "hao4", {u"to be fond of"})},
       2, u"Second");
   dict.info.iconText = u"SE";
   std::string error;
@@ -177,6 +177,8 @@ class ReaderScreenTest : public mainfix::MainWindowTest {
   bool Shown(int id) const { return Item(id) && IsWindowVisible(Item(id)); }
   // Taps the char of the page at `offset` (the document's window index).
   void TapPage(uint32_t offset) {
+    // Apart from the tap before: two taps in a row would be a double tap.
+    Advance(1000);
     ASSERT_TRUE(ProbeTapFieldChar(Page(), offset)) << "char " << offset << " is not shown";
     Pump();
   }
