@@ -41,11 +41,13 @@ HWND Child(HWND parent, const WCHAR* className, int id, DWORD style, void* param
   return CreateWindowExW(0, className, u"", WS_CHILD | style, 0, 0, 0, 0, parent, IdOf(id), AppInstance, params);
 }
 
-HWND Field(HWND parent, int id, uint16_t size, bool singleLine, DWORD style) {
+// `fixed`: no scroll bar of its own (the page is turned by the reader).
+HWND Field(HWND parent, int id, uint16_t size, bool singleLine, DWORD style, bool fixed = false) {
   FieldCreateParams p{};
   p.fontSlot = ReaderRequest()->fontSlot;
   p.fontSize = size;
   p.singleLine = singleLine ? 1 : 0;
+  p.fixed = fixed ? 1 : 0;
   return Child(parent, kFieldClassName, id, style, &p);
 }
 
@@ -89,7 +91,7 @@ void CreateReaderChildren(HWND window) {
   const ReaderSettings* request = ReaderRequest();
   for (int level = 0; level < static_cast<int>(kReaderSectionLevels); ++level)
     Field(window, kReaderSectionField + level, kSectionFontSize, true, WS_BORDER);
-  Field(window, kReaderTextField, request->documentFontSize, false, 0);
+  Field(window, kReaderTextField, request->documentFontSize, false, 0, true);
   Button(window, kReaderPageUpButton, kToolImageUp);
   Button(window, kReaderPageDownButton, kToolImageDown);
   Child(window, kResizerClassName, kReaderPaneSplitter, 0, nullptr);

@@ -26,13 +26,15 @@ void Place(HWND dialog, int id, int x, int y, int w, int h) {
     SetWindowPos(item, nullptr, x, y, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Over the lower half of the reader window: the word between its two pairs
-// of buttons on top, the definition, and the button row below.
+// Over the lower half of the reader window, above its bottom bar: the word
+// between its two pairs of buttons on top, the definition, and the button
+// row below.
 void LayoutPopup(HWND dialog) {
-  RECT owner{};
+  RECT owner{}, bar{};
   GetWindowRect(ReaderState.window, &owner);
-  const int height = (owner.bottom - owner.top) / 2;
-  SetWindowPos(dialog, nullptr, owner.left, owner.bottom - height, owner.right - owner.left, height,
+  const int bottom = GetWindowRect(ReaderChild(kReaderPercentLabel), &bar) ? bar.top : owner.bottom;
+  const int height = (bottom - owner.top) / 2;
+  SetWindowPos(dialog, nullptr, owner.left, bottom - height, owner.right - owner.left, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client{};
   GetClientRect(dialog, &client);
@@ -56,9 +58,15 @@ void LayoutPopup(HWND dialog) {
 void OnInit(HWND dialog) {
   ReaderState.popup = dialog;
   ReaderState.popupOpen = 1;
+  // The template's fields take the reader's font, and the word one line.
   const ReaderSettings* request = ReaderRequest();
-  for (int id : {kPopupWordField, kPopupDefinitionField})
-    SendDlgItemMessageW(dialog, id, kFieldSetFont, request->fontSlot, request->definitionFontSize);
+  for (int id : {kPopupWordField, kPopupDefinitionField}) {
+    FieldCreateParams p{};
+    p.fontSlot = request->fontSlot;
+    p.fontSize = request->definitionFontSize;
+    p.singleLine = id == kPopupWordField ? 1 : 0;
+    SendDlgItemMessageW(dialog, id, kFieldRecreate, 0, reinterpret_cast<LPARAM>(&p));
+  }
   SetReaderButtonImages(dialog);
   LayoutPopup(dialog);
   // The keys come to the popup itself, not to one of its controls.

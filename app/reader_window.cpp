@@ -86,6 +86,9 @@ void OnDestroy(HWND window) {
   ReaderState.definitionLocked = nullptr;
   if (ReaderState.window == window) ReaderState.window = nullptr;
   if (AppReaderWindow == window) AppReaderWindow = nullptr;
+  if (ReaderState.coveredDoneButton && IsWindow(ReaderState.coveredDoneButton))
+    ShowWindow(ReaderState.coveredDoneButton, SW_SHOWNA);
+  ReaderState.coveredDoneButton = nullptr;
 }
 
 }  // namespace
@@ -139,7 +142,17 @@ HWND ShowReaderWindow(HWND parent) {
     CloseReaderSource();
     return nullptr;
   }
-  if (ShouldHideMenuBars()) SetFullScreenMode(window, true);
+  if (ShouldHideMenuBars()) {
+    SetFullScreenMode(window, true);
+    // The shell's strip with the Done button of the window beneath stays
+    // on top of a full-screen window; that Done would close the reader's
+    // owner under it.
+    HWND done = SHFindDoneButton(parent);
+    if (done && IsWindowVisible(done)) {
+      ShowWindow(done, SW_HIDE);
+      ReaderState.coveredDoneButton = done;
+    }
+  }
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   return window;

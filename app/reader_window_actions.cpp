@@ -65,7 +65,9 @@ void SetDictLabel(HWND button) {
   if (doc) GetReaderDictIcon(doc, icon, &color);
   TapholdButtonInfo info{};
   info.imageIndex = -1;
-  info.textLabel = 1;
+  // Before the first look-up there is no dictionary to name: a blank face,
+  // not an empty box.
+  info.textLabel = icon[0] ? 1 : 0;
   info.maxSize = static_cast<uint16_t>(GetUiMetric() > 0 ? GetUiMetric() : 0);
   // The dictionary's colours are 0x00BBGGRR; the button draws 0xRRGGBB.
   info.color = SwapRgbBytes(color & 0xFFFFFF);

@@ -155,6 +155,9 @@ struct ReaderStateBlock {
   uint8_t updating;         // a page update is under way: the moves it makes report nothing new
   LayoutSink sink;
   SHACTIVATEINFO activateInfo;
+  // The Done button of the window beneath (the start dialog), hidden while
+  // the reader covers it in full screen.
+  HWND coveredDoneButton;
 };
 extern ReaderStateBlock ReaderState;
 

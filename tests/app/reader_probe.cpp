@@ -31,6 +31,8 @@ bool CharPoint(HWND field, uint32_t offset, POINT* at) {
 
 }  // namespace
 
+bool ProbeFieldCharPoint(HWND field, uint32_t offset, POINT* at) { return CharPoint(field, offset, at); }
+
 bool ProbeTapFieldChar(HWND field, uint32_t offset) {
   POINT at{};
   if (!CharPoint(field, offset, &at)) return false;

@@ -12,6 +12,8 @@
 // would (down and up through the platform); false when the char is not
 // shown.
 bool ProbeTapFieldChar(HWND field, uint32_t offset);
+// The client point in the left half of that char; false when not shown.
+bool ProbeFieldCharPoint(HWND field, uint32_t offset, POINT* at);
 // Holds the pen there for the field's hold time (on the virtual clock).
 bool ProbeHoldFieldChar(HWND field, uint32_t offset);
 // The field's selection; both 0 without one.
