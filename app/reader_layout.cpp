@@ -27,7 +27,6 @@ constexpr uint16_t kSectionFontSize = 14;
 constexpr int kSectionListHeight = 112;  // at 96 dpi
 constexpr int kToolImageUp = 92;
 constexpr int kToolImageDown = 15;
-constexpr int kTitleChars = kReaderTitleChars + 1;
 constexpr int kPercentChars = 12;
 constexpr int kSectionNameChars = 64;
 
