@@ -168,4 +168,6 @@ void CloseReaderPopup() {
   ReaderState.popup = nullptr;
   ReaderState.popupOpen = 0;
   DestroyWindow(popup);
+  // The keys go back to the reader window.
+  if (ReaderState.window) SetFocus(ReaderState.window);
 }

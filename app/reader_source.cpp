@@ -67,6 +67,14 @@ int ConvertToTempFile(HANDLE source, uint32_t encoding, uint32_t* length) {
   return ConvertReaderText(Engine(), encoding, source, ReaderState.file, length);
 }
 
+// A text has no sections, whatever the record kept from a document of the
+// data files.
+void WithoutSections(ReaderSettings* request) {
+  for (uint32_t& section : request->currentSection) section = 0;
+  request->hasSections = 0;
+  request->sectionLevels = 0;
+}
+
 ReaderDocument* OpenOver(const ReaderSettings* request, const WCHAR* title, ReaderReadProc read, void* context,
                          const WCHAR* keyName, uint32_t length, uint32_t time) {
   ReaderState.document =
@@ -86,6 +94,7 @@ int OpenTextFile(HWND dialog, const ReaderSettings* settings) {
   DWORD got = 0;
   if (!ReadFile(file, head, sizeof head, &got, nullptr)) got = 0;
   ReaderSettings request = *settings;
+  WithoutSections(&request);
   request.encoding = ReaderEncodingOf(head, got, settings->encoding);
   BY_HANDLE_FILE_INFORMATION info{};
   const uint32_t time = GetFileInformationByHandle(file, &info) ? info.ftLastWriteTime.dwLowDateTime : 0;
@@ -116,6 +125,7 @@ int OpenClipboardText(HWND dialog, const ReaderSettings* settings) {
   }
   ReaderState.memory = ReaderMemorySource{reinterpret_cast<uint8_t*>(text), units * 2u, 0};
   ReaderSettings request = *settings;
+  WithoutSections(&request);
   request.encoding = kReaderUtf16Le;
   if (!OpenOver(&request, kClipboardTitle, ReadMemoryAt, &ReaderState.memory, nullptr, units * 2u, 0)) return Fail();
   return 0;
@@ -196,6 +206,7 @@ int OpenReaderMemorySource(const WCHAR* text, uint32_t bytes, const ReaderSettin
   if (units) std::memcpy(copy, text, units * 2u);
   ReaderState.memory = ReaderMemorySource{copy, units * 2u, 0};
   ReaderSettings request = *settings;
+  WithoutSections(&request);
   request.source = kReaderSourceMemory;
   request.encoding = kReaderUtf16Le;
   if (!OpenOver(&request, kMemoryTitle, ReadMemoryAt, &ReaderState.memory, nullptr, units * 2u, 0)) return Fail();

@@ -48,15 +48,6 @@ constexpr ReaderButtonRow kRows[] = {
 constexpr UINT kHoldMenuFlags = TPM_VERTICAL | TPM_RETURNCMD;
 constexpr const WCHAR* kManageItem = u"Manage...";
 
-void SetImage(HWND button, int image, bool hold) {
-  if (!button) return;
-  TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
-  info.imageIndex = image;
-  info.holdEnabled = hold ? 1 : 0;
-  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 void SetDictLabel(HWND button) {
   if (!button) return;
   ReaderDocument* doc = ReaderDoc();
@@ -178,7 +169,8 @@ void SetReaderButtonImages(HWND parent) {
   for (const ReaderButtonRow& row : kRows) {
     const int id = popup ? row.popupId : row.windowId;
     if (!id || row.image == kLabel) continue;
-    SetImage(GetDlgItem(parent, id), row.image, row.hold != kReaderHoldNone);
+    // The main window's image list: the reader lives only while it does.
+    SetButtonImage(GetDlgItem(parent, id), row.image, row.hold != kReaderHoldNone);
   }
   RefreshReaderDictButtons();
 }

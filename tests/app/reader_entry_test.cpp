@@ -79,15 +79,6 @@ TEST_F(ReaderScreenTest, ActionTwentyTwoKeepsItsOwnCopyOfTheEntry) {
   EXPECT_EQ(std::u16string(GetReaderText(Doc(), &position, nullptr, nullptr)), definition);
 }
 
-void PutOnClipboard(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  auto* copy = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(WCHAR)));
-  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-  SetClipboardData(CF_UNICODETEXT, copy);
-  CloseClipboard();
-}
-
 TEST_F(ReaderScreenTest, ChineseOnTheClipboardOpensTheReaderOnActivation) {
   skipRescanOnce = 0;
   SetPref(kPrefClipboardOnActivate, 1);
@@ -95,7 +86,7 @@ TEST_F(ReaderScreenTest, ChineseOnTheClipboardOpensTheReaderOnActivation) {
   std::u16string text;
   while (text.size() < 300) text += u"中国人你好好人一文";
   text.resize(300);
-  PutOnClipboard(text);
+  readerwin::PutOnClipboard(&text);
   SendMessageW(main_, kMainAvizodActivated, 0, 0);
   SendMessageW(main_, WM_ACTIVATE, WA_ACTIVE, 0);
   Pump();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,8 +21,10 @@
 #include "app/reader_source.h"
 #include "app/reader_window.h"
 #include "app/reader_window_state.h"
+#include "platform/clipboard.h"
 #include "platform/dialog.h"
 #include "platform/errors.h"
+#include "platform/heap.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/reader_probe.h"
 #include "tools/databuild/code_page_tables.h"
@@ -62,6 +65,18 @@ inline std::u16string FromUtf16Le(const Bytes& b) {
   std::u16string s;
   for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(static_cast<char16_t>(b[i] | b[i + 1] << 8));
   return s;
+}
+
+// The clipboard holds `text` (nothing at all for null).
+inline void PutOnClipboard(const std::u16string* text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  if (text) {
+    auto* copy = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text->size() + 1) * sizeof(WCHAR)));
+    std::memcpy(copy, text->c_str(), (text->size() + 1) * sizeof(WCHAR));
+    SetClipboardData(CF_UNICODETEXT, copy);
+  }
+  CloseClipboard();
 }
 
 inline databuild::ByteVec SecondDictionary() {

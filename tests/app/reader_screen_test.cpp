@@ -133,6 +133,7 @@ TEST_F(ReaderScreenTest, ThePopupTakesTheWordAndDefinitionAndClosesByEachWay) {
     EXPECT_EQ(ReaderState.popup, nullptr);
     EXPECT_FALSE(IsWindow(popup));
     EXPECT_EQ(ReaderState.popupOpen, 0);
+    EXPECT_EQ(GetFocus(), reader()) << "the keys go back to the reader";
   }
 }
 

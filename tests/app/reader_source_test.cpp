@@ -56,17 +56,6 @@ std::u16string DocumentText() {
   return std::u16string(GetReaderText(ReaderState.document, &position, nullptr, nullptr));
 }
 
-void PutOnClipboard(const std::u16string* text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  if (text) {
-    auto* copy = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text->size() + 1) * sizeof(WCHAR)));
-    std::memcpy(copy, text->c_str(), (text->size() + 1) * sizeof(WCHAR));
-    SetClipboardData(CF_UNICODETEXT, copy);
-  }
-  CloseClipboard();
-}
-
 TEST_F(ReaderScreenTest, TheFirstBytesDecideTheEncodingOverTheChoice) {
   const Bytes bomLe{0xFF, 0xFE}, bomBe{0xFE, 0xFF}, bom8{0xEF, 0xBB, 0xBF};
   struct Case {
@@ -210,7 +199,7 @@ TEST_F(ReaderScreenTest, AMissingFileSaysSoAndTheStartDialogStays) {
 TEST_F(ReaderScreenTest, TheClipboardOpensAsItsOwnDocumentAndAnEmptyOneOpensNothing) {
   for (bool empty : {true, false}) {
     const std::u16string text = kText;
-    PutOnClipboard(empty ? nullptr : &text);
+    readerwin::PutOnClipboard(empty ? nullptr : &text);
     std::u16string title, shown;
     StartFromDialog(
         main_, [](HWND dialog) { ChooseSource(dialog, 2); },
@@ -268,6 +257,19 @@ TEST_F(ReaderScreenTest, FilesWhoseNamesShareTheirStartKeepTheirOwnPlaces) {
   WCHAR name[32] = {};
   GetBookmarkName(Doc(), 0, name, 32);
   EXPECT_EQ(std::u16string(name), u"half way");
+}
+
+TEST_F(ReaderScreenTest, ATextShowsNoSectionsWhateverTheRecordKept) {
+  WriteDocument("plain.txt", Iconv(kText, "UTF-8"));
+  ASSERT_NE(OpenFile("plain.txt", kReaderUtf8, [](ReaderSettings* s) {
+              s->hasSections = 1;
+              s->sectionLevels = 3;
+              s->currentSection[0] = 5;
+            }),
+            nullptr);
+  EXPECT_EQ(GetReaderRequest(Doc())->hasSections, 0);
+  for (int level = 0; level < 3; ++level) EXPECT_FALSE(Shown(kReaderSectionField + level));
+  EXPECT_TRUE(Shown(kReaderTextField));
 }
 
 }  // namespace
