@@ -116,7 +116,7 @@ run: $(if $(DATA_MISSING),data)
 # table in turn.
 BENCH_BUILD ?= build-bench
 BENCH_DICT  ?= s2cedict.pdb
-BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup
+BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window
 
 .PHONY: bench
 
@@ -137,6 +137,7 @@ bench: deps $(if $(DATA_MISSING),data)
 	$(BENCH_BUILD)/bench/flash_batch/bench_flash_batch
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/main_search/bench_main_search
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/popup/bench_popup
+	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/reader_window/bench_reader_window
 
 # The converter (`make mendrel`): builds mendrel and starts it in a window
 # over the device root. `sorvi-firstgen sample DIR` (build/tools/firstgen)

@@ -3,6 +3,8 @@
 #include "app/entry_editor.h"
 #include "app/input_sheet.h"
 #include "app/popup_definition.h"
+#include "app/reader_start_dialog.h"
+#include "app/reader_window.h"
 
 namespace {
 
@@ -20,4 +22,6 @@ void FillAppSeams(MainSeams* seams) {
   seams->showPopupDefinition = ShowPopupDefinition;
   seams->openInputSheet = OpenInputSheetFor;
   seams->openAddEditEntryDialog = RunAddEditEntryDialog;
+  seams->openReaderStartDialog = OpenReaderStartDialog;
+  seams->openReaderOnText = OpenReaderOnText;
 }

@@ -5,6 +5,7 @@
 #include "resources/input_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
 namespace {
@@ -26,6 +27,7 @@ void RegisterSorviResources() {
   RegisterMenuResources();
   RegisterPopupDialogTemplates();
   RegisterInputDialogs();
+  RegisterReaderDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
