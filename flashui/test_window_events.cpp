@@ -84,10 +84,15 @@ void LoadCardStrokes(FlashSession* session) {
   uint32_t count = 0;
   const uint16_t* data = GetCurrentCardStrokeData(session, static_cast<uint32_t>(client.right),
                                                   static_cast<uint32_t>(client.bottom), &count);
-  if (count != 0 && data) {
-    SendMessageW(box, kStrokeboxLoad, count & 0xFFFF, reinterpret_cast<LPARAM>(data));
-    RepaintTestItem(kTestIdStrokeBox, false);
+  // Without the character's strokes the box is emptied: the data's end
+  // alone.
+  static constexpr uint16_t kNoStrokes[] = {kStrokeDataEnd, kStrokeDataEnd};
+  if (count == 0 || !data) {
+    data = kNoStrokes;
+    count = 2;
   }
+  SendMessageW(box, kStrokeboxLoad, count & 0xFFFF, reinterpret_cast<LPARAM>(data));
+  RepaintTestItem(kTestIdStrokeBox, false);
   WCHAR pron[kPronUnits] = {};
   GetCurrentCardPronText(session, pron, kPronUnits);
   SendMessageW(TestItem(kTestIdStrokePron), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(pron));

@@ -27,6 +27,7 @@
 #include "toolkit/control_taphold.h"
 #include "toolkit/keyboard_layout.h"
 #include "toolkit/pane_windows.h"
+#include "toolkit/text_service.h"
 #include "toolkit/ui_dialog.h"
 #include "toolkit/ui_scale.h"
 
@@ -86,6 +87,19 @@ void ChoiceMarks(uint32_t iconSize, uint32_t* right, uint32_t* wrong) {
 }
 
 void BeginTestLayout(HWND window, bool) { HideChildWindowsExceptInput(window); }
+
+// The short fields' rows are a few units high: their text takes the size
+// asked for when its line fits the field, else the largest that fits.
+constexpr uint16_t kSmallestFittedSize = 8;
+void FitFieldText(int id, uint16_t size) {
+  HWND field = TestItem(id);
+  if (!field) return;
+  RECT client{};
+  GetClientRect(field, &client);
+  const uint16_t slot = AppContextPointer->fontId;
+  while (size > kSmallestFittedSize && GetLineHeight(TestEngine(), slot, size) > client.bottom) --size;
+  SendMessageW(field, kFieldSetFont, slot, size);
+}
 
 HIMAGELIST ToolImages() { return MainWindow.toolImages; }
 
@@ -231,6 +245,8 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   } else {
     TestWindow.tonePractice = 0;
   }
+  for (int id : {kTestIdCounter, kTestIdStatus1, kTestIdStatus2, kTestIdStrokePron, kTestIdStrokeCount})
+    FitFieldText(id, kStatusSize);
   if (testType != kTestStrokeOrder) RepaintTestItem(kTestIdDefinition, true);
   LayoutActionRow(window);
   ShowAnswerButtons(window);

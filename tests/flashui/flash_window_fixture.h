@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio_playback.h"
 #include "app/main_seams.h"
 #include "engine/dict_set.h"
 #include "engine/engine_host.h"
@@ -51,65 +52,24 @@
 #include "platform/automation.h"
 #include "platform/heap.h"
 #include "platform/wave.h"
-#include "tests/app/audio_clips.h"
 #include "tests/app/main_window_fixture.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
-#include "tools/devicedata/device_files.h"
 
 namespace flashfix {
 
 using searchfix::Row;
 
 // The main window's words, with a word of three characters and a
-// character of five strokes.
-inline std::vector<searchfix::CedictRow> FlashRows() {
-  std::vector<searchfix::CedictRow> rows = mainfix::FixtureRows();
-  rows.push_back(Row(u"中国人", u"中國人", "Zhong1 guo2 ren2", {u"Chinese person"}));
-  rows.push_back(Row(u"永", u"永", "yong3", {u"forever", u"always"}));
-  return rows;
-}
-
-inline databuild::ByteVec FlashDictionary() {
-  databuild::DataFileSpec file;
-  file.shortName = u"Words";
-  databuild::DictionarySpec dict = searchfix::ChineseDict(FlashRows(), 1, u"Words");
-  dict.info.iconText = u"WD";
-  std::string error;
-  EXPECT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;
-  databuild::ByteVec bytes;
-  EXPECT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
-  return bytes;
-}
-
+// character of five strokes, as a data file.
+std::vector<searchfix::CedictRow> FlashRows();
+databuild::ByteVec FlashDictionary();
 // The stroke orders of 一, 丶, 中 and 永 from the device data's committed
-// excerpts.
-inline databuild::ByteVec StrokeFile() {
-  databuild::DataFileSpec file;
-  databuild::StrokeIndexSpec index;
-  std::string error;
-  EXPECT_EQ(devicedata::BuildStrokeFile(SORVI_STROKE_EXCERPTS, u"", &file, &index, nullptr, &error), 0) << error;
-  databuild::ByteVec bytes;
-  EXPECT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
-  return bytes;
-}
-
-// Pronunciation clips of the fixture's syllables (made once per process:
-// each is an oggenc run).
-inline const databuild::ByteVec& ClipFile() {
-  static const databuild::ByteVec bytes = [] {
-    TempDeviceRoot scratch;
-    std::vector<std::pair<std::string, audiofix::Bytes>> clips;
-    const struct {
-      const char* syllable;
-      double hertz;
-    } tones[] = {{"ni2", 330}, {"ni3", 350}, {"hao3", 520}, {"zhong1", 440}, {"yong3", 600}};
-    for (const auto& t : tones)
-      clips.emplace_back(t.syllable, audiofix::MakeClip(scratch.path(), t.syllable, 3000, t.hertz));
-    return audiofix::AudioFileOf(clips);
-  }();
-  return bytes;
-}
+// excerpts, as a data file.
+databuild::ByteVec StrokeFile();
+// Pronunciation clips of the fixture's syllables (ni2, ni3, hao3, zhong1,
+// yong3), made once per process: each is an oggenc run.
+const databuild::ByteVec& ClipFile();
 
 struct FixtureCards {
   int32_t ni, hao, zhong, yong, nihao, zhongguo, zhongguoren, shui, apple, haoAgain;
