@@ -31,7 +31,10 @@
 #include "app/audio_playback.h"
 #include "app/main_seams.h"
 #include "engine/dict_set.h"
+#include "engine/engine_time.h"
 #include "engine/engine_host.h"
+#include "engine/mem_handle.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
@@ -50,6 +53,9 @@
 #include "flashui/test_window_events.h"
 #include "flashui/test_window_state.h"
 #include "platform/automation.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
 #include "platform/heap.h"
 #include "platform/wave.h"
 #include "tests/app/main_window_fixture.h"
@@ -90,10 +96,18 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     mainfix::MainWindowTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(store(), nullptr) << "start-up opens the flashcard store";
+    // A message box no test expected is answered (Cancel, No or OK) rather
+    // than left waiting; TearDown fails the test for it.
+    AutoHookDialog(-1, [](HWND box) {
+      const int id = GetDlgItem(box, IDCANCEL) ? IDCANCEL : GetDlgItem(box, IDNO) ? IDNO : IDOK;
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    });
     MakeFixtureCards();
   }
   void TearDown() override {
-    if (AppTestWindow && IsWindow(AppTestWindow)) DestroyWindow(AppTestWindow);
+    for (const AutoMessageBoxRecord& box : AutoMessageBoxLog())
+      EXPECT_TRUE(box.scripted) << "a message box no test expected: " << std::string(box.caption.begin(), box.caption.end());
+    CloseWindow();
     // A session whose window never opened is the test's to free.
     if (pending_) FreeFlashSession(pending_);
     pending_ = nullptr;
@@ -178,6 +192,36 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     ASSERT_EQ(SetCardScore(store(), file, cards_.zhong, 100), 0);
   }
 
+  // Whether the card is still in the store.
+  bool CardExists(int32_t card) {
+    MemHandle* h = NewMemHandle(2);
+    const bool found = GetCardStoredText(store(), card, kCardFieldHeadword, h) == 0;
+    FreeMemHandle(h);
+    return found;
+  }
+  // The card's score row in the profile's scorefile.
+  CardScoreRecord ScoreRow(int32_t card) {
+    CardScoreRecord r{};
+    EXPECT_EQ(ReadCardScore(store(), scorefile(), card, &r, 0), 0);
+    return r;
+  }
+  // A score row reviewed `daysAgo` days before now, with one answer.
+  void Reviewed(int32_t card, int32_t score, int32_t daysAgo) {
+    CardScoreRecord r{};
+    InitCardScoreRecord(&r);
+    r.score = score;
+    r.history[0] = 5;
+    r.reviewed = 1;
+    r.correct = 1;
+    r.firstReviewedTime = r.lastReviewedTime = static_cast<int32_t>(GetUtcSeconds() - daysAgo * 86400u);
+    ASSERT_EQ(WriteCardScore(store(), scorefile(), card, &r), 0);
+  }
+  // The key map of the test window (preference array 7): (key, action)
+  // pairs.
+  void KeyMap(std::vector<int32_t> pairs) {
+    SetPrefArray(engine(), kPrefArrayTestKeys, pairs.data(), static_cast<uint32_t>(pairs.size()));
+  }
+
   // ---- The profile a session is built from ----
   void Set(uint32_t id, int32_t value) {
     const ProfileSettingValue v{value, nullptr};
@@ -208,6 +252,7 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     Set(kProScoreimmediately, 1);
     Set(kProRequirefilled, 0);
     Set(kProLimitlength, 0);
+    Set(kProAllowinvalid, 0);
     std::u16string list;
     for (int32_t id : categories) {
       const std::string n = std::to_string(id);
@@ -233,6 +278,15 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     if (window) pending_ = nullptr;
     Pump();
     return AppTestWindow;
+  }
+
+  // Closes the window without ending its session through it, and frees
+  // the session.
+  void CloseWindow() {
+    FlashSession* s = CurrentFlashSession;
+    if (AppTestWindow && IsWindow(AppTestWindow)) DestroyWindow(AppTestWindow);
+    FreeFlashSession(s);
+    Pump();
   }
 
   // ---- The window ----
