@@ -116,6 +116,20 @@ TEST_F(TestWindowLayoutTest, MultipleChoiceWithFiveChoices) {
   EXPECT_NE(TextOf(kTestIdDefinition).find(u"you"), std::u16string::npos);
   EXPECT_TRUE(ShownAnswerButtons().empty());
   for (int id : {kTestIdSketch, kTestIdStrokeBox, kTestIdAnswerField, kTestIdWritingBox}) EXPECT_FALSE(Shown(id)) << id;
+  // The tick and the cross of the screen's picture size (32 at 192 dpi),
+  // as large as the choices draw their picture.
+  ASSERT_EQ(AppContextPointer->iconSize, 32u);
+  EXPECT_EQ(state->correctBitmap, 4692u);
+  EXPECT_EQ(state->wrongBitmap, 4712u);
+  for (uint32_t id : {state->correctBitmap, state->wrongBitmap}) {
+    HBITMAP bitmap = LoadBitmapW(AppInstance, MAKEINTRESOURCEW(id));
+    ASSERT_NE(bitmap, nullptr) << id;
+    BITMAP bm{};
+    GetObjectW(bitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, state->iconSize) << id;
+    EXPECT_EQ(bm.bmHeight, state->iconSize) << id;
+    DeleteObject(bitmap);
+  }
 }
 
 TEST_F(TestWindowLayoutTest, FreeAnswerInSyllablesWithThePinyinKeyboard) {
