@@ -168,8 +168,7 @@ void RefreshSelectors(FlashSession* session, const int32_t* w) {
         firstTaken = true;
         SetFocus(selector);
       }
-      InvalidateRect(selector, nullptr, TRUE);
-      UpdateWindow(selector);
+      RepaintTestItem(first + i, true);
     }
   }
   if (w[kEventSelectors]) {

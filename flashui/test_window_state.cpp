@@ -23,6 +23,9 @@ void RepaintTestItem(int id, bool erase) {
   HWND item = TestItem(id);
   if (!item) return;
   InvalidateRect(item, nullptr, erase ? TRUE : FALSE);
+  // A paint the window still owes goes first: painted later, its
+  // background would cover the child.
+  UpdateWindow(TestWindow.window);
   UpdateWindow(item);
 }
 

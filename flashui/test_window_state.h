@@ -131,7 +131,8 @@ DictEngine* TestEngine();
 FlashcardStore* TestStore();
 int32_t TestPref(int32_t id);
 HWND TestItem(int id);
-// Draws a child now (with its background erased when asked).
+// Draws a child now (with its background erased when asked), after any
+// paint the window still owes.
 void RepaintTestItem(int id, bool erase);
 
 // Sends the session a command (ProcessSessionCommand) or a key action

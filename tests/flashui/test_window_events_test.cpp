@@ -195,6 +195,7 @@ TEST_F(TestWindowEventsTest, ChoiceMarks) {
   NotifyTest(kTestIdChoices, kChoicesChosenCode, &pick.header);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(state->kinds[i], i == right ? kChoiceCorrect : i == wrong ? kChoiceWrong : kChoiceEmpty) << i;
+  EXPECT_TRUE(Shown(kTestIdChoices)) << "the marked choices stay in view";
 }
 
 // Word 23: each syllable selector by its mark, right green, wrong red.
