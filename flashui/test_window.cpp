@@ -50,7 +50,11 @@ void ReleaseTestWindowState(HWND hwnd) {
   KillTimer(hwnd, kTestRecognizeTimer);
   UnregisterAppKeys(TestWindow.appKeyClaimed);
   ReleaseDefinitionText();
+  // A session that did not end (the window went with its owner) is freed
+  // with it; one that ended was let go before.
+  FlashSession* left = CurrentFlashSession;
   CurrentFlashSession = nullptr;
+  FreeFlashSession(left);
   if (AppTestWindow == hwnd) AppTestWindow = nullptr;
   TestWindowOpenedFromMain = 0;
   TestWindow = TestWindowRecord{};

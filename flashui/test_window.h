@@ -16,8 +16,9 @@ struct FlashSession;
 // Opens the test window on `session` (built or resumed with
 // TestWindowSessionEvent and SessionFieldsCallback), owned by `owner` (the
 // hub, or the main window with openedFromMain). The window takes the
-// session over (it becomes CurrentFlashSession) and shows itself, full
-// screen while menu bars are hidden. Null, with the session not taken,
+// session over (it becomes CurrentFlashSession; a window destroyed before
+// its session ended frees it) and shows itself, full screen while menu bars
+// are hidden. Null, with the session not taken,
 // when a test window already exists (it is brought forward) or the dialog
 // cannot be made.
 HWND OpenTestWindow(FlashSession* session, HWND owner, bool openedFromMain);

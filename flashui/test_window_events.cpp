@@ -58,6 +58,8 @@ void EndOfSession(const SessionEventRecord* e) {
     FormatSessionStatistics(e->session, text, kStatisticsUnits);
     MessageBoxW(window, text, u"Session Statistics", MB_OK | MB_ICONINFORMATION);
   }
+  // The engine frees the session once this returns.
+  CurrentFlashSession = nullptr;
   if (window && IsWindow(window)) DestroyWindow(window);
   if (saveFailed) ReportFailedSave(owner);
   if (noCards)

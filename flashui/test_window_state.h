@@ -104,9 +104,7 @@ struct TestWindowRecord {
   uint8_t activated;  // the first activation has run
   uint8_t appKeyClaimed[6];
   SHACTIVATEINFO activateInfo;
-  uint8_t audioSet;     // the pronunciation set the card's sound came from
-  uint8_t savePending;  // a save was asked for: an end not saved is a failed save
-  uint8_t saveFailureShown;
+  uint8_t audioSet;  // the pronunciation set the card's sound came from
 };
 extern TestWindowRecord TestWindow;
 

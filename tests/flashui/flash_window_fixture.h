@@ -260,6 +260,23 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     }
     SetText(kProCategories, list);
   }
+  // Only cards of `from` to `to` characters.
+  void WordLength(int32_t from, int32_t to) {
+    Set(kProLimitlength, 1);
+    Set(kProLimitlengthstart, from);
+    Set(kProLimitlengthend, to);
+  }
+  // Multiple-choice over the one-character cards of `categories`: the
+  // definition shown, the headword asked among `choices` choices drawn from
+  // every card of the language (fromOwnCategories: of the session's own).
+  void OneCharacterChoices(std::vector<int32_t> categories, int32_t choices, bool fromOwnCategories = false) {
+    Profile(kTestMultipleChoice, categories);
+    WordLength(1, 1);
+    Set(kProNumchoices, choices);
+    Set(kProChoicesfrom, fromOwnCategories ? 1 : 0);
+    Set(kProSimpleMultishow, 2);
+    Set(kProSimpleMultiask, 1);
+  }
   // Builds the session from the profile with the test window's callbacks.
   FlashSession* Build() {
     int32_t status = -1;
@@ -280,12 +297,10 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     return AppTestWindow;
   }
 
-  // Closes the window without ending its session through it, and frees
-  // the session.
+  // Closes the window without ending its session through it; the window
+  // frees the session.
   void CloseWindow() {
-    FlashSession* s = CurrentFlashSession;
     if (AppTestWindow && IsWindow(AppTestWindow)) DestroyWindow(AppTestWindow);
-    FreeFlashSession(s);
     Pump();
   }
 

@@ -46,9 +46,7 @@ class TestWindowAnswerTest : public FlashWindowTest {
     Set(kProScoreimmediately, checkAtOnce);
     Set(kProSimpleFreeshow, 2);
     Set(kProSimpleFreeask, ask);
-    Set(kProLimitlength, 1);
-    Set(kProLimitlengthstart, 2);
-    Set(kProLimitlengthend, 2);
+    WordLength(2, 2);
     ASSERT_NE(Open(), nullptr);
     ASSERT_EQ(session()->currentCard, cards_.nihao);
   }

@@ -178,13 +178,7 @@ TEST_F(TestWindowEventsTest, CardInformationOfTheShownCard) {
 // right one green (3), the others emptied (0); before the check each is a
 // plain choice (1).
 TEST_F(TestWindowEventsTest, ChoiceMarks) {
-  Profile(kTestMultipleChoice, {cat_.a, cat_.d});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);
-  Set(kProNumchoices, 4);
-  Set(kProSimpleMultishow, 2);
-  Set(kProSimpleMultiask, 1);
+  OneCharacterChoices({cat_.a, cat_.d}, 4);
   ASSERT_NE(Open(), nullptr);
   const auto* state = static_cast<ChoicesState*>(GetControlState(Item(kTestIdChoices), u"SorviChoicesInfo"));
   ASSERT_NE(state, nullptr);
@@ -204,9 +198,7 @@ TEST_F(TestWindowEventsTest, SelectorMarks) {
   Set(kProSimpleFreeshow, 2);
   Set(kProSimpleFreeask, 2);
   // 你好: the second card of A in a two-syllable run.
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 2);
-  Set(kProLimitlengthend, 2);
+  WordLength(2, 2);
   ASSERT_NE(Open(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.nihao);
   SendMessageW(Item(kTestIdFirstSyllable), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ni3"));

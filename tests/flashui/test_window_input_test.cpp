@@ -130,13 +130,7 @@ TEST_F(TestWindowInputTest, KeyActionsOfTheKeyMap) {
 
 // With three choices filled, "1" picks the first and "4" nothing.
 TEST_F(TestWindowInputTest, DigitKeysPickAFilledChoice) {
-  Profile(kTestMultipleChoice, {cat_.a, cat_.d});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);
-  Set(kProNumchoices, 3);
-  Set(kProSimpleMultishow, 2);
-  Set(kProSimpleMultiask, 1);
+  OneCharacterChoices({cat_.a, cat_.d}, 3);
   ASSERT_NE(Open(), nullptr);
   ASSERT_EQ(TestWindow.choicesFilled, 3);
   SetFocus(test());

@@ -89,14 +89,7 @@ TEST_F(TestWindowLayoutTest, SelfScoredWithTheSketchBox) {
 
 TEST_F(TestWindowLayoutTest, MultipleChoiceWithFiveChoices) {
   // One character each: 你, 好, 中, 永, 水 (and 好 again, an equal text).
-  Profile(kTestMultipleChoice, {cat_.a, cat_.d});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);
-  Set(kProNumchoices, 5);
-  Set(kProChoicesfrom, 0);
-  Set(kProSimpleMultishow, 2);  // the definition shown
-  Set(kProSimpleMultiask, 1);   // the headword asked
+  OneCharacterChoices({cat_.a, cat_.d}, 5);
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(Shown(kTestIdChoices));
   HWND choices = Item(kTestIdChoices);

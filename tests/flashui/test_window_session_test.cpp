@@ -27,13 +27,7 @@ class TestWindowSessionTest : public FlashWindowTest {
 // Manual scoring, so that the rows follow by hand: a right answer adds 50
 // points, a wrong one takes 25.
 TEST_F(TestWindowSessionTest, ThreeChoicesAnsweredWithThePen) {
-  Profile(kTestMultipleChoice, {cat_.a});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);
-  Set(kProNumchoices, 3);
-  Set(kProSimpleMultishow, 2);
-  Set(kProSimpleMultiask, 1);
+  OneCharacterChoices({cat_.a}, 3);
   Set(kProScoretype, kScoringManual);
   Set(kProScoreincrease, 1);
   Set(kProScoreincreaseamt, 50);
@@ -77,9 +71,7 @@ TEST_F(TestWindowSessionTest, ThreeChoicesAnsweredWithThePen) {
 // Deleting the only card left ends the session inside the command.
 TEST_F(TestWindowSessionTest, DeletingTheLastCardEndsTheSession) {
   Profile(kTestSelfScored, {cat_.c});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);  // 中 alone
+  WordLength(1, 1);  // 中 alone
   Set(kProButtondelete, 1);
   ASSERT_NE(Open(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.zhong);

@@ -160,14 +160,7 @@ TEST_P(TestWindowShotsTest, SelfScoredWithTheAnswerShown) {
 
 TEST_P(TestWindowShotsTest, MultipleChoiceAfterAWrongPick) {
   // 你, 好 and 中, the choices among them.
-  Profile(kTestMultipleChoice, {cat_.a});
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 1);
-  Set(kProLimitlengthend, 1);
-  Set(kProNumchoices, 3);
-  Set(kProChoicesfrom, 1);
-  Set(kProSimpleMultishow, 2);
-  Set(kProSimpleMultiask, 1);
+  OneCharacterChoices({cat_.a}, 3, true);
   ASSERT_NE(Open(), nullptr);
   HWND choices = Item(kTestIdChoices);
   const auto* s = static_cast<const ChoicesState*>(GetControlState(choices, u"SorviChoicesInfo"));
@@ -185,9 +178,7 @@ TEST_P(TestWindowShotsTest, FreeAnswerWithSelectorsAndKeyboard) {
   Profile(kTestFreeAnswer, {cat_.a});
   Set(kProSimpleFreeshow, 2);
   Set(kProSimpleFreeask, 2);
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 2);
-  Set(kProLimitlengthend, 2);
+  WordLength(2, 2);
   ASSERT_NE(Open(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.nihao);
   HWND keyboard = Item(kTestIdKeyboard);
@@ -218,9 +209,7 @@ TEST_P(TestWindowShotsTest, HandwritingAfterRecognition) {
   Profile(kTestFreeAnswer, {cat_.a});
   Set(kProSimpleFreeshow, 2);
   Set(kProSimpleFreeask, 1);
-  Set(kProLimitlength, 1);
-  Set(kProLimitlengthstart, 2);
-  Set(kProLimitlengthend, 2);
+  WordLength(2, 2);
   ASSERT_NE(Open(), nullptr);
   SetPref(kPrefAutoRecognize, -1);
   Stroke(Item(kTestIdWritingBox));
