@@ -103,6 +103,12 @@ void FitFieldText(int id, uint16_t size) {
 
 HIMAGELIST ToolImages() { return MainWindow.toolImages; }
 
+RECT WindowRectOf(int id) {
+  RECT r{};
+  GetWindowRect(TestItem(id), &r);
+  return r;
+}
+
 std::u16string Digits(uint32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
@@ -250,12 +256,21 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   if (testType != kTestStrokeOrder) RepaintTestItem(kTestIdDefinition, true);
   LayoutActionRow(window);
   ShowAnswerButtons(window);
-  if (testType == kTestStrokeOrder) SetStrokeButtonMode(TestWindow.strokeMode);
+  if (testType == kTestStrokeOrder) {
+    // With the stroke box above its row the pass leaves "Replay:" no place;
+    // the replay buttons then go without it.
+    const RECT box = WindowRectOf(kTestIdStrokeBox), pron = WindowRectOf(kTestIdStrokePron);
+    TestWindow.replayLabelPlaced = pron.top < box.bottom ? 1 : 0;
+    SetStrokeButtonMode(TestWindow.strokeMode);
+  }
   const uint32_t* f = layout->fields;
   TestWindow.timedStatus1 = (f[kLayoutTop1Clock] || f[kLayoutTop1Timer]) ? 1 : 0;
   TestWindow.timedStatus2 = (f[kLayoutTop2Clock] || f[kLayoutTop2Timer]) ? 1 : 0;
   if (TestWindow.timedStatus1 || TestWindow.timedStatus2) SetTimer(window, kTestStatusTimer, kTestStatusPeriod, nullptr);
+  // Painted now: the controls that draw straight away afterwards (the
+  // stroke box's marks, the choices) would be covered by it later.
   InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
 }
 
 void LayoutActionRow(HWND window) {
@@ -315,7 +330,7 @@ void SetStrokeButtonMode(int32_t mode) {
     bool shown;
   } buttons[] = {{kTestIdStrokeUndo, plan.undo},
                  {kTestIdStrokeClear, plan.clear},
-                 {kTestIdReplayLabel, plan.replayLabel},
+                 {kTestIdReplayLabel, plan.replayLabel && TestWindow.replayLabelPlaced},
                  {kTestIdReplayEntered, plan.entered},
                  {kTestIdReplayCorrect, plan.correct}};
   for (const auto& b : buttons) ShowWindow(TestItem(b.id), b.shown ? SW_SHOWNA : SW_HIDE);

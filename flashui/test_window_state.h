@@ -93,7 +93,8 @@ struct TestWindowRecord {
   int32_t selectorCount;  // shown, at most 4
   int32_t choicesFilled;  // one more than the last filled choice
   uint8_t tonePractice;
-  int32_t strokeMode;  // the stroke box's buttons, 0-3
+  int32_t strokeMode;        // the stroke box's buttons, 0-3
+  uint8_t replayLabelPlaced;  // the layout gave "Replay:" a place
   uint8_t timedStatus1;  // 1103 shows a timed text
   uint8_t timedStatus2;  // 1104
   DWORD tapDebounceTime;  // the tick of the last tap or key taken

@@ -19,6 +19,15 @@ using flashfix::FlashWindowTest;
 
 class TestWindowLayoutTest : public FlashWindowTest {
  protected:
+  // Pixels of a control in a colour, on its screen now.
+  int PixelsOf(int id, uint32_t colour) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(Item(id), &pixels, &w, &h));
+    int n = 0;
+    for (uint32_t p : pixels) n += (p & 0xFFFFFF) == colour;
+    return n;
+  }
   // Every child of the window that shows.
   std::set<int> ShownIds() const {
     std::set<int> ids;
@@ -200,6 +209,9 @@ TEST_F(TestWindowLayoutTest, StrokeOrderLoadsTheCharactersStrokes) {
   ASSERT_NE(session(), nullptr);
   EXPECT_EQ(session()->state, kSessionAfterIncorrect);
   expect({"checked", false, false, true, true, true});
+  // Word 15: the whole character, every stroke red (none was drawn), on
+  // the screen after the window's own paint.
+  EXPECT_GT(PixelsOf(kTestIdStrokeBox, 0xFF0000), 1000);
   // 水 has no stroke order in the data: the box is left empty.
   TapButton(1152);  // next
   ASSERT_EQ(session()->currentCard, cards_.shui);
@@ -211,6 +223,31 @@ TEST_F(TestWindowLayoutTest, StrokeOrderLoadsTheCharactersStrokes) {
   ASSERT_EQ(session()->state, kSessionBrowsing);
   EXPECT_EQ(SendMessageW(box, kStrokeboxGetCounts, 0, 0) & 0xFFFF, 5) << "永 again";
   expect({"browsing", false, false, true, false, true});
+}
+
+// A screen wide enough puts the stroke box above its row of fields and
+// buttons, where the layout has no place for "Replay:": the replay buttons
+// go without it.
+class WideStrokeLayoutTest : public TestWindowLayoutTest {
+ protected:
+  WideStrokeLayoutTest() {
+    width_ = 480;
+    height_ = 640;
+    dpi_ = 96;
+  }
+};
+
+TEST_F(WideStrokeLayoutTest, TheReplayButtonsWithoutTheirLabel) {
+  Profile(kTestStrokeOrder, {cat_.d});
+  ASSERT_NE(Open(), nullptr);
+  TapButton(1152);  // check
+  const RECT box = AutoGetWindowState(Item(kTestIdStrokeBox)).windowRect;
+  const RECT correct = AutoGetWindowState(Item(kTestIdReplayCorrect)).windowRect;
+  ASSERT_GE(correct.top, box.bottom) << "the row lies below the box";
+  EXPECT_TRUE(Shown(kTestIdReplayCorrect));
+  EXPECT_TRUE(Shown(kTestIdReplayEntered));
+  EXPECT_FALSE(Shown(kTestIdReplayLabel)) << "it would sit over the card counter";
+  EXPECT_GT(PixelsOf(kTestIdStrokeBox, 0xFF0000), 1000);
 }
 
 // The answer buttons by the number of offered actions, and what a tap on
