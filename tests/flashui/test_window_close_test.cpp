@@ -283,3 +283,42 @@ TEST_F(TestWindowCloseTest, TheDefinitionsSheetsOnceTheAnswerShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link tapped in the definition opens the pop-up definition over the
+// window, once the answer shows: the link's tone marks as digits, trailing
+// blanks cut, searched in the card's dictionary.
+class TestWindowLinkTest : public flashfix::FlashWindowTest {
+ protected:
+  static HWND popupOwner;
+  static std::u16string popupText;
+  static int32_t popupOption;
+};
+HWND TestWindowLinkTest::popupOwner = nullptr;
+std::u16string TestWindowLinkTest::popupText;
+int32_t TestWindowLinkTest::popupOption = -2;
+
+TEST_F(TestWindowLinkTest, LinksOpenThePopupOnceTheAnswerShows) {
+  AppSeams.showPopupDefinition = [](HWND owner, const WCHAR* text, int openInMain, int, int32_t option) {
+    popupOwner = owner;
+    popupText = reinterpret_cast<const char16_t*>(text);
+    popupOption = option;
+    EXPECT_EQ(openInMain, 0);
+  };
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProSavesessionprompttype, 2);
+  ASSERT_NE(Open(), nullptr);
+  ProbeFieldLink(Item(kTestIdDefinition), u"nǐ hǎo  ");
+  EXPECT_EQ(popupOwner, nullptr) << "the question side";
+  TapButton(1152);  // reveal
+  ProbeFieldLink(Item(kTestIdDefinition), u"nǐ hǎo  ");
+  EXPECT_EQ(popupOwner, test());
+  EXPECT_EQ(popupText, u"ni3 hao3");
+  EXPECT_EQ(popupOption, 0) << "the dictionary of the card's entry";
+  popupOwner = nullptr;
+  ProbeFieldLink(Item(kTestIdDefinition), u"   ");
+  EXPECT_EQ(popupOwner, nullptr) << "nothing for an empty result";
+}
+
+}  // namespace
