@@ -203,6 +203,15 @@ enum : int32_t {
   kPrefArraySecondRowWide = 5,
 };
 
+// Preference ids of the flashcard screens.
+enum : int32_t {
+  kPrefAskBeforeCardDelete = 206,  // the test window asks before deleting a card
+  kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
+  // Preference array 7: (virtual key, key action 1-25) pairs of the test
+  // window.
+  kPrefArrayTestKeys = 7,
+};
+
 // Null when the heap is exhausted.
 PreferenceBlock* NewDefaultPreferences();
 // Null when the record is not one this engine wrote: shorter than the fixed
