@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "flashui/option_combo.h"
+#include "app/combo_fillers.h"
 #include "platform/menu.h"
 #include "platform/types.h"
 
