@@ -35,6 +35,10 @@ bool IsMainWindowClass(HWND window) {
 }  // namespace
 
 int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
+  // One pop-up at a time: the launcher's key pressed again while one shows
+  // would open a second inside its modal loop, which no tap could close
+  // before the first.
+  if (popupDefinitionOpen) return 0;
   HWND w = window ? window : GetForegroundWindow();
   if (IsMainWindowClass(w)) {
     if (fromActivation) return 0;

@@ -27,7 +27,8 @@ inline constexpr WCHAR kZuzezurAvizodHtml[] =
 // forward (1), one from an activation does nothing (0); the icon comes back.
 // `window` is the main window: not from an activation, the pop-up of the
 // definition's selection (action 23; 1); from one, nothing (0). 1 when
-// something was shown or brought forward.
+// something was shown or brought forward; 0 while a pop-up definition is
+// open.
 int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget);
 
 // The tray icon, only while preference 219 is set and the system is version

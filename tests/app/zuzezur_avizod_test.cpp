@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_seams.h"
@@ -44,6 +45,10 @@ using mainfix::Shows;
 
 // ---- The other program ----
 
+// Asks the other program's window to tap "Done" of the pop-up in lParam (a
+// test's hand, not the program's).
+constexpr UINT kTapDone = WM_APP + 7;
+
 // Its selected text, handed out on WM_COPY as an editor would.
 std::u16string foreignSelection;
 
@@ -58,6 +63,13 @@ LRESULT ForeignProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         CloseClipboard();
       }
       return 0;
+    case kTapDone: {
+      HWND done = GetDlgItem(reinterpret_cast<HWND>(lParam), kPopupDoneButton);
+      RECT r{};
+      GetClientRect(done, &r);
+      EXPECT_TRUE(AutoTapWindow(done, r.right / 2, r.bottom / 2));
+      return 0;
+    }
     case WM_PAINT: {
       // A page of text with a selected line, so that the pictures show what
       // the pop-up covers.
@@ -182,10 +194,14 @@ class AvizodTest : public mainfix::MainWindowTest {
     s.mainVisible = AppMainWindow && IsWindowVisible(AppMainWindow);
     s.belowMain = AppMainWindow ? GetWindow(AppMainWindow, GW_HWNDNEXT) : nullptr;
     seen_.push_back(s);
+    if (inside_) std::exchange(inside_, nullptr)();
     if (!shot_.empty()) {
       EXPECT_TRUE(AutoSaveWindowPng(nullptr, shot_.c_str()));
     }
-    EndDialog(dialog, IDCANCEL);
+    // The user's way out: a tap on "Done" once the dialog runs its loop.
+    if (tapDone_) PostMessageW(foreign_, kTapDone, 0, reinterpret_cast<LPARAM>(dialog));
+    else
+      EndDialog(dialog, IDCANCEL);
   }
 
   // The one pop-up of `text`'s entry over the other program, the way the
@@ -213,6 +229,9 @@ class AvizodTest : public mainfix::MainWindowTest {
   std::vector<int> hooks_;
   std::vector<PopupSeen> seen_;
   std::string shot_;
+  bool tapDone_ = false;
+  // Runs once, while the next pop-up is open, before it closes.
+  std::function<void()> inside_;
 };
 
 TEST_F(AvizodTest, TheSelectionOfTheProgramInFrontShowsInThePopupOverIt) {
@@ -254,6 +273,45 @@ TEST_F(AvizodTest, TheSelectionOfTheProgramInFrontShowsInThePopupOverIt) {
   seen_.clear();
   EXPECT_EQ(ZuzezurAvizodLookup(0, foreign_, foreign_), 1);
   ASSERT_EQ(seen_.size(), 1u);
+}
+
+TEST_F(AvizodTest, DoneGivesTheForegroundBackSoTheKeyWorksAgain) {
+  // A drawn window of another program, and one that is not drawn here: the
+  // desktop's stand-in for its programs under SDL.
+  HWND unseen = CreateWindowExW(0, u"ForeignNotes", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(unseen, nullptr);
+  MarkForeignWindow(unseen);
+  tapDone_ = true;
+  for (HWND other : {foreign_, unseen}) {
+    SCOPED_TRACE(other == foreign_ ? "drawn" : "not drawn");
+    SetForegroundWindow(other);
+    seen_.clear();
+    for (int press = 0; press < 2; ++press) {
+      SendMessageW(main_, kAppLookupSelection, 0, 0);
+      Pump();
+      ASSERT_EQ(seen_.size(), static_cast<size_t>(press + 1)) << "press " << press;
+      EXPECT_EQ(seen_.back().owner, other);
+      EXPECT_EQ(GetForegroundWindow(), other);
+      EXPECT_NE(GetActiveWindow(), main_);
+      EXPECT_EQ(ClipboardText(), u"old");
+    }
+  }
+  DestroyWindow(unseen);
+}
+
+TEST_F(AvizodTest, TheKeyPressedAgainWhileThePopupShowsOpensNoOther) {
+  // Closed by a tap once its loop runs, which handles the posted press first.
+  tapDone_ = true;
+  inside_ = [this] {
+    EXPECT_EQ(ZuzezurAvizodLookup(0, nullptr, nullptr), 0);
+    SendMessageW(main_, kAppLookupSelection, 0, 0);
+    PostMessageW(main_, kAppLookupSelection, 0, 0);
+  };
+  SendMessageW(main_, kAppLookupSelection, 0, 0);
+  Pump();
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(GetShellNotifications().size(), 1u);
+  EXPECT_EQ(ClipboardText(), u"old");
 }
 
 TEST_F(AvizodTest, WithoutASelectionTheLauncherBringsTheMainWindowForward) {
@@ -336,7 +394,10 @@ TEST_F(AvizodTest, ANumberInTheLookupMessageIsNeverTakenForAText) {
 
 class AvizodStartTest : public AvizodTest {
  protected:
-  AvizodStartTest() { commandLine_ = u"ia"; }
+  AvizodStartTest() {
+    commandLine_ = u"ia";
+    tapDone_ = true;
+  }
   void SetUp() override {
     foreignSelection = u"你好";
     mainfix::MainWindowTest::SetUp();
