@@ -181,6 +181,11 @@ enum : int32_t {
   kPrefPopupInputLine = 162,  // the pop-up has a line to search other words in
 };
 
+// Preference ids of the system-wide lookup.
+enum : int32_t {
+  kPrefTrayIcon = 219,  // its icon in the shell's tray while the program runs
+};
+
 // Preference ids of the toolkit: the soft keyboards, the stroke box, the
 // window layouts, the full-screen views and the notices.
 enum : int32_t {
