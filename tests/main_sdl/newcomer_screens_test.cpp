@@ -194,12 +194,15 @@ std::u16string TextOf(HWND field) {
 // moment; a program slow to read the key (a sanitizer build on a busy
 // machine) may read it after the map is undone and get nothing.
 bool TypeInto(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     hand.ClickCentre(field);
-    hand.Key("End");
-    for (size_t n = TextOf(field).size(); n > 0; --n) hand.Key("BackSpace");
+    if (const size_t n = TextOf(field).size(); n > 0) {
+      hand.Key("End");
+      hand.Key("--repeat " + std::to_string(n) + " --repeat-delay 30 BackSpace");
+    }
     hand.Type(utf8);
-    if (WaitFor([&] { return TextOf(field) == expected; }, 3000)) return true;
+    // A busy machine may take seconds to deliver what was typed.
+    if (WaitFor([&] { return TextOf(field) == expected; }, 10000)) return true;
   }
   return false;
 }
@@ -297,7 +300,8 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
     done.store(true);
   });
   const bool finished = RunUntil([&] { return done.load(); }, 240);
-  if (!finished) done.store(true);
+  // The user's steps wait on the window: let them run out before the join.
+  if (!finished) RunUntil([&] { return done.load(); }, 120);
   user.join();
   ASSERT_TRUE(finished) << "the user's steps did not end in time";
   for (const std::string& f : failures) ADD_FAILURE() << f;
