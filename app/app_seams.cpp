@@ -5,6 +5,7 @@
 #include "app/popup_definition.h"
 #include "app/reader_start_dialog.h"
 #include "app/reader_window.h"
+#include "app/zuzezur_avizod.h"
 
 namespace {
 
@@ -24,4 +25,7 @@ void FillAppSeams(MainSeams* seams) {
   seams->openAddEditEntryDialog = RunAddEditEntryDialog;
   seams->openReaderStartDialog = OpenReaderStartDialog;
   seams->openReaderOnText = OpenReaderOnText;
+  seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };
+  seams->addTrayIcon = [](HWND) { AddZuzezurAvizodNotification(); };
+  seams->removeTrayIcon = [](HWND) { RemoveZuzezurAvizodNotification(); };
 }

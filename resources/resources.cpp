@@ -3,6 +3,7 @@
 #include "platform/resources.h"
 #include "resources/bitmap_data.h"
 #include "resources/input_dialogs.h"
+#include "resources/flash_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -28,6 +29,7 @@ void RegisterSorviResources() {
   RegisterPopupDialogTemplates();
   RegisterInputDialogs();
   RegisterReaderDialogs();
+  RegisterFlashcardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

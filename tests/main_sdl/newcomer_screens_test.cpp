@@ -189,6 +189,21 @@ std::u16string TextOf(HWND field) {
   return std::u16string(buffer.data());
 }
 
+// Types into a field and looks at what arrived, retyping when it differs.
+// xdotool types a character the keyboard lacks through a key it maps for a
+// moment; a program slow to read the key (a sanitizer build on a busy
+// machine) may read it after the map is undone and get nothing.
+bool TypeInto(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    hand.ClickCentre(field);
+    hand.Key("End");
+    for (size_t n = TextOf(field).size(); n > 0; --n) hand.Key("BackSpace");
+    hand.Type(utf8);
+    if (WaitFor([&] { return TextOf(field) == expected; }, 3000)) return true;
+  }
+  return false;
+}
+
 TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   ASSERT_NE(AppContextPointer->hwrEngine, nullptr) << "the real recogniser is installed";
@@ -260,13 +275,10 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
       return fail("Modules > Add/Edit Custom Entry... not reached"), done.store(true);
     HWND editor = AutoWaitForDialog(kEntryEditorDialog, 10000);
     if (!editor) return fail("the Add/Edit Entry dialog did not open"), done.store(true);
-    hand.ClickCentre(GetDlgItem(editor, kSimpField));
-    hand.Type("我的词");
-    hand.ClickCentre(GetDlgItem(editor, kPronField));
-    hand.Type("wo3 de5 ci2");
-    hand.ClickCentre(GetDlgItem(editor, kChineseDefnField));
-    hand.Type("my word");
-    WaitFor([&] { return TextOf(GetDlgItem(editor, kChineseDefnField)) == u"my word"; });
+    if (!TypeInto(hand, GetDlgItem(editor, kSimpField), "我的词", u"我的词") ||
+        !TypeInto(hand, GetDlgItem(editor, kPronField), "wo3 de5 ci2", u"wo3 de5 ci2") ||
+        !TypeInto(hand, GetDlgItem(editor, kChineseDefnField), "my word", u"my word"))
+      return fail("the entry's fields did not take what was typed"), done.store(true);
     hand.Shot("newcomer-05-entry-typed");
     hand.ClickCentre(GetDlgItem(editor, kEditorDoneButton));
     WaitFor([&] { return !IsWindow(editor); });

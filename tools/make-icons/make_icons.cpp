@@ -269,6 +269,30 @@ struct Canvas {
   }
 };
 
+// The answer choices' marks (toolkit/control_choices.h): a tick on the
+// right choice and a cross on a wrong one, drawn as large as the choices'
+// picture for each tool image size (15, 20 and 30 pixels for 16, 22, 32).
+struct ChoiceMark {
+  unsigned id;
+  int size;
+  Icon icon;
+};
+#define TICK                                                             \
+  {                                                                      \
+    Line(kDarkGreen, 0.12f, 0.55f, 0.4f, 0.84f, 0.17f),                  \
+        Line(kDarkGreen, 0.4f, 0.84f, 0.9f, 0.16f, 0.17f)                \
+  }
+#define CROSS                                                            \
+  {                                                                      \
+    Line(kRed, 0.18f, 0.18f, 0.82f, 0.82f, 0.17f),                       \
+        Line(kRed, 0.82f, 0.18f, 0.18f, 0.82f, 0.17f)                    \
+  }
+const ChoiceMark kChoiceMarks[] = {
+    {4691, 15, {-1, "right choice", TICK}}, {4711, 15, {-1, "wrong choice", CROSS}},
+    {5549, 20, {-1, "right choice", TICK}}, {5551, 20, {-1, "wrong choice", CROSS}},
+    {4692, 30, {-1, "right choice", TICK}}, {4712, 30, {-1, "wrong choice", CROSS}},
+};
+
 std::vector<FT_Face> gFaces(kFontCount);
 
 bool DecodeUtf8(const char* s, std::vector<unsigned>* out) {
@@ -587,6 +611,15 @@ int main(int argc, char** argv) {
       }
       ++written;
     }
+  }
+  for (const ChoiceMark& mark : kChoiceMarks) {
+    Canvas canvas(mark.size);
+    std::string path = folder + "/" + std::to_string(mark.id) + ".png";
+    if (!DrawIcon(&canvas, mark.icon) || !WritePng(path, mark.size, mark.size, Flatten(canvas))) {
+      std::fprintf(stderr, "cannot draw choice mark %u into %s\n", mark.id, path.c_str());
+      return 1;
+    }
+    ++written;
   }
   if (!sheet.empty() && !WriteSheet(sheet)) {
     std::fprintf(stderr, "cannot write the sheet %s\n", sheet.c_str());
