@@ -8,6 +8,21 @@ namespace {
 
 using DialogTextTest = DialogTest;
 
+// A white 200 x 100 window at (0, 60) and a DC on it, for pixel checks.
+struct Canvas {
+  HWND window;
+  HDC dc;
+};
+
+Canvas WhiteCanvas() {
+  HWND w = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  PumpPendingMessages();
+  HDC dc = GetDC(w);
+  RECT all{0, 0, 200, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  return Canvas{w, dc};
+}
+
 TEST_F(DialogTextTest, MeasuresAndWrapsLines) {
   int lh = DialogFontLineHeight();
   EXPECT_GT(lh, 20);  // 11 px at 96 dpi on a 192 dpi screen
@@ -45,11 +60,7 @@ TEST_F(DialogTextTest, MeasuresAndWrapsLines) {
 
 TEST_F(DialogTextTest, DrawsInTheTextColourWithinTheRectangle) {
   if (!DialogFontAvailable()) GTEST_SKIP() << "no font file";
-  HWND w = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 100, nullptr, nullptr, nullptr, nullptr);
-  PumpPendingMessages();
-  HDC dc = GetDC(w);
-  RECT all{0, 0, 200, 100};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  auto [w, dc] = WhiteCanvas();
   SetTextColor(dc, RGB(255, 0, 0));
   SetBkMode(dc, TRANSPARENT);
   RECT r{10, 10, 60, 40};
@@ -130,38 +141,49 @@ TEST_F(DialogTextFallbackTest, MeasuresEachCharacterWithTheFaceThatHasIt) {
 }
 
 TEST_F(DialogTextFallbackTest, DrawsHanCharactersOnTheLine) {
-  HWND w = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 100, nullptr, nullptr, nullptr, nullptr);
-  PumpPendingMessages();
-  HDC dc = GetDC(w);
-  RECT all{0, 0, 200, 100};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  RECT r{10, 10, 190, 90};
-  DrawTextW(dc, u"\u4E2D", -1, &r, DT_SINGLELINE);  // "middle": a stroke down its centre
-  ReleaseDC(w, dc);
-  const int em = ScaleToScreenDpi(11), line = DialogFontLineHeight();
-  auto ink = [&](int x, int y) { return (AutoGetPixel(w, x, y) & 0xFF) < 128; };
-  // All ink lies within the character's cell on the line.
-  int inked = 0;
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (ink(x, y)) {
-        ++inked;
-        EXPECT_TRUE(x >= 10 && x < 10 + em && y >= 10 && y < 10 + line) << x << "," << y;
+  const int em = ScaleToScreenDpi(11);
+  // With the fallback the character is drawn; without it, the Latin face's
+  // missing-glyph box: narrower, and hollow in its middle.
+  const struct {
+    const char* fallback;
+    bool drawn;
+  } faces[] = {{kHanFont.c_str(), true}, {"", false}};
+  for (const auto& face : faces) {
+    SCOPED_TRACE(face.fallback);
+    SetDialogFontFiles(kLatinFont.c_str(), face.fallback);
+    const int line = DialogFontLineHeight();
+    auto [w, dc] = WhiteCanvas();
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    RECT r{10, 10, 190, 90};
+    DrawTextW(dc, u"\u4E2D", -1, &r, DT_SINGLELINE);  // "middle": a stroke down its centre
+    ReleaseDC(w, dc);
+    auto ink = [&](int x, int y) { return (AutoGetPixel(w, x, y) & 0xFF) < 128; };
+    // All ink lies within the character's cell on the line.
+    int inked = 0, left = 200, right = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (ink(x, y)) {
+          ++inked;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          EXPECT_TRUE(x >= 10 && x < 10 + em && y >= 10 && y < 10 + line) << x << "," << y;
+        }
+    ASSERT_GT(inked, 0);
+    // 中 is nearly an em wide, with a stroke down the middle of its ink for
+    // most of the line's height.
+    EXPECT_EQ(right - left + 1 >= em * 3 / 4, face.drawn) << right - left + 1 << " of " << em;
+    int longest = 0;
+    for (int x = (left + right) / 2 - 1; x <= (left + right) / 2 + 1; ++x) {
+      int run = 0;
+      for (int y = 10; y < 10 + line; ++y) {
+        run = ink(x, y) ? run + 1 : 0;
+        longest = std::max(longest, run);
       }
-  EXPECT_GT(inked, em);
-  // The centre stroke runs most of the line's height; the missing-glyph box
-  // is hollow there.
-  int longest = 0;
-  for (int x = 10 + em / 2 - 2; x <= 10 + em / 2 + 2; ++x) {
-    int run = 0;
-    for (int y = 10; y < 10 + line; ++y) {
-      run = ink(x, y) ? run + 1 : 0;
-      longest = std::max(longest, run);
     }
+    EXPECT_EQ(longest >= line / 2, face.drawn) << longest << " of " << line;
+    DestroyWindow(w);
   }
-  EXPECT_GE(longest, line / 2);
 }
 
 }  // namespace
