@@ -1,5 +1,7 @@
 // The label font: DejaVu Sans through FreeType, one pixel size for the
-// screen's dpi, glyphs cached as coverage masks.
+// screen's dpi, glyphs cached as coverage masks. Characters it lacks (the
+// Chinese of bookmark names, titles and file names) come from WenQuanYi Zen
+// Hei, as the handheld's system font covers them.
 #include "platform/dialog_text.h"
 
 #include <ft2build.h>
@@ -23,11 +25,17 @@ struct Glyph {
   std::vector<unsigned char> coverage;
 };
 
+// The faces in the order they are asked for a character.
+enum FaceSlot { kPrimaryFace, kFallbackFace, kFaceCount };
+
 struct Font {
   std::mutex mutex;
   bool tried = false;
   FT_Library library = nullptr;
-  FT_Face face = nullptr;
+  FT_Face faces[kFaceCount] = {};
+  // Test hook: files used instead of the defaults ("" for no face).
+  bool overridden[kFaceCount] = {};
+  std::string overridePaths[kFaceCount];
   int pixelSize = 0;
   int ascent = 0;
   int lineHeight = 0;
@@ -39,12 +47,26 @@ Font& TheFont() {
   return *font;
 }
 
-const char* FontPath() {
+std::string FacePath(const Font& f, int slot) {
+  if (f.overridden[slot]) return f.overridePaths[slot];
+  if (slot == kFallbackFace) return "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
   const char* env = std::getenv("SORVI_DIALOG_FONT");
   return env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
 // Font mutex held.
+void DropFaces(Font& f) {
+  for (FT_Face& face : f.faces) {
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+  }
+  f.glyphs.clear();
+  f.tried = false;
+}
+
+// Font mutex held. The line's metrics are the first face's that loaded: a
+// control has one line height whichever face draws its characters (the
+// fallback's Han glyphs sit within DejaVu's ascent and descent).
 void Load(Font& f) {
   int size = ScaleToScreenDpi(11);
   if (f.tried && f.pixelSize == size) return;
@@ -52,15 +74,38 @@ void Load(Font& f) {
   f.pixelSize = size;
   f.glyphs.clear();
   if (!f.library && FT_Init_FreeType(&f.library) != 0) f.library = nullptr;
-  if (f.library && !f.face && FT_New_Face(f.library, FontPath(), 0, &f.face) != 0) f.face = nullptr;
-  if (f.face && FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(size)) == 0) {
-    f.ascent = static_cast<int>((f.face->size->metrics.ascender + 63) >> 6);
-    int descent = static_cast<int>((-f.face->size->metrics.descender + 63) >> 6);
-    f.lineHeight = f.ascent + descent;
-  } else {
+  bool measured = false;
+  for (int slot = 0; slot < kFaceCount; ++slot) {
+    FT_Face& face = f.faces[slot];
+    std::string path = FacePath(f, slot);
+    if (f.library && !face && !path.empty() && FT_New_Face(f.library, path.c_str(), 0, &face) != 0) face = nullptr;
+    if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+      FT_Done_Face(face);
+      face = nullptr;
+    }
+    if (face && !measured) {
+      measured = true;
+      f.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+      int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+      f.lineHeight = f.ascent + descent;
+    }
+  }
+  if (!measured) {
     f.ascent = size;
     f.lineHeight = size + size / 4;
   }
+}
+
+// Font mutex held. The first face that has the character; one that none
+// has is drawn as the first face's missing-glyph box.
+FT_Face FaceFor(const Font& f, char32_t c) {
+  FT_Face first = nullptr;
+  for (FT_Face face : f.faces) {
+    if (!face) continue;
+    if (FT_Get_Char_Index(face, c) != 0) return face;
+    if (!first) first = face;
+  }
+  return first;
 }
 
 // Font mutex held.
@@ -68,8 +113,9 @@ const Glyph& GlyphOf(Font& f, char32_t c) {
   auto it = f.glyphs.find(c);
   if (it != f.glyphs.end()) return it->second;
   Glyph g;
-  if (f.face && FT_Load_Char(f.face, c, FT_LOAD_RENDER) == 0) {
-    FT_GlyphSlot slot = f.face->glyph;
+  FT_Face face = FaceFor(f, c);
+  if (face && FT_Load_Char(face, c, FT_LOAD_RENDER) == 0) {
+    FT_GlyphSlot slot = face->glyph;
     g.width = static_cast<int>(slot->bitmap.width);
     g.height = static_cast<int>(slot->bitmap.rows);
     g.left = slot->bitmap_left;
@@ -297,5 +343,18 @@ BOOL DialogFontAvailable() {
   Font& f = TheFont();
   std::lock_guard<std::mutex> fl(f.mutex);
   Load(f);
-  return f.face ? TRUE : FALSE;
+  for (FT_Face face : f.faces)
+    if (face) return TRUE;
+  return FALSE;
+}
+
+void SetDialogFontFiles(const char* primary, const char* fallback) {
+  Font& f = TheFont();
+  std::lock_guard<std::mutex> fl(f.mutex);
+  DropFaces(f);
+  const char* paths[kFaceCount] = {primary, fallback};
+  for (int slot = 0; slot < kFaceCount; ++slot) {
+    f.overridden[slot] = paths[slot] != nullptr;
+    f.overridePaths[slot] = paths[slot] ? paths[slot] : "";
+  }
 }

@@ -1,8 +1,11 @@
 // Text for dialogs and the standard controls: one label font (DejaVu Sans
-// through FreeType, sized from the screen's dpi), measured and drawn into any
-// DC with the DC's text colour, background colour and background mode.
-// Without the font file text is measured with a fixed advance and drawn as
-// hollow boxes, so layout stays the same.
+// through FreeType, sized from the screen's dpi, or the file
+// $SORVI_DIALOG_FONT names), measured and drawn into any DC with the DC's
+// text colour, background colour and background mode. A character the font
+// lacks (Chinese) is measured and drawn from WenQuanYi Zen Hei
+// (fonts-wqy-zenhei) on the same baseline; the line height stays the first
+// font's. Without any font file text is measured with a fixed advance and
+// drawn as hollow boxes, so layout stays the same.
 //
 // '&' is drawn as is (no mnemonic prefixes: the handheld has no keyboard
 // accelerators on controls).
@@ -39,5 +42,10 @@ int DialogFontLineHeight();
 int DialogTextWidth(LPCWSTR text, int count);
 // Index of the character boundary nearest to x pixels into the line.
 int DialogTextHitTest(LPCWSTR text, int count, int x);
-// TRUE when the font file was found (tests can skip pixel checks otherwise).
+// TRUE when a font file was found (tests can skip pixel checks otherwise).
 BOOL DialogFontAvailable();
+
+// ---- Tests ----
+// Host paths of the font and of its fallback for the characters it lacks
+// (null: the default file, "": none); the glyphs drawn so far are dropped.
+void SetDialogFontFiles(const char* primary, const char* fallback);

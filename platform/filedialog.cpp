@@ -1,5 +1,6 @@
 // GetOpenFileNameW / GetSaveFileNameW over the device file system, as a
-// built-in dialog laid out in pixels over the work area.
+// built-in dialog laid out in pixels over the work area. It has no caption
+// of its own: the task bar above names the foreground window.
 #include "platform/filedialog.h"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ BOOL Run(OPENFILENAMEW* ofn, bool save) {
       {IDOK, WC_BUTTONW, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 10, 10},
       {IDCANCEL, WC_BUTTONW, u"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 10, 10},
   };
-  DialogTemplate t{dlg::kFileDialogTemplateId, caption.c_str(), WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 200, items,
+  DialogTemplate t{dlg::kFileDialogTemplateId, caption.c_str(), WS_POPUP, 0, 0, 0, 160, 200, items,
                    static_cast<int>(sizeof(items) / sizeof(items[0]))};
   HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
   INT_PTR r = DialogBoxIndirectParamW(ofn->hInstance, &t, owner, &FileDialogProc, reinterpret_cast<LPARAM>(&fd));

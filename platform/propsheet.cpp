@@ -1,14 +1,18 @@
 // PropertySheetW: the sheet is a built-in modal dialog whose procedure
-// manages the pages and the tab strip.
+// manages the pages and the tab strip. It looks as the handheld's sheets
+// do: no caption of its own (the task bar above names the foreground
+// window), OK as the shell's Done button in the task bar, and the pages
+// down to the tab strip.
 #include "platform/propsheet.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/controls_internal.h"
+#include "platform/controls.h"
 #include "platform/dialog_internal.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/tab_control.h"
 
 namespace {
@@ -20,7 +24,6 @@ struct Sheet {
   std::vector<DialogTemplate> templates;
   int current = -1;
   HWND tab = nullptr;
-  HWND ok = nullptr;
 };
 
 Sheet* SheetOf(HWND hwnd) { return reinterpret_cast<Sheet*>(GetWindowLongPtrW(hwnd, DWLP_USER)); }
@@ -34,21 +37,17 @@ LRESULT NotifyPage(HWND sheet, HWND page, UINT code) {
 RECT PageArea(HWND sheet, Sheet* s) {
   RECT rc;
   GetClientRect(sheet, &rc);
-  int okH = ctl::RowHeight() + ScaleToScreenDpi(4);
   int tabH = TabStripHeight();
   bool bottom = (GetWindowLongW(s->tab, GWL_STYLE) & TCS_BOTTOM) != 0;
-  return bottom ? RECT{0, okH, rc.right, rc.bottom - tabH} : RECT{0, okH + tabH, rc.right, rc.bottom};
+  return bottom ? RECT{0, 0, rc.right, rc.bottom - tabH} : RECT{0, tabH, rc.right, rc.bottom};
 }
 
 void Layout(HWND sheet, Sheet* s) {
   RECT rc;
   GetClientRect(sheet, &rc);
-  int okH = ctl::RowHeight() + ScaleToScreenDpi(4);
-  int okW = ScaleToScreenDpi(48);
   int tabH = TabStripHeight();
   bool bottom = (GetWindowLongW(s->tab, GWL_STYLE) & TCS_BOTTOM) != 0;
-  MoveWindow(s->ok, rc.right - okW - 2, 2, okW, okH - 4, TRUE);
-  MoveWindow(s->tab, 0, bottom ? rc.bottom - tabH : okH, rc.right, tabH, TRUE);
+  MoveWindow(s->tab, 0, bottom ? rc.bottom - tabH : 0, rc.right, tabH, TRUE);
   RECT a = PageArea(sheet, s);
   for (HWND p : s->windows)
     if (p) MoveWindow(p, a.left, a.top, a.right - a.left, a.bottom - a.top, TRUE);
@@ -128,8 +127,9 @@ INT_PTR SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       MoveWindow(hwnd, work.left, work.top, work.right - work.left, work.bottom - work.top, FALSE);
       s->tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 0, 0, 10, 10, hwnd,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(PSH_TABCONTROL_ID)), nullptr, nullptr);
-      s->ok = CreateWindowExW(0, WC_BUTTONW, u"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10, 10, hwnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
+      // OK is the task bar's Done button (WM_COMMAND IDOK), as on the handheld.
+      SHINITDLGINFO done{SHIDIM_FLAGS, hwnd, SHIDIF_DONEBUTTON};
+      SHInitDialog(&done);
       for (size_t i = 0; i < s->pages.size(); ++i) {
         const PROPSHEETPAGEW& p = s->pages[i];
         std::u16string title;
@@ -231,7 +231,7 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback) header->pfnCallback(nullptr, PSCB_GETVERSION, 0);
   std::u16string caption = header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? header->pszCaption : u"";
   if (header->dwFlags & PSH_PROPTITLE) caption = u"Properties for " + caption;
-  DialogTemplate t{dlg::kPropertySheetTemplateId, caption.c_str(), WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 200, nullptr, 0};
+  DialogTemplate t{dlg::kPropertySheetTemplateId, caption.c_str(), WS_POPUP, 0, 0, 0, 160, 200, nullptr, 0};
   INT_PTR r = DialogBoxIndirectParamW(header->hInstance, &t, header->hwndParent, &SheetProc, reinterpret_cast<LPARAM>(&s));
   for (PROPSHEETPAGEW& p : s.pages)
     if ((p.dwFlags & PSP_USECALLBACK) && p.pfnCallback) p.pfnCallback(nullptr, PSPCB_RELEASE, &p);

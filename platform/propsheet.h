@@ -1,6 +1,7 @@
 // Property sheets: PropertySheetW runs a modal sheet that fills the work
-// area, with an OK button at the top right, the pages in between and the
-// tab strip (tab control id 12320) at the bottom. Pages are child dialogs
+// area without a caption (the task bar shows its title), with OK as the
+// shell's Done button at the right of the task bar (SHFindDoneButton), the
+// pages above and the tab strip (tab control id 12320) at the bottom. Pages are child dialogs
 // created the first time they are shown (WM_INITDIALOG lParam = the page's
 // PROPSHEETPAGEW); each page gets PSN_SETACTIVE when shown, then
 // PSN_PAGEFOCUS (after which pages make themselves active and take the

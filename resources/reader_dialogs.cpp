@@ -90,7 +90,8 @@ const DialogItemTemplate kPopupItems[] = {
     {1852, u"BUTTON", u"Done", kButton, 0, 110, 83, 40, 14},
 };
 
-constexpr DWORD kFullScreen = WS_POPUP | WS_CAPTION;
+// Full-screen dialogs have no caption: the task bar above names them.
+constexpr DWORD kFullScreen = WS_POPUP;
 constexpr DWORD kSmall = WS_POPUP | WS_CAPTION | DS_CENTER | DS_MODALFRAME;
 
 const DialogTemplate kTemplates[] = {

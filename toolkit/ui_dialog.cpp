@@ -64,7 +64,7 @@ HWND CreateFullScreenMenuBar(HWND dialog) {
   SHMENUBARINFO bar{};
   bar.cbSize = SHMENUBARINFO_DEVICE_SIZE;
   bar.hwndParent = dialog;
-  bar.nToolBarId = kFullScreenMenuBarResource;
+  bar.dwFlags = SHCMBF_EMPTYBAR;
   bar.hInstRes = AppInstance;
   if (!SHCreateMenuBar(&bar)) return nullptr;
   RECT r{};

@@ -15,8 +15,6 @@
 // in pixels when it was made, so that the bar can be put back after it was
 // shrunk to nothing.
 inline constexpr const WCHAR* kOldMenuHeightProperty = u"SorviOldMenuHeightProp";
-// The menu resource of the full-screen dialogs' bar.
-inline constexpr UINT kFullScreenMenuBarResource = 102;
 // The control id that HideChildWindowsExceptInput leaves shown: the main
 // window's input field.
 inline constexpr int kMainInputFieldId = 1002;
@@ -41,9 +39,11 @@ void HideChildWindowsExceptInput(HWND window);
 
 // ---- Full-screen dialogs and their menu bar ----
 // Sizes the dialog to the whole screen without a menu bar (the shell's
-// dialog initialisation with flags 0x14), makes its bar from menu resource
-// 102 of AppInstance and remembers the bar's height in its property. The bar,
-// or null when the shell refused it (a missing resource, a dead dialog).
+// dialog initialisation with flags 0x14), gives it an empty bar, as every
+// full-screen dialog has, and remembers the bar's height in its property.
+// (Menu resource 102 is the main window's "Dict / Edit / Modules" bar, whose
+// commands mean nothing to a dialog.) The bar, or null when the shell
+// refused it (a dead dialog).
 HWND CreateFullScreenMenuBar(HWND dialog);
 // Full: the shell hides task bar, input-panel button and start icon (0x2A),
 // the bar shrinks to nothing and the dialog covers the screen. Not full: the

@@ -348,7 +348,8 @@ TEST_F(InputSheetTest, TheMainWindowsRadicalPageKeepsItsModeAcrossTheSheet) {
   EXPECT_GT(grid->first, 0);
 }
 
-// Pictures of the three pages, kept to be looked at, at the two screens:
+// Pictures of the three pages, kept to be looked at, at a portrait screen of
+// each dpi and a landscape one (where the pages have the least height):
 // every control inside its page and clear of the others.
 class InputSheetShotTest : public InputSheetTest, public ::testing::WithParamInterface<std::tuple<int, int, int>> {
  protected:
@@ -379,7 +380,9 @@ TEST_P(InputSheetShotTest, EveryPageFitsTheScreen) {
       EXPECT_TRUE(AutoSaveWindowPng(sheet, shot.c_str()));
     }
   });
-  // The 1.0-style pages as their templates stand.
+  // The 1.0-style pages as their templates stand, which are drawn for a
+  // portrait screen.
+  if (width_ > height_) return;
   SetPref(kPrefClassicInputSheet, 1);
   RunSheet(input(), [&](HWND sheet) {
     for (int page : {kHandwritingPage, kRadicalPage, kKeyboardPage}) {
@@ -394,7 +397,8 @@ TEST_P(InputSheetShotTest, EveryPageFitsTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, InputSheetShotTest,
-                         ::testing::Values(std::make_tuple(480, 640, 192), std::make_tuple(240, 320, 96)));
+                         ::testing::Values(std::make_tuple(480, 640, 192), std::make_tuple(240, 320, 96),
+                                           std::make_tuple(320, 240, 96)));
 
 // Every control of a page inside it and clear of the others, at the page
 // sizes of a portrait, a landscape and a tall screen, either hand.

@@ -63,6 +63,12 @@ class ReaderShotTest : public readerwin::ReaderScreenTest, public ::testing::Wit
     const int hook = AutoHookDialog(id, [&](HWND dialog) {
       seen = true;
       ExpectInside(dialog);
+      // A screen-wide dialog is named by the task bar alone; a small one
+      // keeps its caption.
+      RECT r{};
+      GetWindowRect(dialog, &r);
+      const bool full = r.right - r.left == GetSystemMetrics(SM_CXSCREEN);
+      EXPECT_EQ((GetWindowLongW(dialog, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, !full) << what;
       Save(what);
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });

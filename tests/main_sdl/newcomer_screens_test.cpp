@@ -6,9 +6,9 @@
 // thread runs the window and the modal loops the user opens; screenshots of
 // the whole screen (ImageMagick) are kept in newcomer/ under the build
 // folder. "Dict" > "&Edit" > "&Input Text...": 一 drawn, tapped among the
-// recogniser's candidates, OK: 一 in the input field and its entry listed.
-// "Modules" > "&Add/Edit Custom Entry...": 我的词, wo3 de5 ci2, my word,
-// "Done"; "wodeci" typed lists the new entry.
+// recogniser's candidates, "ok" in the task bar: 一 in the input field and
+// its entry listed. "Modules" > "&Add/Edit Custom Entry...": 我的词,
+// wo3 de5 ci2, my word, "Done"; "wodeci" typed lists the new entry.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -266,7 +266,9 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
                c.top + GridCellY(cells, shown / cells->columns) + cells->cellHeight / 2);
     WaitFor([&] { return TextOf(GetDlgItem(page, kHandwritingField)) == u"一"; });
     hand.Shot("newcomer-03-tapped");
-    hand.ClickCentre(GetDlgItem(sheet, IDOK));
+    // The sheet's OK is the Done button at the right of the task bar.
+    if (!SHFindDoneButton(sheet)) return fail("the Input sheet has no Done button"), done.store(true);
+    hand.ClickCentre(SHFindDoneButton(sheet));
     WaitFor([&] { return !IsWindow(sheet) && TextOf(inputField) == u"一"; });
     WaitFor([&] { return selectedRow().find(u'一') != std::u16string::npos; });
     inputAfterSheet = TextOf(inputField);

@@ -146,6 +146,31 @@ TEST_F(FileDialogTest, ListShowsFoldersAndMatchingFilesAndIsDrivenByTaps) {
   EXPECT_EQ(ofn_.nFilterIndex, 1u);
 }
 
+TEST_F(FileDialogTest, TitleInTheTaskBarAndTheWholeWorkAreaBelowIt) {
+  int hook = AutoHookDialog(-2, [&](HWND d) {
+    // The task bar names the dialog: no caption of its own to say it twice.
+    WCHAR title[32] = {};
+    GetWindowTextW(d, title, 32);
+    EXPECT_EQ(std::u16string(title), u"Open");
+    EXPECT_NE(GetWindowLongW(d, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+    RECT work, window, client, folder, ok;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(d, &window);
+    GetClientRect(d, &client);
+    EXPECT_EQ(window.top, work.top);
+    EXPECT_EQ(window.bottom, work.bottom);
+    EXPECT_EQ(client.bottom, work.bottom - work.top);
+    // The controls run from the top of the work area to above the menu bar.
+    GetWindowRect(AutoFindWindow(d, u"STATIC", -1), &folder);
+    GetWindowRect(GetDlgItem(d, IDOK), &ok);
+    EXPECT_LT(folder.top, work.top + ScaleToScreenDpi(8));
+    EXPECT_LE(ok.bottom, work.bottom);
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+  AutoUnhookDialog(hook);
+}
+
 TEST_F(FileDialogTest, ErrorsBadRecordAndSmallBuffer) {
   EXPECT_FALSE(GetOpenFileNameW(nullptr));
   EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);

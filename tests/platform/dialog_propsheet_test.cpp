@@ -1,8 +1,10 @@
 // Property sheets: the callbacks, pages created when first shown, the PSN_*
 // notifications and their vetoes, PSM_SETCURSEL / tab taps /
-// PSM_PRESSBUTTON, the tab strip at the bottom and WM_DESTROY to every
-// created page on close.
+// PSM_PRESSBUTTON, the sheet's look (title in the task bar, OK as the Done
+// button there, pages down to the tab strip at the bottom) and WM_DESTROY to
+// every created page on close.
 #include "platform/propsheet.h"
+#include "platform/shell.h"
 #include "platform/tab_control.h"
 #include "tests/platform/dialog_test_util.h"
 
@@ -128,7 +130,7 @@ TEST_F(PropSheetTest, PagesAreCreatedWhenFirstShownAndAllHearTheClose) {
     GetWindowRect(tab, &tr);
     GetWindowRect(page1, &pr);
     GetWindowRect(s, &sr);
-    EXPECT_EQ(tr.bottom, sr.bottom - 1);  // inside the frame
+    EXPECT_EQ(tr.bottom, sr.bottom);
     EXPECT_LE(pr.bottom, tr.top);
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -167,6 +169,49 @@ TEST_F(PropSheetTest, PagesAreCreatedWhenFirstShownAndAllHearTheClose) {
   for (const PageEvent& e : g_pages)
     if (e.what == kDestroy) destroyed.push_back(e.page);
   EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(PropSheetTest, TitleInTheTaskBarOkAsItsDoneButtonPagesFromTheTop) {
+  HWND sheet = nullptr, done = nullptr;
+  int hook = AutoHookDialog(-3, [&](HWND s) {
+    sheet = s;
+    RECT work, sr, client, pr, tr, dr;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(s, &sr);
+    GetClientRect(s, &client);
+    // The task bar names the sheet: no caption of its own, no frame.
+    WCHAR title[32] = {};
+    GetWindowTextW(s, title, 32);
+    EXPECT_EQ(std::u16string(title), u"Input");
+    EXPECT_NE(GetWindowLongW(s, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+    EXPECT_EQ(sr.left, work.left);
+    EXPECT_EQ(sr.top, work.top);
+    EXPECT_EQ(sr.right, work.right);
+    EXPECT_EQ(sr.bottom, work.bottom);
+    EXPECT_EQ(client.bottom, work.bottom - work.top);
+    // No OK row: the page starts at the sheet's top and ends at the tabs.
+    EXPECT_EQ(GetDlgItem(s, IDOK), nullptr);
+    GetWindowRect(AutoGetPropertySheetPage(s, 1), &pr);
+    GetWindowRect(GetDlgItem(s, PSH_TABCONTROL_ID), &tr);
+    EXPECT_EQ(pr.top, work.top);
+    EXPECT_EQ(pr.bottom, tr.top);
+    EXPECT_EQ(tr.bottom, work.bottom);
+    // OK is the Done button at the right of the task bar.
+    done = SHFindDoneButton(s);
+    ASSERT_NE(done, nullptr);
+    GetWindowRect(done, &dr);
+    EXPECT_EQ(dr.top, 0);
+    EXPECT_EQ(dr.bottom, GetTaskBarHeight());
+    EXPECT_EQ(dr.right, GetSystemMetrics(SM_CXSCREEN));
+    g_pages.clear();
+    AutoTapWindow(done, 3, 3);
+  });
+  INT_PTR r = PropertySheetW(&header_);
+  AutoUnhookDialog(hook);
+  EXPECT_EQ(r, 1);
+  EXPECT_FALSE(IsWindow(sheet));
+  EXPECT_FALSE(IsWindow(done));  // gone with the sheet
+  EXPECT_EQ(Of(1), (std::vector<int>{kKill, kApply, kInactive, kDestroy}));
 }
 
 TEST_F(PropSheetTest, VetoesKeepThePageAndCancelResets) {

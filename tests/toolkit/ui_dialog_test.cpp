@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "engine/preferences.h"
+#include "platform/menu_automation.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "resources/resources.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/ui_dialog.h"
 
 namespace {
-
-// The full-screen dialogs' bar: one command key.
-const MENU_RESOURCE_ITEM kBar102[] = {{MF_END, 4001, u"Done"}};
 
 class UiDialogTest : public ToolkitTest {
  protected:
@@ -99,7 +98,8 @@ TEST_F(UiDialogTest, ShowingAndHidingControlsAndChildren) {
 }
 
 TEST_F(UiDialogTest, FullScreenDialogAndItsMenuBar) {
-  RegisterResource(RT_MENU, kFullScreenMenuBarResource, kBar102, sizeof(kBar102));
+  // With the program's menus present, the main window's bars among them.
+  RegisterSorviResources();
   ClearShellCalls();
   HWND bar = CreateFullScreenMenuBar(dialog_);
   ASSERT_NE(bar, nullptr);
@@ -108,7 +108,13 @@ TEST_F(UiDialogTest, FullScreenDialogAndItsMenuBar) {
   EXPECT_EQ(calls[0].name, "SHInitDialog");
   EXPECT_EQ(calls[0].value, 0x14);
   EXPECT_EQ(calls[1].name, "SHCreateMenuBar");
-  EXPECT_EQ(calls[1].value, 0);
+  EXPECT_EQ(calls[1].value, static_cast<LONG_PTR>(SHCMBF_EMPTYBAR));
+  // The bar is empty, as the shell makes every full-screen dialog's: no
+  // soft key of the main window's that would mean nothing here.
+  EXPECT_EQ(SHFindMenuBar(dialog_), bar);
+  EXPECT_TRUE(AutoMenuBarKeys(dialog_).empty());
+  EXPECT_EQ(SendMessageW(bar, SHCMBM_GETMENU, 0, 0), 0);
+  EXPECT_EQ(CreateFullScreenMenuBar(nullptr), nullptr);
   int barHeight = GetMenuBarHeight();
   EXPECT_EQ(reinterpret_cast<intptr_t>(GetPropW(bar, kOldMenuHeightProperty)), barHeight);
   EXPECT_FALSE(IsMenuBarHidden(dialog_));
@@ -153,7 +159,6 @@ TEST_F(UiDialogTest, FullScreenDialogAndItsMenuBar) {
 }
 
 TEST_F(UiDialogTest, SizingForModeKeepsClearOfTheRememberedHeight) {
-  RegisterResource(RT_MENU, kFullScreenMenuBarResource, kBar102, sizeof(kBar102));
   HWND bar = CreateFullScreenMenuBar(dialog_);
   ASSERT_NE(bar, nullptr);
   // A bar remembered taller than the strip the system keeps raises the
