@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 #include "resources/bitmap_data.h"
+#include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
@@ -26,6 +27,7 @@ void RegisterSorviResources() {
   RegisterMenuResources();
   RegisterPopupDialogTemplates();
   RegisterInputDialogs();
+  RegisterCharInfoDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
