@@ -4,6 +4,9 @@
 #include "app/entry_editor.h"
 #include "app/input_sheet.h"
 #include "app/popup_definition.h"
+#include "app/reader_start_dialog.h"
+#include "app/reader_window.h"
+#include "app/zuzezur_avizod.h"
 
 namespace {
 
@@ -22,4 +25,9 @@ void FillAppSeams(MainSeams* seams) {
   seams->openInputSheet = OpenInputSheetFor;
   seams->openAddEditEntryDialog = RunAddEditEntryDialog;
   seams->showCharInfo = ShowCharInfo;
+  seams->openReaderStartDialog = OpenReaderStartDialog;
+  seams->openReaderOnText = OpenReaderOnText;
+  seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };
+  seams->addTrayIcon = [](HWND) { AddZuzezurAvizodNotification(); };
+  seams->removeTrayIcon = [](HWND) { RemoveZuzezurAvizodNotification(); };
 }

@@ -193,6 +193,11 @@ enum : int32_t {
   kPrefArrayDetailFields = 1,
 };
 
+// Preference ids of the system-wide lookup.
+enum : int32_t {
+  kPrefTrayIcon = 219,  // its icon in the shell's tray while the program runs
+};
+
 // Preference ids of the toolkit: the soft keyboards, the stroke box, the
 // window layouts, the full-screen views and the notices.
 enum : int32_t {
@@ -213,6 +218,15 @@ enum : int32_t {
   kPrefArraySecondRow = 3,
   kPrefArrayFirstRowWide = 4,
   kPrefArraySecondRowWide = 5,
+};
+
+// Preference ids of the flashcard screens.
+enum : int32_t {
+  kPrefAskBeforeCardDelete = 206,  // the test window asks before deleting a card
+  kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
+  // Preference array 7: (virtual key, key action 1-25) pairs of the test
+  // window.
+  kPrefArrayTestKeys = 7,
 };
 
 // Null when the heap is exhausted.

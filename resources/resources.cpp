@@ -4,8 +4,10 @@
 #include "resources/bitmap_data.h"
 #include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
+#include "resources/flash_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
 namespace {
@@ -28,6 +30,8 @@ void RegisterSorviResources() {
   RegisterPopupDialogTemplates();
   RegisterInputDialogs();
   RegisterCharInfoDialogs();
+  RegisterReaderDialogs();
+  RegisterFlashcardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

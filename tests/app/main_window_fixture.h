@@ -86,7 +86,7 @@ class MainWindowTest : public ::testing::Test {
     if (withRecognizer_) tree_.Copy(SORVI_TEST_QUILLET, "Program Files/Sorvi/Quillet.dll");
 #endif
     BeforeStart();
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
+    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, commandLine_), 1);
     main_ = AppMainWindow;
     ASSERT_NE(main_, nullptr);
     Pump();
@@ -187,6 +187,8 @@ class MainWindowTest : public ::testing::Test {
   int height_ = 640;
   int dpi_ = 192;
   bool withRecognizer_ = false;
+  // The command line the start-up is given.
+  const WCHAR* commandLine_ = u"";
 };
 
 // The definition contains `needle`.

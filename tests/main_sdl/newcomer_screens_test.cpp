@@ -28,6 +28,7 @@ namespace {
 
 using newcomer::ChooseFromMenuBar;
 using newcomer::TextOf;
+using newcomer::TypeInto;
 using newcomer::User;
 using newcomer::WaitFor;
 
@@ -107,13 +108,10 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
       return fail("Modules > Add/Edit Custom Entry... not reached"), done.store(true);
     HWND editor = AutoWaitForDialog(kEntryEditorDialog, 10000);
     if (!editor) return fail("the Add/Edit Entry dialog did not open"), done.store(true);
-    hand.ClickCentre(GetDlgItem(editor, kSimpField));
-    hand.Type("我的词");
-    hand.ClickCentre(GetDlgItem(editor, kPronField));
-    hand.Type("wo3 de5 ci2");
-    hand.ClickCentre(GetDlgItem(editor, kChineseDefnField));
-    hand.Type("my word");
-    WaitFor([&] { return TextOf(GetDlgItem(editor, kChineseDefnField)) == u"my word"; });
+    if (!TypeInto(hand, GetDlgItem(editor, kSimpField), "我的词", u"我的词") ||
+        !TypeInto(hand, GetDlgItem(editor, kPronField), "wo3 de5 ci2", u"wo3 de5 ci2") ||
+        !TypeInto(hand, GetDlgItem(editor, kChineseDefnField), "my word", u"my word"))
+      return fail("the entry's fields did not take what was typed"), done.store(true);
     hand.Shot("newcomer-05-entry-typed");
     hand.ClickCentre(GetDlgItem(editor, kEditorDoneButton));
     WaitFor([&] { return !IsWindow(editor); });

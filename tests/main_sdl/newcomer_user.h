@@ -177,4 +177,19 @@ inline std::u16string TextOf(HWND field) {
   return std::u16string(buffer.data());
 }
 
+// Types into a field and looks at what arrived, retyping when it differs.
+// xdotool types a character the keyboard lacks through a key it maps for a
+// moment; a program slow to read the key (a sanitizer build on a busy
+// machine) may read it after the map is undone and get nothing.
+inline bool TypeInto(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    hand.ClickCentre(field);
+    hand.Key("End");
+    for (size_t n = TextOf(field).size(); n > 0; --n) hand.Key("BackSpace");
+    hand.Type(utf8);
+    if (WaitFor([&] { return TextOf(field) == expected; }, 3000)) return true;
+  }
+  return false;
+}
+
 }  // namespace newcomer

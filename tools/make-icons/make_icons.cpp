@@ -220,6 +220,10 @@ const Icon kIcons[] = {
     {91, "undo", {T("↶", kBold, kBlue)}},
     {92, "previous, up", {T("▲", kSans, kBlue)}},
     {93, "magnify", {LENS, T("+", kBold, kInk, 0.18f, 0.16f, 0.58f, 0.6f)}},
+    {94,
+     "bookmark",
+     {Fill(kRed, 0.3f, 0.04f, 0.7f, 0.96f), Line(0xFFFFFF, 0.26f, 1.04f, 0.5f, 0.72f, 0.12f),
+      Line(0xFFFFFF, 0.74f, 1.04f, 0.5f, 0.72f, 0.12f)}},
     {95, "full-text search of Chinese (Chinese)", {T("中", kCjk, kRed, 0.04f, 0.24f, 0.78f, 0.96f), Hash()}},
     {96, "full-text search of Chinese", {T("Zh", kBold, kRed, 0.04f, 0.36f, 0.8f, 0.96f), Hash()}},
     {97, "full-text search of English (Chinese)", {T("英", kCjk, kBlue, 0.04f, 0.24f, 0.78f, 0.96f), Hash()}},
@@ -266,6 +270,30 @@ struct Canvas {
     b[i] = (colour & 0xFF) / 255.0f * cover + b[i] * (1 - cover);
     a[i] = cover + a[i] * (1 - cover);
   }
+};
+
+// The answer choices' marks (toolkit/control_choices.h): a tick on the
+// right choice and a cross on a wrong one, drawn as large as the choices'
+// picture for each tool image size (15, 20 and 30 pixels for 16, 22, 32).
+struct ChoiceMark {
+  unsigned id;
+  int size;
+  Icon icon;
+};
+#define TICK                                                             \
+  {                                                                      \
+    Line(kDarkGreen, 0.12f, 0.55f, 0.4f, 0.84f, 0.17f),                  \
+        Line(kDarkGreen, 0.4f, 0.84f, 0.9f, 0.16f, 0.17f)                \
+  }
+#define CROSS                                                            \
+  {                                                                      \
+    Line(kRed, 0.18f, 0.18f, 0.82f, 0.82f, 0.17f),                       \
+        Line(kRed, 0.82f, 0.18f, 0.18f, 0.82f, 0.17f)                    \
+  }
+const ChoiceMark kChoiceMarks[] = {
+    {4691, 15, {-1, "right choice", TICK}}, {4711, 15, {-1, "wrong choice", CROSS}},
+    {5549, 20, {-1, "right choice", TICK}}, {5551, 20, {-1, "wrong choice", CROSS}},
+    {4692, 30, {-1, "right choice", TICK}}, {4712, 30, {-1, "wrong choice", CROSS}},
 };
 
 std::vector<FT_Face> gFaces(kFontCount);
@@ -586,6 +614,15 @@ int main(int argc, char** argv) {
       }
       ++written;
     }
+  }
+  for (const ChoiceMark& mark : kChoiceMarks) {
+    Canvas canvas(mark.size);
+    std::string path = folder + "/" + std::to_string(mark.id) + ".png";
+    if (!DrawIcon(&canvas, mark.icon) || !WritePng(path, mark.size, mark.size, Flatten(canvas))) {
+      std::fprintf(stderr, "cannot draw choice mark %u into %s\n", mark.id, path.c_str());
+      return 1;
+    }
+    ++written;
   }
   if (!sheet.empty() && !WriteSheet(sheet)) {
     std::fprintf(stderr, "cannot write the sheet %s\n", sheet.c_str());
