@@ -19,6 +19,7 @@
 #include "tests/app/char_info_fixture.h"
 #include "tests/app/field_probe.h"
 #include "tests/app/input_sheet_fixture.h"
+#include "tests/app/reader_probe.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_selector.h"
 
@@ -463,8 +464,10 @@ TEST_F(CharInfoTest, TheMainWindowOpensItForTheCharacterTappedOrTheHeadword) {
     const char* what;
     std::function<void()> go;
   } ways[] = {
+      // The pen down and up through the platform: the field holds the
+      // capture until its pen-up ends, after the sheet.
       {"a tap on 好 (preference 192 = 2)",
-       [&] { ProbeFieldPen(definition(), static_cast<uint32_t>(at), static_cast<uint32_t>(at), kProbeTap); }},
+       [&] { ASSERT_TRUE(ProbeTapFieldChar(definition(), static_cast<uint32_t>(at))); }},
       {"action 25 with nothing selected",
        [&] {
          ProbeSetSelection(definition(), 0, 0);
@@ -480,6 +483,7 @@ TEST_F(CharInfoTest, TheMainWindowOpensItForTheCharacterTappedOrTheHeadword) {
       EXPECT_EQ(CharInfoChar, u'好');
       EXPECT_EQ(CharInfoGoToFlag, 1);
       EXPECT_EQ(StaticText(Page(sheet, kDetailsPage), kDetailCodeText), u"0000597D");
+      EXPECT_EQ(GetCapture(), nullptr) << "the sheet's first tap would go to the field behind it";
       PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     w.go();
