@@ -68,7 +68,7 @@ const DialogItemTemplate kStrokeItems[] = {
     {kStrokeProgressText, u"STATIC", u"", kCentred, 0, 2, 98, 84, 10},
     {kStrokeEntryField, kField, u"", kScrolled, 0, 90, 2, 68, 34},
     {kStrokeRadicalLabel, u"STATIC", u"Radical:", kLabel, 0, 90, 41, 36, 10},
-    {kStrokeRadicalSelector, kSelector, u"", kShown, 0, 128, 39, 24, 14},
+    {kStrokeRadicalSelector, kSelector, u"", kShown, 0, 128, 37, 24, 17},
     {kStrokeSpeedLabel, u"STATIC", u"Speed:", kLabel, 0, 90, 56, 68, 10},
     {kStrokeSpeedCombo, u"COMBOBOX", u"", kDropList, 0, 90, 66, 68, 50},
     {kStrokeOutlineCheck, u"BUTTON", u"Outline", kCheck, 0, 90, 82, 68, 12},
