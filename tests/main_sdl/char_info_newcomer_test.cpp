@@ -24,6 +24,7 @@
 namespace {
 
 using newcomer::TextOf;
+using newcomer::TypeInto;
 using newcomer::User;
 using newcomer::WaitFor;
 
@@ -88,8 +89,8 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.Shot("charinfo-00-start");
 
-    hand.ClickCentre(inputField);
-    hand.Type("yong3");
+    if (!TypeInto(hand, inputField, "yong3", u"yong3"))
+      return fail("the input field did not take yong3"), done.store(true);
     // 永's row among the results.
     int row = -1;
     WaitFor([&] {
