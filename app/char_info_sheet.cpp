@@ -16,8 +16,6 @@
 
 namespace {
 
-// Header flags: page records, the callback, maximised.
-constexpr DWORD kSheetFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
 // Engine capabilities: stroke data, and a character reference.
 constexpr int kCapabilityStrokes = 3;
 constexpr int kCapabilityReference = 5;
@@ -48,26 +46,8 @@ INT_PTR OpenCharInfoSheet(HWND owner) {
                                        strokes ? kStrokeOrderDialog : kStrokeOrderMissingDialog, kCompoundsDialog};
   const DLGPROC procs[kCharInfoPages] = {DetailsPageProc, strokes ? StrokeOrderPageProc : StrokeOrderMissingPageProc,
                                          CompoundsPageProc};
-  PROPSHEETPAGEW pages[kCharInfoPages] = {};
-  for (int i = 0; i < kCharInfoPages; ++i) {
-    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-    pages[i].dwFlags = PSP_DEFAULT;
-    pages[i].hInstance = AppInstance;
-    pages[i].pszTemplate = MAKEINTRESOURCEW(dialogs[i]);
-    pages[i].pfnDlgProc = procs[i];
-    pages[i].lParam = i;
-  }
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = kSheetFlags;
-  header.hwndParent = owner;
-  header.hInstance = AppInstance;
-  header.pszCaption = u"Character Info";
-  header.nPages = kCharInfoPages;
-  header.nStartPage = static_cast<UINT>(CharInfoStartPage(Pref(kPrefCharInfoPage)));
-  header.ppsp = pages;
-  header.pfnCallback = CharInfoSheetCallback;
-  const INT_PTR result = PropertySheetW(&header);
+  const INT_PTR result = RunPageSheet(owner, u"Character Info", dialogs, procs, kCharInfoPages,
+                                      CharInfoStartPage(Pref(kPrefCharInfoPage)), CharInfoSheetCallback);
   popupDefinitionBlocked = 0;
   if (CharInfo.goTo) GoToChosenWord();
   // The pages freed what they made; nothing of this sheet stays.

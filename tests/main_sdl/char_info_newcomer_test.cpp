@@ -75,13 +75,6 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
   std::vector<std::u16string> starting, ending;
   WCHAR shown = 0;
   HWND window = main_, inputField = input(), results = list(), defn = definition();
-  auto rowText = [&](uint32_t i) {
-    WCHAR text[128] = {};
-    WCHAR second[128] = {};
-    ListItemTextRequest request{kMainResultsList, i, text, second, 128};
-    AutoSendMessage(window, kMainItemTextRequest, 0, reinterpret_cast<LPARAM>(&request));
-    return std::u16string(text);
-  };
 
   std::thread user([&] {
     auto fail = [&](const std::string& what) { failures.push_back(what); };
@@ -96,7 +89,7 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
     WaitFor([&] {
       const auto count = static_cast<uint32_t>(AutoSendMessage(results, kListGetInfo, 1, 0));
       for (uint32_t i = 0; i < count && row < 0; ++i)
-        if (rowText(i).rfind(u"永 ", 0) == 0) row = static_cast<int>(i);
+        if (newcomer::MainRowText(window, i).rfind(u"永 ", 0) == 0) row = static_cast<int>(i);
       return TextOf(inputField) == u"yong3" && row >= 0;
     });
     if (row < 0) return fail("typing yong3 listed no row for 永"), done.store(true);

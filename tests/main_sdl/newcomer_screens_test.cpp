@@ -49,12 +49,7 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
   HWND window = main_;
   // The row the list has selected.
   auto selectedRow = [&] {
-    const auto selected = static_cast<uint32_t>(AutoSendMessage(list(), kListGetInfo, 2, 0));
-    WCHAR text[128] = {};
-    WCHAR second[128] = {};
-    ListItemTextRequest request{kMainResultsList, selected, text, second, 128};
-    AutoSendMessage(window, kMainItemTextRequest, 0, reinterpret_cast<LPARAM>(&request));
-    return std::u16string(text);
+    return newcomer::MainRowText(window, static_cast<uint32_t>(AutoSendMessage(list(), kListGetInfo, 2, 0)));
   };
 
   std::thread user([&] {

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "app/app_seams.h"
+#include "app/main_state.h"
 #include "platform/engine_lock.h"
 #include "platform/menu_text.h"
 #include "platform/message.h"
 #include "platform/shell.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/shell_commands.h"
+#include "toolkit/control_frame.h"
 
 namespace newcomer {
 
@@ -175,6 +177,16 @@ inline std::u16string TextOf(HWND field) {
   std::vector<WCHAR> buffer(4096, 0);
   AutoSendMessage(field, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
   return std::u16string(buffer.data());
+}
+
+// The text of row `row` of the main window's results list, as the list
+// asks its owner for it.
+inline std::u16string MainRowText(HWND window, uint32_t row) {
+  WCHAR text[128] = {};
+  WCHAR second[128] = {};
+  ListItemTextRequest request{kMainResultsList, row, text, second, 128};
+  AutoSendMessage(window, kMainItemTextRequest, 0, reinterpret_cast<LPARAM>(&request));
+  return std::u16string(text);
 }
 
 // Types into a field and looks at what arrived, retyping when it differs.
