@@ -246,6 +246,13 @@ TEST_F(CharInfoTest, TheStrokeButtonsStepPlayAndRestart) {
     HWND page = Page(sheet, kStrokeOrderPage);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(CurrentPage(sheet), page);
+    // Restart, step back, play, step, and the step drawn at once.
+    const std::vector<int> images = {ProbeTapholdImage(GetDlgItem(page, kStrokeRestartButton)),
+                                     ProbeTapholdImage(GetDlgItem(page, kStrokeBackButton)),
+                                     ProbeTapholdImage(GetDlgItem(page, kStrokePlayButton)),
+                                     ProbeTapholdImage(GetDlgItem(page, kStrokeStepButton)),
+                                     ProbeTapholdImage(GetDlgItem(page, kStrokeShowStepButton))};
+    EXPECT_EQ(images, (std::vector<int>{89, 36, 67, 79, 17}));
     EXPECT_EQ(Progress(page), u"0/3");
     Tap(page, kStrokeStepButton);
     EXPECT_EQ(Progress(page), u"1/3");
