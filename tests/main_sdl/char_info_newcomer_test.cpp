@@ -150,10 +150,7 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
     hand.Shot("charinfo-07-closed");
     done.store(true);
   });
-  const bool finished = RunUntil([&] { return done.load(); }, 240);
-  if (!finished) done.store(true);
-  user.join();
-  ASSERT_TRUE(finished) << "the user's steps did not end in time";
+  ASSERT_TRUE(AwaitUser(user, done)) << "the user's steps did not end in time";
   for (const std::string& f : failures) ADD_FAILURE() << f;
   EXPECT_EQ(sheetTitle, u"Character Info");
   EXPECT_EQ(shown, u'永');

@@ -124,10 +124,7 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
     hand.Shot("newcomer-07-wodeci");
     done.store(true);
   });
-  const bool finished = RunUntil([&] { return done.load(); }, 240);
-  if (!finished) done.store(true);
-  user.join();
-  ASSERT_TRUE(finished) << "the user's steps did not end in time";
+  ASSERT_TRUE(AwaitUser(user, done)) << "the user's steps did not end in time";
   for (const std::string& f : failures) ADD_FAILURE() << f;
   EXPECT_NE(candidates.find(u'一'), std::u16string::npos);
   EXPECT_EQ(inputAfterSheet, u"一");

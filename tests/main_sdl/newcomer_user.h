@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,17 @@ class ScreensTest : public mainfix::MainWindowTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+  }
+
+  // Runs the window until the user's thread is done, then joins it: false
+  // when its steps did not end in time. Well inside the CTest entry's
+  // 180 s, which holds every test of the binary, so that a stuck step
+  // fails here with its reason instead of the whole entry timing out.
+  bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
+    const bool finished = RunUntil([&] { return done.load(); }, 120);
+    if (!finished) done.store(true);
+    user.join();
+    return finished;
   }
 };
 
