@@ -1,5 +1,6 @@
 #include "app/app_seams.h"
 
+#include "app/char_info_sheet.h"
 #include "app/entry_editor.h"
 #include "app/input_sheet.h"
 #include "app/popup_definition.h"
@@ -23,6 +24,7 @@ void FillAppSeams(MainSeams* seams) {
   seams->showPopupDefinition = ShowPopupDefinition;
   seams->openInputSheet = OpenInputSheetFor;
   seams->openAddEditEntryDialog = RunAddEditEntryDialog;
+  seams->showCharInfo = ShowCharInfo;
   seams->openReaderStartDialog = OpenReaderStartDialog;
   seams->openReaderOnText = OpenReaderOnText;
   seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kCommonControlsVersion = 524;
-// Header flags: page records, the callback, maximised.
-constexpr DWORD kSheetFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
 
 // The target's text and caret, or nothing for a window that is not a live
 // text field.
@@ -46,29 +44,11 @@ INT_PTR OpenInputSheet(HWND owner) {
     dialogs[kRadicalPage] = kClassicRadicalDialog;
   }
   const DLGPROC procs[kInputSheetPages] = {HandwritingPageProc, RadicalPageProc, KeyboardPageProc};
-  PROPSHEETPAGEW pages[kInputSheetPages] = {};
-  for (int i = 0; i < kInputSheetPages; ++i) {
-    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-    pages[i].dwFlags = PSP_DEFAULT;
-    pages[i].hInstance = AppInstance;
-    pages[i].pszTemplate = MAKEINTRESOURCEW(dialogs[i]);
-    pages[i].pfnDlgProc = procs[i];
-    pages[i].lParam = i;
-  }
   TakeTargetText();
 
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = kSheetFlags;
-  header.hwndParent = owner;
-  header.hInstance = AppInstance;
-  header.pszCaption = u"Input";
-  header.nPages = kInputSheetPages;
   const int32_t front = Pref(kPrefInputKindWide);
-  header.nStartPage = front == kHandwritingPage ? 0u : front == kRadicalPage ? 1u : 2u;
-  header.ppsp = pages;
-  header.pfnCallback = InputSheetCallback;
-  const INT_PTR result = PropertySheetW(&header);
+  const int startPage = front == kHandwritingPage ? 0 : front == kRadicalPage ? 1 : 2;
+  const INT_PTR result = RunPageSheet(owner, u"Input", dialogs, procs, kInputSheetPages, startPage, InputSheetCallback);
   // The main window's radical page keeps its own mode; the engine's flag
   // follows it again, or its stroke-count scroll would read the sheet's.
   SetRadicalTableFlag(engine, radicalTableOpen);

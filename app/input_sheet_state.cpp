@@ -152,8 +152,7 @@ bool PageNeedsLayout(HWND page, int index) {
   RECT client{};
   GetClientRect(page, &client);
   RECT& last = InputSheet.laidOut[index];
-  if (client.right == last.right && client.bottom == last.bottom && client.left == last.left &&
-      client.top == last.top)
+  if (client.right == last.right && client.bottom == last.bottom && client.left == last.left && client.top == last.top)
     return false;
   last = client;
   return true;
@@ -243,3 +242,31 @@ void ReplaceFieldChar(HWND field, WCHAR c) {
 }
 
 void PressSheetOk(HWND page) { SendMessageW(GetParent(page), PSM_PRESSBUTTON, PSBTN_OK, 0); }
+
+INT_PTR RunPageSheet(HWND owner, const WCHAR* caption, const int* dialogs,
+                     INT_PTR (*const* procs)(HWND, UINT, WPARAM, LPARAM), int count, int startPage,
+                     int (*callback)(HWND, UINT, LPARAM)) {
+  constexpr int kMostPages = 3;
+  count = std::clamp(count, 0, kMostPages);
+  PROPSHEETPAGEW pages[kMostPages] = {};
+  for (int i = 0; i < count; ++i) {
+    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
+    pages[i].dwFlags = PSP_DEFAULT;
+    pages[i].hInstance = AppInstance;
+    pages[i].pszTemplate = MAKEINTRESOURCEW(dialogs[i]);
+    pages[i].pfnDlgProc = procs[i];
+    pages[i].lParam = i;
+  }
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  // Page records, the callback, maximised.
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
+  header.hwndParent = owner;
+  header.hInstance = AppInstance;
+  header.pszCaption = caption;
+  header.nPages = static_cast<UINT>(count);
+  header.nStartPage = static_cast<UINT>(startPage);
+  header.ppsp = pages;
+  header.pfnCallback = callback;
+  return PropertySheetW(&header);
+}

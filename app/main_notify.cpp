@@ -303,9 +303,12 @@ void AppendInputModeItems(HMENU menu) {
 // ---- Gestures ----
 
 // Character information and the pop-up definition are sheets: an owner in
-// full screen (its menu bar shrunk away) leaves it while one is shown.
+// full screen (its menu bar shrunk away) leaves it while one is shown. A
+// gesture's field holds the pen's capture until its pen-up ends, after the
+// sheet: let go of it, or the sheet's first tap goes to the field behind.
 template <typename F>
 void AroundSheet(bool hideMenuBars, HWND fullScreenWindow, F show) {
+  if (GetCapture()) ReleaseCapture();
   const bool leave = hideMenuBars && fullScreenWindow && IsMenuBarHidden(fullScreenWindow);
   if (leave) SetFullScreenMode(fullScreenWindow, false);
   show();

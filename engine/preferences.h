@@ -181,6 +181,18 @@ enum : int32_t {
   kPrefPopupInputLine = 162,  // the pop-up has a line to search other words in
 };
 
+// Preference ids of the character information sheet.
+enum : int32_t {
+  kPrefCharInfoPage = 70,     // the page in front last: 0 details, 1 stroke order, 2 compounds
+  kPrefDetailsView = 71,      // 0 the three chosen details, 1 all of them
+  kPrefStrokeOutline = 73,    // outline the strokes not drawn yet
+  kPrefStrokeFade = 74,       // later strokes lighter
+  kPrefDetailLevel = 75,      // the highest field level listed: 2, or 5 with "Rare"
+  // Preference array 1: the reference field shown in each of the three
+  // detail slots.
+  kPrefArrayDetailFields = 1,
+};
+
 // Preference ids of the system-wide lookup.
 enum : int32_t {
   kPrefTrayIcon = 219,  // its icon in the shell's tray while the program runs
@@ -190,7 +202,7 @@ enum : int32_t {
 // window layouts, the full-screen views and the notices.
 enum : int32_t {
   kPrefCompactKeyboardKind = 9,   // 0 letters, 1 pinyin with tones, 2 zhuyin
-  kPrefStrokeSpeed = 72,          // stroke animation: 1 fast, 3 slow, else medium
+  kPrefStrokeSpeed = 72,          // stroke animation: 1 slow, 3 fast, else medium
   kPrefToastSize = 95,            // font size of ShowToastText
   kPrefTestBottomMirrored = 158,  // low byte: the test window's bottom row is mirrored
   kPrefLandscapeInput = 159,      // the landscape input layout is wanted

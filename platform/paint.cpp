@@ -49,10 +49,12 @@ void InvalidateLocked(Window* w, const RECT* rect, bool erase) {
   w->erase = w->erase || erase;
   if (w->queue) WakeQueue(w->queue);
   // The parent's painting covers its children there: they repaint after it.
+  // The update area is one box, so a child inside it but outside `r` (two
+  // far apart places invalidated in a row) is covered too.
   for (HWND k : w->children) {
     Window* c = Find(k);
     if (!c || !(c->style & WS_VISIBLE)) continue;
-    RECT over = Intersect(r, c->rect);
+    RECT over = Intersect(w->update, c->rect);
     if (RectEmpty(over)) continue;
     c->ncDirty = true;
     RECT in = NonClientInsets(c);

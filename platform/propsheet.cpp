@@ -156,6 +156,14 @@ INT_PTR SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (s && s->tab) Layout(hwnd, s);
       return TRUE;
+    case WM_SETTINGCHANGE: {
+      // The screen turned or changed size: the sheet fills the new work
+      // area (WM_SIZE lays it out again).
+      RECT work;
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      MoveWindow(hwnd, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+      return FALSE;
+    }
     case WM_ACTIVATE:
       if (s && s->current >= 0 && s->windows[static_cast<size_t>(s->current)])
         SendMessageW(s->windows[static_cast<size_t>(s->current)], WM_ACTIVATE, wParam, lParam);

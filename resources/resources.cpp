@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 #include "resources/bitmap_data.h"
+#include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
 #include "resources/flash_dialogs.h"
 #include "resources/menus.h"
@@ -28,6 +29,7 @@ void RegisterSorviResources() {
   RegisterMenuResources();
   RegisterPopupDialogTemplates();
   RegisterInputDialogs();
+  RegisterCharInfoDialogs();
   RegisterReaderDialogs();
   RegisterFlashcardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())

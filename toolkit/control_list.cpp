@@ -451,7 +451,11 @@ LRESULT HandleList(HWND hwnd, ListState* s, UINT msg, WPARAM wParam, LPARAM lPar
     case kListSetInfo: {
       uint32_t value = static_cast<uint32_t>(lParam);
       if (wParam == 1) SetListState(s, value, kListNone, kListNone);
-      if (wParam == 2) SetListState(s, kListNone, value, kListNone);
+      // kListNone as the selection clears it: an owner empties a list's
+      // selection this way.
+      if (wParam == 2 && value == kListNone) s->selection = kListNone;
+      else if (wParam == 2)
+        SetListState(s, kListNone, value, kListNone);
       if (wParam == 3) SetListState(s, kListNone, kListNone, value);
       UpdateListScrollBar(s);
       return 1;

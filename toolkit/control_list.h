@@ -26,7 +26,7 @@ inline constexpr uint16_t kListFontSizeDefault = 14;
 
 // Messages (wParam / lParam as the window procedure documents).
 inline constexpr UINT kListGetInfo = 0x8211;  // wParam 1 count, 2 selection, 3 top, 4 rows
-inline constexpr UINT kListSetInfo = 0x8212;  // wParam 1 count, 2 selection, 3 top; lParam the value
+inline constexpr UINT kListSetInfo = 0x8212;  // wParam 1 count, 2 selection (kListNone: none), 3 top; lParam the value
 inline constexpr UINT kListSetFont = 0x8213;  // wParam slot, lParam size
 inline constexpr UINT kListSelectUp = 0x8214;
 inline constexpr UINT kListSelectDown = 0x8215;

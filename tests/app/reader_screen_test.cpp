@@ -1,15 +1,20 @@
 // The reader window in use, headless on the virtual clock: taps that look
 // words up, the popup, the keys and the page buttons, the splitter, the
 // sections of a document of the data files, the card and bookmark buttons,
+// the character information of a character held in the definition,
 // closing and coming back, and Jump To.
 #include <gtest/gtest.h>
 
+#include "app/char_info_state.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_layout.h"
 #include "app/reader_popup.h"
 #include "flash/card_assignments.h"
 #include "flash/categories.h"
 #include "platform/controls.h"
+#include "platform/dialog_automation.h"
+#include "platform/menu_automation.h"
+#include "platform/propsheet.h"
 #include "tests/app/reader_screen_fixture.h"
 #include "toolkit/draw_context.h"
 #include "toolkit/ui_notice.h"
@@ -135,6 +140,39 @@ TEST_F(ReaderScreenTest, ThePopupTakesTheWordAndDefinitionAndClosesByEachWay) {
     EXPECT_EQ(ReaderState.popupOpen, 0);
     EXPECT_EQ(GetFocus(), reader()) << "the keys go back to the reader";
   }
+}
+
+// "Char Info" from the word menu of a hold in the definition: the sheet of
+// the character held, over the reader, so without "Go to word" (it would
+// change the main window behind the reader).
+TEST_F(ReaderScreenTest, CharInfoHeldInTheDefinitionOpensWithoutGoToWord) {
+  ASSERT_NE(OpenText(readerwin::Lines(30)), nullptr);
+  TapPage(kZhong);
+  const std::u16string definition = Text(kReaderDefinitionField);
+  const size_t at = definition.find(u'国');
+  ASSERT_NE(at, std::u16string::npos) << "the definition shows 中国";
+  SetPref(kPrefDoubleTapAction, 3);  // a hold opens the word menu
+  SetPref(kPrefCharInfoPage, 2);
+  AutoMenuClearHistory();
+  AutoMenuScriptChooseText(u"Char Info");
+  bool shown = false;
+  const int hook = AutoHookDialog(-3, [&](HWND sheet) {
+    shown = true;
+    Pump();
+    EXPECT_EQ(CharInfoChar, u'国');
+    EXPECT_EQ(CharInfoGoToFlag, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, kPopupWordButton)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, kGoToWordButton)));
+    PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  ASSERT_TRUE(ProbeHoldFieldChar(Item(kReaderDefinitionField), static_cast<uint32_t>(at)));
+  Pump();
+  AutoUnhookDialog(hook);
+  EXPECT_EQ(AutoMenuHistory().size(), 1u);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(IsWindow(reader())) << "the reader stays open under the sheet";
 }
 
 TEST_F(ReaderScreenTest, ArrowsAndEnterMoveTheCursorAndLookUp) {

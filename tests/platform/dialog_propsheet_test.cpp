@@ -214,6 +214,34 @@ TEST_F(PropSheetTest, TitleInTheTaskBarOkAsItsDoneButtonPagesFromTheTop) {
   EXPECT_EQ(Of(1), (std::vector<int>{kKill, kApply, kInactive, kDestroy}));
 }
 
+// A screen turned while the sheet is open: the sheet fills the new work
+// area, its tab strip and page inside it.
+TEST_F(PropSheetTest, TheSheetFollowsTheScreenWhenItTurns) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  int hook = AutoHookDialog(-3, [&](HWND s) {
+    ASSERT_TRUE(ResizeScreen(height, width));
+    PumpPendingMessages();
+    RECT work, sr, tr, pr;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.right - work.left, height);
+    GetWindowRect(s, &sr);
+    EXPECT_EQ(sr.left, work.left);
+    EXPECT_EQ(sr.top, work.top);
+    EXPECT_EQ(sr.right, work.right);
+    EXPECT_EQ(sr.bottom, work.bottom);
+    GetWindowRect(GetDlgItem(s, PSH_TABCONTROL_ID), &tr);
+    GetWindowRect(AutoGetPropertySheetPage(s, 1), &pr);
+    EXPECT_EQ(tr.bottom, sr.bottom);
+    EXPECT_LE(pr.bottom, tr.top);
+    EXPECT_LE(pr.right, sr.right);
+    ResizeScreen(width, height);
+    SendMessageW(s, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  });
+  PropertySheetW(&header_);
+  AutoUnhookDialog(hook);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+}
+
 TEST_F(PropSheetTest, VetoesKeepThePageAndCancelResets) {
   header_.nStartPage = 0;
   int hook = AutoHookDialog(-3, [&](HWND s) {

@@ -94,6 +94,29 @@ TEST_F(PaintTest, ChildrenRepaintAfterTheirParentAndClipToThemselves) {
   EXPECT_EQ(AutoGetPixel(top, 60, 60), kBlue);
 }
 
+// Two places far apart invalidated in a row make one update box, which the
+// parent paints whole: a child between them, in neither place, repaints too
+// (a page hiding controls at two of its corners kept the ones in between).
+TEST_F(PaintTest, AChildInsideTheUnitedUpdateBoxRepaintsAfterItsParent) {
+  HWND top = Top(0, 52, 200, 200);
+  HWND first = Child(top, 1, 0, 0, 20, 20);
+  HWND middle = Child(top, 2, 80, 80, 20, 20);
+  HWND last = Child(top, 3, 150, 150, 20, 20);
+  Painter painter;
+  painter.colours = {{top, RGB(0, 0, 255)}, {middle, RGB(0, 255, 0)}};
+  TheHook() = std::ref(painter);
+  InvalidateRect(top, nullptr, TRUE);
+  PumpPendingMessages();
+  ASSERT_EQ(AutoGetPixel(top, 90, 90), kGreen);
+  painter.order.clear();
+  ShowWindow(first, SW_HIDE);
+  ShowWindow(last, SW_HIDE);
+  PumpPendingMessages();
+  EXPECT_EQ(painter.order, (std::vector<HWND>{top, middle}));
+  EXPECT_EQ(AutoGetPixel(top, 90, 90), kGreen);
+  EXPECT_EQ(AutoGetPixel(top, 10, 10), kBlue);
+}
+
 // A child that paints, or draws through its own DC, under a sibling above it
 // (a list dropped over a pane) does not show through it: the sibling above
 // paints again over the place. Its own parent's sibling above covers it too.

@@ -247,7 +247,7 @@ TEST_F(ListTest, SelectionMessages) {
       {5, kListNone, kListSelectUp, 0, 0, 4, "up with no selection selects the last item"},
       {5, kListNone, kListSelectDown, 0, 0, kListNone, "down with no selection does nothing"},
       {3, 0, kListSetInfo, 2, 7, 2, "a selection past the count stores count - 1"},
-      {3, 1, kListSetInfo, 2, static_cast<LPARAM>(kListNone), 1, "none as a value leaves it"},
+      {3, 1, kListSetInfo, 2, static_cast<LPARAM>(kListNone), kListNone, "none as the selection clears it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
