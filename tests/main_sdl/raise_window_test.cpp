@@ -26,6 +26,7 @@ namespace {
 
 using shellcmd::Capture;
 using shellcmd::OnPath;
+using shellcmd::VisibleWindowNamed;
 
 using Clock = std::chrono::steady_clock;
 
@@ -78,7 +79,7 @@ class RaiseWindowTest : public mainfix::MainWindowTest {
 TEST_F(RaiseWindowTest, ASecondStartBringsTheCoveredWindowForwardWithTheFocus) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
-  const std::string id = FirstLine(Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$'"));
+  const std::string id = VisibleWindowNamed("^Sorvi$", 30);
   ASSERT_FALSE(id.empty()) << "no X window named Sorvi";
   int wx = -1, wy = -1, ww = 0, wh = 0;
   std::istringstream geometry(Capture("timeout 20 xdotool getwindowgeometry --shell " + id));
@@ -98,7 +99,7 @@ TEST_F(RaiseWindowTest, ASecondStartBringsTheCoveredWindowForwardWithTheFocus) {
                                             std::to_string(wh) + " xc:red > /dev/null 2>&1 & echo $!"));
   ASSERT_FALSE(pid.empty());
   coverPid_ = std::stol(pid);
-  const std::string cover = FirstLine(Capture("timeout 30 xdotool search --sync --onlyvisible --name '^SorviCover$'"));
+  const std::string cover = VisibleWindowNamed("^SorviCover$", 30);
   ASSERT_FALSE(cover.empty()) << "the covering window did not appear";
   std::system(("xdotool windowfocus " + cover + " > /dev/null 2>&1").c_str());
   // The cover is mapped; its picture follows when that program draws it.
