@@ -11,7 +11,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev zlib1g-dev libexpat1-dev libfreetype-dev \
 	libvorbisidec-dev libogg-dev libsdl2-dev libpng-dev \
-	clang libclang-rt-14-dev lld xvfb xauth espeak-ng vorbis-tools fonts-dejavu-core fonts-dejavu-extra fonts-wqy-zenhei xdotool imagemagick
+	clang libclang-rt-14-dev lld xvfb xauth espeak-ng vorbis-tools fonts-dejavu-core fonts-dejavu-extra fonts-wqy-zenhei xdotool imagemagick xclip
 
 # ccache hits across checkouts in other folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
@@ -62,17 +62,19 @@ fuzz: deps
 
 test: test-fast test-asan fuzz
 
-# `make run` builds only what it starts: the program and the recogniser (the
-# data tools come with `data` when the device folder lacks its files); the
-# test suites wait for `make test`. The recogniser goes where the program
-# looks for it on a device.
-RUN_TARGETS := sorvi Quillet
+# `make run` builds only what it starts: the program, the recogniser and the
+# launcher (the data tools come with `data` when the device folder lacks its
+# files); the test suites wait for `make test`. The recogniser goes where the
+# program looks for it on a device, and the program itself (a link to the
+# build's) where the launcher starts it.
+RUN_TARGETS := sorvi Quillet lauvo
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@mkdir -p "$(SORVI_ROOT)/Program Files/Sorvi" && \
-	  cp -f $(BUILD)/recognizer/Quillet.dll "$(SORVI_ROOT)/Program Files/Sorvi/Quillet.dll"
+	  cp -f $(BUILD)/recognizer/Quillet.dll "$(SORVI_ROOT)/Program Files/Sorvi/Quillet.dll" && \
+	  ln -sfn "$(abspath $(BUILD))/app/sorvi" "$(SORVI_ROOT)/Program Files/Sorvi/Sorvi.exe"
 	exec $(BUILD)/app/sorvi
 
 clean:
@@ -116,7 +118,7 @@ run: $(if $(DATA_MISSING),data)
 # table in turn.
 BENCH_BUILD ?= build-bench
 BENCH_DICT  ?= s2cedict.pdb
-BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search
+BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window
 
 .PHONY: bench
 
@@ -136,6 +138,8 @@ bench: deps $(if $(DATA_MISSING),data)
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/audio/bench_audio
 	$(BENCH_BUILD)/bench/flash_batch/bench_flash_batch
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/main_search/bench_main_search
+	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/popup/bench_popup
+	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/reader_window/bench_reader_window
 
 # The converter (`make mendrel`): builds mendrel and starts it in a window
 # over the device root. `sorvi-firstgen sample DIR` (build/tools/firstgen)

@@ -1,6 +1,31 @@
 #include "app/app_seams.h"
 
+#include "app/entry_editor.h"
+#include "app/input_sheet.h"
+#include "app/popup_definition.h"
+#include "app/reader_start_dialog.h"
+#include "app/reader_window.h"
+#include "app/zuzezur_avizod.h"
+
+namespace {
+
+void OpenInputSheetFor(HWND owner, HWND target) {
+  InputTargetField = target;
+  OpenInputSheet(owner);
+}
+
+void RunAddEditEntryDialog(HWND owner) { OpenAddEditEntryDialog(owner); }
+
+}  // namespace
+
 // Each screen sets its own entries as it lands.
 void FillAppSeams(MainSeams* seams) {
-  (void)seams;
+  seams->showPopupDefinition = ShowPopupDefinition;
+  seams->openInputSheet = OpenInputSheetFor;
+  seams->openAddEditEntryDialog = RunAddEditEntryDialog;
+  seams->openReaderStartDialog = OpenReaderStartDialog;
+  seams->openReaderOnText = OpenReaderOnText;
+  seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };
+  seams->addTrayIcon = [](HWND) { AddZuzezurAvizodNotification(); };
+  seams->removeTrayIcon = [](HWND) { RemoveZuzezurAvizodNotification(); };
 }

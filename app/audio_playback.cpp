@@ -389,14 +389,27 @@ void ShowAudioError(HWND owner, int code) {
               MB_ICONHAND | MB_TOPMOST);
 }
 
+namespace {
+
+int FetchSessionClips(void* session, MemHandle* const* clips, uint32_t* lengths, uint16_t* rate) {
+  return GetLookupEntryAudio(static_cast<LookupSession*>(session), clips, lengths, rate);
+}
+
+}  // namespace
+
 void PlayEntryAudio(HWND owner, int level) {
   AppContext* app = AppContextPointer;
-  if (!app) return;
+  PlayEntryAudioFrom(owner, level, FetchSessionClips, app ? app->lookupSession : nullptr);
+}
+
+void PlayEntryAudioFrom(HWND owner, int level, EntryAudioFetch fetch, void* source) {
+  AppContext* app = AppContextPointer;
+  if (!app || !fetch) return;
   if (level >= 0 && level <= 9 && app->engine) SetPref(app->engine, kPrefAudioVolume, level + 1);
   if (!StopAudio()) return;
   uint32_t lengths[kAudioMaxClips] = {};
   uint16_t sampleRate = 0;
-  const int code = GetLookupEntryAudio(app->lookupSession, app->clipBuffers, lengths, &sampleRate);
+  const int code = fetch(source, app->clipBuffers, lengths, &sampleRate);
   if (code != 0) {
     ShowAudioError(owner, code);
     return;

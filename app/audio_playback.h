@@ -98,3 +98,9 @@ void ShowAudioError(HWND owner, int code);
 // current entry's clips into the clip buffers and plays them, or shows the
 // lookup's error over `owner`.
 void PlayEntryAudio(HWND owner, int level);
+// Fills the clip buffers with the clips of the entry a screen shows, as
+// GetLookupEntryAudio does for the main session: 0, or a lookup code.
+using EntryAudioFetch = int (*)(void* source, MemHandle* const* clips, uint32_t* lengths, uint16_t* sampleRate);
+// PlayEntryAudio over the entry of another lookup (the pop-up's, the
+// reader's): the clips come from `fetch` with `source`.
+void PlayEntryAudioFrom(HWND owner, int level, EntryAudioFetch fetch, void* source);

@@ -549,6 +549,20 @@ int HoldMenuArgument(const HoldMenuItems& items, int index) {
   return index < items.valueCount ? items.values[index] : -1;
 }
 
+int TrackHoldMenu(HWND owner, HWND button, HMENU menu) {
+  if (!menu) return -1;
+  UINT chosen = 0;
+  if (GetMenuItemCount(menu) > 0) {
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    TPMPARAMS params{sizeof(TPMPARAMS), rect};
+    chosen =
+        static_cast<UINT>(TrackPopupMenuEx(menu, TPM_VERTICAL | TPM_RETURNCMD, rect.left, rect.bottom, owner, &params));
+  }
+  DestroyMenu(menu);
+  return chosen >= kMenuFirstItemId ? static_cast<int>(chosen - kMenuFirstItemId) : -1;
+}
+
 LRESULT HandleMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   const UINT id = LOWORD(wParam);

@@ -106,6 +106,10 @@ struct HoldMenuItems {
 void BuildActionHoldMenu(int action, HoldMenuItems* items);
 // The argument the action runs with after item `index` was chosen.
 int HoldMenuArgument(const HoldMenuItems& items, int index);
+// Tracks a button's hold menu at the button's rectangle for `owner` and
+// destroys it: the index of the item chosen, -1 when none was (or the menu
+// was empty).
+int TrackHoldMenu(HWND owner, HWND button, HMENU menu);
 
 // ---- Pieces the gestures share ----
 // Shows the first Chinese character (U+3400..U+FAFF) of the field's

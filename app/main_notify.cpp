@@ -46,7 +46,6 @@ constexpr uint32_t kDefinitionBlockBytes = 256;
 constexpr uint32_t kToastMs = 500;
 constexpr int kToastSize = 32;
 constexpr int kShortNameChars = 40;
-constexpr UINT kHoldMenuFlags = TPM_VERTICAL | TPM_RETURNCMD;
 // Card results: kind 6 asks whether to add a duplicate anyway (1) or to the
 // existing card (2).
 constexpr uint32_t kCardDuplicateAsked = 6;
@@ -428,18 +427,8 @@ void ShowToolButtonMenu(HWND window, HWND button, int id) {
   if (modeButton) AppendInputModeItems(menu);
   else
     BuildActionHoldMenu(action, &items);
-  if (GetMenuItemCount(menu) <= 0) {
-    DestroyMenu(menu);
-    return;
-  }
-  RECT rect{};
-  GetWindowRect(button, &rect);
-  TPMPARAMS params{sizeof(TPMPARAMS), rect};
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenuEx(menu, kHoldMenuFlags, rect.left, rect.bottom, window, &params));
-  DestroyMenu(menu);
-  if (chosen < kMenuFirstItemId) return;
-  const int index = static_cast<int>(chosen - kMenuFirstItemId);
+  const int index = TrackHoldMenu(window, button, menu);
+  if (index < 0) return;
   if (modeButton) {
     SetPref(Engine(), kPrefInputKind, index <= 1 ? 0 : index - 1);
     if (index <= 1) SetLayoutSetting10(Engine(), index);

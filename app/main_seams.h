@@ -40,10 +40,11 @@ struct MainSeams {
   void (*openReaderStartDialog)(HWND owner);
   // The flashcard system. Filled by the flashcard screens.
   void (*openFlashcards)(HWND owner);
-  // Appends the categories below `parent` to `menu` with ids from `firstId`,
-  // writing each item's category into `values` (at most `maxValues`); the
-  // number of items. Filled by the flashcard category lists.
-  int (*appendCategoryMenuItems)(HMENU menu, UINT firstId, int32_t parent, int32_t* values, int maxValues);
+  // Appends "Uncategorized" and the flashcard categories to `menu` with ids
+  // from `firstId`, the item of `category` checked, writing each item's
+  // category into `values` (at most `maxValues` items); the number of
+  // items. Filled by the flashcard screens.
+  int (*appendCategoryMenuItems)(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);
   // The system-wide lookup of the text selected in the program in front;
   // nonzero when it showed something. Filled by the system-wide lookup,
   // which also fills the tray icon's pair.

@@ -11,6 +11,8 @@
 
 #include "platform/types.h"
 
+struct LookupButtonInfo;
+
 // The action bound to a tool button; 0 for other ids or none bound.
 int ToolActionOfButton(int id);
 // A tool button's tap: a bound action runs with `argument`; the input
@@ -22,6 +24,9 @@ void RefreshToolBar();
 // The button bound to action 2 shows the current dictionary's three-letter
 // name (navigation state 3) in its colours.
 void RefreshDictButtonLabel();
+// A dictionary's three-letter name in its colours on a tap-and-hold button,
+// with or without its hold; the pop-up definition's dictionary button too.
+void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold);
 // Image index of an action's button (the session's navigation state for the
 // actions that follow it); -1 for none and for unbound or unknown actions.
 // The images come from the action table (app/main_actions.h) and the icon

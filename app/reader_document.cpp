@@ -254,6 +254,9 @@ int AddCard(ReaderDocument* d, int command, int32_t category) {
     code = kCardReportNotAllowed;
   } else {
     CardEditRecord record{};
+    // No score row: a zero would name scorefile 0, which the store lacks,
+    // and the save would fail.
+    record.scorefile = -1;
     record.categories = &category;
     record.categoryCount = 1;
     record.linked = 1;
@@ -786,13 +789,13 @@ int ReaderWordCommand(ReaderDocument* d, int command, int32_t category) {
   }
 }
 
-int CollectReaderAudioClips(ReaderDocument* d, MemHandle* const* clips, uint32_t* sizes) {
+int CollectReaderAudioClips(ReaderDocument* d, MemHandle* const* clips, uint32_t* sizes, uint16_t* kind) {
   if (d->currentSlot == kNoDictSlot) return 1;
   d->audioSetChoice = static_cast<uint32_t>(ApplyAudioFileSetPref(d->engine, static_cast<int>(d->audioSetChoice)));
   const uint16_t slot = static_cast<uint16_t>(d->currentSlot);
   int result = CollectEntryAudioClips(d->engine, static_cast<int>(d->audioSetChoice), slot, d->currentEntry, clips,
-                                      sizes, nullptr);
+                                      sizes, kind);
   if (result == kAudioNoGroup)
-    result = CollectEntryAudioClips(d->engine, d->audioSetChoice ? 0 : 1, slot, d->currentEntry, clips, sizes, nullptr);
+    result = CollectEntryAudioClips(d->engine, d->audioSetChoice ? 0 : 1, slot, d->currentEntry, clips, sizes, kind);
   return result;
 }

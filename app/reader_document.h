@@ -235,5 +235,8 @@ int ReaderWordCommand(ReaderDocument* document, int command, int32_t category);
 // The current word again in the dictionary of `slot` alone.
 int RelookupInDictionary(ReaderDocument* document, uint16_t slot);
 // The current entry's clips (CollectEntryAudioClips with the document's file
-// set, the other set when the first has no data).
-int CollectReaderAudioClips(ReaderDocument* document, MemHandle* const* clips, uint32_t* sizes);
+// set, the other set when the first has no data); `kind` (optional) gets the
+// clip group's kind, the sample rate the clips play at. 1 without a current
+// entry.
+int CollectReaderAudioClips(ReaderDocument* document, MemHandle* const* clips, uint32_t* sizes,
+                            uint16_t* kind = nullptr);

@@ -280,6 +280,10 @@ void LinkLookupClearDictChosen(LinkLookup* lookup) {
   if (lookup) lookup->dictChosen = 0;
 }
 
+void LinkLookupClearAudioSet(LinkLookup* lookup) {
+  if (lookup) lookup->audioSet = 0;
+}
+
 int LinkLookupGetPosition(const LinkLookup* lookup, uint32_t* row, uint32_t* count) {
   if (!lookup) return 0;
   const uint32_t n = GetResultListCount(lookup->results);

@@ -80,6 +80,8 @@ int LinkLookupCommand(LinkLookup* lookup, uint32_t command, int32_t argument);
 int LinkLookupGetEntry(const LinkLookup* lookup, uint16_t* slot, uint32_t* entry);
 uint32_t LinkLookupGetDictLanguage(const LinkLookup* lookup);
 void LinkLookupClearDictChosen(LinkLookup* lookup);
+// The next playback starts again from the first audio file set.
+void LinkLookupClearAudioSet(LinkLookup* lookup);
 int LinkLookupGetPosition(const LinkLookup* lookup, uint32_t* row, uint32_t* count);
 int LinkLookupGetDictInfo(const LinkLookup* lookup, LookupButtonInfo* info);
 

@@ -137,7 +137,9 @@ enum : int32_t {
   kPrefRadicalStrokes = 29,  // that radical's extra byte (its stroke count)
   kPrefWritingBoxOption = 36,  // the embedded writing box's option (button 1035)
   kPrefListOwnSizeOn = 53,     // the results list uses its own size (97), not 93
-  kPrefInputKindWide = 56,     // input mode in landscape: 0 handwriting, 1 radical, 2 keyboard
+  // Input mode in landscape: 0 handwriting, 1 radical, 2 keyboard; also the
+  // Input sheet's page in front, which the sheet opens on next time.
+  kPrefInputKindWide = 56,
   kPrefRadicalCharsetFilter = 66,
   kPrefClipboardSum = 84,      // SumWideChars of the clipboard text taken last
   kPrefListFontSize = 93,      // the results list's font size
@@ -174,6 +176,16 @@ enum : int32_t {
   kPrefArrayActionKeys = 6,
 };
 
+// Preference ids of the pop-up definition.
+enum : int32_t {
+  kPrefPopupInputLine = 162,  // the pop-up has a line to search other words in
+};
+
+// Preference ids of the system-wide lookup.
+enum : int32_t {
+  kPrefTrayIcon = 219,  // its icon in the shell's tray while the program runs
+};
+
 // Preference ids of the toolkit: the soft keyboards, the stroke box, the
 // window layouts, the full-screen views and the notices.
 enum : int32_t {
@@ -194,6 +206,15 @@ enum : int32_t {
   kPrefArraySecondRow = 3,
   kPrefArrayFirstRowWide = 4,
   kPrefArraySecondRowWide = 5,
+};
+
+// Preference ids of the flashcard screens.
+enum : int32_t {
+  kPrefAskBeforeCardDelete = 206,  // the test window asks before deleting a card
+  kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
+  // Preference array 7: (virtual key, key action 1-25) pairs of the test
+  // window.
+  kPrefArrayTestKeys = 7,
 };
 
 // Null when the heap is exhausted.
@@ -233,4 +254,17 @@ void SetPrefString(DictEngine* engine, int32_t id, const WCHAR* text);
 enum : int32_t {
   // The radical page also lists characters that no dictionary in use has.
   kPrefRadicalsOutsideDicts = 62,
+};
+
+// Preference ids of the Input sheet (its page in front is kPrefInputKindWide;
+// left-handed is kPrefMirrorInputSection).
+enum : int32_t {
+  kPrefSheetKeyboard = 57,       // 0 English, 1 Pinyin, 2 Zhuyin, 3 German, 4 French
+  kPrefSheetRadicalChar = 58,    // the radical chosen on the sheet's radical page
+  kPrefSheetRadicalNumber = 59,  // and its number
+  kPrefRecognizeSimplified = 63,
+  kPrefRecognizeTraditional = 64,
+  kPrefRecognizeRare = 65,
+  kPrefSheetInkSmoothing = 148,  // handed to the sheet's writing box
+  kPrefClassicInputSheet = 152,  // the 1.0-style pages
 };

@@ -77,14 +77,16 @@ enum : int32_t {
   kEventClearSketch = 13,
   kEventStrokes = 14,
   kEventStrokeMarks = 15,
+  kEventStrokeButtons = 16,  // the stroke box's buttons: 1 drawing, 2 checked, 3 browsing
   kEventChoices = 17,
   kEventChoiceMarks = 18,
+  kEventChoiceOption = 19,  // handed to the choices control with word 17
   kEventSelectors = 21,
   kEventSelectorTexts = 22,
   kEventSelectorMarks = 23,
   kEventEnded = 24,
   kEventShowStatistics = 25,
-  kEventNoHub = 26,
+  kEventNoHub = 26,  // the session was saved
   kEventCardInfo = 27,
   kEventPlayAudio = 28,
   kEventStopAudio = 29,
@@ -115,7 +117,7 @@ enum : int32_t {
   kCmdRemoveCard = 22,
   kCmdCategory = 23,
   kCmdReplaySound = 24,
-  kCmdRedraw = 25,
+  kCmdCardInfo = 25,  // redraws and asks for the card information sheet
   kCmdScoreChange = 26,
   kCmdDrawBoxHeight = 27,
   kCmdEnd = 28,
@@ -262,6 +264,9 @@ struct FlashSession {
   uint8_t retestAnnounced;  // the window was told once that a re-test begins
   uint8_t dueNoticeGiven;   // the due cards ran out (asked once per session)
   uint8_t resumed;          // rebuilt from the saved-session file
+  uint8_t eventDepth;       // events being handled by the owner now
+  uint8_t endPending;       // command 28 came from inside an event
+  int32_t endArgument;      // its argument
   int32_t savePromptType;
   int32_t revealSeparately;
   int32_t scoreImmediately;

@@ -35,17 +35,79 @@
 
 namespace {
 
-void Notify(FlashSession* s, std::initializer_list<int32_t> words) {
-  if (!s->onEvent) return;
+// Hands the event to the owner. The owner may end the session from inside
+// (command 28 while it answers a question); that end waits until the
+// callback has returned and runs then. False when it ran: the session may
+// be freed, and the caller must not use it any more.
+bool Emit(FlashSession* s, const SessionEventRecord& e) {
+  if (!s->onEvent) return true;
+  ++s->eventDepth;
+  s->onEvent(&e, s->userData, 1);
+  --s->eventDepth;
+  if (!s->endPending || s->eventDepth != 0) return true;
+  s->endPending = 0;
+  ProcessSessionCommand(s, kCmdEnd, s->endArgument);
+  return false;
+}
+
+bool Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   SessionEventRecord e{};
   e.session = s;
   for (int32_t w : words)
     if (w > 0 && w < kSessionEventWords) e.words[w] = 1;
-  s->onEvent(&e, s->userData, 1);
+  return Emit(s, e);
 }
 
 void Redraw(FlashSession* s) {
   Notify(s, {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
+}
+
+// The stroke box's buttons by state: drawing the strokes, replaying them
+// once checked, replaying only while browsing.
+enum : int32_t { kStrokeButtonsDrawing = 1, kStrokeButtonsChecked = 2, kStrokeButtonsBrowsing = 3 };
+int32_t StrokeButtonMode(const FlashSession* s) {
+  if (s->state == kSessionBrowsing) return kStrokeButtonsBrowsing;
+  if (s->state == kSessionAfterCorrect || s->state == kSessionAfterIncorrect) return kStrokeButtonsChecked;
+  return kStrokeButtonsDrawing;
+}
+
+// The words of a card coming into view: a Stroke Order card's strokes and
+// buttons, and the selectors of an answer entered in them.
+void AddShownCardWords(const FlashSession* s, SessionEventRecord* e) {
+  if (s->testType == kTestStrokeOrder) {
+    e->words[kEventStrokes] = 1;
+    e->words[kEventStrokeButtons] = StrokeButtonMode(s);
+  }
+  switch (GetSessionInputMode(s)) {
+    case kInputCharacters:
+    case kInputSyllables:
+    case kInputTones:
+    case kInputSyllablesNoKeyboard:
+      e->words[kEventSelectors] = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+// A browsing step: another card (or the live one again) comes into view.
+// Its stroke marks follow the load when the live card was already checked.
+void RedrawBrowsed(FlashSession* s) {
+  SessionEventRecord e{};
+  e.session = s;
+  for (int32_t w : {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition})
+    e.words[w] = 1;
+  if (s->testType == kTestStrokeOrder) {
+    e.words[kEventStrokes] = 1;
+    e.words[kEventStrokeButtons] = StrokeButtonMode(s);
+  }
+  if (!Emit(s, e)) return;
+  if (s->testType == kTestStrokeOrder && StrokeButtonMode(s) == kStrokeButtonsChecked) {
+    SessionEventRecord marks{};
+    marks.session = s;
+    marks.words[kEventStrokeMarks] = s->state == kSessionAfterCorrect ? kMarkColourRight : kMarkColourWrong;
+    Emit(s, marks);
+  }
 }
 
 bool IsLive(const FlashSession* s) { return s->state != kSessionBrowsing; }
@@ -161,7 +223,10 @@ bool Advance(FlashSession* s, int endFlag) {
   if (card >= 0 && s->method == kSelectRepetitionSpaced && position >= s->dueCount && !s->dueNoticeGiven &&
       !s->retestPass) {
     s->dueNoticeGiven = 1;
-    Notify(s, {kEventOutOfDue});
+    // The last card is answered and scored: an end asked for now has no
+    // answer of it left to score.
+    s->currentCard = -1;
+    if (!Notify(s, {kEventOutOfDue})) return false;
   }
   if (card < 0) {
     const bool anyShown = s->orderCount > 0;
@@ -171,7 +236,8 @@ bool Advance(FlashSession* s, int endFlag) {
     }
     if (!s->retestAnnounced) {
       s->retestAnnounced = 1;
-      Notify(s, {kEventRetest});
+      s->currentCard = -1;
+      if (!Notify(s, {kEventRetest})) return false;
     }
     return Advance(s, 0);
   }
@@ -187,9 +253,13 @@ bool Advance(FlashSession* s, int endFlag) {
   s->markCount = 0;
   std::memset(s->marks, 0, sizeof s->marks);
   if (s->testType == kTestMultipleChoice) PickChoiceDistractors(s, card, 0);
-  Notify(s, {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
-             kEventDefinition, kEventClearSketch});
-  return true;
+  SessionEventRecord e{};
+  e.session = s;
+  for (int32_t w : {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
+                    kEventDefinition, kEventClearSketch})
+    e.words[w] = 1;
+  AddShownCardWords(s, &e);
+  return Emit(s, e);
 }
 
 // Scores the shown card and moves on; false when the session ended.
@@ -339,11 +409,12 @@ void NotifyAnswerResult(FlashSession* s, bool right, int32_t marksWord) {
   for (int32_t w : {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition})
     e.words[w] = 1;
   if (marksWord > 0) e.words[marksWord] = right ? kMarkColourRight : kMarkColourWrong;
+  if (s->testType == kTestStrokeOrder) e.words[kEventStrokeButtons] = kStrokeButtonsChecked;
   if (s->display.audioAutoReveal) {
     e.words[kEventPlayAudio] = 1;
     ++s->replaysUsed;
   }
-  if (s->onEvent) s->onEvent(&e, s->userData, 1);
+  Emit(s, e);
 }
 
 // Stroke Order: the user's stroke item numbers, item i right when it is
@@ -480,7 +551,7 @@ bool DropShownCard(FlashSession* s, bool deleteCard) {
       s->state = s->savedState;
       s->browsePosition = -1;
     }
-    Redraw(s);
+    RedrawBrowsed(s);
     return true;
   }
   s->currentCard = -1;
@@ -637,6 +708,9 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
     e.words[kEventEnded] = 1;
     e.words[kEventShowStatistics] = statistics ? 1 : 0;
     e.words[kEventNoCards] = noneShown ? 1 : 0;
+    e.words[kEventNoHub] = saveFlag && result == 0 ? 1 : 0;
+    // An end asked for from inside this last event has nothing left to end.
+    ++s->eventDepth;
     s->onEvent(&e, s->userData, 1);
   }
   FreeFlashSession(s);
@@ -690,7 +764,7 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
         command = kCmdDeleteCard;
         break;
       case 18:
-        command = kCmdRedraw;
+        command = kCmdCardInfo;
         break;
       case 19:
         command = kCmdScoreChange;
@@ -771,7 +845,7 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       } else {
         return 1;
       }
-      Redraw(s);
+      RedrawBrowsed(s);
       return 0;
     case kCmdForward:
       if (s->state != kSessionBrowsing) return 0;
@@ -781,13 +855,13 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
         s->state = s->savedState;
         s->browsePosition = -1;
       }
-      Redraw(s);
+      RedrawBrowsed(s);
       return 0;
     case kCmdReturn:
       if (s->state != kSessionBrowsing) return 0;
       s->state = s->savedState;
       s->browsePosition = -1;
-      Redraw(s);
+      RedrawBrowsed(s);
       return 0;
     case kCmdDeleteCard:
     case kCmdRemoveCard:
@@ -811,8 +885,10 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       Notify(s, {kEventPlayAudio, kEventStopAudio});
       return 0;
     }
-    case kCmdRedraw:
-      Redraw(s);
+    case kCmdCardInfo:
+      // The card-information button: the window opens the card's sheet.
+      Notify(s, {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition,
+                 kEventCardInfo});
       return 0;
     case kCmdScoreChange:
       ChangeScore(s, argument);
@@ -822,6 +898,12 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       Redraw(s);
       return 0;
     case kCmdEnd:
+      if (s->eventDepth > 0) {
+        // Asked from inside an event: it runs once the event has returned.
+        s->endPending = 1;
+        s->endArgument = argument;
+        return 0;
+      }
       if (argument != 1 && !s->retestPass && s->repeatIncorrect) {
         Advance(s, 1);
         return 0;

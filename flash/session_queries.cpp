@@ -1,6 +1,7 @@
 #include "flash/session_queries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -681,25 +682,77 @@ int SelectCardCharset(const FlashSession* session) {
   return CardAltHeadwordFirst(session->store);
 }
 
+namespace {
+
+// The text fields (kField…) of the shown card the window shows now: the
+// shown ones; the asked ones too once the answer side shows, and in states
+// 3-5 all but the one still hidden.
+uint32_t VisibleCardFields(const FlashSession* s) {
+  if (s->currentFieldSet < 0 || s->currentFieldSet >= s->fieldSetCount) return 0;
+  const SessionFieldSet& set = s->fieldSets[s->currentFieldSet];
+  uint32_t shown = 0, display = 0;
+  for (int32_t i = 0; i < set.shownCount && i < 4; ++i) shown |= set.shown[i];
+  for (int32_t i = 0; i < set.displayCount && i < 5; ++i) display |= set.display[i];
+  display |= shown;
+  if (IsSessionOver(s)) return display;
+  switch (s->state) {
+    case kSessionHiddenHeadword:
+      return display & ~kFieldHeadword;
+    case kSessionHiddenPron:
+      return display & ~(kFieldPron | kFieldTones);
+    case kSessionHiddenDefinition:
+      return display & ~kFieldDefinition;
+    default:
+      return shown;
+  }
+}
+
+std::u16string HandleText(const MemHandle* handle) {
+  return handle && handle->data ? std::u16string(static_cast<const char16_t*>(handle->data)) : std::u16string();
+}
+
+}  // namespace
+
 int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
   if (!session || !handle) return 1;
   const int32_t card = GetSessionCurrentCardId(session);
   if (card <= 0) return 1;
-  uint32_t fields = kContentLinkedEntry;
-  if (whole) {
-    fields |= kContentHeadword | kContentPronunciation | kContentDefinition;
-  } else if (session->currentFieldSet >= 0 && session->currentFieldSet < session->fieldSetCount) {
-    // The definition field of the set brings the linked entry; headword
-    // and pronunciation fields are drawn by the window from the card.
-    const SessionFieldSet& set = session->fieldSets[session->currentFieldSet];
-    fields = 0;
-    for (int32_t i = 0; i < set.displayCount && i < 5; ++i)
-      if (set.display[i] == kFieldDefinition) fields = kContentLinkedEntry | kContentDefinition;
-  }
-  if (SelectCardCharset(session)) fields |= kContentAltFirst;
+  const uint32_t altFirst = SelectCardCharset(session) ? kContentAltFirst : 0u;
+  const uint32_t visible = whole ? (kFieldHeadword | kFieldPron | kFieldDefinition) : VisibleCardFields(session);
+  const bool headword = visible & kFieldHeadword, pron = visible & kFieldPron, definition = visible & kFieldDefinition;
   CardContentRecord content{};
   content.card = card;
-  content.fields = fields;
   content.text = handle;
-  return BuildCardContent(session->store, &content);
+  // Everything: the linked entry as the dictionary shows it.
+  if (headword && pron && definition) {
+    content.fields = kContentLinkedEntry | kContentHeadword | kContentPronunciation | kContentDefinition | altFirst;
+    return BuildCardContent(session->store, &content);
+  }
+  // Only what may be seen: the card's headword, its pronunciation in the
+  // display form, the definition without the entry's headword and reading.
+  std::u16string text;
+  auto line = [&text](const std::u16string& s) {
+    if (s.empty()) return;
+    if (!text.empty()) text += u'\n';
+    text += s;
+  };
+  if (headword) {
+    content.fields = kContentHeadword | altFirst;
+    if (BuildCardContent(session->store, &content) != 0) return 1;
+    line(HandleText(handle));
+  }
+  if (pron) {
+    WCHAR reading[kCardPronCodesMax] = {};
+    GetCurrentCardPronText(session, reading, kCardPronCodesMax);
+    line(reinterpret_cast<const char16_t*>(reading));
+  }
+  if (definition) {
+    content.fields = kContentLinkedEntry | kContentDefinitionOnly | kContentDefinition | altFirst;
+    if (BuildCardContent(session->store, &content) != 0) return 1;
+    line(HandleText(handle));
+  }
+  const uint32_t bytes = static_cast<uint32_t>((text.size() + 1) * sizeof(WCHAR));
+  if (GetMemHandleSize(handle) < bytes && ResizeMemHandle(handle, bytes) != 0) return 1;
+  std::memcpy(handle->data, text.c_str(), bytes);
+  return 0;
 }

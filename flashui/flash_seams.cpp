@@ -1,6 +1,11 @@
 #include "flashui/flash_seams.h"
 
-// Each flashcard screen sets its own entries as it lands.
+#include "app/main_notify.h"
+#include "flashui/flash_fillers.h"
+#include "flashui/test_window.h"
+
 void FillFlashcardSeams(MainSeams* seams) {
-  (void)seams;
+  if (!seams) return;
+  seams->appendCategoryMenuItems = AppendCategorySeamItems;
+  TestFieldSheetsAllowed = TestWindowSheetsAllowed;
 }

@@ -25,3 +25,4 @@
 #include "platform/engine_lock.h"
 #include "platform/resources.h"
 #include "platform/system_info.h"
+#include "platform/process.h"

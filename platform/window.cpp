@@ -339,7 +339,9 @@ void ActivateNext(HWND leaving) {
     Window* lw = Find(leaving);
     HWND owner = lw ? lw->owner : nullptr;
     Window* ow = Find(owner);
-    if (ow && !ow->destroying && IsVisibleLocked(ow) && !(ow->style & WS_DISABLED)) {
+    // Another program's window gets the foreground back whether or not it is
+    // drawn here: the desktop's stand-in for its programs never is.
+    if (ow && !ow->destroying && (IsVisibleLocked(ow) || ow->foreign) && !(ow->style & WS_DISABLED)) {
       next = owner;
     } else {
       for (HWND h : s.topLevels) {

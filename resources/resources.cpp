@@ -2,7 +2,11 @@
 
 #include "platform/resources.h"
 #include "resources/bitmap_data.h"
+#include "resources/input_dialogs.h"
+#include "resources/flash_dialogs.h"
 #include "resources/menus.h"
+#include "resources/popup_dialogs.h"
+#include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
 namespace {
@@ -22,6 +26,10 @@ void RegisterSorviResources() {
   RegisterTable(u"USTR", kZhuyinIndexTableId, ZhuyinIndexTableBytes());
   RegisterTable(u"USTR", kPinyinFinalsTableId, PinyinFinalsTableBytes());
   RegisterMenuResources();
+  RegisterPopupDialogTemplates();
+  RegisterInputDialogs();
+  RegisterReaderDialogs();
+  RegisterFlashcardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

@@ -280,8 +280,10 @@ void DrawList(ListState* s, uint32_t item) {
         TextStyleState style{};
         uint16_t units = FitText(s->engine, s->fontSlot, s->fontSize, parts[p], widths[p], &style);
         TextStyleState drawStyle{};
-        DrawStyledText(s->engine, s->drawContext, s->fontSlot, s->fontSize, parts[p], units, starts[p], rowTop, height,
-                       &drawStyle, word, word);
+        // One line high at the row's top: given a spread row's height, the
+        // text would drop to its bottom and the texts would space unevenly.
+        DrawStyledText(s->engine, s->drawContext, s->fontSlot, s->fontSize, parts[p], units, starts[p], rowTop,
+                       l.lineHeight, &drawStyle, word, word);
       }
     }
     rowTop += height;

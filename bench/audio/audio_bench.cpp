@@ -30,19 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_instance.h"
-#include "app/app_startup.h"
 #include "app/audio_playback.h"
 #include "app/main_actions.h"
+#include "bench/device_program.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
-#include "platform/device_paths.h"
 #include "platform/engine_lock.h"
-#include "platform/message.h"
-#include "platform/resources.h"
 #include "platform/wave.h"
-#include "platform/window.h"
-#include "resources/resources.h"
 #include "toolkit/app_context.h"
 
 namespace {
@@ -95,15 +89,6 @@ std::vector<double> TimeFirstBuffer(Play play) {
   return us;
 }
 
-// The device folder of the data, or "" when it holds no audio file.
-fs::path DeviceData(const std::string& given) {
-  std::string root = given;
-  if (root.empty() && std::getenv("SORVI_ROOT")) root = std::getenv("SORVI_ROOT");
-  if (root.empty() && std::getenv("HOME")) root = std::string(std::getenv("HOME")) + "/.local/share/sorvi/device";
-  const fs::path data = fs::path(root) / "Program Files" / "Sorvi";
-  return fs::is_regular_file(data / "s2audio.pdb") && fs::is_regular_file(data / "s2cedict.pdb") ? data : fs::path();
-}
-
 // Makes `headword` the current entry of the main session: searched for, then
 // the first row from the query's place on whose headword it is shown.
 bool ShowEntry(LookupSession* session, const std::u16string& headword) {
@@ -122,21 +107,10 @@ bool ShowEntry(LookupSession* session, const std::u16string& headword) {
 
 // "Play Audio" on 你好 over the device data; 1 on failure.
 int BenchDevicePlay(const fs::path& data) {
-  std::string pattern = (fs::temp_directory_path() / "sorvi-bench-audio-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path root = pattern;
-  fs::create_directories(root / "Program Files" / "Sorvi");
-  for (const auto& entry : fs::directory_iterator(data))
-    if (entry.is_regular_file())
-      fs::create_symlink(entry.path(), root / "Program Files" / "Sorvi" / entry.path().filename());
-  SetDeviceRoot(root.c_str());
-  // The window is made but never shown on a screen.
-  setenv("SORVI_BACKEND", "headless", 1);
-  InitUiThread();
-  RegisterSorviResources();
+  const fs::path root = bench::StartProgramOverDeviceData(data, "audio");
+  if (root.empty()) return 1;
   int result = 1;
-  if (InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u"")) {
-    PumpPendingMessages();
+  {
     AppContext* app = AppContextPointer;
     if (!ShowEntry(app->lookupSession, u"你好")) {
       std::fprintf(stderr, "the device data has no entry 你好\n");
@@ -155,12 +129,8 @@ int BenchDevicePlay(const fs::path& data) {
       }
     }
     StopAudio();
-    DestroyWindow(AppMainWindow);
-    RunAppMessageLoop();
-    ShutdownApplication();
   }
-  SetDeviceRoot(nullptr);
-  fs::remove_all(root);
+  bench::StopProgram(root);
   return result;
 }
 
@@ -226,7 +196,7 @@ int main(int argc, char** argv) {
   std::printf("clips: %zu (%zu bytes of Ogg Vorbis at %u Hz)\n", clips.size(), bytes, kRate);
   Report("play request -> first buffer at the device", us);
 
-  const fs::path data = DeviceData(device);
+  const fs::path data = bench::DeviceDataFolder(device, {"s2audio.pdb", "s2cedict.pdb"});
   if (data.empty()) {
     std::printf("no device data with audio (make data, or --device ROOT): Play Audio over it not measured\n");
     return 0;

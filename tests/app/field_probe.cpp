@@ -12,6 +12,19 @@ void ProbeSetSelection(HWND field, uint32_t start, uint32_t end) {
 
 bool ProbeHasSelection(HWND field) { return SendMessageW(field, kFieldGetSelection, 0, 0) != 0; }
 
+uint32_t ProbeCaret(HWND field) { return static_cast<uint32_t>(SendMessageW(field, kFieldGetCaret, 0, 0)); }
+void ProbeSetCaret(HWND field, uint32_t caret) { SendMessageW(field, kFieldSetCaret, caret, 0); }
+uint32_t ProbeSelection(HWND field) { return static_cast<uint32_t>(SendMessageW(field, kFieldGetSelection, 0, 0)); }
+bool ProbeIsEditable(HWND field) { return SendMessageW(field, kFieldIsEditable, 0, 0) != 0; }
+
+HWND ProbeMakeEditableField(HWND parent) {
+  FieldCreateParams params{};
+  params.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;
+  params.fontSize = 14;
+  params.editable = 1;
+  return CreateWindowExW(0, kFieldClassName, u"", WS_CHILD, 0, 0, 200, 100, parent, nullptr, AppInstance, &params);
+}
+
 namespace {
 
 constexpr uint32_t kFlags[] = {0, kFieldPenHeld, kFieldPenDragged, kFieldPenInSelection, kFieldPenDoubleTap};

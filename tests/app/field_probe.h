@@ -30,3 +30,12 @@ HWND ProbeMakeField(HWND parent, int id, const WCHAR* text);
 // The gesture handler called with the field's pen notification of the
 // gesture on start..end (for fields whose window does not route it yet).
 void ProbeTapHold(HWND field, uint32_t start, uint32_t end, ProbeGesture gesture);
+
+// The field's caret, and its selection as start << 16 | end (0: none).
+uint32_t ProbeCaret(HWND field);
+void ProbeSetCaret(HWND field, uint32_t caret);
+uint32_t ProbeSelection(HWND field);
+// Whether the field takes typing (its answer to 0x819A).
+bool ProbeIsEditable(HWND field);
+// An editable, wrapping field as a child of `parent`, 200 x 100.
+HWND ProbeMakeEditableField(HWND parent);

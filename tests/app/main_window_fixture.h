@@ -13,8 +13,8 @@
 
 #include "app/app_instance.h"
 #include "app/app_startup.h"
-#include "app/main_seams.h"
 #include "app/main_notify.h"
+#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_window.h"
 #include "engine/lookup_session.h"
@@ -55,11 +55,12 @@ inline std::vector<searchfix::CedictRow> FixtureRows() {
   };
 }
 
-inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words") {
+inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words",
+                                            const std::u16string& iconText = u"WD") {
   databuild::DataFileSpec file;
   file.shortName = name;
   databuild::DictionarySpec dict = searchfix::ChineseDict(FixtureRows(), dictId, name);
-  dict.info.iconText = u"WD";
+  dict.info.iconText = iconText;
   std::string error;
   EXPECT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;
   databuild::ByteVec bytes;
@@ -85,7 +86,7 @@ class MainWindowTest : public ::testing::Test {
     if (withRecognizer_) tree_.Copy(SORVI_TEST_QUILLET, "Program Files/Sorvi/Quillet.dll");
 #endif
     BeforeStart();
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
+    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, commandLine_), 1);
     main_ = AppMainWindow;
     ASSERT_NE(main_, nullptr);
     Pump();
@@ -186,6 +187,8 @@ class MainWindowTest : public ::testing::Test {
   int height_ = 640;
   int dpi_ = 192;
   bool withRecognizer_ = false;
+  // The command line the start-up is given.
+  const WCHAR* commandLine_ = u"";
 };
 
 // The definition contains `needle`.

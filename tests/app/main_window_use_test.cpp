@@ -87,8 +87,8 @@ TEST_F(MainWindowUseTest, ARestartShowsTheLastEntryAndItsRow) {
 }
 
 // The drop-down opens over the definition: a tap on its second row puts that
-// query into the field and searches it, and the definition repainting
-// underneath does not show through.
+// query into the field and searches it. Beside the list the definition keeps
+// every pixel, and its repainting underneath does not show through.
 TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
   SetPref(kPrefSearchDelay, 0);
   ASSERT_NE(Pref(kPrefExtraButton), 0);
@@ -100,6 +100,21 @@ TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
   WCHAR second[64] = {};
   LookupGetRecentQueryText(session(), 1, second, 64);
   ASSERT_EQ(std::u16string(second), u"zhongwen");
+  // A definition long enough to reach past the list, below and beside it.
+  SendMessageW(definition(), WM_SETTEXT, 1,
+               reinterpret_cast<LPARAM>(u"one two three four five six seven eight nine ten eleven twelve thirteen "
+                                        u"fourteen fifteen sixteen seventeen eighteen nineteen twenty"));
+  Pump();
+  struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+  };
+  auto shoot = [&] {
+    Shot s;
+    EXPECT_TRUE(AutoCaptureWindow(definition(), &s.pixels, &s.width, &s.height));
+    return s;
+  };
+  const Shot closed = shoot();
 
   RECT field{};
   GetClientRect(input(), &field);
@@ -112,6 +127,24 @@ TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
   GetWindowRect(definition(), &definitionRect);
   RECT over{};
   ASSERT_TRUE(IntersectRect(&over, &dropRect, &definitionRect)) << "the drop-down lies over the definition";
+  // Pixels of the definition outside the list: how many differ from `closed`,
+  // and how many are ink (not the white of the field).
+  auto outsideTheList = [&](const Shot& now, int* ink) {
+    int changed = 0;
+    *ink = 0;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 0; x < now.width; ++x) {
+        const POINT p{definitionRect.left + x, definitionRect.top + y};
+        if (PtInRect(&dropRect, p)) continue;
+        const size_t i = static_cast<size_t>(y) * now.width + x;
+        if (now.pixels[i] != closed.pixels[i]) ++changed;
+        if ((now.pixels[i] & 0xFFFFFF) != 0xFFFFFF) ++*ink;
+      }
+    return changed;
+  };
+  int ink = 0;
+  EXPECT_EQ(outsideTheList(shoot(), &ink), 0) << "opening the list changed the definition beside it";
+  EXPECT_GT(ink, 0) << "the definition shows text beside the list";
 
   // The definition repaints under the open list: the list stays on top.
   RECT client{};
@@ -126,6 +159,7 @@ TEST_F(MainWindowUseTest, AHistoryDropDownRowTappedFillsTheFieldAndSearches) {
   std::vector<uint32_t> after;
   for (int y = 0; y < client.bottom; y += 3) after.push_back(AutoGetPixel(drop, client.right / 2, y));
   EXPECT_EQ(after, before);
+  EXPECT_EQ(outsideTheList(shoot(), &ink), 0) << "the definition repainted differently under the open list";
 
   ASSERT_TRUE(AutoTapWindow(drop, client.right / 2, rowHeight + rowHeight / 2));
   Pump();

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stroke_key_points.h"
+
 namespace {
 
-StrokeOutline MakeOutline(int32_t thick, int32_t thin, int32_t startStyle = 0, int32_t endStyle = 0,
-                          int32_t mark = 1) {
+StrokeOutline MakeOutline(int32_t thick, int32_t thin, int32_t startStyle = 0, int32_t endStyle = 0, int32_t mark = 1) {
   StrokeOutline o;
   std::memset(&o, 0, sizeof o);
   o.thickHalfWidth = thick;
@@ -59,10 +60,10 @@ void ExpectPoints(const std::vector<Point>& want, const std::vector<Point>& got,
 }
 
 TEST(StrokeShapeTable, NamesInOrderAndTheIndexTableMatchesRowsZeroToThirtySeven) {
-  const char* names[kStrokeShapeCount] = {
-      "h",   "t",   "s",   "sg",  "p",   "wp",  "sp",   "d",    "n",    "dn",   "pn",   "tn",    "tpn", "hz",
-      "hp",  "hg",  "sz",  "sw",  "st",  "pz",  "pd",   "pg",   "wg",   "xg",   "hzz",  "hzw",   "hzt", "hzg",
-      "hxg", "szz", "szp", "swg", "hzzz", "hzzp", "hzwg", "hpwg", "szzg", "hzzzg", "b",   "c"};
+  const char* names[kStrokeShapeCount] = {"h",   "t",   "s",    "sg",   "p",    "wp",   "sp",   "d",     "n",   "dn",
+                                          "pn",  "tn",  "tpn",  "hz",   "hp",   "hg",   "sz",   "sw",    "st",  "pz",
+                                          "pd",  "pg",  "wg",   "xg",   "hzz",  "hzw",  "hzt",  "hzg",   "hxg", "szz",
+                                          "szp", "swg", "hzzz", "hzzp", "hzwg", "hpwg", "szzg", "hzzzg", "b",   "c"};
   for (int i = 0; i < kStrokeShapeCount; ++i) {
     EXPECT_STREQ(names[i], StrokeShapeTable[i].name) << i;
     if (i < kStrokeBuilderIndexCount) {
@@ -211,13 +212,24 @@ TEST(StrokeStartCaps, HorizontalAndVerticalCapsGiveTheirRows) {
        {{130, 90, 1, true}, {100, 72, 1, false}, {80, 110, 1, true}},
        1},
       {"horizontal, square", "h", {100, 100, 300, 100}, 20, 10, 1, {{100, 90, 1, true}, {100, 110, 1, true}}, 1},
+      // The head sits over the body (y down): its left corner 410/256 w
+      // above the key point, the right side starting 220/256 w below it.
       {"vertical, shaped",
        "s",
        {200, 100, 200, 400},
        20,
        8,
        0,
-       {{180, 132, 1, true}, {200, 132, 2, false}, {220, 120, 2, false}, {246, 100, 1, false}, {220, 83, 1, true}},
+       {{180, 68, 1, true}, {200, 68, 2, false}, {220, 80, 2, false}, {246, 100, 1, false}, {220, 117, 1, true}},
+       3},
+      // w = 10: 220/256 w rounds to 9 (2,328 / 256), as every shape constant does.
+      {"vertical, shaped, rounded",
+       "s",
+       {200, 100, 200, 400},
+       10,
+       4,
+       0,
+       {{190, 84, 1, true}, {200, 84, 2, false}, {210, 90, 2, false}, {223, 100, 1, false}, {210, 109, 1, true}},
        3},
       {"vertical, square", "s", {200, 100, 200, 400}, 20, 8, 1, {{180, 100, 1, true}, {220, 100, 1, true}}, 1},
   };
@@ -235,7 +247,7 @@ TEST(StrokeDot, GivesEveryPointOfItsRowsTurnedOntoTheKeyPoints) {
   const int32_t keys[4] = {10, 20, 40, 60};
   BuilderNamed("d")(&o, keys);
   const std::vector<Point> want = {
-      {-2, 4, 1, true},  {-9, 84, 2, false}, {9, 81, 2, false},  {33, 73, 1, true}, {59, 65, 2, false},
+      {-2, 4, 1, true},   {-9, 84, 2, false}, {9, 81, 2, false},  {33, 73, 1, true},  {59, 65, 2, false},
       {61, 48, 2, false}, {46, 48, 1, true},  {31, 48, 2, false}, {14, 25, 2, false}, {2, 1, 1, true},
   };
   ExpectPoints(want, Points(o, 0, o.count), "d");
@@ -294,62 +306,10 @@ TEST(StrokeCurve, QuarterCurvePicksItsControlPolygonInEachQuadrant) {
 
 // ---- Every builder over the hand-made key points --------------------------
 
-// Key points of each stroke on a 1,024-unit grid, y down.
-struct KeyStroke {
-  const char* name;
-  std::vector<int32_t> keys;
-};
-
-const std::vector<KeyStroke>& KeyStrokes() {
-  static const std::vector<KeyStroke> strokes = {
-      {"h", {200, 500, 820, 500}},
-      {"t", {250, 650, 700, 450}},
-      {"s", {500, 150, 500, 870}},
-      {"sg", {520, 150, 520, 820, 400, 720}},
-      {"p", {620, 200, 300, 800}},
-      {"wp", {640, 250, 330, 620}},
-      {"sp", {300, 200, 300, 600, 150, 850}},
-      {"d", {450, 400, 560, 520}},
-      {"n", {400, 250, 800, 780}},
-      {"dn", {380, 250, 450, 420, 820, 760}},
-      {"pn", {300, 250, 420, 400, 820, 780}},
-      {"tn", {250, 600, 480, 480, 820, 800}},
-      {"tpn", {250, 600, 420, 480, 560, 560, 840, 820}},
-      {"hz", {200, 250, 780, 250, 780, 800}},
-      {"hp", {220, 250, 760, 250, 300, 850}},
-      {"hg", {200, 350, 760, 350, 640, 470}},
-      {"sz", {300, 200, 300, 750, 800, 750}},
-      {"sw", {300, 200, 300, 650, 420, 780, 850, 780}},
-      {"st", {350, 200, 350, 750, 650, 600}},
-      {"pz", {500, 200, 300, 650, 800, 650}},
-      {"pd", {450, 250, 350, 550, 700, 750}},
-      {"pg", {620, 200, 400, 800, 300, 700}},
-      {"wg", {300, 250, 600, 500, 700, 800, 580, 720}},
-      {"xg", {350, 200, 650, 780, 520, 700}},
-      {"hzz", {200, 250, 500, 250, 500, 600, 820, 600}},
-      {"hzw", {200, 200, 500, 200, 500, 600, 620, 760, 880, 760}},
-      {"hzt", {200, 220, 600, 220, 600, 700, 850, 560}},
-      {"hzg", {200, 250, 780, 250, 780, 800, 660, 700}},
-      {"hxg", {220, 250, 650, 250, 820, 820, 700, 730}},
-      {"szz", {250, 200, 250, 500, 750, 500, 750, 860}},
-      {"szp", {250, 200, 250, 450, 750, 450, 350, 880}},
-      {"swg", {300, 200, 300, 650, 420, 780, 820, 780, 820, 650}},
-      {"hzzz", {150, 200, 500, 200, 500, 450, 820, 450, 820, 850}},
-      {"hzzp", {150, 200, 500, 200, 500, 450, 820, 450, 400, 880}},
-      {"hzwg", {150, 200, 480, 200, 480, 560, 600, 700, 880, 700, 880, 560}},
-      {"hpwg", {150, 200, 700, 200, 400, 450, 400, 700, 850, 700, 850, 560}},
-      {"szzg", {250, 200, 250, 450, 750, 450, 750, 850, 620, 760}},
-      {"hzzzg", {150, 200, 480, 200, 480, 450, 820, 450, 820, 850, 700, 760}},
-      {"b", {200, 800, 300, 200, 700, 200, 850, 800}},
-      {"c", {300, 250, 800, 750}},
-  };
-  return strokes;
-}
-
 constexpr int32_t kThick = 40;
 constexpr int32_t kThin = 16;
 
-// The outline as a polygon, each cubic flattened into 8 pieces.
+// The outline as a polygon, each cubic flattened into 16 pieces.
 std::vector<std::pair<double, double>> Flatten(const StrokeOutline& o) {
   std::vector<std::pair<double, double>> poly;
   for (uint32_t i = 0; i < o.count; ++i) {
@@ -357,12 +317,11 @@ std::vector<std::pair<double, double>> Flatten(const StrokeOutline& o) {
       uint32_t end = (i + 2) % o.count;
       double p0x = o.points[i - 1][0], p0y = o.points[i - 1][1];
       double p3x = o.points[end][0], p3y = o.points[end][1];
-      for (int s = 1; s < 8; ++s) {
-        double t = s / 8.0, u = 1 - t;
-        poly.push_back({u * u * u * p0x + 3 * u * u * t * o.points[i][0] + 3 * u * t * t * o.points[i + 1][0] +
-                            t * t * t * p3x,
-                        u * u * u * p0y + 3 * u * u * t * o.points[i][1] + 3 * u * t * t * o.points[i + 1][1] +
-                            t * t * t * p3y});
+      for (int s = 1; s < 16; ++s) {
+        double t = s / 16.0, u = 1 - t;
+        poly.push_back(
+            {u * u * u * p0x + 3 * u * u * t * o.points[i][0] + 3 * u * t * t * o.points[i + 1][0] + t * t * t * p3x,
+             u * u * u * p0y + 3 * u * u * t * o.points[i][1] + 3 * u * t * t * o.points[i + 1][1] + t * t * t * p3y});
       }
       ++i;  // the pair's second point
       continue;
@@ -388,69 +347,145 @@ double DistanceOutside(const std::vector<std::pair<double, double>>& poly, doubl
   return inside ? 0 : best;
 }
 
-TEST(StrokeBuilders, EveryStrokeIsAClosedBrushOutlineAroundItsKeyPoints) {
-  ASSERT_EQ(size_t(kStrokeShapeCount), KeyStrokes().size());
-  for (int style = 0; style < 2; ++style) {
-    for (const KeyStroke& s : KeyStrokes()) {
-      std::string what = std::string(s.name) + (style ? " square" : " shaped");
-      StrokeOutline o = MakeOutline(kThick, kThin, style, style);
-      StrokeBuilder build = BuilderNamed(s.name);
-      ASSERT_NE(nullptr, build) << what;
-      build(&o, s.keys.data());
-      ASSERT_GE(o.count, 3u) << what;
-      ASSERT_LT(o.count, kStrokeOutlineMaxPoints) << what << ": the stroke filled the store";
+double Side(std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
+  return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+}
 
-      // Control points come in pairs between points on the outline.
-      EXPECT_EQ(kOutlineOnCurve, o.kinds[0]) << what;
-      for (uint32_t i = 0; i < o.count;) {
-        if (o.kinds[i] == kOutlineOnCurve) {
-          ++i;
-          continue;
-        }
-        ASSERT_EQ(kOutlineControl, o.kinds[i]) << what << " point " << i;
-        ASSERT_LT(i + 1, o.count) << what;
-        EXPECT_EQ(kOutlineControl, o.kinds[i + 1]) << what << " point " << i + 1;
-        EXPECT_EQ(kOutlineOnCurve, o.kinds[(i + 2) % o.count]) << what << " point " << i + 2;
-        i += 2;
-      }
-      EXPECT_GE(o.headIndex, 0) << what;
-      EXPECT_LT(o.headIndex, int(o.count)) << what;
-      EXPECT_GE(o.tailIndex, 0) << what;
-      EXPECT_LT(o.tailIndex, int(o.count)) << what;
-      for (int c = 0; c < o.cornerCount; ++c) EXPECT_LT(o.corners[c], o.count) << what;
-
-      // Inside the key points' box widened by four thick half-widths.
-      int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-      for (size_t i = 0; i + 1 < s.keys.size(); i += 2) {
-        minX = std::min(minX, s.keys[i]);
-        maxX = std::max(maxX, s.keys[i]);
-        minY = std::min(minY, s.keys[i + 1]);
-        maxY = std::max(maxY, s.keys[i + 1]);
-      }
-      const int32_t margin = 4 * kThick;
-      for (uint32_t i = 0; i < o.count; ++i) {
-        EXPECT_GE(o.points[i][0], minX - margin) << what << " point " << i;
-        EXPECT_LE(o.points[i][0], maxX + margin) << what << " point " << i;
-        EXPECT_GE(o.points[i][1], minY - margin) << what << " point " << i;
-        EXPECT_LE(o.points[i][1], maxY + margin) << what << " point " << i;
-      }
-
-      // Every key point (the control polygon's inner points of "b" aside)
-      // lies within w of the filled outline.
-      std::vector<std::pair<double, double>> poly = Flatten(o);
-      for (size_t i = 0; i + 1 < s.keys.size(); i += 2) {
-        if (std::string(s.name) == "b" && (i == 2 || i == 4)) continue;
-        EXPECT_LE(DistanceOutside(poly, s.keys[i], s.keys[i + 1]), kThick + 1)  // + a whole-unit point
-            << what << " key point " << i / 2 << " (" << s.keys[i] << ", " << s.keys[i + 1] << ")";
-      }
+// The first pair of edges of the closed polygon that cross each other
+// (touching aside), as "i x j"; empty when the outline is a simple loop.
+std::string FirstCrossing(const std::vector<std::pair<double, double>>& poly) {
+  const size_t n = poly.size();
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // neighbours across the closing point
+      auto a = poly[i], b = poly[(i + 1) % n], c = poly[j], d = poly[(j + 1) % n];
+      double s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
+      if (((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0)))
+        return std::to_string(i) + " x " + std::to_string(j);
     }
   }
+  return "";
+}
+
+// Builds the stroke and checks it is one closed brush outline around its
+// key points: control points in pairs, head and tail set, no twist, and
+// (unless its end is raised off the last key point) every key point within w.
+void ExpectBrushOutline(const char* name, const std::vector<int32_t>& keys, int32_t startStyle, int32_t endStyle) {
+  std::string what = std::string(name) + " with styles " + std::to_string(startStyle) + "/" + std::to_string(endStyle);
+  SCOPED_TRACE(what);
+  StrokeOutline o = MakeOutline(kThick, kThin, startStyle, endStyle);
+  StrokeBuilder build = BuilderNamed(name);
+  ASSERT_NE(nullptr, build);
+  build(&o, keys.data());
+  ASSERT_GE(o.count, 3u);
+  ASSERT_LT(o.count, kStrokeOutlineMaxPoints) << "the stroke filled the store";
+
+  // Control points come in pairs between points on the outline.
+  EXPECT_EQ(kOutlineOnCurve, o.kinds[0]);
+  for (uint32_t i = 0; i < o.count;) {
+    if (o.kinds[i] == kOutlineOnCurve) {
+      ++i;
+      continue;
+    }
+    ASSERT_EQ(kOutlineControl, o.kinds[i]) << "point " << i;
+    ASSERT_LT(i + 1, o.count);
+    EXPECT_EQ(kOutlineControl, o.kinds[i + 1]) << "point " << i + 1;
+    EXPECT_EQ(kOutlineOnCurve, o.kinds[(i + 2) % o.count]) << "point " << i + 2;
+    i += 2;
+  }
+  EXPECT_GE(o.headIndex, 0);
+  EXPECT_LT(o.headIndex, int(o.count));
+  EXPECT_GE(o.tailIndex, 0);
+  EXPECT_LT(o.tailIndex, int(o.count));
+  for (int c = 0; c < o.cornerCount; ++c) EXPECT_LT(o.corners[c], o.count);
+
+  // Inside the key points' box widened by four thick half-widths.
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (size_t i = 0; i + 1 < keys.size(); i += 2) {
+    minX = std::min(minX, keys[i]);
+    maxX = std::max(maxX, keys[i]);
+    minY = std::min(minY, keys[i + 1]);
+    maxY = std::max(maxY, keys[i + 1]);
+  }
+  const int32_t margin = 4 * kThick;
+  for (uint32_t i = 0; i < o.count; ++i) {
+    EXPECT_GE(o.points[i][0], minX - margin) << "point " << i;
+    EXPECT_LE(o.points[i][0], maxX + margin) << "point " << i;
+    EXPECT_GE(o.points[i][1], minY - margin) << "point " << i;
+    EXPECT_LE(o.points[i][1], maxY + margin) << "point " << i;
+  }
+
+  // No twist: the outline never crosses itself, so it fills as one piece
+  // by either fill rule.
+  std::vector<std::pair<double, double>> poly = Flatten(o);
+  EXPECT_EQ("", FirstCrossing(poly)) << "edges of the flattened outline cross";
+
+  // Every key point (the control polygon's inner points of "b" aside) lies
+  // within w of the filled outline.
+  if (endStyle == 2) return;
+  for (size_t i = 0; i + 1 < keys.size(); i += 2) {
+    if (std::string(name) == "b" && (i == 2 || i == 4)) continue;
+    EXPECT_LE(DistanceOutside(poly, keys[i], keys[i + 1]), kThick + 1)  // + a whole-unit point
+        << "key point " << i / 2 << " (" << keys[i] << ", " << keys[i + 1] << ")";
+  }
+}
+
+TEST(StrokeBuilders, EveryStrokeIsAClosedBrushOutlineAroundItsKeyPoints) {
+  ASSERT_EQ(size_t(kStrokeShapeCount), StrokeKeyPointTable().size());
+  for (int style = 0; style < 4; ++style) {
+    for (const StrokeKeyPoints& s : StrokeKeyPointTable()) ExpectBrushOutline(s.name, s.keys, style, style % 3);
+  }
+}
+
+TEST(StrokeBuilders, TheOtherFormsOfAStrokeAreClosedBrushOutlinesToo) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> keys;
+  } variants[] = {
+      {"h", {200, 600, 820, 420}},                        // rising: built level and turned
+      {"h", {200, 300, 800, 560}},                        // falling
+      {"hzg", {200, 300, 760, 220, 780, 800, 660, 700}},  // a slanting start, an upright hook
+      {"hzg", {200, 250, 760, 250, 700, 800, 580, 720}},  // a leaning, curved hook
+      {"szzg", {250, 200, 250, 450, 750, 450, 680, 850, 560, 760}},
+      {"szp", {300, 200, 300, 450, 750, 450, 650, 580}},  // ending right of the upright: a hook
+      {"n", {200, 400, 860, 760}},                        // flat: no upright start
+      {"hg", {200, 350, 760, 350, 760, 720}},
+  };
+  for (const auto& v : variants) {
+    for (int style = 0; style < 2; ++style) ExpectBrushOutline(v.name, v.keys, style, style);
+  }
+}
+
+// Rows built from another builder's parts.
+TEST(StrokeBuilders, StrokesTakingAnotherBuildersPartsMatchIt) {
+  auto build = [](const char* name, const std::vector<int32_t>& keys, int32_t startStyle, int32_t endStyle) {
+    StrokeOutline o = MakeOutline(kThick, kThin, startStyle, endStyle);
+    BuilderNamed(name)(&o, keys.data());
+    return Points(o, 0, o.count);
+  };
+  // "hg" with a plain end is "hz".
+  const std::vector<int32_t> hook = {200, 350, 760, 350, 760, 720};
+  ExpectPoints(build("hz", hook, 0, 1), build("hg", hook, 0, 1), "hg with end style 1");
+  // "hpwg" starts square whatever its start style.
+  std::vector<int32_t> hpwg;
+  for (const StrokeKeyPoints& row : StrokeKeyPointTable())
+    if (std::string(row.name) == "hpwg") hpwg = row.keys;
+  ASSERT_EQ(12u, hpwg.size());
+  ExpectPoints(build("hpwg", hpwg, 1, 0), build("hpwg", hpwg, 0, 0), "hpwg with start style 0");
+  // "hzg" on a slanting first segment starts as "h" along it, turned into
+  // place: the start cap's three points and two corners.
+  const std::vector<int32_t> slanted = {200, 300, 760, 220, 780, 800, 660, 700};
+  std::vector<Point> h = build("h", {200, 300, 760, 220}, 0, 1);
+  h.resize(3);
+  std::vector<Point> hzg = build("hzg", slanted, 0, 0);
+  hzg.resize(3);
+  ExpectPoints(h, hzg, "hzg on a slanting start");
 }
 
 TEST(StrokeBuilders, ScaledByAThousandGiveTheSameShapesScaled) {
   // Coordinates past a million: products of two of them pass 32 bits.
   const int64_t scale = 1000;
-  for (const KeyStroke& s : KeyStrokes()) {
+  for (const StrokeKeyPoints& s : StrokeKeyPointTable()) {
     StrokeOutline small = MakeOutline(kThick, kThin);
     StrokeOutline large = MakeOutline(kThick * scale, kThin * scale);
     std::vector<int32_t> scaled;

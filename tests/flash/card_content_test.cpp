@@ -217,28 +217,60 @@ TEST_F(CardContentTest, TheSessionChoosesCharsetAndShownFields) {
   }
   EXPECT_EQ(SelectCardCharset(nullptr), 0);
 
-  // The shown card: with the definition among the set's fields, its
-  // definition; the whole card on request; nothing shown gives 1.
+  // The shown card: what its field set shows, the asked fields only once
+  // the answer shows (or revealed one by one); the whole card on request;
+  // nothing shown gives 1.
   s->display.forceCharset = 1;
   s->display.charset = 1;
   EXPECT_EQ(PrepareCurrentCardContent(s, handle_, 1), 1);  // no card yet
   s->currentCard = custom_;
   s->fieldSetCount = 1;
   s->currentFieldSet = 0;
-  s->fieldSets[0].display[0] = kFieldHeadword;
-  s->fieldSets[0].display[1] = kFieldDefinition;
-  s->fieldSets[0].displayCount = 2;
-  ASSERT_EQ(PrepareCurrentCardContent(s, handle_, 0), 0);
-  EXPECT_EQ(Text(), u"hello");
-  ASSERT_EQ(PrepareCurrentCardContent(s, handle_, 1), 0);
-  EXPECT_EQ(Text(), u"妳好 [你好]\nni3 hao3\nhello");
-  s->fieldSets[0].displayCount = 1;  // headword only: the window draws it
-  ASSERT_EQ(PrepareCurrentCardContent(s, handle_, 0), 0);
-  EXPECT_EQ(Text(), u"");
+  SessionFieldSet& set = s->fieldSets[0];
+  set.shown[0] = kFieldHeadword;
+  set.shownCount = 1;
+  set.asked[0] = kFieldPron;
+  set.asked[1] = kFieldDefinition;
+  set.askedCount = 2;
+  set.display[0] = kFieldHeadword;
+  set.display[1] = kFieldPron;
+  set.display[2] = kFieldDefinition;
+  set.displayCount = 3;
+  s->testType = kTestSelfScored;
+  struct Shown {
+    const char* what;
+    int32_t card, state;
+    int whole;
+    std::u16string text;
+  } cases[] = {
+      {"the question: the shown headword alone", custom_, kSessionQuestion, 0, u"妳好 [你好]"},
+      {"the definition revealed, the reading still hidden", custom_, kSessionHiddenPron, 0, u"妳好 [你好]\nhello"},
+      {"the reading revealed, the definition still hidden", custom_, kSessionHiddenDefinition, 0,
+       u"妳好 [你好]\nnǐ hǎo"},
+      {"the answer: the card's fields", custom_, kSessionAnswerShown, 0, u"妳好 [你好]\nni3 hao3\nhello"},
+      {"the whole card in any state", custom_, kSessionQuestion, 1, u"妳好 [你好]\nni3 hao3\nhello"},
+      {"a linked card's answer: its entry", linked_, kSessionAfterCorrect, 0, Entry(5, 0x1000000)},
+  };
+  for (const Shown& c : cases) {
+    s->currentCard = c.card;
+    s->state = c.state;
+    ASSERT_EQ(PrepareCurrentCardContent(s, handle_, c.whole), 0) << c.what;
+    EXPECT_EQ(Text(), c.text) << c.what;
+  }
+  // A linked card's question: its headword line, then the entry's
+  // definition without the entry's headword and reading.
   s->currentCard = linked_;
-  s->fieldSets[0].displayCount = 2;
+  s->state = kSessionHiddenPron;
+  auto built = [&](uint32_t fields) {
+    CardContentRecord r{linked_, fields | kContentAltFirst, handle_};
+    EXPECT_EQ(BuildCardContent(store_, &r), 0);
+    return Text();
+  };
+  const std::u16string head = built(kContentHeadword);
+  const std::u16string definition = built(kContentLinkedEntry | kContentDefinitionOnly | kContentDefinition);
+  ASSERT_FALSE(definition.empty());
   ASSERT_EQ(PrepareCurrentCardContent(s, handle_, 0), 0);
-  EXPECT_EQ(Text(), Entry(5, 0x1000000));
+  EXPECT_EQ(Text(), head + u"\n" + definition);
   delete s;
 }
 

@@ -9,6 +9,8 @@
 #include "flash/card_scores.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "resources/resources.h"
 #include "session_fixture.h"
@@ -502,6 +504,166 @@ TEST_F(TypedAnswerTest, CardTextsAndWordLength) {
   Set(kProSimpleFreeask, 2);
   Start();
   EXPECT_EQ(GetCurrentCardWordLength(session), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// What the test window is told beyond the redraw: a Stroke Order card's
+// strokes (14) and buttons (16: 1 drawing, 2 checked, 3 browsing), the
+// selectors of an answer entered in them (21), a saved end (26) and the
+// card-information request (27). Each case starts a session, runs its
+// steps and looks at the words of the last event.
+class WindowWordsTest : public TypedAnswerTest {};
+
+TEST_F(WindowWordsTest, StepsRaiseTheWindowsWords) {
+  OnStore(
+      "INSERT INTO sorvi_flash_cards (id, lang, hw, pron, defn, wordlength) "
+      "VALUES (2, 4096, '好', 'hao3', 'good', 1), (3, 4096, '中', 'zhong1', 'middle', 1)");
+  OnStore("UPDATE sorvi_flash_cards SET wordlength = 1, hw = '你' WHERE id = 1");
+  struct Step {
+    int32_t command, argument;
+  };
+  struct Case {
+    const char* why;
+    int32_t type, ask;
+    std::vector<Step> steps;  // after the start
+    int32_t w14, w16, w21, w26, w27;
+    bool marksFollow = false;  // a second event shows the stroke marks again
+  } cases[] = {
+      {"a Stroke Order card shown", kTestStrokeOrder, 0, {}, 1, 1, 0, 0, 0},
+      {"its strokes checked", kTestStrokeOrder, 0, {{kCmdCheckAnswer, -1}}, 0, 2, 0, 0, 0},
+      {"browsing an earlier card", kTestStrokeOrder, 0, {{kCmdCheckAnswer, -1}, {kCmdNext, -1}, {kCmdBack, -1}}, 1, 3,
+       0, 0, 0},
+      {"back from browsing to a question",
+       kTestStrokeOrder,
+       0,
+       {{kCmdCheckAnswer, -1}, {kCmdNext, -1}, {kCmdBack, -1}, {kCmdReturn, -1}},
+       1,
+       1,
+       0,
+       0,
+       0},
+      {"back from browsing to a checked card",
+       kTestStrokeOrder,
+       0,
+       {{kCmdCheckAnswer, -1}, {kCmdNext, -1}, {kCmdCheckAnswer, -1}, {kCmdBack, -1}, {kCmdReturn, -1}},
+       1,
+       2,
+       0,
+       0,
+       0,
+       true},
+      {"Self-scored has no strokes", kTestSelfScored, 0, {}, 0, 0, 0, 0, 0},
+      {"Free-answer in syllables", kTestFreeAnswer, 2, {}, 0, 0, 1, 0, 0},
+      {"Free-answer in characters", kTestFreeAnswer, 1, {}, 0, 0, 1, 0, 0},
+      {"Tone Practice", kTestTonePractice, 0, {}, 0, 0, 1, 0, 0},
+      {"Free-answer typed into a field (English)", kTestFreeAnswer, 2, {}, 0, 0, 0, 0, 0},
+      {"the card-information button", kTestSelfScored, 0, {{kCmdCardInfo, -1}}, 0, 0, 0, 0, 1},
+      {"ended with a save", kTestSelfScored, 0, {{kCmdEnd, 1}}, 0, 0, 0, 1, 0},
+      {"ended without one", kTestSelfScored, 0, {{kCmdEnd, 0}}, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const bool english = std::string(c.why).find("English") != std::string::npos;
+    OnStore(std::string("UPDATE sorvi_flash_cards SET lang = ") + (english ? "0" : "4096"));
+    Set(kProLanguage, english ? 0 : 4096);
+    Set(kProType, c.type);
+    Set(kProSimpleFreeask, c.ask);
+    Set(kProSimpleSelfshow, 0);
+    Start();
+    session->onText = &ScriptedStrokes;
+    g_strokes = u"\x01";
+    for (const Step& step : c.steps) {
+      ASSERT_NE(session, nullptr) << c.why;
+      Command(step.command, step.argument);
+    }
+    ASSERT_FALSE(events.empty()) << c.why;
+    const std::vector<int32_t>& last = events.back();
+    // A browsing step that comes back to a checked card sends its marks
+    // after the load; the words asked for are the load's.
+    EXPECT_EQ(last[kEventStrokeMarks] != 0 && !last[kEventLayout], c.marksFollow) << c.why;
+    const std::vector<int32_t>& load = c.marksFollow && events.size() >= 2 ? events[events.size() - 2] : last;
+    EXPECT_EQ(load[kEventStrokes], c.w14) << c.why;
+    EXPECT_EQ(load[kEventStrokeButtons], c.w16) << c.why;
+    EXPECT_EQ(load[kEventSelectors], c.w21) << c.why;
+    EXPECT_EQ(load[kEventNoHub], c.w26) << c.why;
+    EXPECT_EQ(load[kEventCardInfo], c.w27) << c.why;
+    if (session) {
+      FreeFlashSession(session);
+      session = nullptr;
+    }
+  }
+}
+
+// A save that cannot create its file is not reported as saved.
+TEST_F(WindowWordsTest, AFailedSaveIsNotReportedAsSaved) {
+  Set(kProType, kTestSelfScored);
+  Start();
+  InjectFileError(FileCall::CreateFile, 1, ERROR_ACCESS_DENIED, 100);
+  EXPECT_NE(Command(kCmdEnd, 1), 0);
+  ClearFileErrorInjection();
+  EXPECT_EQ(session, nullptr);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()[kEventEnded], 1);
+  EXPECT_EQ(events.back()[kEventNoHub], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The owner ends the session from inside the question events (30: the
+// re-test begins, Cancel; 31: no more due cards, No), as the test window
+// does: the end waits until the event has returned, and nothing of the
+// session is used afterwards (ASan).
+class EndInsideEventTest : public SessionCommandTest {
+ protected:
+  static void EndAtQuestion(const SessionEventRecord* e, void* self, int32_t refresh) {
+    Record(e, self, refresh);
+    if (e->words[kEventRetest] || e->words[kEventOutOfDue]) {
+      EXPECT_EQ(ProcessSessionCommand(e->session, kCmdEnd, 0), 0);
+    }
+  }
+  void StartEndingAtQuestions() {
+    Start();
+    session->onEvent = &EndInsideEventTest::EndAtQuestion;
+  }
+};
+
+TEST_F(EndInsideEventTest, CancellingTheRetestEndsTheSession) {
+  Set(kProCardrepeatincorrect, 1);
+  StartEndingAtQuestions();
+  for (int card = 0; card < 3; ++card) {
+    ASSERT_NE(session, nullptr);
+    Command(kCmdReveal);
+    Command(kCmdIncorrect);
+  }
+  EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(Asked(kEventRetest), 1);
+  EXPECT_EQ(Asked(kEventEnded), 1);
+  EXPECT_EQ(events.back()[kEventEnded], 1);
+}
+
+TEST_F(EndInsideEventTest, StoppingWhenNoCardsAreDueEndsTheSession) {
+  ASSERT_EQ(ResetProfileToPreset(store, GetCurrentProfileId(store), 1), 0);
+  Set(kProType, kTestSelfScored);
+  Set(kProScoreprompt, 1);
+  Set(kProLimitunlearned, 0);
+  Set(kProCardrepeatincorrect, 0);
+  Score(1, 100, "5", now - 10 * 86400);  // due
+  Score(2, 9000, "5", now);              // not due
+  Score(3, 9000, "5", now);
+  StartEndingAtQuestions();
+  const int32_t reviewed = Row(1).reviewed;
+  Command(kCmdReveal);
+  Command(kCmdCorrect);  // the prompt: state 7
+  Command(kCmdNext);     // grade 6, then the question
+  EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(Asked(kEventOutOfDue), 1);
+  EXPECT_EQ(Asked(kEventEnded), 1);
+  EXPECT_EQ(Row(1).history[0], 6) << "the answer before the question is kept";
+  EXPECT_EQ(Row(1).reviewed, reviewed + 1) << "and scored once";
 }
 
 }  // namespace

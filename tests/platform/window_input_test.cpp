@@ -220,6 +220,23 @@ TEST_F(InputTest, ForeignForegroundWindowAnswersCopy) {
   LocalFree(copy);
 }
 
+TEST_F(InputTest, APopupOverAnotherProgramGivesItTheForegroundBack) {
+  HWND ours = Top();
+  for (DWORD style : {DWORD{WS_VISIBLE}, DWORD{0}}) {
+    SCOPED_TRACE(style ? "drawn" : "hidden, as the desktop's stand-in");
+    HWND foreign = Top(0, 0, 0, 0, style, 0, nullptr, u"");
+    ASSERT_TRUE(MarkForeignWindow(foreign));
+    foreign_.push_back(foreign);
+    SetForegroundWindow(foreign);
+    HWND popup = Top(20, 80, 200, 200, WS_VISIBLE, 0, foreign, u"pop-up");
+    SetForegroundWindow(popup);
+    ASSERT_EQ(GetForegroundWindow(), popup);
+    DestroyWindow(popup);
+    EXPECT_EQ(GetForegroundWindow(), foreign) << "not our other window";
+    EXPECT_NE(GetActiveWindow(), ours);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -193,6 +193,44 @@ TEST_F(ListTest, SparePixelsMakeTheFirstRowsOnePixelTaller) {
   }
 }
 
+// Nearly a line to spare over three rows (the history drop-down's case):
+// the first two rows grow by half a line, and each row's text still sits at
+// its top, where an unspread row has it, so the texts stay evenly spaced
+// instead of dropping to the bottom of the taller rows.
+TEST_F(ListTest, TextSitsAtTheTopOfASpreadRow) {
+  MakeList(4, 3, line_ - 2);
+  for (uint32_t i = 0; i < 4; ++i) rows_[i] = {u"Wg", u""};
+  SendMessageW(list_, kListSetInfo, 2, 3);  // the selection is not shown: one row colour
+  Redraw();
+  // Ink rows of each row, counted from the row's top.
+  struct Ink {
+    int first = -1, last = -1;
+  };
+  std::vector<Ink> inks;
+  int y = 1;
+  for (uint32_t row = 0; row < 3; ++row) {
+    int top = 0, height = 0;
+    ASSERT_EQ(ListRowAtY(State(), y, &top, &height), row);
+    Ink ink;
+    for (int dy = 0; dy < height; ++dy)
+      for (int x = 2; x < 60; ++x)
+        if ((AutoGetPixel(list_, x, top + dy) & 0xFFFFFF) != RowBackground()) {
+          if (ink.first < 0) ink.first = dy;
+          ink.last = dy;
+          break;
+        }
+    inks.push_back(ink);
+    y = top + height;
+  }
+  ASSERT_GT(y - 1, 3 * line_ + line_ / 2) << "rows 0 and 1 are spread";
+  ASSERT_GE(inks[2].first, 0) << "the unspread last row shows its text";
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(inks[row].first, inks[2].first);
+    EXPECT_EQ(inks[row].last, inks[2].last);
+  }
+}
+
 TEST_F(ListTest, SelectionMessages) {
   struct Case {
     uint32_t count;

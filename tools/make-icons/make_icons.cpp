@@ -217,6 +217,10 @@ const Icon kIcons[] = {
     {91, "undo", {T("↶", kBold, kBlue)}},
     {92, "previous, up", {T("▲", kSans, kBlue)}},
     {93, "magnify", {LENS, T("+", kBold, kInk, 0.18f, 0.16f, 0.58f, 0.6f)}},
+    {94,
+     "bookmark",
+     {Fill(kRed, 0.3f, 0.04f, 0.7f, 0.96f), Line(0xFFFFFF, 0.26f, 1.04f, 0.5f, 0.72f, 0.12f),
+      Line(0xFFFFFF, 0.74f, 1.04f, 0.5f, 0.72f, 0.12f)}},
     {95, "full-text search of Chinese (Chinese)", {T("中", kCjk, kRed, 0.04f, 0.24f, 0.78f, 0.96f), Hash()}},
     {96, "full-text search of Chinese", {T("Zh", kBold, kRed, 0.04f, 0.36f, 0.8f, 0.96f), Hash()}},
     {97, "full-text search of English (Chinese)", {T("英", kCjk, kBlue, 0.04f, 0.24f, 0.78f, 0.96f), Hash()}},
@@ -227,6 +231,10 @@ const Icon kIcons[] = {
       Frame(kBrown, 0.66f, 0.3f, 0.96f, 0.9f, 0.06f), T("➜", kSans, kBlue, 0.0f, 0.0f, 0.5f, 0.5f)}},
     {101, "add to the category", {FOLDER, T("+", kBold, kDarkGreen, 0.28f, 0.3f, 0.72f, 0.86f)}},
     {102, "remove from the category", {FOLDER, T("−", kBold, kRed, 0.28f, 0.3f, 0.72f, 0.86f)}},
+    {103,
+     "open in the main window",
+     {Fill(0xFFFFFF, 0.3f, 0.08f, 0.96f, 0.92f), Frame(kInk, 0.3f, 0.08f, 0.96f, 0.92f),
+      Fill(kBlue, 0.3f, 0.08f, 0.96f, 0.28f), T("➜", kBold, kOrange, 0.0f, 0.36f, 0.66f, 0.96f)}},
     {104,
      "full screen",
      {Line(kInk, 0.08f, 0.08f, 0.4f, 0.08f), Line(kInk, 0.08f, 0.08f, 0.08f, 0.4f),
@@ -259,6 +267,30 @@ struct Canvas {
     b[i] = (colour & 0xFF) / 255.0f * cover + b[i] * (1 - cover);
     a[i] = cover + a[i] * (1 - cover);
   }
+};
+
+// The answer choices' marks (toolkit/control_choices.h): a tick on the
+// right choice and a cross on a wrong one, drawn as large as the choices'
+// picture for each tool image size (15, 20 and 30 pixels for 16, 22, 32).
+struct ChoiceMark {
+  unsigned id;
+  int size;
+  Icon icon;
+};
+#define TICK                                                             \
+  {                                                                      \
+    Line(kDarkGreen, 0.12f, 0.55f, 0.4f, 0.84f, 0.17f),                  \
+        Line(kDarkGreen, 0.4f, 0.84f, 0.9f, 0.16f, 0.17f)                \
+  }
+#define CROSS                                                            \
+  {                                                                      \
+    Line(kRed, 0.18f, 0.18f, 0.82f, 0.82f, 0.17f),                       \
+        Line(kRed, 0.82f, 0.18f, 0.18f, 0.82f, 0.17f)                    \
+  }
+const ChoiceMark kChoiceMarks[] = {
+    {4691, 15, {-1, "right choice", TICK}}, {4711, 15, {-1, "wrong choice", CROSS}},
+    {5549, 20, {-1, "right choice", TICK}}, {5551, 20, {-1, "wrong choice", CROSS}},
+    {4692, 30, {-1, "right choice", TICK}}, {4712, 30, {-1, "wrong choice", CROSS}},
 };
 
 std::vector<FT_Face> gFaces(kFontCount);
@@ -579,6 +611,15 @@ int main(int argc, char** argv) {
       }
       ++written;
     }
+  }
+  for (const ChoiceMark& mark : kChoiceMarks) {
+    Canvas canvas(mark.size);
+    std::string path = folder + "/" + std::to_string(mark.id) + ".png";
+    if (!DrawIcon(&canvas, mark.icon) || !WritePng(path, mark.size, mark.size, Flatten(canvas))) {
+      std::fprintf(stderr, "cannot draw choice mark %u into %s\n", mark.id, path.c_str());
+      return 1;
+    }
+    ++written;
   }
   if (!sheet.empty() && !WriteSheet(sheet)) {
     std::fprintf(stderr, "cannot write the sheet %s\n", sheet.c_str());

@@ -1,0 +1,89 @@
+// The Add/Edit Entry dialog's state and filling, below its procedure: the
+// control ids, the switches the session's edit target decides (which fields
+// may change, which buttons show), the placement of the controls as a pure
+// function of the dialog's size, and FillEntryEditor, which lays out and
+// fills the dialog from the main lookup session. UI thread only; one
+// dialog at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct LookupSession;
+
+enum : int {
+  kEntryEditorDialog = 2900,
+  kSimpLabel = 2901,
+  kSimpField = 2902,
+  kTradLabel = 2903,
+  kTradField = 2904,
+  kPronLabel = 2905,
+  kPronField = 2906,
+  kChineseDefnLabel = 2907,
+  kChineseDefnField = 2908,
+  kWordLabel = 2909,
+  kWordField = 2910,
+  kEnglishDefnLabel = 2911,
+  kEnglishDefnField = 2912,
+  kEditorInputButton = 2913,
+  kEditorLanguageButton = 2914,
+  kEditorNewButton = 2915,
+  kEditorCancelButton = 2916,
+  kEditorDoneButton = 2917,
+  kEditorUnlockButton = 2918,
+  kEditorDictCombo = 2919,
+};
+
+// Tool images of the two small buttons: the input sheet, and the language
+// (Chinese / English), each with its Latin form for preference 170.
+enum : int {
+  kImageInputSheet = 50,
+  kImageInputSheetLatin = 34,
+  kImageChinese = 6,
+  kImageEnglish = 18,
+  kImageChineseLatin = 41,
+  kImageEnglishLatin = 44,
+};
+
+// What the session's edit target allows.
+struct EditorSwitches {
+  bool chinese;             // the Chinese layout (Simp, Trad, Pron, Defn)
+  bool newEntry;
+  bool definitionEditable;  // the slot is open, or there is none
+  bool headwordEditable;
+  bool showNew;
+  bool showUnlock;
+  bool showDictionaries;    // a new entry with a slot: choose where it goes
+};
+// language 0 English, else Chinese; entry -1 new; link -1 when the headword
+// may be tied to flashcards.
+EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
+                                    bool cardIndexCurrent);
+
+// The controls' rectangles in 96-dpi units, by control id (absent: zero).
+struct EditorPlace {
+  int id;
+  int x, y, width, height;
+};
+inline constexpr int kEditorPlaces = 16;
+// Every control of the layout inside width x height, none overlapping.
+int PlaceEntryEditor(int width, int height, bool chinese, EditorPlace* places);
+
+// The dialog's state while it is open.
+struct EntryEditorState {
+  EditorSwitches switches;
+  int focusField;  // the field FillEntryEditor gave the focus
+};
+extern EntryEditorState EntryEditor;
+
+// Lays out and fills the dialog from the session's edit state.
+void FillEntryEditor(HWND dialog);
+// Shows the label and the field, puts `text` in (none: an empty field) and
+// makes the field editable with a border, or read-only without.
+void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, bool editable);
+// The control's whole text as a new string (LocalAlloc; the caller frees
+// it); null when the heap is exhausted.
+WCHAR* GetDlgItemTextAlloc(HWND dialog, int controlId);
+// The main lookup session, or null.
+LookupSession* EditorSession();

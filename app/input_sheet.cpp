@@ -1,0 +1,98 @@
+#include "app/input_sheet.h"
+
+#include "app/input_sheet_handwriting.h"
+#include "app/input_sheet_keyboard.h"
+#include "app/input_sheet_radical.h"
+#include "app/main_input.h"
+#include "app/main_state.h"
+#include "engine/preferences.h"
+#include "engine/radical_table.h"
+#include "platform/propsheet.h"
+#include "platform/shell.h"
+#include "platform/tab_control.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+#include "toolkit/control_field.h"
+
+namespace {
+
+constexpr int kCommonControlsVersion = 524;
+// Header flags: page records, the callback, maximised.
+constexpr DWORD kSheetFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
+
+// The target's text and caret, or nothing for a window that is not a live
+// text field.
+void TakeTargetText() {
+  InputSheetBuffer[0] = 0;
+  InputSheetCaret = 0;
+  if (!IsSheetTextField(InputTargetField)) return;
+  SendMessageW(InputTargetField, WM_GETTEXT, kInputSheetBufferUnits, reinterpret_cast<LPARAM>(InputSheetBuffer));
+  InputSheetCaret = static_cast<uint16_t>(SendMessageW(InputTargetField, kFieldGetCaret, 0, 0));
+}
+
+}  // namespace
+
+INT_PTR OpenInputSheet(HWND owner) {
+  DictEngine* engine = Engine();
+  if (!engine) return -1;
+  InputSheet = InputSheetState{};
+  InputSheet.classic = Pref(kPrefClassicInputSheet) ? 1 : 0;
+  InputSheet.leftHanded = Pref(kPrefMirrorInputSection) ? 1 : 0;
+  KeyboardShifted = 0;
+
+  int dialogs[kInputSheetPages] = {kHandwritingDialog, kRadicalDialog, kKeyboardDialog};
+  if (InputSheet.classic) {
+    dialogs[kHandwritingPage] = InputSheet.leftHanded ? kClassicHandwritingLeftDialog : kClassicHandwritingDialog;
+    dialogs[kRadicalPage] = kClassicRadicalDialog;
+  }
+  const DLGPROC procs[kInputSheetPages] = {HandwritingPageProc, RadicalPageProc, KeyboardPageProc};
+  PROPSHEETPAGEW pages[kInputSheetPages] = {};
+  for (int i = 0; i < kInputSheetPages; ++i) {
+    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
+    pages[i].dwFlags = PSP_DEFAULT;
+    pages[i].hInstance = AppInstance;
+    pages[i].pszTemplate = MAKEINTRESOURCEW(dialogs[i]);
+    pages[i].pfnDlgProc = procs[i];
+    pages[i].lParam = i;
+  }
+  TakeTargetText();
+
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = kSheetFlags;
+  header.hwndParent = owner;
+  header.hInstance = AppInstance;
+  header.pszCaption = u"Input";
+  header.nPages = kInputSheetPages;
+  const int32_t front = Pref(kPrefInputKindWide);
+  header.nStartPage = front == kHandwritingPage ? 0u : front == kRadicalPage ? 1u : 2u;
+  header.ppsp = pages;
+  header.pfnCallback = InputSheetCallback;
+  const INT_PTR result = PropertySheetW(&header);
+  // The main window's radical page keeps its own mode; the engine's flag
+  // follows it again, or its stroke-count scroll would read the sheet's.
+  SetRadicalTableFlag(engine, radicalTableOpen);
+  // The sheet's pages rebuilt what the main window's grid shows (the
+  // engine's character list, the recogniser's candidates): the grid takes
+  // them anew rather than keep a list that is gone.
+  const int32_t kind = Pref(kPrefInputKind);
+  if (kind == 0) ShowCandidates();
+  else if (kind == 1)
+    FillRadicalGrid(Pref(kPrefRadicalStrokes), Pref(kPrefRadicalChar));
+  return result;
+}
+
+int InputSheetCallback(HWND sheet, UINT message, LPARAM) {
+  if (message == PSCB_GETVERSION) return kCommonControlsVersion;
+  if (message == PSCB_INITIALIZED) {
+    HWND tab = GetDlgItem(sheet, PSH_TABCONTROL_ID);
+    if (tab) SetWindowLongW(tab, GWL_STYLE, GetWindowLongW(tab, GWL_STYLE) | TCS_BOTTOM);
+    SHMENUBARINFO bar{};
+    bar.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+    bar.hwndParent = sheet;
+    bar.dwFlags = SHCMBF_EMPTYBAR;
+    bar.hInstRes = AppInstance;
+    SHCreateMenuBar(&bar);
+  }
+  return 1;
+}

@@ -1,0 +1,197 @@
+#include "flashui/test_window.h"
+
+#include "app/main_seams.h"
+#include "app/main_window.h"
+#include "engine/preferences.h"
+#include "flash/session.h"
+#include "flash/session_queries.h"
+#include "flashui/test_window_answer.h"
+#include "flashui/test_window_buttons.h"
+#include "flashui/test_window_layout.h"
+#include "flashui/test_window_notify.h"
+#include "flashui/test_window_rules.h"
+#include "flashui/test_window_state.h"
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+#include "toolkit/control_field.h"
+#include "toolkit/ui_dialog.h"
+
+namespace {
+
+// A key-down repeated while the key is held has bit 30 of lParam set.
+constexpr LPARAM kKeyRepeatBit = 0x40000000;
+// Key actions the window keeps for itself: paging the definition.
+constexpr int32_t kKeyPageUp = 14;
+constexpr int32_t kKeyPageDown = 15;
+constexpr int32_t kKeyDeleteCard = 17;
+
+void InitTestDialog(HWND hwnd) {
+  TestWindow.window = hwnd;
+  AppTestWindow = hwnd;
+  CreateTestWindowControls(hwnd);
+  if (ShouldHideMenuBars()) {
+    CreateFullScreenMenuBar(hwnd);
+  } else {
+    SHINITDLGINFO init{};
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = hwnd;
+    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;  // 0x2D
+    SHInitDialog(&init);
+  }
+  TestWindow.activateInfo = SHACTIVATEINFO{};
+  TestWindow.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
+}
+
+void ReleaseTestWindowState(HWND hwnd) {
+  KillTimer(hwnd, kTestStatusTimer);
+  KillTimer(hwnd, kTestRecognizeTimer);
+  UnregisterAppKeys(TestWindow.appKeyClaimed);
+  ReleaseDefinitionText();
+  // A session that did not end (the window went with its owner) is freed
+  // with it; one that ended was let go before.
+  FlashSession* left = CurrentFlashSession;
+  CurrentFlashSession = nullptr;
+  FreeFlashSession(left);
+  if (AppTestWindow == hwnd) AppTestWindow = nullptr;
+  TestWindowOpenedFromMain = 0;
+  TestWindow = TestWindowRecord{};
+}
+
+void OnActivate(HWND hwnd, WPARAM wParam) {
+  const bool hide = ShouldHideMenuBars();
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    TestWindow.inactive = 1;
+    if (hide) SetFullScreenMode(hwnd, false);
+    UnregisterAppKeys(TestWindow.appKeyClaimed);
+    return;
+  }
+  TestWindow.inactive = 0;
+  if (!TestWindow.activated) {
+    TestWindow.activated = 1;
+    SessionDisplayLayout layout{};
+    if (CurrentFlashSession) GetSessionDisplayLayout(CurrentFlashSession, &layout);
+    LayoutTestWindow(hwnd, &layout);
+    RegisterAppKeys(TestEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
+    SendTestCommand(kCmdStart, -1);
+    return;
+  }
+  if (hide) SetFullScreenMode(hwnd, true);
+  RegisterAppKeys(TestEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
+}
+
+void OnSize(HWND hwnd) {
+  if (!TestWindow.activated || TestWindow.inactive) return;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (client.right - client.left == TestWindow.lastWidth && client.bottom - client.top == TestWindow.lastHeight) return;
+  const SessionDisplayLayout layout = TestWindow.layout;
+  LayoutTestWindow(hwnd, &layout);
+}
+
+void OnKeyDown(WPARAM key, LPARAM lParam) {
+  if (lParam & kKeyRepeatBit) return;
+  if (!TakeTapOrKey()) return;
+  const int32_t action = LookupPrefPair(TestEngine(), kPrefArrayTestKeys, static_cast<int32_t>(key));
+  if (action == kKeyPageUp || action == kKeyPageDown) {
+    SendMessageW(TestItem(kTestIdDefinition), action == kKeyPageUp ? kFieldPageUp : kFieldPageDown, 0, 0);
+    return;
+  }
+  if (action == kKeyDeleteCard && !ConfirmCardDelete(TestWindow.window)) return;
+  if (action > 0) {
+    SendTestKeyAction(action);
+    return;
+  }
+  const int32_t choice = ChoiceOfDigitKey(static_cast<UINT>(key), TestWindow.choicesFilled);
+  if (choice >= 0) SendTestCommand(kCmdCheckAnswer, choice);
+}
+
+void OnTimer(HWND hwnd, WPARAM id) {
+  if (id == kTestStatusTimer) {
+    if (TestWindow.timedStatus1) RefreshInfoField(1);
+    if (TestWindow.timedStatus2) RefreshInfoField(2);
+  } else if (id == kTestRecognizeTimer && TestPref(kPrefAutoRecognize) != 0) {
+    KillTimer(hwnd, kTestRecognizeTimer);
+    RecognizeTestInk();
+  }
+}
+
+void OnCommand(WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  switch (id) {
+    case IDOK:  // Done
+    case IDCANCEL:
+      RunTestAction(kCmdEnd, -1);
+      return;
+    case kTestIdStrokeUndo:
+    case kTestIdStrokeClear:
+    case kTestIdReplayCorrect:
+    case kTestIdReplayEntered:
+      RunStrokeBoxButton(id);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+bool TestWindowSheetsAllowed() { return !CurrentFlashSession || IsSessionOver(CurrentFlashSession) != 0; }
+
+HWND OpenTestWindow(FlashSession* session, HWND owner, bool openedFromMain) {
+  if (AppTestWindow) {
+    SetForegroundWindow(AppTestWindow);
+    return nullptr;
+  }
+  if (!session) return nullptr;
+  CurrentFlashSession = session;
+  TestWindow = TestWindowRecord{};
+  TestWindowOpenedFromMain = openedFromMain ? 1 : 0;
+  HWND window =
+      CreateDialogParamW(AppInstance, MAKEINTRESOURCEW(kTestWindowTemplate), owner, FlashTestWndProc, 0);
+  if (!window) {
+    CurrentFlashSession = nullptr;
+    TestWindowOpenedFromMain = 0;
+    return nullptr;
+  }
+  AppTestWindow = window;
+  ShowWindow(window, SW_SHOW);
+  if (ShouldHideMenuBars()) SetFullScreenMode(window, true);
+  return window;
+}
+
+INT_PTR FlashTestWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitTestDialog(hwnd);
+      return FALSE;
+    case WM_ACTIVATE:
+      OnActivate(hwnd, wParam);
+      return TRUE;
+    case WM_SIZE:
+      OnSize(hwnd);
+      return TRUE;
+    case WM_SETTINGCHANGE:
+      SHHandleWMSettingChange(hwnd, wParam, lParam, &TestWindow.activateInfo);
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(wParam);
+      return TRUE;
+    case WM_NOTIFY:
+      OnTestWindowNotify(hwnd, reinterpret_cast<const NMHDR*>(lParam));
+      return TRUE;
+    case WM_KEYDOWN:
+      OnKeyDown(wParam, lParam);
+      return TRUE;
+    case WM_TIMER:
+      OnTimer(hwnd, wParam);
+      return TRUE;
+    case WM_DESTROY:
+      ReleaseTestWindowState(hwnd);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,0 +1,107 @@
+#include "flashui/test_window_buttons.h"
+
+#include "app/main_seams.h"
+#include "engine/preferences.h"
+#include "flash/profile_setting_ids.h"
+#include "flash/session.h"
+#include "flashui/test_window_answer.h"
+#include "flashui/test_window_rules.h"
+#include "flashui/test_window_state.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "toolkit/control_capturebox.h"
+
+uint8_t TestSaveRequested = 0;
+
+namespace {
+
+// Error boxes: error icon, foreground, topmost.
+constexpr UINT kErrorBoxStyle = 0x50010;
+uint8_t gSaveFailureReported = 0;
+
+}  // namespace
+
+void ReportFailedSave(HWND owner) {
+  if (gSaveFailureReported) return;
+  gSaveFailureReported = 1;
+  if (!owner || !IsWindow(owner)) owner = AppMainWindow;
+  MessageBoxW(owner, u"Sorry, the flashcard session could not be saved.", u"Save Failed", kErrorBoxStyle);
+}
+
+bool ConfirmCardDelete(HWND owner) {
+  if (TestPref(kPrefAskBeforeCardDelete) == 0) return true;
+  return MessageBoxW(owner, u"Are you sure you want to permanently delete this card?", u"Delete Card?",
+                     MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+void CloseTestSession() {
+  HWND window = TestWindow.window;
+  if (!window || !CurrentFlashSession) return;
+  CloseChoice choice = CloseChoiceFor(GetSessionSettingInt(TestStore(), kProSavesessionprompttype));
+  if (choice == kCloseAsk) {
+    const int answer = MessageBoxW(window, u"Would you like to save this flashcard session to resume later?",
+                                   u"Save Session?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    choice = answer == IDYES ? kCloseSave : kCloseDiscard;
+  }
+  if (choice == kCloseDiscard) {
+    SendTestCommand(kCmdEnd, 0);
+    return;
+  }
+  if (FlashHubWindow && IsWindow(FlashHubWindow) && TestPref(kPrefNoResumeOffer) == 0)
+    SendMessageW(FlashHubWindow, WM_CLOSE, 0, 0);
+  // The window may go with the session: what a failure is reported over is
+  // kept first.
+  HWND owner = GetWindow(window, GW_OWNER);
+  TestSaveRequested = 1;
+  gSaveFailureReported = 0;
+  int result = 0;
+  SendTestCommand(kCmdEnd, 1, &result);
+  TestSaveRequested = 0;
+  if (result != 0) ReportFailedSave(owner);
+}
+
+void RunTestAction(int32_t action, int32_t argument) {
+  if (action == kCmdEnd) {
+    CloseTestSession();
+    return;
+  }
+  if (action == kCmdDeleteCard && !ConfirmCardDelete(TestWindow.window)) return;
+  SendTestCommand(action, argument);
+}
+
+void RunTestWindowButton(int id, int32_t argument) {
+  if (id >= kTestIdFirstActionSlot && id <= kTestIdLastActionSlot) {
+    const int slot = id - kTestIdFirstActionSlot;
+    if (slot < TestWindow.actionCount) RunTestAction(TestWindow.actionRow[slot], argument);
+    return;
+  }
+  if (id >= kTestIdFirstAnswerButton && id <= kTestIdLastAnswerButton) {
+    const int index = AnswerButtonIndex(id);
+    if (index >= 0 && index < TestWindow.answerCount) SendTestCommand(TestWindow.answerActions[index], argument);
+    return;
+  }
+  HWND window = TestWindow.window;
+  switch (id) {
+    case kTestIdSketchClear:
+      SendMessageW(TestItem(kTestIdSketch), kCaptureboxClear, 0, 0);
+      RepaintTestItem(kTestIdSketch, true);
+      return;
+    case kTestIdWritingClear:
+      KillTimer(window, kTestRecognizeTimer);
+      ClearTestWritingBox();
+      return;
+    case kTestIdWritingUndo:
+      KillTimer(window, kTestRecognizeTimer);
+      UndoTestWritingStroke();
+      return;
+    case kTestIdRecognize:
+      KillTimer(window, kTestRecognizeTimer);
+      RecognizeTestInk();
+      return;
+    default:
+      return;
+  }
+}

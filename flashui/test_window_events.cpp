@@ -1,0 +1,264 @@
+#include "flashui/test_window_events.h"
+
+#include <algorithm>
+
+#include "app/audio_playback.h"
+#include "app/main_seams.h"
+#include "flash/session.h"
+#include "flash/session_commands.h"
+#include "flash/session_queries.h"
+#include "flashui/test_window_buttons.h"
+#include "flashui/test_window_layout.h"
+#include "flashui/test_window_rules.h"
+#include "flashui/test_window_state.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+#include "toolkit/control_capturebox.h"
+#include "toolkit/control_choices.h"
+#include "toolkit/control_selector.h"
+#include "toolkit/control_strokebox.h"
+#include "toolkit/ui_dialog.h"
+
+namespace {
+
+constexpr uint32_t kStatisticsUnits = 256;
+constexpr uint32_t kChoiceUnits = 80;
+constexpr uint32_t kSyllableUnits = 20;
+constexpr uint32_t kPronUnits = 16;
+constexpr int32_t kStrokeMarksMax = 50;
+
+constexpr char16_t kNoCardsText[] =
+    u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
+    u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
+    u"profile, and tap Reset to Defaults to reset your test settings.";
+constexpr char16_t kRetestText[] =
+    u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
+constexpr char16_t kOutOfDueText[] =
+    u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
+    u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
+    u"(Cancel)?";
+
+// Word 24: the session is over (and freed once this returns). The window
+// goes; what its end reports is kept beforehand, since its destruction
+// clears the flags.
+void EndOfSession(const SessionEventRecord* e) {
+  const int32_t* w = e->words;
+  HWND window = TestWindow.window;
+  const bool fromMain = TestWindowOpenedFromMain != 0;
+  const bool saved = w[kEventNoHub] != 0;
+  const bool noCards = w[kEventNoCards] != 0;
+  const bool saveFailed = TestSaveRequested && !saved;
+  HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
+  if (window && ShouldHideMenuBars()) SetFullScreenMode(window, false);
+  if (w[kEventShowStatistics] && e->session) {
+    WCHAR text[kStatisticsUnits] = {};
+    FormatSessionStatistics(e->session, text, kStatisticsUnits);
+    MessageBoxW(window, text, u"Session Statistics", MB_OK | MB_ICONINFORMATION);
+  }
+  // The engine frees the session once this returns.
+  CurrentFlashSession = nullptr;
+  if (window && IsWindow(window)) DestroyWindow(window);
+  if (saveFailed) ReportFailedSave(owner);
+  if (noCards)
+    MessageBoxW(FlashHubWindow ? FlashHubWindow : AppMainWindow, kNoCardsText, u"No Cards Found",
+                MB_OK | MB_ICONEXCLAMATION);
+  if (fromMain && !saved && ShowHubOverMainWindow) ShowHubOverMainWindow(AppMainWindow);
+}
+
+void ShowCardInformation(FlashSession* session, bool* definitionChanged) {
+  int32_t card = -1;
+  if (!ShowCardInfoSheet || GetSessionCardId(session, &card) != 0 || card < 0) return;
+  HWND window = TestWindow.window;
+  const bool hide = ShouldHideMenuBars();
+  if (hide) SetFullScreenMode(window, false);
+  const uint32_t flags = ShowCardInfoSheet(window, card);
+  if (hide && TestWindow.window) SetFullScreenMode(window, true);
+  if (flags & 1) *definitionChanged = true;
+}
+
+void LoadCardStrokes(FlashSession* session) {
+  HWND box = TestItem(kTestIdStrokeBox);
+  RECT client{};
+  GetClientRect(box, &client);
+  uint32_t count = 0;
+  const uint16_t* data = GetCurrentCardStrokeData(session, static_cast<uint32_t>(client.right),
+                                                  static_cast<uint32_t>(client.bottom), &count);
+  // Without the character's strokes the box is emptied: the data's end
+  // alone.
+  static constexpr uint16_t kNoStrokes[] = {kStrokeDataEnd, kStrokeDataEnd};
+  if (count == 0 || !data) {
+    data = kNoStrokes;
+    count = 2;
+  }
+  SendMessageW(box, kStrokeboxLoad, count & 0xFFFF, reinterpret_cast<LPARAM>(data));
+  RepaintTestItem(kTestIdStrokeBox, false);
+  WCHAR pron[kPronUnits] = {};
+  GetCurrentCardPronText(session, pron, kPronUnits);
+  SendMessageW(TestItem(kTestIdStrokePron), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(pron));
+  UpdateStrokeCountLabel(false);
+}
+
+// Each stroke right (1) or wrong (2) by the marks of the check, the whole
+// character then shown.
+void ShowStrokeMarks(FlashSession* session) {
+  HWND box = TestItem(kTestIdStrokeBox);
+  const int32_t total =
+      std::min<int32_t>(static_cast<int32_t>(SendMessageW(box, kStrokeboxGetCounts, 0, 0) & 0xFFFF), kStrokeMarksMax);
+  uint8_t marks[kStrokeMarksMax] = {};
+  GetSessionAnswerMarks(session, marks, total);
+  uint16_t values[kStrokeMarksMax] = {};
+  for (int32_t i = 0; i < total; ++i) values[i] = marks[i] == kMarkRight ? kStrokeRight : kStrokeWrong;
+  SendMessageW(box, kStrokeboxSetMarks, static_cast<WPARAM>(total), reinterpret_cast<LPARAM>(values));
+  SendMessageW(box, kStrokeboxAdvance, 1, 0);
+  UpdateStrokeCountLabel(false);
+}
+
+void FillChoices(FlashSession* session, int32_t option) {
+  HWND choices = TestItem(kTestIdChoices);
+  const int32_t cells = static_cast<int32_t>(SendMessageW(choices, kChoicesGetCount, 0, 0));
+  int32_t filled = 0;
+  for (int32_t i = 0; i < cells; ++i) {
+    WCHAR text[kChoiceUnits] = {};
+    const bool has = GetSessionChoiceText(session, i, text, kChoiceUnits) == 0;
+    SendMessageW(choices, kChoicesSetText, static_cast<WPARAM>(i), has ? reinterpret_cast<LPARAM>(text) : 0);
+    SendMessageW(choices, kChoicesSetKind, static_cast<WPARAM>(i), has ? kChoiceActive : kChoiceEmpty);
+    if (has) filled = i + 1;
+  }
+  SendMessageW(choices, kChoicesSetShown, static_cast<WPARAM>(filled), 0);
+  TestWindow.choicesFilled = filled;
+  SendMessageW(choices, kChoicesExpandAll, static_cast<WPARAM>(option), 0);
+}
+
+void MarkChoices(FlashSession* session) {
+  HWND choices = TestItem(kTestIdChoices);
+  const int32_t cells = std::min<int32_t>(static_cast<int32_t>(SendMessageW(choices, kChoicesGetCount, 0, 0)),
+                                          kMaxChoices);
+  uint8_t marks[kMaxChoices] = {};
+  GetSessionAnswerMarks(session, marks, cells);
+  for (int32_t i = 0; i < cells; ++i) {
+    const int32_t kind = ChoiceKindForMark(marks[i]);
+    if (kind >= 0) SendMessageW(choices, kChoicesSetKind, static_cast<WPARAM>(i), kind);
+  }
+}
+
+void RefreshSelectors(FlashSession* session, const int32_t* w) {
+  const int32_t n = std::min<int32_t>(GetCurrentCardWordLength(session), kTestSelectorCount);
+  const int first = TestWindow.entryKind == kTestEntrySyllables    ? kTestIdFirstSyllable
+                    : TestWindow.entryKind == kTestEntryCharacters ? kTestIdFirstCharacter
+                                                                    : 0;
+  if (first == 0) return;
+  if (w[kEventSelectorTexts] && n >= 1) {
+    for (int32_t i = 0; i < n; ++i) {
+      WCHAR text[kSyllableUnits] = {};
+      GetCardSyllableText(session, i, text, kSyllableUnits);
+      SendMessageW(TestItem(first + i), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    }
+  }
+  if (w[kEventSelectorMarks]) {
+    uint8_t marks[kTestSelectorCount] = {};
+    GetSessionAnswerMarks(session, marks, n);
+    bool firstTaken = false;
+    for (int32_t i = 0; i < n; ++i) {
+      HWND selector = TestItem(first + i);
+      const bool takes = SelectorMarkTakesFocus(marks[i]);
+      SendMessageW(selector, kSelectorSetMode, static_cast<WPARAM>(SelectorModeForMark(marks[i], takes && !firstTaken)),
+                   0);
+      if (takes && !firstTaken) {
+        firstTaken = true;
+        SetFocus(selector);
+      }
+      RepaintTestItem(first + i, true);
+    }
+  }
+  if (w[kEventSelectors]) {
+    TestWindow.selectorCount = n;
+    ShowAnswerSelectors(n, !w[kEventSelectorTexts]);
+  }
+}
+
+// Word 28: the card's sound; with word 29 what plays stops first, without
+// it a sound that plays is left alone.
+void PlayCardSound(FlashSession* session, bool stopFirst) {
+  AppContext* app = AppContextPointer;
+  if (!app) return;
+  if (stopFirst) {
+    if (!StopAudio()) return;
+  } else if (app->audioBusy.load() != 0) {
+    return;
+  }
+  uint32_t sizes[kAudioMaxClips] = {};
+  uint16_t rate = 0;
+  if (GetCurrentCardAudio(session, &TestWindow.audioSet, app->clipBuffers, sizes, &rate) != 0) return;
+  StartAudio(app->clipBuffers, sizes, kAudioMaxClips, rate, false);
+}
+
+}  // namespace
+
+void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t refresh) {
+  (void)userData;
+  (void)refresh;
+  if (!e) return;
+  const int32_t* w = e->words;
+  FlashSession* session = e->session;
+  HWND window = TestWindow.window;
+  if (w[kEventEnded]) {
+    EndOfSession(e);
+    return;
+  }
+  if (!window || !session) return;
+  if (w[kEventRetest] &&
+      MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL) {
+    SendTestCommand(kCmdEnd, 0);
+    return;
+  }
+  if (w[kEventOutOfDue]) {
+    const int answer = MessageBoxW(window, kOutOfDueText, u"Session Complete", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) {
+      if (!SendTestCommand(kCmdScoringOff, 0)) return;
+    } else if (answer == IDNO) {
+      SendTestCommand(kCmdEnd, 0);
+      return;
+    }
+  }
+  bool definition = w[kEventDefinition] != 0;
+  if (w[kEventCardInfo]) {
+    ShowCardInformation(session, &definition);
+    if (TestWindow.window != window) return;
+  }
+  if (w[kEventLayout]) {
+    SessionDisplayLayout layout{};
+    GetSessionDisplayLayout(session, &layout);
+    LayoutTestWindow(window, &layout);
+  } else if (w[kEventActionRow]) {
+    GetSessionDisplayLayout(session, &TestWindow.layout);
+    LayoutActionRow(window);
+  }
+  if (w[kEventButtons]) {
+    GetSessionActionButtons(session, &TestWindow.buttons);
+    ShowAnswerButtons(window);
+  }
+  for (int32_t item = 0; item < 3; ++item)
+    if (w[kEventTopField1 + item]) RefreshInfoField(item);
+  if (definition) RefreshDefinitionField();
+  if (w[kEventClearSketch]) {
+    SendMessageW(TestItem(kTestIdSketch), kCaptureboxClear, 0, 0);
+    RepaintTestItem(kTestIdSketch, true);
+  }
+  if (w[kEventStrokes]) LoadCardStrokes(session);
+  else if (w[kEventStrokeMarks])
+    ShowStrokeMarks(session);
+  if (w[kEventStrokeButtons]) {
+    TestWindow.strokeMode = w[kEventStrokeButtons];
+    SetStrokeButtonMode(TestWindow.strokeMode);
+  }
+  if (w[kEventChoices] || w[kEventChoiceMarks]) {
+    if (w[kEventChoices]) FillChoices(session, w[kEventChoiceOption]);
+    if (w[kEventChoiceMarks]) MarkChoices(session);
+    RepaintTestItem(kTestIdChoices, true);
+  }
+  if (w[kEventSelectors] || w[kEventSelectorTexts] || w[kEventSelectorMarks]) RefreshSelectors(session, w);
+  if (w[kEventPlayAudio]) PlayCardSound(session, w[kEventStopAudio] != 0);
+}

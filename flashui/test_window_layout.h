@@ -1,0 +1,43 @@
+// The test window's children and how they are laid out and refilled: the
+// controls made at creation, the layout pass over the session's layout
+// record (through the toolkit's test-window pass), the action row, the
+// answer buttons, the answer selectors, the stroke box's buttons and
+// counter, the status fields and the definition. Reads the action table;
+// sends the session nothing. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct SessionDisplayLayout;
+
+// The children of the dialog, in their creation order (WM_INITDIALOG).
+void CreateTestWindowControls(HWND window);
+// Lays the window out for the session's layout record (kept as the
+// window's): places the controls through the toolkit's pass, reads back the
+// entry kind, sets up the choices and the keyboard, shows the selectors,
+// refills the action row and the answer buttons, and starts the status
+// refresh when a top field shows a running text.
+void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout);
+// The action row from the kept layout record: the action of each slot and
+// its picture and hold flag.
+void LayoutActionRow(HWND window);
+// The answer buttons for the kept action-buttons record.
+void ShowAnswerButtons(HWND window);
+// The first `count` selectors of the entry kind shown (emptied, and set to
+// take typing or tone digits, with `clear`), the others hidden; the first
+// takes the focus.
+void ShowAnswerSelectors(int32_t count, bool clear);
+// The stroke box's buttons of mode 1-3 (other values change nothing);
+// mode 1 lets the pen choose strokes.
+void SetStrokeButtonMode(int32_t mode);
+// "shown/total" strokes into 1112 (shown + 1 with `next`), drawn at once.
+void UpdateStrokeCountLabel(bool next);
+// Status item i (0 the card counter, 1 and 2 the top fields) into 1102,
+// 1103 or 1104.
+void RefreshInfoField(int32_t item);
+// The shown card's content into the definition field 1105.
+void RefreshDefinitionField();
+// Empties 1105 and frees the definition's text (the window's end).
+void ReleaseDefinitionText();

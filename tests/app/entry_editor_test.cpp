@@ -1,0 +1,452 @@
+// The Add/Edit Entry dialog opened by action 19 of the headless main window
+// with the application's screens filled in: what it shows and focuses for
+// new and existing entries (with the card index current, waiting for its
+// upgrade, or no flashcard store), Unlock, New and the language switch, the
+// dictionary list of a new entry and where the entry goes, the checks and
+// results of Done, the input sheet it opens, and pictures of the locked
+// entry at two screen sizes. Also the input sheet through the main window's
+// "&Input Text...".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/entry_editor.h"
+#include "app/entry_editor_fill.h"
+#include "app/main_actions.h"
+#include "app/main_state.h"
+#include "engine/dict_engine.h"
+#include "engine/dict_set.h"
+#include "engine/user_dict.h"
+#include "engine/user_dict_entries.h"
+#include "engine/user_dict_import.h"
+#include "flash/store.h"
+#include "platform/controls.h"
+#include "platform/msgbox.h"
+#include "tests/app/input_sheet_fixture.h"
+#include "tests/support/utf16_print.h"
+#include "toolkit/control_taphold.h"
+
+namespace {
+
+using sheetfix::GridOf;
+using sheetfix::GridText;
+
+constexpr char16_t kUnlockText[] =
+    u"Unlock this entry? This will allow you to edit the headword / pronunciation fields, but will also invalidate any "
+    u"flashcards linked to this entry.";
+
+// The controls that show, in id order.
+std::vector<int> Shown(HWND dialog) {
+  std::vector<int> ids;
+  for (int id = kSimpLabel; id <= kEditorDictCombo; ++id)
+    if (IsWindowVisible(GetDlgItem(dialog, id))) ids.push_back(id);
+  return ids;
+}
+
+class EntryEditorTest : public sheetfix::SheetTest {
+ protected:
+  // Runs action 19; `user` acts on the open dialog, which is then cancelled
+  // unless it closed. The dialog's result: IDOK when Done closed it, IDCANCEL
+  // when it stayed open; -1 when it never opened.
+  INT_PTR RunEditor(const std::function<void(HWND dialog)>& user) {
+    const int hook = AutoHookDialog(kEntryEditorDialog, [&](HWND dialog) {
+      user(dialog);
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    static INT_PTR result;
+    result = -1;
+    AppSeams.openAddEditEntryDialog = [](HWND owner) { result = OpenAddEditEntryDialog(owner); };
+    ExecuteAction(kActionAddEditEntry, -1);
+    Pump();
+    AutoUnhookDialog(hook);
+    FillAppSeams(&AppSeams);
+    return result;
+  }
+  // A Chinese user dictionary with 好 shown in the main window: its slot.
+  uint16_t ShowUserEntry(int32_t* uid = nullptr) {
+    const uint16_t slot = GetDictCount(engine());
+    EXPECT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+    const int32_t id = AddUserDictEntry(engine(), slot, u"好", u"好", u"hao3", u"good");
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(id)), 0);
+    Pump();
+    if (uid) *uid = id;
+    return slot;
+  }
+  static void Press(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    Pump();
+  }
+  static void Tap(HWND dialog, int id) {
+    ControlNotify n{};
+    n.header = {GetDlgItem(dialog, id), static_cast<UINT_PTR>(id), kTapholdTapCode};
+    SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&n));
+    Pump();
+  }
+  static void Fill(HWND dialog, int id, const std::u16string& text) {
+    SendDlgItemMessageW(dialog, id, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  static bool Bordered(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_BORDER) != 0; }
+  static bool Editable(HWND dialog, int id) { return ProbeIsEditable(GetDlgItem(dialog, id)); }
+  static int Focus(HWND dialog) { return GetParent(GetFocus()) == dialog ? GetDlgCtrlID(GetFocus()) : 0; }
+  FlashcardStore* Store() const { return GetFlashcardStore(engine()); }
+  // Entries in all user dictionaries.
+  int32_t UserEntries() const {
+    int32_t n = 0;
+    for (uint16_t slot = 0; slot < GetDictCount(engine()); ++slot)
+      if (IsDictSlotOpen(engine(), slot)) n += GetUserDictEntryCount(engine(), slot);
+    return n;
+  }
+};
+
+const std::vector<int> kChineseNew = {kSimpLabel,         kSimpField,         kTradLabel,          kTradField,
+                                      kPronLabel,         kPronField,         kChineseDefnLabel,   kChineseDefnField,
+                                      kEditorInputButton, kEditorLanguageButton, kEditorCancelButton, kEditorDoneButton};
+
+TEST_F(EntryEditorTest, ANewEntryShowsTheFieldsOfItsLanguage) {
+  for (int32_t traditional : {0, 1}) {
+    SCOPED_TRACE(traditional);
+    SetPref(kPrefDisplayMode, traditional);
+    std::vector<int> shown;
+    int focus = 0;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                shown = Shown(dialog);
+                focus = Focus(dialog);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(shown, kChineseNew) << "no New, no Unlock, no list without a user dictionary";
+    EXPECT_EQ(focus, traditional ? kTradField : kSimpField);
+  }
+  // The language button switches the editor to English (command 18).
+  std::vector<int> shown;
+  int focus = 0;
+  RunEditor([&](HWND dialog) {
+    Tap(dialog, kEditorLanguageButton);
+    shown = Shown(dialog);
+    focus = Focus(dialog);
+  });
+  EXPECT_EQ(shown, (std::vector<int>{kWordLabel, kWordField, kEnglishDefnLabel, kEnglishDefnField, kEditorInputButton,
+                                     kEditorLanguageButton, kEditorCancelButton, kEditorDoneButton}));
+  EXPECT_EQ(focus, kWordField);
+}
+
+// An existing entry's headword stays as it is while flashcards may hold it
+// and the card index waits for its upgrade; with the index current, or with
+// no flashcard store, it may change.
+TEST_F(EntryEditorTest, AnExistingEntryIsLockedOnlyWhileTheCardIndexWaits) {
+  ShowUserEntry();
+  ASSERT_NE(Store(), nullptr) << "start-up makes the flashcard store";
+  struct Case {
+    const char* what;
+    int pending;  // -1: no store
+    bool locked;
+  };
+  for (const Case& c : {Case{"upgrade pending", 1, true}, Case{"index current", 0, false}, Case{"no store", -1, false}}) {
+    SCOPED_TRACE(c.what);
+    FlashcardStore* store = Store();
+    if (c.pending >= 0) store->needsIndexUpgrade = static_cast<uint8_t>(c.pending);
+    if (c.pending < 0) engine()->flashcards = nullptr;
+    std::vector<int> shown;
+    int focus = 0;
+    bool simpEditable = false, simpBorder = false, defnEditable = false;
+    std::u16string simp, defn;
+    RunEditor([&](HWND dialog) {
+      shown = Shown(dialog);
+      focus = Focus(dialog);
+      simpEditable = Editable(dialog, kSimpField);
+      simpBorder = Bordered(dialog, kSimpField);
+      defnEditable = Editable(dialog, kChineseDefnField);
+      simp = FieldText(GetDlgItem(dialog, kSimpField));
+      defn = FieldText(GetDlgItem(dialog, kChineseDefnField));
+    });
+    engine()->flashcards = store;
+    store->needsIndexUpgrade = 0;
+    EXPECT_EQ(simp, u"好");
+    EXPECT_EQ(defn, u"good");
+    EXPECT_EQ(simpEditable, !c.locked);
+    EXPECT_EQ(simpBorder, !c.locked);
+    EXPECT_TRUE(defnEditable);
+    EXPECT_EQ(focus, c.locked ? kChineseDefnField : kSimpField);
+    std::vector<int> expected = kChineseNew;
+    expected.insert(expected.begin() + 10, kEditorNewButton);
+    if (c.locked) expected.insert(expected.begin() + 13, kEditorUnlockButton);
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST_F(EntryEditorTest, UnlockAsksAndOpensTheHeadword) {
+  ShowUserEntry();
+  Store()->needsIndexUpgrade = 1;
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    AutoExpectMessageBox(kUnlockText, u"Unlock Entry?", answer);
+    bool editable = false, unlockShown = true;
+    uint32_t replaced = 0, entry = 0;
+    RunEditor([&](HWND dialog) {
+      Press(dialog, kEditorUnlockButton);
+      editable = Editable(dialog, kSimpField) && Bordered(dialog, kPronField);
+      unlockShown = IsWindowVisible(GetDlgItem(dialog, kEditorUnlockButton));
+      LookupGetEditTarget(session(), nullptr, nullptr, &entry, &replaced);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(editable, answer == IDYES);
+    EXPECT_EQ(unlockShown, answer == IDNO);
+    EXPECT_EQ(replaced, answer == IDYES ? entry : 0xFFFFFFFFu) << "command 20 marks the entry to replace";
+  }
+  EXPECT_EQ(AutoMessageBoxLog().back().type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  Store()->needsIndexUpgrade = 0;
+}
+
+TEST_F(EntryEditorTest, NewStartsAFreshEntryInTheSameDictionary) {
+  const uint16_t slot = ShowUserEntry();
+  std::vector<int> shown;
+  std::u16string simp;
+  uint32_t entry = 0;
+  uint16_t editSlot = 0;
+  std::vector<LRESULT> listed;
+  RunEditor([&](HWND dialog) {
+    Press(dialog, kEditorNewButton);
+    shown = Shown(dialog);
+    HWND combo = GetDlgItem(dialog, kEditorDictCombo);
+    for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i)
+      listed.push_back(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    simp = FieldText(GetDlgItem(dialog, kSimpField));
+    LookupGetEditTarget(session(), nullptr, &editSlot, &entry, nullptr);
+  });
+  EXPECT_EQ(entry, 0xFFFFFFFFu);
+  EXPECT_EQ(editSlot, slot);
+  EXPECT_EQ(simp, u"");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kEditorNewButton), 0);
+  EXPECT_EQ(listed, std::vector<LRESULT>{slot}) << "the one dictionary the entry can go to";
+}
+
+// A new Chinese entry with two Chinese user dictionaries open (and an
+// English one) chooses between exactly those two, and goes to the one chosen.
+TEST_F(EntryEditorTest, ANewEntryGoesToTheDictionaryChosen) {
+  const uint16_t first = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, u"Mine"), 0);
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageEnglish, 65535, u"English"), 0);
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, u"Yours"), 0);
+  const uint16_t second = first + 2;
+  std::vector<LRESULT> slots;
+  LRESULT chosen = -1;
+  uint16_t editSlot = 0;
+  EXPECT_EQ(RunEditor([&](HWND dialog) {
+              HWND combo = GetDlgItem(dialog, kEditorDictCombo);
+              ASSERT_TRUE(IsWindowVisible(combo));
+              for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i)
+                slots.push_back(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+              LookupGetEditTarget(session(), nullptr, &editSlot, nullptr, nullptr);
+              chosen = SendMessageW(combo, CB_GETITEMDATA, SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+              // The other one.
+              SendMessageW(combo, CB_SETCURSEL, slots[0] == editSlot ? 1 : 0, 0);
+              Fill(dialog, kSimpField, u"我");
+              Press(dialog, kEditorDoneButton);
+            }),
+            IDOK);
+  EXPECT_EQ(slots, (std::vector<LRESULT>{first, second}));
+  EXPECT_EQ(chosen, editSlot) << "the session's dictionary is chosen at first";
+  const uint16_t other = editSlot == first ? second : first;
+  EXPECT_EQ(GetUserDictEntryCount(engine(), other), 1);
+  EXPECT_EQ(GetUserDictEntryCount(engine(), editSlot), 0);
+}
+
+// What Done does with the fields: (language, the texts typed) -> a save,
+// a message, or nothing.
+TEST_F(EntryEditorTest, DoneSavesOnlyAnEntryWithAHeadword) {
+  struct Case {
+    const char* what;
+    bool english;
+    std::u16string word, pron, defn;
+    const char16_t* message;  // null: none
+    bool closes;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"Chinese, only a pronunciation", false, u"", u"ni3", u"", nullptr, true, true},
+      {"English, only a definition", true, u"", u"", u"a word", u"Sorry, you cannot create a dictionary entry with a blank headword.", false, false},
+      {"all empty", false, u"", u"", u"", nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoResetDialogScripts();
+    if (c.message) AutoExpectMessageBox(c.message, u"Save Failed", IDOK);
+    const int32_t before = UserEntries();
+    const INT_PTR result = RunEditor([&](HWND dialog) {
+      if (c.english) Tap(dialog, kEditorLanguageButton);
+      Fill(dialog, c.english ? kWordField : kSimpField, c.word);
+      if (!c.english) Fill(dialog, kPronField, c.pron);
+      Fill(dialog, c.english ? kEnglishDefnField : kChineseDefnField, c.defn);
+      Press(dialog, kEditorDoneButton);
+    });
+    EXPECT_EQ(result, c.closes ? IDOK : IDCANCEL);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_EQ(UserEntries() - before, c.saved ? 1 : 0);
+    if (c.saved) {
+      uint16_t slot = kNoDictSlot;
+      uint32_t entry = 0;
+      LookupGetEditTarget(session(), nullptr, &slot, &entry, nullptr);
+      EXPECT_EQ(LookupGetCurrentDict(session()), slot) << "command 19 shows the new entry";
+      EXPECT_EQ(session()->currentEntry, entry);
+    }
+  }
+}
+
+TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {
+  const uint16_t slot = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer);
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(u"The entry could not be saved due to an unknown error.", u"Save Failed", answer);
+    const INT_PTR result = RunEditor([&](HWND dialog) {
+      Fill(dialog, kSimpField, u"好");
+      // The dictionary locked under the open dialog: the save is refused.
+      ASSERT_EQ(SetUserDictEditLock(engine(), slot, 1, nullptr), 0);
+      Press(dialog, kEditorDoneButton);
+      SetUserDictEditLock(engine(), slot, 0, nullptr);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(result, answer == IDCANCEL ? IDCANCEL : IDOK) << "Cancel stays, OK closes";
+    EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 0);
+  }
+}
+
+// The input sheet serves the focused field, or, when the focus is on a
+// control that takes no text (the dictionary list), the field the dialog
+// focused first.
+TEST_F(EntryEditorTest, TheInputSheetServesAnEditableField) {
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, u"Mine"), 0);
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, u"Yours"), 0);
+  SetPref(kPrefInputKindWide, kHandwritingPage);
+  std::u16string simp, pron;
+  RunEditor([&](HWND dialog) {
+    struct Step {
+      int focus;
+      int served;
+      char16_t typed;
+    };
+    for (const Step& s : {Step{kPronField, kPronField, u'x'}, Step{kEditorDictCombo, kSimpField, u'你'}}) {
+      SetFocus(GetDlgItem(dialog, s.focus));
+      HWND served = nullptr;
+      const int hook = AutoHookDialog(-3, [&](HWND sheet) {
+        served = InputTargetField;
+        TapCell(Page(sheet, kHandwritingPage), kCandidateGrid, s.typed);
+        PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      });
+      Tap(dialog, kEditorInputButton);
+      AutoUnhookDialog(hook);
+      EXPECT_EQ(served, GetDlgItem(dialog, s.served));
+    }
+    simp = FieldText(GetDlgItem(dialog, kSimpField));
+    pron = FieldText(GetDlgItem(dialog, kPronField));
+  });
+  EXPECT_EQ(simp, u"你");
+  EXPECT_EQ(pron, u"x");
+}
+
+// Pictures of the locked entry, kept to be looked at, at the two screens;
+// every control that shows lies inside the dialog and clear of the others.
+class EntryEditorShotTest : public EntryEditorTest, public ::testing::WithParamInterface<std::tuple<int, int, int>> {
+ protected:
+  EntryEditorShotTest() {
+    width_ = std::get<0>(GetParam());
+    height_ = std::get<1>(GetParam());
+    dpi_ = std::get<2>(GetParam());
+  }
+};
+
+TEST_P(EntryEditorShotTest, TheLockedEntryFitsTheScreen) {
+  ShowUserEntry();
+  Store()->needsIndexUpgrade = 1;
+  const std::string folder = std::string(SORVI_MAIN_SHOT_DIR) + "/../entry-editor-shots";
+  std::filesystem::create_directories(folder);
+  const std::string shot =
+      folder + "/locked-" + std::to_string(width_) + "x" + std::to_string(height_) + "-" + std::to_string(dpi_) + ".png";
+  RunEditor([&](HWND dialog) {
+    Fill(dialog, kChineseDefnField, u"good; well; (used after a verb) done");
+    sheetfix::ExpectChildrenFitApart(dialog);
+    EXPECT_TRUE(AutoSaveWindowPng(dialog, shot.c_str()));
+    // A new entry: its dictionary list beside the two small buttons.
+    Press(dialog, kEditorNewButton);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, kEditorDictCombo)));
+    sheetfix::ExpectChildrenFitApart(dialog);
+    const std::string fresh = folder + "/new-" + std::to_string(width_) + "x" + std::to_string(height_) + "-" +
+                              std::to_string(dpi_) + ".png";
+    EXPECT_TRUE(AutoSaveWindowPng(dialog, fresh.c_str()));
+  });
+  Store()->needsIndexUpgrade = 0;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EntryEditorShotTest,
+                         ::testing::Values(std::make_tuple(480, 640, 192), std::make_tuple(240, 320, 96)));
+
+TEST(EntryEditorSwitches, TheEditTargetDecidesWhatMayChange) {
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  struct Case {
+    const char* what;
+    uint32_t language;
+    bool slotSet, slotOpen;
+    uint32_t entry, link;
+    bool indexCurrent;
+    bool definition, headword, unlock, dictionaries;
+  };
+  const Case cases[] = {
+      {"new, no dictionary yet", 4096, false, false, kNone, kNone, true, true, true, false, false},
+      {"new in a user dictionary", 4096, true, true, kNone, kNone, false, true, true, false, true},
+      {"existing, index current", 4096, true, true, 5, kNone, true, true, true, false, false},
+      {"existing, index waiting", 0, true, true, 5, kNone, false, true, false, true, false},
+      {"existing, unlocked", 4096, true, true, 5, 5, false, true, true, false, false},
+      {"a dictionary that is gone", 4096, true, false, 5, kNone, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EditorSwitches s = DecideEditorSwitches(c.language, c.slotSet, c.slotOpen, c.entry, c.link, c.indexCurrent);
+    EXPECT_EQ(s.chinese, c.language != 0);
+    EXPECT_EQ(s.definitionEditable, c.definition);
+    EXPECT_EQ(s.headwordEditable, c.headword);
+    EXPECT_EQ(s.showUnlock, c.unlock);
+    EXPECT_EQ(s.showNew, c.entry != kNone);
+    EXPECT_EQ(s.showDictionaries, c.dictionaries);
+  }
+}
+
+// The main window's "&Input Text..." with 好 selected in the definition: the
+// sheet, its radical page on 女, and the text back in the input field, which
+// is searched.
+TEST_F(EntryEditorTest, InputTextFromTheMenuComposesIntoTheInputField) {
+  SetPref(kPrefSearchDelay, 0);
+  Type(u"hao");
+  Advance(1);
+  const std::u16string shown = DefinitionText();
+  const size_t at = shown.find(u'好');
+  ASSERT_NE(at, std::u16string::npos);
+  ProbeSetSelection(definition(), static_cast<uint32_t>(at), static_cast<uint32_t>(at + 1));
+  SetPref(kPrefClearBeforeInput, 1);
+  SetPref(kPrefInputKindWide, kHandwritingPage);
+  std::u16string radical;
+  const int hook = AutoHookDialog(-3, [&](HWND sheet) {
+    ShowPage(sheet, kRadicalPage);
+    HWND page = Page(sheet, kRadicalPage);
+    WCHAR text[8] = {};
+    SendDlgItemMessageW(page, kRadicalSelector, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text));
+    radical = text;
+    TapCell(page, kRadicalGrid, u'好');
+    PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  SendMessageW(main_, WM_COMMAND, MAKEWPARAM(kMenuInputText, 0), 0);
+  AutoUnhookDialog(hook);
+  Advance(1);
+  EXPECT_EQ(radical, u"女");
+  EXPECT_EQ(InputText(), u"好");
+  EXPECT_EQ(Query(), u"好") << "the text that came back is searched";
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// Ending a test in the window (the save question by the profile's prompt
+// type, Done, the hub closed before a save, a save that fails), the hold
+// menus of the action row, and the window's life: activation and the
+// application keys, full screen, size changes, bringing it forward, and
+// the answer field's sheets once the answer shows.
+#include <string>
+
+#include "app/main_state.h"
+#include "engine/preferences.h"
+#include "flash/categories.h"
+#include "flash/session_file.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
+#include "platform/menu_automation.h"
+#include "platform/errors.h"
+#include "platform/shell.h"
+#include "tests/flashui/field_probe.h"
+#include "tests/flashui/flash_window_fixture.h"
+#include "toolkit/ui_dialog.h"
+
+namespace {
+
+using flashfix::FlashWindowTest;
+
+// Pop-up menus number their items from here.
+constexpr UINT kMenuFirstItemId = 40100;
+constexpr char16_t kSaveQuestion[] = u"Would you like to save this flashcard session to resume later?";
+
+class TestWindowCloseTest : public FlashWindowTest {
+ protected:
+  static HWND hubShownOver;
+  void SetUp() override {
+    FlashWindowTest::SetUp();
+    hubShownOver = nullptr;
+    ShowHubOverMainWindow = [](HWND main) { hubShownOver = main; };
+  }
+  void OpenOverA(int32_t promptType) {
+    Profile(kTestSelfScored, {cat_.a});
+    Set(kProSavesessionprompttype, promptType);
+    Set(kProButtonscore, 1);
+    Set(kProButtoncat, 1);
+    ASSERT_NE(Open(), nullptr);
+  }
+  int SlotOf(int32_t action) const {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == action) return kTestIdFirstActionSlot + i;
+    return 0;
+  }
+  void Hold(int32_t action) {
+    ControlNotify hold{};
+    NotifyTest(SlotOf(action), kTapholdHoldCode, &hold.header);
+    Pump();
+  }
+  // A plain window standing in for the hub: it goes at WM_CLOSE.
+  HWND StandInHub() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"StandInHub";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, u"StandInHub", u"Hub", WS_POPUP, 0, 0, 10, 10, main_, nullptr, nullptr, nullptr);
+  }
+};
+HWND TestWindowCloseTest::hubShownOver = nullptr;
+
+// Closing by the prompt type: 1 saves without asking, 2 neither asks nor
+// saves, 0 asks: Cancel keeps the test, No ends it without a file, Yes
+// saves (the hub, when open and preference 207 is 0, closed first).
+TEST_F(TestWindowCloseTest, ClosingByTheSavePromptType) {
+  struct Case {
+    const char* what;
+    int32_t promptType;
+    int answer;  // 0: no question
+    bool ends, saved;
+  } cases[] = {
+      {"1: saved without a question", 1, 0, true, true},
+      {"2: neither asked nor saved", 2, 0, true, false},
+      {"0, Cancel: the test goes on", 0, IDCANCEL, false, false},
+      {"0, No: ended without a file", 0, IDNO, true, false},
+      {"0, Yes: saved", 0, IDYES, true, true},
+  };
+  for (const Case& c : cases) {
+    DeleteSavedFlashSession();
+    OpenOverA(c.promptType);
+    HWND hub = StandInHub();
+    FlashHubWindow = hub;
+    SetPref(kPrefNoResumeOffer, 0);
+    hubShownOver = nullptr;
+    AutoResetDialogScripts();
+    if (c.answer) AutoExpectMessageBox(kSaveQuestion, u"Save Session?", c.answer);
+    TapButton(SlotOf(kCmdEnd));
+    EXPECT_EQ(AppTestWindow == nullptr, c.ends) << c.what;
+    EXPECT_EQ(HasSavedFlashSession() != 0, c.saved) << c.what;
+    EXPECT_EQ(IsWindow(hub) == FALSE, c.saved) << c.what << ": the hub is closed before a save";
+    EXPECT_EQ(hubShownOver == main_, c.ends && !c.saved) << c.what << ": the hub comes back unless saved";
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.answer ? 1u : 0u) << c.what;
+    EXPECT_TRUE(AutoScriptFailures().empty()) << c.what;
+    FlashHubWindow = nullptr;
+    if (IsWindow(hub)) DestroyWindow(hub);
+    if (AppTestWindow) CloseWindow();
+  }
+}
+
+// Done (command 1) is the close action; with preference 207 set the hub
+// stays open through a save.
+TEST_F(TestWindowCloseTest, DoneClosesLikeTheCloseButton) {
+  OpenOverA(1);
+  HWND hub = StandInHub();
+  FlashHubWindow = hub;
+  SetPref(kPrefNoResumeOffer, 1);
+  SendMessageW(test(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  Pump();
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_NE(HasSavedFlashSession(), 0);
+  EXPECT_TRUE(IsWindow(hub));
+  EXPECT_EQ(hubShownOver, nullptr) << "saved";
+  DestroyWindow(hub);
+}
+
+// A save whose file cannot be made is not a saved session: "Save Failed"
+// once the window has gone, then the hub over the main window.
+TEST_F(TestWindowCloseTest, AFailedSaveIsReported) {
+  OpenOverA(1);
+  AutoExpectMessageBox(u"Sorry, the flashcard session could not be saved.", u"Save Failed", IDOK);
+  InjectFileError(FileCall::CreateFile, 1, ERROR_ACCESS_DENIED, 1000);
+  TapButton(SlotOf(kCmdEnd));
+  ClearFileErrorInjection();
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_EQ(CurrentFlashSession, nullptr);
+  EXPECT_EQ(HasSavedFlashSession(), 0);
+  ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(AutoMessageBoxLog()[0].type, 0x50010u);
+  EXPECT_EQ(hubShownOver, main_) << "not saved: the hub comes back after the message";
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// The category menu: the card's categories checked, the others not, ids
+// 40100 + their place in the list; the choice files the card there.
+TEST_F(TestWindowCloseTest, TheCategoryHoldMenu) {
+  OpenOverA(2);
+  ASSERT_EQ(session()->currentCard, cards_.ni);  // in A
+  AutoMenuClearHistory();
+  AutoMenuScriptChoose(kMenuFirstItemId + 5);  // the sixth of the list: D
+  Hold(kCmdCategory);
+  const std::vector<AutoMenuInfo> menus = AutoMenuHistory();
+  ASSERT_EQ(menus.size(), 1u);
+  // The list: current (-4), A, available (-5), B, C, D.
+  struct Item {
+    UINT id;
+    bool checked;
+    std::u16string text;
+  };
+  const std::vector<Item> expected = {{40101, true, u"A"}, {40103, false, u" B"}, {40104, false, u"  C"},
+                                      {40105, false, u"D"}};
+  ASSERT_EQ(menus[0].items.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(menus[0].items[i].id, expected[i].id) << i;
+    EXPECT_EQ((menus[0].items[i].flags & MF_CHECKED) != 0, expected[i].checked) << i;
+    EXPECT_EQ(menus[0].items[i].text, expected[i].text) << i;
+  }
+  EXPECT_EQ(IsCardInCategory(store(), cards_.ni, cat_.d), 1);
+  // A dismissed menu changes nothing.
+  AutoMenuScriptDismiss();
+  Hold(kCmdCategory);
+  EXPECT_EQ(IsCardInCategory(store(), cards_.ni, cat_.d), 1);
+}
+
+// The volume menu "1"-"10", preference 213 checked; a choice replays at
+// that volume (command 24 with 0-9).
+TEST_F(TestWindowCloseTest, TheAudioHoldMenu) {
+  OpenOverA(2);
+  SetWaveDeviceKind(WAVE_DEVICE_NULL);
+  SetPref(kPrefAudioVolume, 4);
+  AutoMenuClearHistory();
+  AutoMenuScriptChooseText(u"7");
+  Hold(kCmdReplaySound);
+  const std::vector<AutoMenuInfo> menus = AutoMenuHistory();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0].items.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(menus[0].items[i].text, std::u16string(i == 9 ? u"10" : std::u16string(1, u'1' + i)));
+    EXPECT_EQ(menus[0].items[i].id, kMenuFirstItemId + i);
+    EXPECT_EQ((menus[0].items[i].flags & MF_CHECKED) != 0, i == 3) << i;
+  }
+  EXPECT_EQ(Pref(kPrefAudioVolume), 7);
+}
+
+// The score menu: the default change, then "Double" ... "Reset Stats",
+// which asks first.
+TEST_F(TestWindowCloseTest, TheScoreHoldMenu) {
+  OpenOverA(2);
+  ASSERT_EQ(session()->currentCard, cards_.ni);
+  ASSERT_EQ(ScoreRow(cards_.ni).score, 150);
+  AutoMenuClearHistory();
+  AutoMenuScriptChooseText(u"Halve");
+  Hold(kCmdScoreChange);
+  const std::vector<AutoMenuInfo> menus = AutoMenuHistory();
+  ASSERT_EQ(menus.size(), 1u);
+  std::vector<std::u16string> texts;
+  for (const AutoMenuItem& item : menus[0].items) texts.push_back(item.text);
+  WCHAR label[64] = {};
+  FormatDefaultScoreChangeLabel(&session()->display, label, 64, 0);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{reinterpret_cast<const char16_t*>(label), u"Double", u"Quadruple",
+                                                u"Halve", u"Quarter", u"Tenth", u"Ignore Answer", u"Reset Stats"}));
+  EXPECT_EQ(ScoreRow(cards_.ni).score, 75);
+  // "Reset Stats": No keeps the row, Yes resets it.
+  const std::u16string question = u"Are you sure you want to reset this card's statistics?";
+  AutoExpectMessageBox(question, u"Reset Statistics?", IDNO);
+  AutoMenuScriptChooseText(u"Reset Stats");
+  Hold(kCmdScoreChange);
+  EXPECT_EQ(ScoreRow(cards_.ni).score, 75);
+  AutoExpectMessageBox(question, u"Reset Statistics?", IDYES);
+  AutoMenuScriptChooseText(u"Reset Stats");
+  Hold(kCmdScoreChange);
+  EXPECT_NE(ScoreRow(cards_.ni).score, 75);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Activation claims the application keys of the key map and full screen;
+// deactivation gives both up; a new size lays the window out again, not
+// while it is inactive.
+TEST_F(TestWindowCloseTest, ActivationKeysFullScreenAndSize) {
+  KeyMap({0xC1, 4, VK_DOWN, 15});
+  OpenOverA(2);
+  ASSERT_TRUE(ShouldHideMenuBars());
+  EXPECT_EQ(GetAppKeyWindow(0xC1), test());
+  EXPECT_NE(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u);
+  SetForegroundWindow(main_);
+  Pump();
+  EXPECT_NE(GetAppKeyWindow(0xC1), test()) << "released";
+  EXPECT_EQ(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u);
+  // Resized while inactive: no layout.
+  const int width = TestWindow.lastWidth;
+  SetWindowPos(test(), nullptr, 0, 0, 300, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(TestWindow.lastWidth, width);
+  SetForegroundWindow(test());
+  Pump();
+  EXPECT_EQ(GetAppKeyWindow(0xC1), test()) << "claimed again";
+  EXPECT_NE(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u);
+  // Active, a new size lays out again.
+  SetWindowPos(test(), nullptr, 0, 0, 320, 420, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  RECT client{};
+  GetClientRect(test(), &client);
+  EXPECT_EQ(TestWindow.lastWidth, client.right);
+  EXPECT_EQ(TestWindow.lastHeight, client.bottom);
+  const RECT definition = AutoGetWindowState(Item(kTestIdDefinition)).clientRect;
+  EXPECT_LE(definition.right - definition.left, client.right);
+}
+
+// A second start's bring-forward (0x8306) with preference 220 clear brings
+// the test window forward.
+TEST_F(TestWindowCloseTest, BringForwardShowsTheTestWindow) {
+  OpenOverA(2);
+  SetPref(kPrefLookupOnActivate, 0);
+  SetForegroundWindow(main_);
+  Pump();
+  ASSERT_NE(GetForegroundWindow(), test());
+  PostMessageW(main_, 0x8306, 0, 0);
+  Pump();
+  EXPECT_EQ(GetForegroundWindow(), test());
+}
+
+// A hold on a character of the definition offers the sheets ("Char Info",
+// "Popup Defn") only once the answer shows.
+TEST_F(TestWindowCloseTest, TheDefinitionsSheetsOnceTheAnswerShows) {
+  OpenOverA(2);
+  SetPref(kPrefHoldSelectionAction, 3);  // a hold opens the word menu
+  auto menuTexts = [&] {
+    AutoMenuClearHistory();
+    AutoMenuScriptDismiss();
+    ProbeFieldHold(Item(kTestIdDefinition), 0, 0);
+    Pump();
+    std::vector<std::u16string> texts;
+    const std::vector<AutoMenuInfo> menus = AutoMenuHistory();
+    if (!menus.empty())
+      for (const AutoMenuItem& item : menus[0].items) texts.push_back(item.text);
+    return texts;
+  };
+  EXPECT_EQ(menuTexts(), (std::vector<std::u16string>{u"Copy", u"Magnify"}));
+  TapButton(1152);  // reveal
+  EXPECT_EQ(menuTexts(), (std::vector<std::u16string>{u"Copy", u"Magnify", u"Char Info", u"Popup Defn"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A link tapped in the definition opens the pop-up definition over the
+// window, once the answer shows: the link's tone marks as digits, trailing
+// blanks cut, searched in the card's dictionary.
+class TestWindowLinkTest : public flashfix::FlashWindowTest {
+ protected:
+  static HWND popupOwner;
+  static std::u16string popupText;
+  static int32_t popupOption;
+};
+HWND TestWindowLinkTest::popupOwner = nullptr;
+std::u16string TestWindowLinkTest::popupText;
+int32_t TestWindowLinkTest::popupOption = -2;
+
+TEST_F(TestWindowLinkTest, LinksOpenThePopupOnceTheAnswerShows) {
+  AppSeams.showPopupDefinition = [](HWND owner, const WCHAR* text, int openInMain, int, int32_t option) {
+    popupOwner = owner;
+    popupText = reinterpret_cast<const char16_t*>(text);
+    popupOption = option;
+    EXPECT_EQ(openInMain, 0);
+  };
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProSavesessionprompttype, 2);
+  ASSERT_NE(Open(), nullptr);
+  ProbeFieldLink(Item(kTestIdDefinition), u"nǐ hǎo  ");
+  EXPECT_EQ(popupOwner, nullptr) << "the question side";
+  TapButton(1152);  // reveal
+  ProbeFieldLink(Item(kTestIdDefinition), u"nǐ hǎo  ");
+  EXPECT_EQ(popupOwner, test());
+  EXPECT_EQ(popupText, u"ni3 hao3");
+  EXPECT_EQ(popupOption, 0) << "the dictionary of the card's entry";
+  popupOwner = nullptr;
+  ProbeFieldLink(Item(kTestIdDefinition), u"   ");
+  EXPECT_EQ(popupOwner, nullptr) << "nothing for an empty result";
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// What the test window does with the session's event words: the end of the
+// session (statistics, no cards, the hub over the main window), the
+// questions when the wrong answers are re-tested and when no cards are
+// due, card information, the choices' and selectors' marks, and the card's
+// sound.
+#include <string>
+
+#include "app/audio_playback.h"
+#include "flash/session_queries.h"
+#include <chrono>
+#include <thread>
+
+#include "platform/dialog.h"
+#include "platform/engine_lock.h"
+#include "platform/dialog_automation.h"
+#include "platform/msgbox.h"
+#include "tests/flashui/flash_window_fixture.h"
+#include "toolkit/control_choices.h"
+#include "toolkit/control_selector.h"
+
+namespace {
+
+using flashfix::FlashWindowTest;
+
+class TestWindowEventsTest : public FlashWindowTest {
+ protected:
+  static HWND hubShownOver;
+  static int32_t cardInfoOf;
+  static uint32_t cardInfoResult;
+  void SetUp() override {
+    FlashWindowTest::SetUp();
+    hubShownOver = nullptr;
+    cardInfoOf = -1;
+    cardInfoResult = 0;
+    ShowHubOverMainWindow = [](HWND main) { hubShownOver = main; };
+    ShowCardInfoSheet = [](HWND, int32_t card) {
+      cardInfoOf = card;
+      return cardInfoResult;
+    };
+  }
+  // Self-scored over A's six cards: reveal, then right (8) or wrong (9).
+  void Answer(bool right) {
+    TapButton(1152);
+    TapButton(right ? 1150 : 1151);
+  }
+  // The close button of the action row.
+  int CloseSlot() const {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == kCmdEnd) return kTestIdFirstActionSlot + i;
+    return 0;
+  }
+};
+HWND TestWindowEventsTest::hubShownOver = nullptr;
+int32_t TestWindowEventsTest::cardInfoOf = -1;
+uint32_t TestWindowEventsTest::cardInfoResult = 0;
+
+// Word 24 with 25: the statistics, then the window goes; the hub comes
+// back over the main window for a session opened there and not saved.
+TEST_F(TestWindowEventsTest, TheEndShowsTheStatisticsAndTheHub) {
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProShowstats, 1);
+  ASSERT_NE(Open(), nullptr);
+  Answer(true);
+  Answer(false);
+  Advance(kTestDebounceMs + 1);
+  WCHAR statistics[256] = {};
+  FormatSessionStatistics(session(), statistics, 256);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(statistics)).rfind(u"Session Statistics:\nCorrect: 1 (50%)", 0), 0u);
+  AutoExpectMessageBox(reinterpret_cast<const char16_t*>(statistics), u"Session Statistics", IDOK);
+  ControlNotify tap{};
+  NotifyTest(CloseSlot(), kTapholdTapCode, &tap.header);
+  Pump();
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_EQ(CurrentFlashSession, nullptr);
+  EXPECT_EQ(TestWindowOpenedFromMain, 0);
+  EXPECT_EQ(hubShownOver, main_);
+  ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, MB_ICONINFORMATION);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Word 24 with 32: no card could be shown. Opened from the hub, the hub is
+// not shown again.
+TEST_F(TestWindowEventsTest, NoCardsFound) {
+  // The English card has no reading to show: no card of the session can be
+  // asked.
+  Profile(kTestSelfScored, {});
+  Set(kProLanguage, 0);
+  SetText(kProCategories, u"-3,");
+  Set(kProSimpleSelfshow, 1);
+  AutoExpectMessageBox(
+      u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
+      u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
+      u"profile, and tap Reset to Defaults to reset your test settings.",
+      u"No Cards Found", IDOK);
+  EXPECT_EQ(Open(false), nullptr);
+  EXPECT_EQ(CurrentFlashSession, nullptr);
+  EXPECT_EQ(hubShownOver, nullptr) << "opened from the hub";
+  ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Word 30: OK goes on to the re-test, Cancel ends the session (28 with 0).
+TEST_F(TestWindowEventsTest, TheRetestQuestion) {
+  const std::u16string text =
+      u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
+  for (int answer : {IDOK, IDCANCEL}) {
+    Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
+    Set(kProCardrepeatincorrect, 1);
+    ASSERT_NE(Open(), nullptr);
+    Answer(false);
+    AutoExpectMessageBox(text, u"Session Complete", answer);
+    Answer(false);
+    if (answer == IDOK) {
+      ASSERT_NE(session(), nullptr);
+      EXPECT_EQ(session()->retestPass, 1);
+      EXPECT_EQ(session()->currentCard, cards_.zhong);
+      CloseWindow();
+    } else {
+      EXPECT_EQ(AppTestWindow, nullptr);
+      EXPECT_EQ(CurrentFlashSession, nullptr);
+    }
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Word 31: Yes goes on, No ends (28 with 0), Cancel turns scoring off (31)
+// and goes on.
+TEST_F(TestWindowEventsTest, TheNoMoreDueCardsQuestion) {
+  const std::u16string text =
+      u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
+      u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
+      u"(Cancel)?";
+  for (int answer : {IDYES, IDNO, IDCANCEL}) {
+    Reviewed(cards_.zhong, 100, 10);        // due
+    Reviewed(cards_.zhongguoren, 9000, 0);  // not due
+    ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
+    Profile(kTestSelfScored, {cat_.c});
+    Set(kProCardselection, kSelectRepetitionSpaced);
+    AutoExpectMessageBox(text, u"Session Complete", answer);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.zhong);
+    Answer(true);
+    if (answer == IDNO) {
+      EXPECT_EQ(AppTestWindow, nullptr);
+      continue;
+    }
+    ASSERT_NE(session(), nullptr) << answer;
+    EXPECT_EQ(session()->currentCard, cards_.zhongguoren) << answer;
+    EXPECT_EQ(session()->scoring.kind == kScoringNone, answer == IDCANCEL) << answer;
+    CloseWindow();
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Word 27 (the card-information button, action 25, or key action 18): the
+// sheet of the shown card; a change it reports refreshes the definition.
+TEST_F(TestWindowEventsTest, CardInformationOfTheShownCard) {
+  Profile(kTestSelfScored, {cat_.a});
+  ASSERT_NE(Open(), nullptr);
+  int slot = 0;
+  for (int i = 0; i < TestWindow.actionCount; ++i)
+    if (TestWindow.actionRow[i] == kCmdCardInfo) slot = kTestIdFirstActionSlot + i;
+  ASSERT_NE(slot, 0);
+  TapButton(slot);
+  EXPECT_EQ(cardInfoOf, cards_.ni);
+  cardInfoOf = -1;
+  cardInfoResult = 1;
+  SendMessageW(Item(kTestIdDefinition), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(u"stale"));
+  KeyMap({'I', 18});
+  Key('I');
+  EXPECT_EQ(cardInfoOf, cards_.ni);
+  EXPECT_EQ(TextOf(kTestIdDefinition), u"你") << "refreshed after a change";
+}
+
+// Word 18: the choices' marks as colours: the wrong pick red (4), the
+// right one green (3), the others emptied (0); before the check each is a
+// plain choice (1).
+TEST_F(TestWindowEventsTest, ChoiceMarks) {
+  OneCharacterChoices({cat_.a, cat_.d}, 4);
+  ASSERT_NE(Open(), nullptr);
+  const auto* state = static_cast<ChoicesState*>(GetControlState(Item(kTestIdChoices), u"SorviChoicesInfo"));
+  ASSERT_NE(state, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(state->kinds[i], kChoiceActive);
+  const int32_t right = session()->correctChoice, wrong = (right + 1) % 4;
+  ControlNotify pick{};
+  pick.payload.index = static_cast<uint32_t>(wrong);
+  NotifyTest(kTestIdChoices, kChoicesChosenCode, &pick.header);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(state->kinds[i], i == right ? kChoiceCorrect : i == wrong ? kChoiceWrong : kChoiceEmpty) << i;
+  EXPECT_TRUE(Shown(kTestIdChoices)) << "the marked choices stay in view";
+}
+
+// Word 23: each syllable selector by its mark, right green, wrong red.
+TEST_F(TestWindowEventsTest, SelectorMarks) {
+  Profile(kTestFreeAnswer, {cat_.a});
+  Set(kProSimpleFreeshow, 2);
+  Set(kProSimpleFreeask, 2);
+  // 你好: the second card of A in a two-syllable run.
+  WordLength(2, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.nihao);
+  SendMessageW(Item(kTestIdFirstSyllable), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ni3"));
+  SendMessageW(Item(kTestIdFirstSyllable + 1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"hao4"));
+  TapButton(1152);  // check
+  auto mode = [&](int id) {
+    return static_cast<SelectorState*>(GetControlState(Item(id), u"SorviSelectorInfo"))->mode;
+  };
+  EXPECT_EQ(session()->state, kSessionAfterIncorrect);
+  EXPECT_EQ(mode(kTestIdFirstSyllable), kSelectorGreen);
+  EXPECT_EQ(mode(kTestIdFirstSyllable + 1), kSelectorRed);
+}
+
+// Word 28 plays the card's sound; with 29 what plays stops first; 28 alone
+// while a sound plays does nothing.
+TEST_F(TestWindowEventsTest, TheCardsSound) {
+  Profile(kTestSelfScored, {cat_.a});
+  ASSERT_NE(Open(), nullptr);
+  SetWaveDeviceKind(WAVE_DEVICE_NULL);
+  SetNullWaveConsumption(WAVE_NULL_STEPPED);
+  ClearNullWaveRecord();
+  SessionEventRecord play{};
+  play.session = session();
+  play.words[kEventPlayAudio] = 1;
+  auto count = [](const char* call) {
+    int n = 0;
+    for (const std::string& c : GetNullWaveRecord().calls) n += c == call;
+    return n;
+  };
+  auto waitFor = [&](auto done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      EngineLockReleaser idle;
+      Sleep(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  TestWindowSessionEvent(&play, nullptr, 1);
+  ASSERT_TRUE(waitFor([&] { return count("open") == 1; })) << "the card's clip plays";
+  EXPECT_EQ(AppContextPointer->audioBusy.load(), 1);
+  TestWindowSessionEvent(&play, nullptr, 1);
+  EXPECT_EQ(count("open"), 1) << "28 alone while a clip plays";
+  play.words[kEventStopAudio] = 1;
+  TestWindowSessionEvent(&play, nullptr, 1);
+  ASSERT_TRUE(waitFor([&] { return count("open") == 2; })) << "stopped, then played again";
+  EXPECT_GE(count("reset"), 1);
+  // Played to the end.
+  ASSERT_TRUE(waitFor([] {
+    StepNullWaveDevice(1 << 16);
+    return AppContextPointer->audioBusy.load() == 0;
+  }));
+  EXPECT_FALSE(GetNullWaveRecord().pcm.empty());
+}
+
+}  // namespace
