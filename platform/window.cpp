@@ -259,6 +259,19 @@ WindowClass* FindClassLocked(LPCWSTR name) {
   return nullptr;
 }
 
+// Class atoms come from 0xC000-0xFFFF (integer names below it are not
+// atoms). The counter wraps and passes over the atoms live classes hold, so
+// a process that registers and unregisters classes for long never runs out
+// or hands one atom to two classes; 0 when every atom is held.
+ATOM NextClassAtomLocked() {
+  for (int tries = 0; tries < 0x4000; ++tries) {
+    const ATOM atom = S().nextAtom;
+    S().nextAtom = atom == 0xFFFF ? ATOM{0xC000} : static_cast<ATOM>(atom + 1);
+    if (!FindClassLocked(reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(atom)))) return atom;
+  }
+  return 0;
+}
+
 LRESULT SendChanged(HWND hwnd, const WINDOWPOS& pos) {
   WINDOWPOS copy = pos;
   return SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&copy));
@@ -393,8 +406,13 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
+  const ATOM atom = NextClassAtomLocked();
+  if (!atom) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   auto* c = new WindowClass;
-  c->atom = S().nextAtom++;
+  c->atom = atom;
   c->name = wc->lpszClassName;
   c->style = wc->style;
   c->proc = wc->lpfnWndProc;

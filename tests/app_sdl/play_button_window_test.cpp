@@ -37,6 +37,7 @@ namespace {
 
 using shellcmd::Capture;
 using shellcmd::OnPath;
+using shellcmd::VisibleWindowNamed;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -135,7 +136,7 @@ TEST_F(PlayButtonWindowTest, TappingPlayOnNihaoSendsItsClipsToTheSpeakers) {
 
   // Where the button lies on the X display: the SDL window shows the whole
   // device screen, scaled.
-  const std::string window = Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$' | head -n 1");
+  const std::string window = VisibleWindowNamed("^Sorvi$", 30);
   ASSERT_FALSE(window.empty()) << "no X window named Sorvi";
   int wx = -1, wy = -1, ww = 0;
   std::istringstream geometry(Capture("timeout 20 xdotool getwindowgeometry --shell " + window));

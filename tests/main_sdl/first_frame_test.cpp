@@ -2,15 +2,19 @@
 // nothing shows before a window of ours has painted, and once the first
 // top-level window has painted itself (UpdateWindow, as the program does
 // when its main window is made) the desktop window shows that picture at
-// once, not when the queue next runs empty. Run on its own (ctest
-// main_window_sdl_first_frame): it needs a process whose windows have not
-// been shown yet.
+// once, not when the queue next runs empty. The check needs a process whose
+// windows have not been shown yet, so the test runs it in a new process of
+// its own, whatever ran before it in this one.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/backend.h"
@@ -23,10 +27,11 @@ namespace {
 using shellcmd::Capture;
 using shellcmd::OnPath;
 
-// The visible X window of this process (SDL names the process on it).
+// The visible X window of this process (SDL names the process on it); --all,
+// as xdotool otherwise takes a window that meets either condition.
 std::string VisibleWindow() {
-  const std::string out =
-      Capture("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " --name '^Sorvi$' 2>/dev/null");
+  const std::string out = Capture("xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
+                                  " --name '^Sorvi$' 2>/dev/null");
   return out.substr(0, out.find('\n'));
 }
 
@@ -45,10 +50,34 @@ LRESULT GreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+constexpr const char* kFreshMarker = "SORVI_FIRST_FRAME_FRESH";
+
+// Runs this test again in a new process on the same display, with only it
+// selected (no shards), and passes when that process passes it.
+void RunInAFreshProcess() {
+  std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
+  const std::string log = std::string(SORVI_MAIN_SDL_OUTPUT) + "/first-frame.log";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string("timeout 120 env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ") +
+                              kFreshMarker + "=1 '" + self +
+                              "' --gtest_filter=FirstFrame.TheWindowAppearsWithItsFirstPaintedFrame > '" + log +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::printf("%s", output.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test in a new process failed (its log is above)";
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << "the new process ran no test";
+}
+
 TEST(FirstFrame, TheWindowAppearsWithItsFirstPaintedFrame) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   for (const char* tool : {"xdotool", "import"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  if (!std::getenv(kFreshMarker)) {
+    RunInAFreshProcess();
+    return;
+  }
   EXPECT_EQ(VisibleWindow(), "") << "the desktop window shows before any window of ours";
 
   WNDCLASSW wc{};

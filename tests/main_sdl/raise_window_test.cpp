@@ -5,6 +5,7 @@
 // shows is read back from the root window.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@ namespace {
 
 using shellcmd::Capture;
 using shellcmd::OnPath;
+using shellcmd::VisibleWindowNamed;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,7 +40,10 @@ class RaiseWindowTest : public mainfix::MainWindowTest {
     mainfix::MainWindowTest::SetUp();
   }
   void TearDown() override {
-    if (coverPid_ > 0) kill(coverPid_, SIGTERM);
+    // The cover is gone before the next test looks for windows by name.
+    if (coverPid_ > 0 && kill(coverPid_, SIGTERM) == 0)
+      for (int tries = 0; tries < 500 && kill(coverPid_, 0) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     mainfix::MainWindowTest::TearDown();
   }
 
@@ -54,11 +59,14 @@ class RaiseWindowTest : public mainfix::MainWindowTest {
   }
 
   // The colour the display shows at a point (0x00RRGGBB), or 0xFFFFFFFF.
+  // The picture is named by the process: two runs of this test side by side
+  // (each in an X server of its own) share the output folder.
   uint32_t DisplayPixel(int x, int y) {
-    const std::string shot = std::string(SORVI_MAIN_SDL_OUTPUT) + "/raise-root.png";
+    const std::string shot = std::string(SORVI_MAIN_SDL_OUTPUT) + "/raise-root-" + std::to_string(getpid()) + ".png";
     std::filesystem::remove(shot);
-    if (std::system(("import -window root '" + shot + "' > /dev/null 2>&1").c_str()) != 0) return 0xFFFFFFFFu;
-    Surface* s = LoadSurfacePng(shot.c_str());
+    const bool taken = std::system(("import -window root '" + shot + "' > /dev/null 2>&1").c_str()) == 0;
+    Surface* s = taken ? LoadSurfacePng(shot.c_str()) : nullptr;
+    std::filesystem::remove(shot);
     if (!s) return 0xFFFFFFFFu;
     uint32_t pixel = x >= 0 && y >= 0 && x < s->width && y < s->height ? SurfaceRow(s, y)[x] & 0xFFFFFFu : 0xFFFFFFFFu;
     DestroySurface(s);
@@ -71,7 +79,7 @@ class RaiseWindowTest : public mainfix::MainWindowTest {
 TEST_F(RaiseWindowTest, ASecondStartBringsTheCoveredWindowForwardWithTheFocus) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
-  const std::string id = FirstLine(Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$'"));
+  const std::string id = VisibleWindowNamed("^Sorvi$", 30);
   ASSERT_FALSE(id.empty()) << "no X window named Sorvi";
   int wx = -1, wy = -1, ww = 0, wh = 0;
   std::istringstream geometry(Capture("timeout 20 xdotool getwindowgeometry --shell " + id));
@@ -91,16 +99,21 @@ TEST_F(RaiseWindowTest, ASecondStartBringsTheCoveredWindowForwardWithTheFocus) {
                                             std::to_string(wh) + " xc:red > /dev/null 2>&1 & echo $!"));
   ASSERT_FALSE(pid.empty());
   coverPid_ = std::stol(pid);
-  const std::string cover = FirstLine(Capture("timeout 30 xdotool search --sync --onlyvisible --name '^SorviCover$'"));
+  const std::string cover = VisibleWindowNamed("^SorviCover$", 30);
   ASSERT_FALSE(cover.empty()) << "the covering window did not appear";
   std::system(("xdotool windowfocus " + cover + " > /dev/null 2>&1").c_str());
-  RunFor(300);
-  ASSERT_EQ(DisplayPixel(cx, cy), 0xFF0000u) << "the cover does not cover the window";
+  // The cover is mapped; its picture follows when that program draws it.
+  uint32_t covered = 0;
+  for (int tries = 0; tries < 50 && covered != 0xFF0000u; ++tries) {
+    RunFor(100);
+    covered = DisplayPixel(cx, cy);
+  }
+  ASSERT_EQ(covered, 0xFF0000u) << "the cover does not cover the window";
 
   SetPref(kPrefLookupOnActivate, 0);
   PostMessageW(main_, kAppActivate, 0, 0);
   uint32_t shown = 0xFF0000u;
-  for (int tries = 0; tries < 40 && shown == 0xFF0000u; ++tries) {
+  for (int tries = 0; tries < 40 && (shown == 0xFF0000u || shown == 0xFFFFFFFFu); ++tries) {
     RunFor(100);
     shown = DisplayPixel(cx, cy);
   }

@@ -26,6 +26,7 @@ namespace {
 
 using shellcmd::Capture;
 using shellcmd::OnPath;
+using shellcmd::VisibleWindowNamed;
 
 using Clock = std::chrono::steady_clock;
 
@@ -78,9 +79,8 @@ class ResizeWindowTest : public mainfix::MainWindowTest {
 
 TEST_F(ResizeWindowTest, AResizedWindowIsTheScreenAtOneToOneAndTheClearButtonClears) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
-  const std::string window = Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$' | head -n 1");
-  ASSERT_FALSE(window.empty()) << "no X window named Sorvi";
-  const std::string id = window.substr(0, window.find('\n'));
+  const std::string id = VisibleWindowNamed("^Sorvi$", 30);
+  ASSERT_FALSE(id.empty()) << "no X window named Sorvi";
   const int scale = GetBackendScale();
   const int dpi = GetDeviceCaps(nullptr, LOGPIXELSX);
   std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);

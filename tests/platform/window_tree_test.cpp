@@ -295,4 +295,38 @@ TEST_F(TreeTest, ClassesAreUniqueAndCannotGoWhileUsed) {
   EXPECT_EQ(CreateWindowExW(0, u"Missing", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
+// A process that registers and unregisters classes for long (a window opened
+// and closed, a test binary run many times over) goes through more atoms
+// than the range holds: each registration still gets a class atom that no
+// live class has, and the atom names that class.
+TEST_F(TreeTest, ClassAtomsAreReusedOnceTheRangeIsUsedUp) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &RecordingProc;
+  wc.lpszClassName = u"TestCycledClass";
+  ATOM held = 0;
+  {
+    WNDCLASSW other = wc;
+    other.lpszClassName = u"TestHeldClass";
+    held = RegisterClassW(&other);
+    ASSERT_NE(held, 0);
+  }
+  for (int i = 0; i < 0x4000 + 2; ++i) {
+    ATOM atom = RegisterClassW(&wc);
+    ASSERT_GE(atom, 0xC000) << "registration " << i;
+    ASSERT_NE(atom, held) << "registration " << i;
+    ASSERT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr)) << "registration " << i;
+  }
+  ATOM atom = RegisterClassW(&wc);
+  ASSERT_NE(atom, 0);
+  const auto* byAtom = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom));
+  HWND h = CreateWindowExW(0, byAtom, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  WCHAR name[32];
+  ASSERT_GT(GetClassNameW(h, name, 32), 0);
+  EXPECT_EQ(std::u16string(name), u"TestCycledClass");
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr));
+  EXPECT_TRUE(UnregisterClassW(u"TestHeldClass", nullptr));
+}
+
 }  // namespace
