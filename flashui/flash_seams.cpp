@@ -3,6 +3,7 @@
 #include "app/main_notify.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
+#include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_state.h"
 
@@ -12,4 +13,5 @@ void FillFlashcardSeams(MainSeams* seams) {
   TestFieldSheetsAllowed = TestWindowSheetsAllowed;
   seams->openFlashcards = OpenFlashcardsFromMain;
   ShowHubOverMainWindow = ShowFlashHubOverMain;
+  HubScreens.manageProfiles = ShowProfilesDialog;
 }
