@@ -70,10 +70,11 @@ class FlashHubTest : public FlashWindowTest {
     return tree_.root().path() / "Program Files/Sorvi/Sorvi Saved Flash Session";
   }
   // A self-scored session over 你好 alone, started and put aside.
-  void SaveOneCardSession(bool statistics = false) {
+  void SaveOneCardSession(bool statistics = false, int32_t saveKind = 2) {
     Profile(kTestSelfScored, {cat_.d});
     WordLength(2, 2);
     Set(kProShowstats, statistics ? 1 : 0);
+    Set(kProSavesessionprompttype, saveKind);
     FlashSession* s = Build();
     ASSERT_NE(s, nullptr);
     ProcessSessionCommand(s, kCmdStart, -1);
@@ -287,6 +288,22 @@ TEST_F(FlashHubTest, AResumedSessionAnsweredToTheEndShowsTheHubAgain) {
   // The statistics box was answered by the fixture's hook; its text is the
   // session's own, checked above.
   AutoResetDialogScripts();
+
+  // Saved instead of answered: no hub.
+  SaveOneCardSession(false, 1);  // always save
+  AutoExpectMessageBox(kResumeText, u"Saved Session", IDYES);
+  hubs_ = 0;
+  OpenFlashcards();
+  ASSERT_NE(AppTestWindow, nullptr);
+  int closeSlot = 0;
+  for (int i = 0; i < TestWindow.actionCount; ++i)
+    if (TestWindow.actionRow[i] == kCmdEnd) closeSlot = kTestIdFirstActionSlot + i;
+  ASSERT_NE(closeSlot, 0);
+  TapButton(closeSlot);
+  Pump();
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_TRUE(HasSavedFlashSession());
+  EXPECT_EQ(hubs_, 0);
 }
 
 // Fault: a test window that cannot be made took the resumed session with
