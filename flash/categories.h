@@ -40,13 +40,16 @@ struct FlashCategoryRecord {
   uint8_t dirty;
 };
 
+// One row of the category tree as the views show it. The engine fills the
+// first three words and leaves the others 0; they belong to the view.
 struct CategoryTreeRow {
   int32_t id;
   int32_t parent;
   int32_t level;
-  uint32_t word1;
-  uint32_t word2;  // the views keep a checked flag in bit 0
+  uint32_t flags;  // bit 0: marked (checked)
+  uintptr_t item;  // the view's item of the row, 0 when none
 };
+inline constexpr uint32_t kCategoryRowMarked = 1;
 
 // Loads the array once. 0; 1 when memory runs out (left unloaded).
 int LoadCategories(FlashcardStore* store);
@@ -113,7 +116,8 @@ int MergeSubcategories(FlashcardStore* store, int32_t id);
 int32_t* SplitCategory(FlashcardStore* store, int32_t id, int32_t perPart);
 
 // The rows in tree order ending with {-3, -2, 0}; the store's own unless
-// copy (then LocalFree it). Null on failure.
+// copy (then LocalFree it). Null on failure. Every structural change drops
+// the store's own rows, so a view keeps a copy.
 CategoryTreeRow* GetCategoryTreeRows(FlashcardStore* store, int32_t* count, int copy);
 void ClearCategoryTreeRows(FlashcardStore* store);
 // The ids with all their subcategories, each once (LocalFree); pseudo ids

@@ -5,6 +5,7 @@
 #include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
 #include "resources/flash_dialogs.h"
+#include "resources/flash_session_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -32,6 +33,7 @@ void RegisterSorviResources() {
   RegisterCharInfoDialogs();
   RegisterReaderDialogs();
   RegisterFlashcardDialogs();
+  RegisterFlashSessionDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

@@ -88,6 +88,9 @@ class FlashWindowTest : public mainfix::MainWindowTest {
  protected:
   void BeforeStart() override {
     FillFlashcardSeams(&AppSeams);
+    // The hub a session opened over the main window comes back to is
+    // modal: only the tests that answer it ask for it.
+    ShowHubOverMainWindow = nullptr;
     tree_.Write("Program Files/Sorvi/words.pdb", FlashDictionary());
     tree_.Write("Program Files/Sorvi/s2stroke.pdb", StrokeFile());
     tree_.Write("Program Files/Sorvi/audio.pdb", ClipFile());

@@ -1,0 +1,179 @@
+#include "flashui/flash_hub.h"
+
+#include "app/main_seams.h"
+#include "app/main_state.h"
+#include "app/reader_dialogs.h"
+#include "engine/preferences.h"
+#include "flash/profile_lists.h"
+#include "flash/profile_settings.h"
+#include "flash/session.h"
+#include "flash/session_file.h"
+#include "flashui/flash_fillers.h"
+#include "flashui/new_session_sheet.h"
+#include "flashui/test_window.h"
+#include "flashui/test_window_answer.h"
+#include "flashui/test_window_events.h"
+#include "flashui/test_window_state.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "resources/flash_session_dialogs.h"
+#include "toolkit/app_context.h"
+
+FlashHubScreens HubScreens;
+
+namespace {
+
+FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+
+constexpr char16_t kFailureText[] =
+    u"Sorry, the flashcard system failed to initialize correctly - please exit Sorvi, soft reset (reboot) your "
+    u"handheld and try again.";
+constexpr char16_t kResumeText[] =
+    u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?";
+
+// The buttons that open another screen, one row each.
+struct HubButton {
+  int id;
+  void (*FlashHubScreens::*screen)(HWND owner);
+};
+constexpr HubButton kHubButtons[] = {
+    {3004, &FlashHubScreens::advancedSettings}, {3005, &FlashHubScreens::organizeFlashcards},
+    {3006, &FlashHubScreens::manageFlashcards}, {3007, &FlashHubScreens::manageCategories},
+    {3008, &FlashHubScreens::manageProfiles},   {3009, &FlashHubScreens::importCards},
+    {3010, &FlashHubScreens::exportCards},      {3011, &FlashHubScreens::statistics},
+};
+
+int AskResume(HWND owner) {
+  return MessageBoxW(owner, kResumeText, u"Saved Session", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+}
+
+// The saved-session prompt, where preference 207 puts it. True when the
+// caller goes on (no saved session, No, or a resume that failed); false
+// when the action ends here (Cancel, or the session was taken up).
+bool DealWithSavedSession(HWND owner, bool fromMain) {
+  if (!HasSavedFlashSession()) return true;
+  const int answer = AskResume(owner);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) {
+    DeleteSavedFlashSession();
+    return true;
+  }
+  return ResumeIntoTestWindow(owner, fromMain) == kResumeFailed;
+}
+
+void OnNewSession(HWND hub) {
+  if (TestPref(kPrefNoResumeOffer) != 0 && !DealWithSavedSession(hub, false)) return;
+  if (AppTestWindow) return;  // resumed over the hub
+  OpenNewSessionSheet(hub, 0);
+}
+
+void OnProfileChosen(HWND hub) {
+  HWND combo = GetDlgItem(hub, 3003);
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  FlashcardStore* store = Store();
+  if (at < 0 || !store) return;
+  const auto id = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  SaveCurrentProfileSettings(store);
+  SelectFlashProfile(store, id);
+}
+
+void OnHubCommand(HWND hub, int id, int code) {
+  if (id == 3003) {
+    if (code == CBN_CLOSEUP) OnProfileChosen(hub);
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  if (id == IDOK) {
+    EndDialog(hub, 1);
+    return;
+  }
+  if (id == 3002) {
+    OnNewSession(hub);
+    return;
+  }
+  for (const HubButton& b : kHubButtons)
+    if (b.id == id) {
+      if (HubScreens.*b.screen) (HubScreens.*b.screen)(hub);
+      return;
+    }
+}
+
+}  // namespace
+
+ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain) {
+  FlashcardStore* store = Store();
+  if (!store) return kResumeFailed;
+  FlashSession* session = ResumeFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr);
+  if (!session) return kResumeFailed;
+  if (!OpenTestWindow(session, owner, fromMain)) {
+    // The resume took the file: put the session back rather than lose it.
+    SaveFlashSession(session);
+    FreeFlashSession(session);
+    CurrentFlashSession = nullptr;
+    return kResumeWindowFailed;
+  }
+  return kResumeOpened;
+}
+
+void OpenFlashcards() {
+  if (!Store()) {
+    MessageBoxW(AppMainWindow, kFailureText, u"Flashcard Failure", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return;
+  }
+  if (AppTestWindow) {
+    SetForegroundWindow(AppTestWindow);
+    return;
+  }
+  TestWindowOpenedFromMain = 0;
+  if (TestPref(kPrefNoResumeOffer) == 0 && HasSavedFlashSession()) {
+    const int answer = AskResume(AppMainWindow);
+    if (answer == IDCANCEL) return;
+    if (answer == IDNO) {
+      DeleteSavedFlashSession();
+    } else {
+      const ResumeOutcome outcome = ResumeIntoTestWindow(AppMainWindow, true);
+      if (outcome != kResumeFailed) return;
+    }
+  }
+  ShowFlashHub(AppMainWindow);
+}
+
+void OpenFlashcardsFromMain(HWND) { OpenFlashcards(); }
+
+INT_PTR ShowFlashHub(HWND owner) {
+  if (FlashHubWindow && IsWindow(FlashHubWindow)) {
+    SetForegroundWindow(FlashHubWindow);
+    return 0;
+  }
+  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kFlashHubDialogId), owner, FlashcardsHubDlgProc, 0);
+}
+
+void ShowFlashHubOverMain(HWND mainWindow) { ShowFlashHub(mainWindow); }
+
+INT_PTR FlashcardsHubDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      TestWindowOpenedFromMain = 0;
+      FlashHubWindow = dialog;
+      FillProfileCombo(GetDlgItem(dialog, 3003));
+      InitFullScreenDialog(dialog);
+      return TRUE;
+    case FlashListsChangedMessage:
+      FillProfileCombo(GetDlgItem(dialog, 3003));
+      return TRUE;
+    case WM_COMMAND:
+      OnHubCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_CLOSE:
+      EndDialog(dialog, 16);
+      return TRUE;
+    case WM_DESTROY:
+      SaveStateToRegistry(false);
+      FlashHubWindow = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

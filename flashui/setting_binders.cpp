@@ -1,0 +1,65 @@
+#include "flashui/setting_binders.h"
+
+#include "engine/string_utils.h"
+#include "platform/dialog.h"
+#include "flash/profile_settings.h"
+#include "platform/controls.h"
+#include "platform/heap.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+
+namespace {
+
+FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+
+// WM_GETTEXT's buffer: 19 characters and the terminator.
+constexpr int kEditUnits = 20;
+
+}  // namespace
+
+int32_t ProfileSettingNumber(uint32_t settingId) {
+  ProfileSettingValue v{0, nullptr};
+  FlashcardStore* store = Store();
+  if (!store || GetProfileSetting(store, settingId, &v) != 0) v.value = 0;
+  if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
+  return v.value;
+}
+
+int SetProfileSettingNumber(uint32_t settingId, int32_t value) {
+  FlashcardStore* store = Store();
+  if (!store) return 1;
+  const ProfileSettingValue v{value, nullptr};
+  return SetProfileSetting(store, settingId, &v);
+}
+
+LRESULT LoadCheckFromSetting(HWND dialog, int controlId, uint32_t settingId, bool invert) {
+  const bool on = (ProfileSettingNumber(settingId) != 0) != invert;
+  return SendDlgItemMessageW(dialog, controlId, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void LoadEditFromSetting(HWND dialog, int controlId, uint32_t settingId) {
+  WCHAR text[kEditUnits + 1] = {};
+  WideFromInt(text, ProfileSettingNumber(settingId));
+  SendDlgItemMessageW(dialog, controlId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+int32_t SaveComboToSetting(HWND dialog, int controlId, uint32_t settingId) {
+  const LRESULT at = SendDlgItemMessageW(dialog, controlId, CB_GETCURSEL, 0, 0);
+  if (at < 0) return 0;
+  const auto value =
+      static_cast<int32_t>(SendDlgItemMessageW(dialog, controlId, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  SetProfileSettingNumber(settingId, value);
+  return value;
+}
+
+int SaveCheckToSetting(HWND dialog, int controlId, uint32_t settingId, bool invert) {
+  const bool checked = SendDlgItemMessageW(dialog, controlId, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SetProfileSettingNumber(settingId, checked ? (invert ? 0 : 1) : (invert ? 1 : 0));
+}
+
+void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId) {
+  WCHAR text[kEditUnits] = {};
+  SendDlgItemMessageW(dialog, controlId, WM_GETTEXT, kEditUnits, reinterpret_cast<LPARAM>(text));
+  text[kEditUnits - 1] = 0;
+  SetProfileSettingNumber(settingId, WideToInt(text));
+}
