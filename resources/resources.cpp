@@ -4,6 +4,7 @@
 #include "resources/bitmap_data.h"
 #include "resources/input_dialogs.h"
 #include "resources/flash_dialogs.h"
+#include "resources/card_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -30,6 +31,7 @@ void RegisterSorviResources() {
   RegisterInputDialogs();
   RegisterReaderDialogs();
   RegisterFlashcardDialogs();
+  RegisterCardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
