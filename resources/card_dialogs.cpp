@@ -26,11 +26,11 @@ constexpr DWORD kPage = WS_CHILD;
 // category below; "Settings", "Batch" and the count are placed by the
 // window's layout.
 const DialogItemTemplate kManageItems[] = {
-    {3701, u"COMBOBOX", u"", kCombo, 0, 2, 2, 50, 120},
-    {3702, u"COMBOBOX", u"", kCombo, 0, 54, 2, 24, 80},
-    {3703, u"COMBOBOX", u"", kCombo, 0, 80, 2, 78, 120},
-    {3704, WC_DATETIMEPICKW, u"", kDate, 0, 80, 2, 78, 12},
-    {3705, kField, u"", kText, 0, 80, 2, 62, 12},
+    {3701, u"COMBOBOX", u"", kCombo, 0, 2, 2, 60, 120},
+    {3702, u"COMBOBOX", u"", kCombo, 0, 64, 2, 24, 80},
+    {3703, u"COMBOBOX", u"", kCombo, 0, 90, 2, 68, 120},
+    {3704, WC_DATETIMEPICKW, u"", kDate, 0, 90, 2, 68, 12},
+    {3705, kField, u"", kText, 0, 90, 2, 52, 12},
     {3706, kTaphold, u"", kShown, 0, 144, 1, 14, 13},
     {3707, u"BUTTON", u"Configure...", kPush, 0, 54, 2, 60, 12},
     {3708, u"BUTTON", u"Search", kPush, 0, 2, 16, 50, 12},
@@ -62,12 +62,12 @@ const DialogItemTemplate kSearchForItems[] = {
     SORVI_CONDITION_ROW(3810, 34),
     {3817, u"COMBOBOX", u"", kCombo, 0, 2, 48, 40, 60},
     SORVI_CONDITION_ROW(3818, 64),
-    {3829, u"STATIC", u"Sort by:", kLabel, 0, 2, 84, 36, 10},
-    {3825, u"COMBOBOX", u"", kCombo, 0, 40, 82, 60, 120},
-    {3826, u"COMBOBOX", u"", kCombo, 0, 102, 82, 56, 60},
-    {3830, u"STATIC", u"Display:", kLabel, 0, 2, 100, 36, 10},
-    {3827, u"COMBOBOX", u"", kCombo, 0, 40, 98, 50, 120},
-    {3831, u"STATIC", u"and", kLabel, 0, 92, 100, 14, 10},
+    {3829, u"STATIC", u"Sort by:", kLabel, 0, 2, 84, 30, 10},
+    {3825, u"COMBOBOX", u"", kCombo, 0, 34, 82, 64, 120},
+    {3826, u"COMBOBOX", u"", kCombo, 0, 100, 82, 58, 60},
+    {3830, u"STATIC", u"Display:", kLabel, 0, 2, 100, 30, 10},
+    {3827, u"COMBOBOX", u"", kCombo, 0, 34, 98, 58, 120},
+    {3831, u"STATIC", u"and", kLabel, 0, 94, 100, 14, 10},
     {3828, u"COMBOBOX", u"", kCombo, 0, 108, 98, 50, 120},
 };
 #undef SORVI_CONDITION_ROW
@@ -80,22 +80,29 @@ const DialogItemTemplate kCardTextItems[] = {
     {4012, u"BUTTON", u"Edit Cats", kPush, 0, 82, 104, 76, 13},
 };
 
+// Each statistic is a label and its value beside it.
 const DialogItemTemplate kCardStatsItems[] = {
     {4021, u"STATIC", u"Scorefile:", kLabel, 0, 2, 4, 40, 10},
     {4002, u"COMBOBOX", u"", kCombo, 0, 44, 2, 114, 80},
-    {4006, u"STATIC", u"Created:", kLabel, 0, 2, 18, 156, 9},
-    {4007, u"STATIC", u"Reviewed:", kLabel, 0, 2, 27, 156, 9},
-    {4008, u"STATIC", u"Score:", kLabel, 0, 2, 36, 156, 9},
-    {4011, u"STATIC", u"Diff:", kLabel, 0, 2, 45, 156, 9},
-    {4010, u"STATIC", u"Record:", kLabel, 0, 2, 54, 156, 9},
-    {4009, u"STATIC", u"History:", kLabel, 0, 2, 63, 156, 9},
-    {4022, u"STATIC", u"Priority:", kLabel, 0, 2, 76, 40, 10},
-    {4013, u"COMBOBOX", u"", kCombo, 0, 44, 74, 114, 80},
-    {4016, u"BUTTON", u"Force add to pool", kPush, 0, 2, 89, 77, 12},
-    {4017, u"BUTTON", u"Don't force add to pool", kPush, 0, 2, 89, 77, 12},
-    {4014, u"BUTTON", u"Exclude from all sessions", kPush, 0, 81, 89, 77, 12},
-    {4015, u"BUTTON", u"Don't exclude from sessions", kPush, 0, 81, 89, 77, 12},
-    {4005, u"BUTTON", u"Reset Stats", kPush, 0, 2, 104, 60, 12},
+    {4023, u"STATIC", u"Created:", kLabel, 0, 2, 18, 40, 8},
+    {4006, u"STATIC", u"", kLabel, 0, 44, 18, 114, 8},
+    {4024, u"STATIC", u"Reviewed:", kLabel, 0, 2, 26, 40, 8},
+    {4007, u"STATIC", u"", kLabel, 0, 44, 26, 114, 8},
+    {4025, u"STATIC", u"Score:", kLabel, 0, 2, 34, 40, 8},
+    {4008, u"STATIC", u"", kLabel, 0, 44, 34, 114, 8},
+    {4026, u"STATIC", u"Diff:", kLabel, 0, 2, 42, 40, 8},
+    {4011, u"STATIC", u"", kLabel, 0, 44, 42, 114, 8},
+    {4027, u"STATIC", u"Record:", kLabel, 0, 2, 50, 40, 8},
+    {4010, u"STATIC", u"", kLabel, 0, 44, 50, 114, 8},
+    {4028, u"STATIC", u"History:", kLabel, 0, 2, 58, 40, 8},
+    {4009, u"STATIC", u"", kLabel, 0, 44, 58, 114, 8},
+    {4022, u"STATIC", u"Priority:", kLabel, 0, 2, 70, 40, 10},
+    {4013, u"COMBOBOX", u"", kCombo, 0, 44, 68, 114, 80},
+    {4016, u"BUTTON", u"Force add to pool", kPush, 0, 2, 82, 156, 12},
+    {4017, u"BUTTON", u"Don't force add to pool", kPush, 0, 2, 82, 156, 12},
+    {4014, u"BUTTON", u"Exclude from all sessions", kPush, 0, 2, 95, 156, 12},
+    {4015, u"BUTTON", u"Don't exclude from sessions", kPush, 0, 2, 95, 156, 12},
+    {4005, u"BUTTON", u"Reset Stats", kPush, 0, 2, 108, 60, 12},
 };
 
 const DialogItemTemplate kEditCardItems[] = {
