@@ -61,7 +61,7 @@ struct FlashQueryCondition {
   int32_t value2;
   WCHAR text[kQueryTextMax];
   int32_t connector;  // to the next condition
-  int32_t reserved;   // the stored record's first word, carried unchanged
+  int32_t reserved = 0;  // the stored record's first word, carried unchanged
 };
 
 struct FlashQueryRecord {
@@ -73,7 +73,7 @@ struct FlashQueryRecord {
   int32_t displayFirst;  // the list's display fields (condition kinds)
   int32_t displaySecond;
   int32_t displayCount;  // 0-2
-  int32_t reserved[2];   // the stored record's first two words, carried unchanged
+  int32_t reserved[2] = {};  // the stored record's first two words, carried unchanged
 };
 
 // What a query asks of the rows beyond the card: 1 when some condition

@@ -39,7 +39,7 @@ bool Within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high
 }  // namespace
 
 void InitFlashQuery(FlashQueryRecord* query) {
-  std::memset(query, 0, sizeof *query);
+  *query = FlashQueryRecord{};
   query->count = 1;
   query->conditions[0].kind = kQueryAllCards;
   query->conditions[0].value = -3;

@@ -3,7 +3,7 @@
 // query (all cards) and display fields (headword and pron). The program
 // starts as on a device (InitInstance) over a device root of the
 // benchmark's own whose "Program Files\Sorvi" links to the device folder's
-// files; its flashcard database is written first, straight through SQL.
+// files; the cards are written into its store straight through SQL.
 // Each run is the search, the list's count and row texts asked for the
 // shown rows, and every paint it caused. Median and 95th percentile.
 //
@@ -23,9 +23,10 @@
 #include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_seams.h"
+#include "bench/device_program.h"
 #include "bench/flash_bench_store.h"
 #include "engine/sql_db.h"
-#include "flash/flash_host.h"
+#include "toolkit/app_context.h"
 #include "flash/store.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_seams.h"
@@ -60,14 +61,10 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-// The cards straight into the store's file: English custom cards, every
-// third one scored.
+// The cards straight into the running program's store: English custom
+// cards, every third one scored.
 bool WriteCards() {
-  EngineHost host{};
-  FillFlashcardHost(&host);
-  DictEngine* engine = bench::OpenBenchEngine(&host, "\\My Documents\\Sorvi Flashcards.kvb");
-  if (!engine) return false;
-  sqlite3* c = GetFlashcardStore(engine)->database->conn;
+  sqlite3* c = AppContextPointer->flashcardStore->database->conn;
   bool ok = bench::ExecSql(c, "BEGIN;");
   for (int i = 1; ok && i <= kCards; ++i) {
     const char first = static_cast<char>('a' + i % 26);
@@ -80,75 +77,53 @@ bool WriteCards() {
              std::to_string(10 + i % 200) + ", 100, '5');";
     ok = bench::ExecSql(c, sql);
   }
-  ok = ok && bench::ExecSql(c, "COMMIT;");
-  FreeEngineSaveBlock(DestroyEngine(engine));
-  return ok;
+  return ok && bench::ExecSql(c, "COMMIT;");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device = argc > 1 ? argv[1] : "";
-  if (device.empty() && std::getenv("SORVI_ROOT")) device = std::getenv("SORVI_ROOT");
-  if (device.empty() && std::getenv("HOME")) device = std::string(std::getenv("HOME")) + "/.local/share/sorvi/device";
-  const fs::path data = fs::path(device) / "Program Files" / "Sorvi";
-  if (!fs::is_directory(data)) {
-    std::fprintf(stderr, "bench_manage_cards: no device data in %s (make data)\n", data.c_str());
+  const fs::path data = bench::DeviceDataFolder(argc > 1 ? argv[1] : "", {});
+  if (data.empty() || !fs::is_directory(data)) {
+    std::fprintf(stderr, "bench_manage_cards: no device data (make data)\n");
     return 1;
   }
-  std::string pattern = (fs::temp_directory_path() / "sorvi-bench-manage-cards-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path root = pattern;
-  fs::create_directories(root / "Program Files" / "Sorvi");
-  fs::create_directories(root / "My Documents");
-  for (const auto& entry : fs::directory_iterator(data))
-    if (entry.is_regular_file())
-      fs::create_symlink(entry.path(), root / "Program Files" / "Sorvi" / entry.path().filename());
-
-  setenv("SORVI_BACKEND", "headless", 1);
-  SetDeviceRoot(root.c_str());
+  SYSTEMTIME start{};
+  start.wYear = 2026;
+  start.wMonth = 12;
+  start.wDay = 10;
+  InstallVirtualClock(&start, 1000);
+  FillAppSeams(&AppSeams);
+  FillFlashcardSeams(&AppSeams);
+  const fs::path root = bench::StartProgramOverDeviceData(data, "manage-cards");
+  if (root.empty()) return 1;
   int status = 1;
-  if (WriteCards()) {
-    SYSTEMTIME start{};
-    start.wYear = 2026;
-    start.wMonth = 12;
-    start.wDay = 10;
-    InstallVirtualClock(&start, 1000);
-    InitUiThread();
-    RegisterSorviResources();
-    FillAppSeams(&AppSeams);
-    FillFlashcardSeams(&AppSeams);
-    if (InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u"")) {
+  if (AppContextPointer && AppContextPointer->flashcardStore && WriteCards()) {
+    PumpUntilQuiet();
+    std::vector<double> times;
+    std::u16string count;
+    const int hook = AutoHookDialog(kManageCardsDialogId, [&](HWND dialog) {
       PumpUntilQuiet();
-      std::vector<double> times;
-      std::u16string count;
-      const int hook = AutoHookDialog(kManageCardsDialogId, [&](HWND dialog) {
+      HWND search = GetDlgItem(dialog, kManageSearch);
+      for (int run = 0; run < kRuns; ++run) {
+        const auto t0 = Clock::now();
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kManageSearch, BN_CLICKED), reinterpret_cast<LPARAM>(search));
         PumpUntilQuiet();
-        HWND search = GetDlgItem(dialog, kManageSearch);
-        for (int run = 0; run < kRuns; ++run) {
-          const auto t0 = Clock::now();
-          SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kManageSearch, BN_CLICKED), reinterpret_cast<LPARAM>(search));
-          PumpUntilQuiet();
-          times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        }
-        count = AutoGetWindowText(GetDlgItem(dialog, kManageCount));
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      });
-      OpenManageFlashcards(AppMainWindow);
-      AutoUnhookDialog(hook);
-      std::printf("Manage Flashcards, a tap on \"Search\" to the first page of the list drawn (%d cards, all cards, "
-                  "headword and pron shown, headless)\n",
-                  kCards);
-      std::printf("  tap -> list drawn: median %.1f ms, 95th percentile %.1f ms, max %.1f ms over %zu runs\n",
-                  Percentile(times, 0.5), Percentile(times, 0.95), Percentile(times, 1.0), times.size());
-      std::printf("  cards listed: %s\n", std::string(count.begin(), count.end()).c_str());
-      status = count == u"60000" ? 0 : 1;
-      DestroyWindow(AppMainWindow);
-      RunAppMessageLoop();
-      ShutdownApplication();
-    }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      }
+      count = AutoGetWindowText(GetDlgItem(dialog, kManageCount));
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    OpenManageFlashcards(AppMainWindow);
+    AutoUnhookDialog(hook);
+    std::printf("Manage Flashcards, a tap on \"Search\" to the first page of the list drawn (%d cards, all cards, "
+                "headword and pron shown, headless)\n",
+                kCards);
+    std::printf("  tap -> list drawn: median %.1f ms, 95th percentile %.1f ms, max %.1f ms over %zu runs\n",
+                Percentile(times, 0.5), Percentile(times, 0.95), Percentile(times, 1.0), times.size());
+    std::printf("  cards listed: %s\n", std::string(count.begin(), count.end()).c_str());
+    status = count == u"60000" ? 0 : 1;
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
+  bench::StopProgram(root);
   return status;
 }

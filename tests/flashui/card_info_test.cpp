@@ -208,4 +208,33 @@ TEST_F(CardInfoTest, StatisticsForgetsADeletedCategory) {
   EXPECT_NE(report.find(u"Total Cards: 10"), std::u16string::npos) << std::string(report.begin(), report.end());
 }
 
+// The test window's card information opens the real sheet for the shown
+// card; while the session runs, editing and resetting are not offered.
+TEST_F(CardInfoTest, TheTestWindowOpensTheSheetOfItsCard) {
+  FillFlashcardSeams(&AppSeams);
+  Profile(kTestSelfScored, {cat_.a});
+  ASSERT_NE(Open(), nullptr);
+  int slot = 0;
+  for (int i = 0; i < TestWindow.actionCount; ++i)
+    if (TestWindow.actionRow[i] == kCmdCardInfo) slot = kTestIdFirstActionSlot + i;
+  ASSERT_NE(slot, 0);
+  ::SetPref(engine(), kPrefCardInfoStatsPage, 0);
+  std::u16string text;
+  bool edit = true, reset = true;
+  const int hook = AutoHookDialog(-3, [&](HWND sheet) {
+    HWND page = AutoGetPropertySheetPage(sheet, 0);
+    text = Text(GetDlgItem(page, kCardTextField));
+    edit = IsShown(page, kCardEditButton);
+    AutoSetPropertySheetPage(sheet, 1);
+    reset = IsShown(AutoGetPropertySheetPage(sheet, 1), kCardResetStats);
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  TapButton(slot);
+  AutoUnhookDialog(hook);
+  EXPECT_EQ(CardInfoCardId, cards_.ni);
+  EXPECT_NE(text.find(u"你"), std::u16string::npos);
+  EXPECT_FALSE(edit);
+  EXPECT_FALSE(reset);
+}
+
 }  // namespace
