@@ -77,12 +77,12 @@ void FillCategories(HWND page) {
   TextBuffer tb{};
   TextBufInit(&tb);
   FormatCardCategories(CardStore(), CardInfoCardId, &tb);
+  // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
-  SetFieldText(page, kCardCategoriesField, tb.handle ? static_cast<const WCHAR*>(tb.data) : u"");
-  if (tb.handle) {
-    UnlockMemHandle(tb.handle);
-    FreeMemHandle(tb.handle);
-  }
+  const void* text = tb.handle ? LockMemHandle(tb.handle) : nullptr;
+  SetFieldText(page, kCardCategoriesField, text ? static_cast<const WCHAR*>(text) : u"");
+  if (text) UnlockMemHandle(tb.handle);
+  if (tb.handle) FreeMemHandle(tb.handle);
 }
 
 void EditCategories(HWND page) {

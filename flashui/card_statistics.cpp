@@ -25,17 +25,17 @@ void ShowReport(HWND dialog, int32_t category) {
   TextBuffer tb{};
   TextBufInit(&tb);
   const int failed = FormatCategoryStatistics(CardStore(), category, &tb);
+  // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
-  const WCHAR* text = tb.handle && tb.length ? static_cast<const WCHAR*>(tb.data) : nullptr;
+  const void* locked = tb.handle && tb.length ? LockMemHandle(tb.handle) : nullptr;
+  const WCHAR* text = static_cast<const WCHAR*>(locked);
   if (!text && failed)
     text = u"Cannot fetch statistics for this category. (this is most likely caused by it having too many cards or "
            u"subcategories for Sorvi to manage within its memory constraints)";
   SendDlgItemMessageW(dialog, kStatisticsReport, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
   InvalidateRect(GetDlgItem(dialog, kStatisticsReport), nullptr, TRUE);
-  if (tb.handle) {
-    UnlockMemHandle(tb.handle);
-    FreeMemHandle(tb.handle);
-  }
+  if (locked) UnlockMemHandle(tb.handle);
+  if (tb.handle) FreeMemHandle(tb.handle);
 }
 
 void Start(HWND dialog) {
