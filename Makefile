@@ -118,7 +118,7 @@ run: $(if $(DATA_MISSING),data)
 # table in turn.
 BENCH_BUILD ?= build-bench
 BENCH_DICT  ?= s2cedict.pdb
-BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window
+BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window bench_manage_cards
 
 .PHONY: bench
 
@@ -140,6 +140,7 @@ bench: deps $(if $(DATA_MISSING),data)
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/main_search/bench_main_search
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/popup/bench_popup
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/reader_window/bench_reader_window
+	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/manage_cards/bench_manage_cards
 
 # The converter (`make mendrel`): builds mendrel and starts it in a window
 # over the device root. `sorvi-firstgen sample DIR` (build/tools/firstgen)

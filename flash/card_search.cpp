@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -490,4 +491,54 @@ int MoveCardInCategoryOrder(FlashcardStore* store, ChunkedArray* pairs, int32_t 
   if (SqlCommit(db) != SQLITE_OK) return 1;
   for (int32_t i = 0; i < pairs->count; ++i) SetChunkedArrayItem(pairs, i, static_cast<uint32_t>(moved[i]));
   return 0;
+}
+
+namespace {
+
+bool AnyConditionOf(const FlashQueryRecord* q, std::initializer_list<int32_t> kinds) {
+  const int32_t n = q->count < 0 ? 0 : (q->count > static_cast<int32_t>(kQueryConditionMax) ? kQueryConditionMax : q->count);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t k : kinds)
+      if (q->conditions[i].kind == k) return true;
+  return false;
+}
+
+bool IsOneOf(int32_t v, std::initializer_list<int32_t> kinds) {
+  for (int32_t k : kinds)
+    if (v == k) return true;
+  return false;
+}
+
+constexpr std::initializer_list<int32_t> kScoreKinds = {kQueryScore,     kQueryDifficulty, kQueryFirstReview,
+                                                        kQueryLastReview, kQueryReviewed,  kQueryCorrect,
+                                                        kQueryIncorrect, kQueryLastCorrect};
+
+}  // namespace
+
+int QueryNeedsScoreJoin(FlashcardStore*, const FlashQueryRecord* query) {
+  if (!query) return 0;
+  // A "last correct" condition reads the history, but the sort cannot.
+  return AnyConditionOf(query, kScoreKinds) ||
+         (query->sortKey != kQueryLastCorrect && IsOneOf(query->sortKey, kScoreKinds));
+}
+
+int QueryNeedsCategoryJoin(FlashcardStore*, const FlashQueryRecord* query) {
+  if (!query) return 0;
+  return AnyConditionOf(query, {kQueryCategory, kQueryExactCategory, kQueryModified}) ||
+         (query->count <= 0 && query->sortKey == kQueryModified);
+}
+
+int QueryNeedsTextColumns(FlashcardStore*, const FlashQueryRecord* query) {
+  if (!query) return 0;
+  return AnyConditionOf(query, {kQueryLength, kQueryDictionary, kQueryHeadword, kQueryPron, kQueryIncomplete,
+                                kQueryModified}) ||
+         IsOneOf(query->sortKey, {kQueryLength, kQueryHeadword, kQueryPron, kQueryModified});
+}
+
+int IsSingleCategoryQuery(const FlashQueryRecord* query, int32_t, int32_t category, int exact) {
+  if (!query || query->count > 1) return 0;
+  const FlashQueryCondition& c = query->conditions[0];
+  if (c.kind != kQueryCategory && c.kind != kQueryExactCategory) return 0;
+  return (!exact && c.value == kCategoryUncategorized) || (exact && c.value == category) ||
+         category == kCategoryRoot;
 }

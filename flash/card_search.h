@@ -61,6 +61,7 @@ struct FlashQueryCondition {
   int32_t value2;
   WCHAR text[kQueryTextMax];
   int32_t connector;  // to the next condition
+  int32_t reserved = 0;  // the stored record's first word, carried unchanged
 };
 
 struct FlashQueryRecord {
@@ -69,7 +70,25 @@ struct FlashQueryRecord {
   int32_t sortDescending;
   FlashQueryCondition conditions[kQueryConditionMax];
   int32_t count;
+  int32_t displayFirst;  // the list's display fields (condition kinds)
+  int32_t displaySecond;
+  int32_t displayCount;  // 0-2
+  int32_t reserved[2] = {};  // the stored record's first two words, carried unchanged
 };
+
+// What a query asks of the rows beyond the card: 1 when some condition
+// (or the sort) reads the score row, the category assignments, or the
+// card's text columns. A list searched again after such a change of a card
+// may differ only when the query reads what changed.
+int QueryNeedsScoreJoin(FlashcardStore* store, const FlashQueryRecord* query);
+int QueryNeedsCategoryJoin(FlashcardStore* store, const FlashQueryRecord* query);
+int QueryNeedsTextColumns(FlashcardStore* store, const FlashQueryRecord* query);
+// 1 when the query is at most one category condition (kind 1 or 18) that a
+// change of one card's categories takes the card out of: `exact` off (an
+// addition) and the query lists the uncategorized cards (-3); `exact` on (a
+// removal) and the query lists `category`; or `category` is -2 (every
+// category). The second argument is not read.
+int IsSingleCategoryQuery(const FlashQueryRecord* query, int32_t ignored, int32_t category, int exact);
 
 // Results stop at this many cards (31 full chunks), silently.
 inline constexpr int32_t kSearchPerChunk = 2048;

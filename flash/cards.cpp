@@ -208,15 +208,18 @@ int ConvertCardToUserDictEntry(FlashcardStore* store, int32_t card) {
   const int32_t uid = AddUserDictEntry(engine, slot, text(texts[0]), text(texts[1]), text(texts[2]), text(texts[3]));
   if (uid < 0) return 1;
   const int32_t entry = MapDictEntryId(engine, slot, uid);
-  if (entry < 0) return 1;
-  // The card now takes its texts from the new entry.
+  // The card now takes its texts from the new entry. A card that cannot be
+  // relinked keeps its own texts, and the entry made for it goes again: a
+  // refused conversion leaves nothing behind.
   CardEditRecord r{};
   r.scorefile = -1;
   r.linked = 1;
   r.dictSlot = slot;
   r.entry = static_cast<uint32_t>(entry);
   r.duplicateMode = kDuplicateAllow;
-  return SaveCard(store, &r, card) == card ? 0 : 1;
+  if (entry >= 0 && SaveCard(store, &r, card) == card) return 0;
+  DeleteUserDictEntry(engine, slot, uid);
+  return 1;
 }
 
 

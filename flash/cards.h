@@ -37,5 +37,6 @@ int DeleteCard(FlashcardStore* store, int32_t card);
 // Turns an unlinked card into an entry of the newest user dictionary of its
 // language (created when there is none) and links the card to it. A linked
 // card is left alone. 0; 1 when no user dictionary can be had or the entry
-// or the card cannot be written.
+// or the card cannot be written (an entry made for a card that could not be
+// relinked is deleted again).
 int ConvertCardToUserDictEntry(FlashcardStore* store, int32_t card);

@@ -1,11 +1,22 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
+#include "flashui/card_info.h"
+#include "flashui/card_statistics.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
+#include "flashui/manage_cards.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_state.h"
+
+namespace {
+
+// The hub's buttons open these screens and take no answer from them.
+void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
+void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
+
+}  // namespace
 
 void FillFlashcardSeams(MainSeams* seams) {
   if (!seams) return;
@@ -14,4 +25,7 @@ void FillFlashcardSeams(MainSeams* seams) {
   seams->openFlashcards = OpenFlashcardsFromMain;
   ShowHubOverMainWindow = ShowFlashHubOverMain;
   HubScreens.manageProfiles = ShowProfilesDialog;
+  HubScreens.manageFlashcards = ShowManageFlashcards;
+  HubScreens.statistics = ShowCategoryStatistics;
+  ShowCardInfoSheet = ShowCardInfoForCard;
 }

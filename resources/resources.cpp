@@ -6,6 +6,7 @@
 #include "resources/input_dialogs.h"
 #include "resources/flash_dialogs.h"
 #include "resources/flash_session_dialogs.h"
+#include "resources/card_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -34,6 +35,7 @@ void RegisterSorviResources() {
   RegisterReaderDialogs();
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
+  RegisterCardDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

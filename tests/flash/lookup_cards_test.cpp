@@ -289,6 +289,22 @@ TEST_F(LookupCardTest, ACustomCardBecomesAUserDictionaryEntry) {
   ASSERT_EQ(ConvertCardToUserDictEntry(store, id), 0);
   EXPECT_EQ(GetDictCount(engine_), before + 1);
   EXPECT_EQ(ConvertCardToUserDictEntry(store, 999), 1);  // no such card
+
+  // A card that cannot be relinked stays custom, and no entry is left.
+  r.headword = reinterpret_cast<const WCHAR*>(u"小猫");
+  const int32_t other = SaveCard(store, &r, -1);
+  ASSERT_GT(other, 0);
+  const uint16_t slot = FindDictByLanguages(engine_, kCardLanguageChinese, 65535);
+  const uint32_t entries = GetDictEntryCount(engine_, slot);
+  ASSERT_EQ(sqlite3_exec(store->database->conn,
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON sorvi_flash_cards BEGIN SELECT RAISE(ABORT, "
+                         "'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(ConvertCardToUserDictEntry(store, other), 1);
+  ASSERT_EQ(sqlite3_exec(store->database->conn, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(GetDictEntryCount(engine_, slot), entries);
+  EXPECT_EQ(IsCardUnlinked(store, other), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/propsheet.h"
 #include "platform/resources.h"
+#include "resources/card_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 
@@ -212,6 +213,32 @@ TEST_F(FlashHubTest, TheActionOfTheMainWindowOpensTheHub) {
   AppSeams.openFlashcards(main_);
   EXPECT_EQ(hubs_, 1);
   EXPECT_EQ(FlashHubWindow, nullptr) << "cleared when the hub goes";
+}
+
+// The hub's buttons open the screens built so far; the others do nothing
+// until theirs exist.
+TEST_F(FlashHubTest, TheButtonsOpenTheirScreens) {
+  const struct {
+    int button;
+    int dialog;  // 0: no screen yet
+  } cases[] = {{3006, kManageCardsDialogId}, {3011, kCardStatisticsDialogId}, {3008, kProfilesDialogId},
+               {3004, 0}, {3005, 0}, {3007, 0}, {3009, 0}, {3010, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    int opened = 0;
+    const int hook = c.dialog ? AutoHookDialog(c.dialog, [&](HWND d) {
+      ++opened;
+      PostMessageW(d, WM_CLOSE, 0, 0);
+    })
+                              : 0;
+    onHub_ = [&](HWND hub) {
+      SendMessageW(hub, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(hub, c.button)));
+    };
+    EXPECT_EQ(ShowFlashHub(main_), 1);
+    if (hook) AutoUnhookDialog(hook);
+    EXPECT_EQ(opened, c.dialog ? 1 : 0);
+  }
 }
 
 TEST_F(FlashHubTest, TheProfileComboChoosesAndReloads) {

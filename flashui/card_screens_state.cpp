@@ -1,0 +1,52 @@
+#include "flashui/card_screens_state.h"
+
+#include "app/main_state.h"
+#include "engine/preferences.h"
+#include "platform/dialog.h"
+#include "platform/heap.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+#include "toolkit/control_field.h"
+#include "toolkit/control_taphold.h"
+
+int32_t CardInfoCardId = -1;
+uint32_t CardInfoChanges = 0;
+int32_t EditCardId = -1;
+int32_t NewCardCategory = -1;
+ManageCardsRecord ManageCards{};
+
+DictEngine* CardEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
+FlashcardStore* CardStore() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+int32_t CardPref(int32_t id) { return GetPref(CardEngine(), id); }
+void SetCardPref(int32_t id, int32_t value) { SetPref(CardEngine(), id, value); }
+
+void SetUpCardField(HWND dialog, int id, uint16_t size, bool editable, bool singleLine) {
+  FieldCreateParams params{};
+  params.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;
+  params.fontSize = size;
+  params.editable = editable ? 1 : 0;
+  params.singleLine = singleLine ? 1 : 0;
+  SendDlgItemMessageW(dialog, id, kFieldRecreate, 0, reinterpret_cast<LPARAM>(&params));
+}
+
+void SetCardToolImage(HWND dialog, int id, int image) {
+  TapholdButtonInfo info{};
+  info.imageList = MainWindow.toolImages;
+  info.imageIndex = image;
+  SendDlgItemMessageW(dialog, id, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void GetCardItemText(HWND dialog, int id, WCHAR* text, uint32_t units) {
+  text[0] = 0;
+  HWND control = GetDlgItem(dialog, id);
+  if (control) SendMessageW(control, WM_GETTEXT, units, reinterpret_cast<LPARAM>(text));
+  text[units - 1] = 0;
+}
+
+WCHAR* GetCardItemTextAlloc(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  const auto length = control ? static_cast<uint32_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) : 0u;
+  auto* text = static_cast<WCHAR*>(LocalAlloc(LPTR, (length + 1u) * sizeof(WCHAR)));
+  if (text && control) SendMessageW(control, WM_GETTEXT, length + 1u, reinterpret_cast<LPARAM>(text));
+  return text;
+}

@@ -1,0 +1,79 @@
+#include "flashui/card_statistics.h"
+
+#include "engine/mem_handle.h"
+#include "engine/preferences.h"
+#include "engine/text_buffer.h"
+#include "flash/card_info.h"
+#include "flash/categories.h"
+#include "flashui/card_screens_state.h"
+#include "flashui/flash_fillers.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/shell.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "toolkit/app_context.h"
+
+namespace {
+
+constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
+constexpr uint16_t kReportTextSize = 14;
+// The category combo with "All" first.
+constexpr int32_t kStatisticsChoices = 2;
+
+void ShowReport(HWND dialog, int32_t category) {
+  TextBuffer tb{};
+  TextBufInit(&tb);
+  const int failed = FormatCategoryStatistics(CardStore(), category, &tb);
+  // Finishing terminates the text and unlocks the block.
+  TextBufFinish(&tb);
+  const void* locked = tb.handle && tb.length ? LockMemHandle(tb.handle) : nullptr;
+  const WCHAR* text = static_cast<const WCHAR*>(locked);
+  if (!text && failed)
+    text = u"Cannot fetch statistics for this category. (this is most likely caused by it having too many cards or "
+           u"subcategories for Sorvi to manage within its memory constraints)";
+  SendDlgItemMessageW(dialog, kStatisticsReport, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
+  InvalidateRect(GetDlgItem(dialog, kStatisticsReport), nullptr, TRUE);
+  if (locked) UnlockMemHandle(tb.handle);
+  if (tb.handle) FreeMemHandle(tb.handle);
+}
+
+void Start(HWND dialog) {
+  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
+  SHInitDialog(&init);
+  int32_t category = CardPref(kPrefStatisticsCategory);
+  // A category deleted since is forgotten.
+  if (category <= 0 || !CategoryExists(CardStore(), category)) {
+    category = -1;
+    SetCardPref(kPrefStatisticsCategory, -1);
+  }
+  FillCategoryCombo(GetDlgItem(dialog, kStatisticsCategory), kStatisticsChoices, -1, category);
+  SetUpCardField(dialog, kStatisticsReport, kReportTextSize, false, false);
+  ShowReport(dialog, category);
+}
+
+}  // namespace
+
+INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: Start(dialog); return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kStatisticsCategory && HIWORD(wParam) == CBN_CLOSEUP) {
+        const auto index = SendDlgItemMessageW(dialog, kStatisticsCategory, CB_GETCURSEL, 0, 0);
+        if (index == CB_ERR) return TRUE;
+        const auto category =
+            static_cast<int32_t>(SendDlgItemMessageW(dialog, kStatisticsCategory, CB_GETITEMDATA, index, 0));
+        ShowReport(dialog, category);
+        SetCardPref(kPrefStatisticsCategory, category);
+      } else if (LOWORD(wParam) == IDOK) {
+        EndDialog(dialog, 1);
+      }
+      return TRUE;
+    case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR OpenCategoryStatistics(HWND owner) {
+  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCardStatisticsDialogId), owner, CategoryStatisticsDlgProc, 0);
+}

@@ -1,0 +1,381 @@
+// Manage Flashcards over the fixture's cards: the stored query at opening
+// (missing, a category, the uncategorized cards pending and blinking,
+// records that cannot be trusted), the record stored at closing, deleting,
+// filing the selected card under a single-category query, the two layouts,
+// and Search For's rows and display fields.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_registry.h"
+#include "app/main_seams.h"
+#include "engine/mem_handle.h"
+#include "engine/preferences.h"
+#include "flash/card_assignments.h"
+#include "flash/card_search.h"
+#include "flash/categories.h"
+#include "flash/query_image.h"
+#include "flash/settings_image.h"
+#include "flashui/card_rules.h"
+#include "flashui/card_screens_state.h"
+#include "flashui/manage_cards.h"
+#include "flashui/query_rows.h"
+#include "flashui/search_for.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "tests/flashui/flash_window_fixture.h"
+#include "toolkit/control_frame.h"
+#include "toolkit/control_list.h"
+#include "toolkit/control_taphold.h"
+#include "toolkit/ui_scale.h"
+
+namespace {
+
+using flashfix::FlashWindowTest;
+
+void Tap(HWND dialog, int id) {
+  ControlNotify tap{};
+  tap.header.hwndFrom = GetDlgItem(dialog, id);
+  tap.header.idFrom = static_cast<UINT_PTR>(id);
+  tap.header.code = kTapholdTapCode;
+  SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&tap.header));
+}
+void Press(HWND dialog, int id) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+// Chooses the combo's item whose data is `value` as the user would.
+void Choose(HWND dialog, int id, int32_t value) {
+  HWND combo = GetDlgItem(dialog, id);
+  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == value) {
+      SendMessageW(combo, CB_SETCURSEL, i, 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
+      return;
+    }
+  ADD_FAILURE() << "no item " << value << " in combo " << id;
+}
+std::u16string Text(HWND dialog, int id) { return AutoGetWindowText(GetDlgItem(dialog, id)); }
+std::u16string SelectedText(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  WCHAR text[80] = {};
+  SendMessageW(combo, CB_GETLBTEXT, SendMessageW(combo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
+void Select(HWND dialog, int32_t row) { SendDlgItemMessageW(dialog, kManageList, kListSetInfo, 2, row); }
+// The list's row text as the window answers it.
+std::u16string ListRowText(HWND dialog, uint32_t row) {
+  WCHAR text[kListTextCapacity] = {}, second[kListTextCapacity] = {};
+  ListItemTextRequest request{kManageList, row, text, second, kListTextCapacity};
+  SendMessageW(dialog, kListItemTextMessage, 0, reinterpret_cast<LPARAM>(&request));
+  return text;
+}
+
+FlashQueryRecord OneCondition(int32_t kind, int32_t value) {
+  FlashQueryRecord q;
+  InitFlashQuery(&q);
+  q.conditions[0].kind = kind;
+  q.conditions[0].value = value;
+  return q;
+}
+
+class ManageCardsTest : public FlashWindowTest {
+ protected:
+  void TearDown() override {
+    SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
+    FlashWindowTest::TearDown();
+  }
+  INT_PTR Run(std::function<void(HWND)> script, int templateId = kManageCardsDialogId) {
+    const int hook = AutoHookDialog(templateId, [script](HWND dialog) {
+      script(dialog);
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const INT_PTR result = OpenManageFlashcards(main_);
+    AutoUnhookDialog(hook);
+    return result;
+  }
+  void Store(const std::vector<uint8_t>& bytes, uint32_t version = kFlashQueryVersion) {
+    MemHandle* h = NewMemHandleFromCopy(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    SaveRegistryRecord(kLastFlashQueryRecord.name, kLastFlashQueryRecord.versionName, version, h);
+    FreeMemHandle(h);
+  }
+  void Store(const FlashQueryRecord& q) {
+    std::vector<uint8_t> bytes(kFlashQuerySize);
+    EncodeFlashQuery(&q, bytes.data());
+    Store(bytes);
+  }
+  std::vector<uint8_t> Stored() {
+    HKEY key = nullptr;
+    EXPECT_EQ(OpenAppRegistryKey(&key), ERROR_SUCCESS);
+    MemHandle* h = LoadRegistryRecord(key, kLastFlashQueryRecord);
+    RegCloseKey(key);
+    std::vector<uint8_t> bytes;
+    if (!h) return bytes;
+    const auto* p = static_cast<const uint8_t*>(LockMemHandle(h));
+    bytes.assign(p, p + GetMemHandleSize(h));
+    UnlockMemHandle(h);
+    FreeMemHandle(h);
+    return bytes;
+  }
+};
+
+TEST_F(ManageCardsTest, OpeningByTheStoredQuery) {
+  std::vector<uint8_t> standard(kFlashQuerySize);
+  FlashQueryRecord q;
+  InitFlashQuery(&q);
+  EncodeFlashQuery(&q, standard.data());
+  std::vector<uint8_t> hugeCount = standard;
+  PutImageWord(hugeCount.data() + 1060, 1000);
+  const std::vector<uint8_t> shortRecord(100, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> store;
+    std::u16string count, button;
+  } cases[] = {
+      {"none", [] {}, u"10", u"Search"},
+      {"category A", [&] { Store(OneCondition(kQueryCategory, cat_.a)); }, u"6", u"Search"},
+      {"uncategorized", [&] { Store(OneCondition(kQueryCategory, -3)); }, u"0", u"*Search"},
+      {"version 4", [&] { Store(standard, 4); }, u"10", u"Search"},
+      {"100 bytes", [&] { Store(shortRecord); }, u"10", u"Search"},
+      {"count 1000", [&] { Store(hugeCount); }, u"10", u"Search"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
+    c.store();
+    std::u16string count, button;
+    HWND window = nullptr;
+    EXPECT_EQ(Run([&](HWND dialog) {
+                count = Text(dialog, kManageCount);
+                button = Text(dialog, kManageSearch);
+                window = AppManageCardsWindow;
+                EXPECT_EQ(window, dialog);
+              }),
+              1);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(button, c.button);
+    EXPECT_EQ(AppManageCardsWindow, nullptr);
+  }
+}
+
+TEST_F(ManageCardsTest, APendingSearchBlinksOrangeUntilTapped) {
+  Store(OneCondition(kQueryCategory, -3));
+  const uint32_t orange = (kSearchBlinkRed << 16) | (kSearchBlinkGreen << 8) | kSearchBlinkBlue;
+  std::vector<uint32_t> pixels;
+  std::u16string count, button;
+  Run([&](HWND dialog) {
+    HWND search = GetDlgItem(dialog, kManageSearch);
+    pixels.push_back(AutoGetPixel(search, 3, 3));
+    SendMessageW(dialog, WM_TIMER, kSearchBlinkTimer, 0);
+    pixels.push_back(AutoGetPixel(search, 3, 3));
+    SendMessageW(dialog, WM_TIMER, kSearchBlinkTimer, 0);
+    pixels.push_back(AutoGetPixel(search, 3, 3));
+    Press(dialog, kManageSearch);
+    count = Text(dialog, kManageCount);
+    button = Text(dialog, kManageSearch);
+  });
+  ASSERT_EQ(pixels.size(), 3u);
+  EXPECT_NE(pixels[0], orange);
+  EXPECT_EQ(pixels[1], orange);
+  EXPECT_NE(pixels[2], orange);
+  EXPECT_EQ(count, u"2") << "apple and the second 好";
+  EXPECT_EQ(button, u"Search");
+}
+
+TEST_F(ManageCardsTest, ClosingStoresTheQueryAndTheCategory) {
+  ::SetPref(engine(), kPrefManageCategory, cat_.d);
+  Run([&](HWND dialog) { Choose(dialog, kManageCategory, cat_.b); });
+  EXPECT_EQ(GetPref(engine(), kPrefManageCategory), cat_.b);
+  FlashQueryRecord expected;
+  InitFlashQuery(&expected);
+  expected.scorefile = scorefile();
+  // The quick row read back: "all cards" has no operator and value 0.
+  expected.conditions[0].op = -1;
+  expected.conditions[0].value = 0;
+  std::vector<uint8_t> image(kFlashQuerySize);
+  EncodeFlashQuery(&expected, image.data());
+  EXPECT_EQ(Stored(), image);
+}
+
+TEST_F(ManageCardsTest, DeletingAsksFirstAndEmptiesTheList) {
+  Store(OneCondition(kQueryCategory, cat_.c));
+  ::SetPref(engine(), kPrefAskBeforeCardDelete, 1);
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDNO);
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDYES);
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDYES);
+  std::vector<std::u16string> counts;
+  Run([&](HWND dialog) {
+    counts.push_back(Text(dialog, kManageCount));
+    Select(dialog, 1);
+    Tap(dialog, kManageDeleteCard);  // No
+    counts.push_back(Text(dialog, kManageCount));
+    Tap(dialog, kManageDeleteCard);
+    counts.push_back(Text(dialog, kManageCount));
+    Tap(dialog, kManageDeleteCard);
+    counts.push_back(Text(dialog, kManageCount));
+  });
+  EXPECT_EQ(counts, (std::vector<std::u16string>{u"2", u"2", u"1", u"0"}));
+  EXPECT_FALSE(CardExists(cards_.zhong));
+  EXPECT_FALSE(CardExists(cards_.zhongguoren));
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+TEST_F(ManageCardsTest, FilingTheSelectedCardUnderASingleCategoryQuery) {
+  struct Case {
+    const char* name;
+    int32_t listed;  // the query's category
+    int32_t target;  // 3717's choice; 0 stands for the listed category
+    bool removing;
+    bool leaves;
+  } cases[] = {
+      {"added to some category leaves the uncategorized list", -3, cat_.d, false, true},
+      {"removed from the listed category", cat_.d, 0, true, true},
+      {"all removed from a category list", cat_.d, kCategoryRoot, true, true},
+      {"added to the listed category stays", cat_.d, 0, false, false},
+      {"all removed from an uncategorized card stays", -3, kCategoryRoot, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(OneCondition(kQueryCategory, c.listed));
+    if (c.target == kCategoryRoot && c.removing)
+      AutoExpectMessageBox(u"Remove all category assignments from this card?", u"Remove Cats?", IDYES);
+    std::u16string before, after;
+    Run([&](HWND dialog) {
+      if (c.listed == -3) Press(dialog, kManageSearch);
+      before = Text(dialog, kManageCount);
+      Select(dialog, 0);
+      Choose(dialog, kManageCategory, c.target ? c.target : c.listed);
+      Tap(dialog, c.removing ? kManageRemoveFromCategory : kManageAddToCategory);
+      after = Text(dialog, kManageCount);
+    });
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_NE(before, u"0");
+    EXPECT_EQ(after, std::u16string(1, static_cast<char16_t>(before[0] - (c.leaves ? 1 : 0))));
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+TEST_F(ManageCardsTest, AllCategoriesCannotBeAdded) {
+  AutoExpectMessageBox(u"Sorry, the \"All\" option can only be used to remove all categories from a card.", u"Add Cats",
+                       IDOK);
+  Run([&](HWND dialog) {
+    Select(dialog, 0);
+    Choose(dialog, kManageCategory, kCategoryRoot);
+    Tap(dialog, kManageAddToCategory);
+    EXPECT_EQ(Text(dialog, kManageCount), u"10");
+  });
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+TEST_F(ManageCardsTest, RowsShowTheDisplayFieldsAndHeadwordsWithoutThem) {
+  FlashQueryRecord q = OneCondition(kQueryCategory, cat_.d);
+  q.displayCount = 0;
+  Store(q);
+  std::u16string first;
+  Run([&](HWND dialog) { first = ListRowText(dialog, 0); });
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(first == u"永" || first == u"你好" || first == u"水") << "a headword of D";
+}
+
+TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
+  struct Point {
+    int x, y;
+  };
+  auto clientOrigin = [](HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(dialog, &p);
+    return Point{p.x, p.y};
+  };
+  Point narrow{}, wide{};
+  bool configureWide = true, configureNarrow = false;
+  int narrowHeight = 0;
+  Store([] {
+    FlashQueryRecord two = OneCondition(kQueryCategory, 1);
+    two.count = 2;
+    two.conditions[0].connector = kQueryAnd;
+    two.conditions[1].kind = kQueryAllCards;
+    return two;
+  }());
+  Run([&](HWND dialog) {
+    SetWindowPos(dialog, nullptr, 0, 0, 480, 640, SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    narrowHeight = client.bottom;
+    narrow = clientOrigin(dialog, kManageSettings);
+    configureNarrow = Visible(dialog, kManageConfigure);
+    EXPECT_FALSE(Visible(dialog, kManageQuickOperator)) << "two conditions";
+    EXPECT_EQ(SelectedText(dialog, kManageQuickKind), u"Advanced...");
+    SetWindowPos(dialog, nullptr, 0, 0, 640, 480, SWP_NOZORDER);
+    wide = clientOrigin(dialog, kManageSettings);
+    configureWide = Visible(dialog, kManageConfigure);
+  });
+  EXPECT_EQ(narrow.x, ScaleByDpi(4));
+  EXPECT_EQ(narrow.y, narrowHeight - ScaleByDpi(23));
+  EXPECT_TRUE(configureNarrow);
+  EXPECT_EQ(wide.x, ScaleByDpi(238));
+  EXPECT_EQ(wide.y, ScaleByDpi(4));
+  EXPECT_FALSE(configureWide);
+}
+
+TEST_F(ManageCardsTest, QuickRowValueAloneDoesNotSearch) {
+  Store(OneCondition(kQueryCategory, cat_.a));
+  std::u16string afterValue, afterSearch;
+  Run([&](HWND dialog) {
+    Choose(dialog, kManageQuickValue, cat_.d);
+    afterValue = Text(dialog, kManageSearch);
+    EXPECT_EQ(Text(dialog, kManageCount), u"0");
+    Press(dialog, kManageSearch);
+    afterSearch = Text(dialog, kManageCount);
+    // "category" chosen again from "score" starts at the uncategorized cards.
+    Choose(dialog, kManageQuickKind, kQueryScore);
+    Choose(dialog, kManageQuickKind, kQueryCategory);
+    EXPECT_EQ(ManageCards.query.conditions[0].value, -3);
+  });
+  EXPECT_EQ(afterValue, u"*Search");
+  EXPECT_EQ(afterSearch, u"3") << "D: 永, 你好, 水";
+}
+
+TEST_F(ManageCardsTest, SearchForRowsAndDisplayFields) {
+  InitFlashQuery(&ManageCards.query);
+  ManageCards.query.scorefile = scorefile();
+  bool rowTwoShown = false, rowTwoHidden = true;
+  std::u16string rowTwoKind;
+  auto open = [&](std::function<void(HWND)> script) {
+    const int hook = AutoHookDialog(kSearchForDialogId, script);
+    const INT_PTR result = OpenSearchFor(main_);
+    AutoUnhookDialog(hook);
+    return result;
+  };
+  EXPECT_EQ(open([&](HWND dialog) {
+              Choose(dialog, SearchForRows[0].connector, kQueryAnd);
+              rowTwoShown = Visible(dialog, SearchForRows[1].kind);
+              rowTwoKind = SelectedText(dialog, SearchForRows[1].kind);
+              Choose(dialog, SearchForRows[0].connector, 0);
+              rowTwoHidden = !Visible(dialog, SearchForRows[1].kind) && !Visible(dialog, SearchForRows[2].kind);
+              Choose(dialog, kSearchDisplayFirst, 0);
+              Choose(dialog, kSearchDisplaySecond, kQueryPron);
+              PostMessageW(dialog, WM_CLOSE, 0, 0);
+            }),
+            16);
+  EXPECT_TRUE(rowTwoShown);
+  EXPECT_EQ(rowTwoKind, u"all cards");
+  EXPECT_TRUE(rowTwoHidden);
+  EXPECT_EQ(ManageCards.query.displayCount, 2) << "closing keeps the query";
+
+  EXPECT_EQ(open([&](HWND dialog) {
+              Choose(dialog, kSearchDisplayFirst, 0);
+              Choose(dialog, kSearchDisplaySecond, kQueryPron);
+              PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(ManageCards.query.displayCount, 1);
+  EXPECT_EQ(ManageCards.query.displayFirst, kQueryPron);
+}
+
+}  // namespace

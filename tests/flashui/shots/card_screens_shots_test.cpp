@@ -1,0 +1,137 @@
+// The card screens in a real SDL window under Xvfb, at 480 x 640 (192 dpi)
+// and 640 x 480 (96 dpi), over the fixture's cards: Manage Flashcards with
+// its list (and, wide, a pending search drawn orange), Search For, both
+// pages of Card Info, Edit Card in link and custom mode, and Statistics.
+// The pictures are kept in output/ under this folder's build directory for
+// a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_registry.h"
+#include "engine/mem_handle.h"
+#include "flash/query_image.h"
+#include "flashui/card_edit.h"
+#include "flashui/card_info.h"
+#include "flashui/card_screens_state.h"
+#include "flashui/card_statistics.h"
+#include "flashui/manage_cards.h"
+#include "platform/backend.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
+#include "platform/message.h"
+#include "tests/flashui/flash_window_fixture.h"
+#include "toolkit/control_list.h"
+
+namespace {
+
+struct Screen {
+  int width, height, dpi;
+};
+
+class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  CardScreensShotsTest() {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    dpi_ = GetParam().dpi;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
+    flashfix::FlashWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+  }
+  void TearDown() override {
+    for (int hook : hooks_) AutoUnhookDialog(hook);
+    SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
+    flashfix::FlashWindowTest::TearDown();
+  }
+  std::string Shot(const char* what) const {
+    return std::string(SORVI_FLASHUI_SHOTS) + "/" + what + "-" + std::to_string(width_) + "x" +
+           std::to_string(height_) + ".png";
+  }
+  void Save(HWND window, const char* what) {
+    for (int i = 0; i < 8; ++i) PumpPendingMessages();
+    EXPECT_TRUE(AutoSaveWindowPng(window, Shot(what).c_str())) << what;
+  }
+  void On(int templateId, std::function<void(HWND)> script) { hooks_.push_back(AutoHookDialog(templateId, script)); }
+  void StoreQuery(int32_t kind, int32_t value) {
+    FlashQueryRecord q;
+    InitFlashQuery(&q);
+    q.conditions[0].kind = kind;
+    q.conditions[0].value = value;
+    std::vector<uint8_t> bytes(kFlashQuerySize);
+    EncodeFlashQuery(&q, bytes.data());
+    MemHandle* h = NewMemHandleFromCopy(bytes.data(), kFlashQuerySize);
+    SaveRegistryRecord(kLastFlashQueryRecord, h);
+    FreeMemHandle(h);
+  }
+  std::vector<int> hooks_;
+};
+
+void Press(HWND dialog, int id) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
+  const bool wide = width_ > height_;
+  if (wide) StoreQuery(1, -3);  // the uncategorized cards: pending
+  On(kSearchForDialogId, [&](HWND dialog) {
+    Save(dialog, "search-for");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  On(-3, [&](HWND sheet) {
+    Save(sheet, "card-info-text");
+    AutoSetPropertySheetPage(sheet, 1);
+    Save(sheet, "card-info-statistics");
+    AutoSetPropertySheetPage(sheet, 0);
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  On(kManageCardsDialogId, [&](HWND dialog) {
+    if (wide) {
+      SendMessageW(dialog, WM_TIMER, kSearchBlinkTimer, 0);
+      Save(dialog, "manage-pending");
+      Press(dialog, kManageSearch);
+    }
+    SendDlgItemMessageW(dialog, kManageList, kListSetInfo, 2, 0);
+    Save(dialog, "manage");
+    Press(dialog, kManageSettings);
+    ControlNotify tap{};
+    tap.header.hwndFrom = GetDlgItem(dialog, kManageCardInfo);
+    tap.header.idFrom = kManageCardInfo;
+    tap.header.code = kTapholdTapCode;
+    SendMessageW(dialog, WM_NOTIFY, kManageCardInfo, reinterpret_cast<LPARAM>(&tap.header));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenManageFlashcards(main_), 1);
+
+  int step = 0;
+  On(kEditCardDialogId, [&](HWND dialog) {
+    Save(dialog, step == 0 ? "edit-card-link" : "edit-card-custom");
+    ++step;
+    Press(dialog, kEditCancel);
+  });
+  EditCardId = cards_.nihao;
+  OpenEditCardDialog(main_);
+  EditCardId = cards_.shui;
+  OpenEditCardDialog(main_);
+
+  On(kCardStatisticsDialogId, [&](HWND dialog) {
+    Save(dialog, "statistics");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenCategoryStatistics(main_), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
+                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 96}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
