@@ -4,6 +4,7 @@
 
 #include "app/combo_fillers.h"
 #include "app/input_sheet.h"
+#include "app/input_sheet_state.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "engine/text_buffer.h"
@@ -240,27 +241,10 @@ INT_PTR CardStatsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR OpenCardInfoSheet(HWND owner) {
   CardInfoChanges = 0;
-  PROPSHEETPAGEW pages[2] = {};
   const int templates[2] = {kCardTextPageId, kCardStatsPageId};
   const DLGPROC procs[2] = {CardTextPageProc, CardStatsPageProc};
-  for (int i = 0; i < 2; ++i) {
-    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-    pages[i].dwFlags = PSP_DEFAULT;
-    pages[i].hInstance = AppInstance;
-    pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
-    pages[i].pfnDlgProc = procs[i];
-  }
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
-  header.hwndParent = owner;
-  header.hInstance = AppInstance;
-  header.pszCaption = u"Card Info";
-  header.nPages = 2;
-  header.nStartPage = CardPref(kPrefCardInfoStatsPage) ? 1u : 0u;
-  header.ppsp = pages;
-  header.pfnCallback = InputSheetCallback;
-  return PropertySheetW(&header);
+  return RunPageSheet(owner, u"Card Info", templates, procs, 2, CardPref(kPrefCardInfoStatsPage) ? 1 : 0,
+                      InputSheetCallback);
 }
 
 uint32_t ShowCardInfoForCard(HWND owner, int32_t card) {

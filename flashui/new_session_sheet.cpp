@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/input_sheet.h"
+#include "app/input_sheet_state.h"
 #include "app/main_seams.h"
 #include "app/reader_dialogs.h"
 #include "engine/dict_engine.h"
@@ -654,24 +655,6 @@ INT_PTR OpenNewSessionSheet(HWND owner, int startPage) {
   for (HWND& w : NewSessionPageWindows) w = nullptr;
   const int templates[kNewSessionPageCount] = {kTestSetupPageId, kCategoriesPageId, kCardFilterPageId};
   const DLGPROC procs[kNewSessionPageCount] = {TestSetupPageProc, CategoriesPageProc, CardFilterPageProc};
-  PROPSHEETPAGEW pages[kNewSessionPageCount] = {};
-  for (int i = 0; i < kNewSessionPageCount; ++i) {
-    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-    pages[i].dwFlags = PSP_DEFAULT;
-    pages[i].hInstance = AppInstance;
-    pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
-    pages[i].pfnDlgProc = procs[i];
-    pages[i].lParam = i;
-  }
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE;
-  header.hwndParent = owner;
-  header.hInstance = AppInstance;
-  header.pszCaption = u"New Flashcard Session";
-  header.nPages = kNewSessionPageCount;
-  header.nStartPage = static_cast<UINT>(startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage);
-  header.ppsp = pages;
-  header.pfnCallback = InputSheetCallback;
-  return PropertySheetW(&header);
+  return RunPageSheet(owner, u"New Flashcard Session", templates, procs, kNewSessionPageCount,
+                      startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage, InputSheetCallback);
 }
