@@ -149,7 +149,7 @@ Surface* ComposeScreen() {
   DrawTaskBarTitle(out, strip);
   for (auto it = S().topLevels.rbegin(); it != S().topLevels.rend(); ++it) {
     Window* w = Find(*it);
-    if (!w || !(w->style & WS_VISIBLE) || !w->surface) continue;
+    if (!w || !(w->style & WS_VISIBLE) || !w->surface || CoveredTaskBarItem(w)) continue;
     int width = std::min<int>(w->rect.right - w->rect.left, w->surface->width);
     int height = std::min<int>(w->rect.bottom - w->rect.top, w->surface->height);
     for (int y = 0; y < height; ++y) {

@@ -93,10 +93,15 @@ void Paint(HWND hwnd, Button* b) {
       edge = RECT{edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
     }
     DrawEdge(dc, &edge, b->pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    RECT tr{rc.left + pad, rc.top + pad, rc.right - pad, rc.bottom - pad};
+    // A label wider than its room takes the padding beside it, then ends
+    // in "..." rather than losing both ends to the clip.
+    const bool single = (style & BS_MULTILINE) == 0;
+    const int room = rc.right - rc.left - 2 * pad;
+    const int side = single && DialogTextWidth(text.c_str(), static_cast<int>(text.size())) > room ? 2 : pad;
+    RECT tr{rc.left + side, rc.top + pad, rc.right - side, rc.bottom - pad};
     if (b->pushed) tr = RECT{tr.left + 1, tr.top + 1, tr.right + 1, tr.bottom + 1};
     UINT fmt = (halign == BS_LEFT ? DT_LEFT : halign == BS_RIGHT ? DT_RIGHT : DT_CENTER);
-    fmt |= (style & BS_MULTILINE) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER);
+    fmt |= single ? (DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS) : DT_WORDBREAK;
     ctl::Text(dc, text, tr, fmt, textColor);
   } else if (kind == BS_GROUPBOX) {
     // Only the frame and the label: the controls inside show through.

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/treeview.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -334,6 +335,7 @@ HWND MakeDoneButton(HWND dialog) {
   HWND b = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kDoneClass, u"ok", WS_POPUP,
                            GetSystemMetrics(SM_CXSCREEN) - w, 0, w, h, dialog, nullptr, nullptr, nullptr);
   if (!b) return nullptr;
+  MarkTaskBarItem(b);
   ShowWindow(b, SW_SHOWNA);
   std::lock_guard<std::mutex> lk(St().mutex);
   St().doneButtons.push_back(DoneEntry{dialog, b});
@@ -426,6 +428,7 @@ HWND SHFindMenuBar(HWND parent) {
 BOOL SHFullScreen(HWND hwnd, DWORD state) {
   if (!IsWindow(hwnd)) return FALSE;
   Record("SHFullScreen", hwnd, static_cast<LONG_PTR>(state));
+  if (state & (SHFS_HIDETASKBAR | SHFS_SHOWTASKBAR)) SetWindowHidesTaskBar(hwnd, (state & SHFS_HIDETASKBAR) != 0);
   std::lock_guard<std::mutex> lk(St().mutex);
   auto& v = St().fullScreen;
   auto it = std::find_if(v.begin(), v.end(), [&](const FullScreenEntry& e) { return e.hwnd == hwnd; });
@@ -539,6 +542,7 @@ LRESULT SHNotificationAdd(const SHNOTIFICATIONDATA* data) {
     icon = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kTrayClass, n.title.c_str(), WS_POPUP, 0, 0,
                            size, size, nullptr, nullptr, nullptr, nullptr);
     if (icon) {
+      MarkTaskBarItem(icon);
       {
         std::lock_guard<std::mutex> lk(St().mutex);
         St().tray.push_back(TrayEntry{n.clsid, n.id, icon});

@@ -124,6 +124,12 @@ Window* TopLevelOf(Window* w) {
   return w;
 }
 
+bool CoveredTaskBarItem(const Window* w) {
+  if (!w || !w->taskBarItem) return false;
+  Window* active = TopLevelOf(Find(S().active));
+  return active && active->hidesTaskBar;
+}
+
 POINT WindowOriginInSurface(Window* w) {
   if (!w->parent) return POINT{0, 0};
   Window* p = Find(w->parent);
@@ -1246,7 +1252,7 @@ HWND WindowFromPoint(POINT point) {
   Lock lk(S().mutex);
   for (HWND h : S().topLevels) {
     Window* t = Find(h);
-    if (!t || !(t->style & WS_VISIBLE) || t->destroying || !PtIn(t->rect, point)) continue;
+    if (!t || !(t->style & WS_VISIBLE) || t->destroying || !PtIn(t->rect, point) || CoveredTaskBarItem(t)) continue;
     if (t->style & WS_DISABLED) return h;
     RECT in = NonClientInsets(t);
     return DeepestAt(t, POINT{point.x - t->rect.left - in.left, point.y - t->rect.top - in.top})->handle;
@@ -1397,4 +1403,15 @@ BOOL IsForeignWindow(HWND hwnd) {
   Lock lk(S().mutex);
   Window* w = Find(hwnd);
   return w && w->foreign;
+}
+
+void MarkTaskBarItem(HWND hwnd) {
+  Lock lk(S().mutex);
+  if (Window* w = Find(hwnd)) w->taskBarItem = true;
+}
+
+void SetWindowHidesTaskBar(HWND hwnd, bool hides) {
+  Lock lk(S().mutex);
+  if (Window* w = Find(hwnd)) w->hidesTaskBar = hides;
+  MarkScreenDirty();
 }

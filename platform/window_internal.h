@@ -78,6 +78,10 @@ struct Window {
   bool ncDirty = true;
   Surface* surface = nullptr;  // top-level windows only
   ScrollBarState bars[2];       // SB_HORZ, SB_VERT
+  // The task bar: its buttons and icons are windows of their own, drawn and
+  // tapped only while the active window leaves the strip to the task bar.
+  bool taskBarItem = false;
+  bool hidesTaskBar = false;  // full screen over the task bar
 };
 
 struct SentItem {
@@ -174,6 +178,8 @@ RECT NonClientInsets(const Window* w);
 int ClientWidth(const Window* w);
 int ClientHeight(const Window* w);
 Window* TopLevelOf(Window* w);
+// A task-bar item under a full-screen active window: neither drawn nor hit.
+bool CoveredTaskBarItem(const Window* w);
 // The window's (0,0) in its top-level window's surface.
 POINT WindowOriginInSurface(Window* w);
 POINT ClientOriginInSurface(Window* w);
@@ -291,3 +297,7 @@ bool SameName(const std::u16string& a, LPCWSTR b);
 std::u16string ToU16(LPCWSTR text);
 
 }  // namespace wm
+
+// The shell's side of the task bar (the windows lock is taken inside).
+void MarkTaskBarItem(HWND hwnd);
+void SetWindowHidesTaskBar(HWND hwnd, bool hides);

@@ -126,6 +126,38 @@ TEST_F(ButtonStaticTest, ControlsPaintWithTheParentsBrushAndColours) {
   DeleteObject(teal);
 }
 
+// A label wider than its button starts at the button's left, as in a wide
+// one, and is cut at its end: centring it lost both of its ends.
+TEST_F(ButtonStaticTest, ALabelTooWideKeepsItsStart) {
+  if (!DialogFontAvailable()) GTEST_SKIP() << "no dialog font";
+  HWND d = Modeless({
+      {40, u"BUTTON", u"Organize Flashcards", BS_PUSHBUTTON, 0, 4, 4, 200, 16},
+      {41, u"BUTTON", u"Organize Flashcards", BS_PUSHBUTTON, 0, 4, 24, 60, 16},
+  });
+  UpdateWindow(d);
+  const std::uint32_t face = ColorRefToXrgb(GetSysColor(COLOR_BTNFACE));
+  // Ink per column inside the edges, from the first column holding any.
+  auto profile = [&](HWND button) {
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    std::vector<int> columns;
+    if (!AutoCaptureWindow(button, &px, &w, &h)) return columns;
+    for (int x = 3; x < w - 3; ++x) {
+      int ink = 0;
+      for (int y = 3; y < h - 3; ++y) ink += px[static_cast<size_t>(y * w + x)] != face;
+      if (ink || !columns.empty()) columns.push_back(ink);
+    }
+    return columns;
+  };
+  const std::vector<int> wide = profile(GetDlgItem(d, 40));
+  const std::vector<int> narrow = profile(GetDlgItem(d, 41));
+  ASSERT_GE(wide.size(), 12u);
+  ASSERT_GE(narrow.size(), 12u);
+  EXPECT_EQ(std::vector<int>(narrow.begin(), narrow.begin() + 12), std::vector<int>(wide.begin(), wide.begin() + 12))
+      << "the narrow button shows the label's first letters";
+  DestroyWindow(d);
+}
+
 }  // namespace
 
 namespace {

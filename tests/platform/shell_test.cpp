@@ -209,6 +209,32 @@ TEST_F(ShellTest, FullScreenModeIsRecordedPerWindow) {
   EXPECT_FALSE(SHFullScreen(b, SHFS_HIDETASKBAR));
 }
 
+// A window full screen over the task bar covers its Done button while it is
+// the active one: the button is neither drawn nor tapped through it.
+TEST_F(ShellTest, AFullScreenWindowInFrontCoversTheDoneButton) {
+  HWND dlg = Top(30, 100, 200, 200);
+  SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
+  ASSERT_TRUE(SHInitDialog(&info));
+  HWND done = SHFindDoneButton(dlg);
+  ASSERT_NE(done, nullptr);
+  RECT r;
+  GetWindowRect(done, &r);
+  const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(WindowFromPoint(middle), done);
+  HWND front = Top(0, 0, W(), H());
+  SetActiveWindow(front);
+  EXPECT_EQ(WindowFromPoint(middle), done) << "the task bar is still there";
+  ASSERT_TRUE(SHFullScreen(front, SHFS_HIDETASKBAR));
+  EXPECT_EQ(WindowFromPoint(middle), front);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(WindowFromPoint(middle), done) << "the dialog in front has its task bar";
+  SetActiveWindow(front);
+  ASSERT_TRUE(SHFullScreen(front, SHFS_SHOWTASKBAR));
+  EXPECT_EQ(WindowFromPoint(middle), done);
+  DestroyWindow(front);
+  DestroyWindow(dlg);
+}
+
 TEST_F(ShellTest, ActivationAndSettingChangeRecordsAreChecked) {
   HWND w = Top();
   SHACTIVATEINFO sai{};
