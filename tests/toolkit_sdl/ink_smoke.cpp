@@ -98,16 +98,26 @@ int main(int argc, char** argv) {
       "\"$DEMO\" --ink '\\Windows\\Fonts\\DejaVuSans.ttf' '\\Windows\\Fonts\\wqy-zenhei.ttc' > \"$DIR/demo.txt\" 2>&1 "
       "&\n";
   script += "pid=$!\n";
-  // Only a mapped window counts: under load SDL may make and drop a window
-  // of the class before the one it shows, and a search that takes the
-  // dropped one sends every later command to a window that is gone.
+  // A sanitizer build among other window tests may take most of a minute
+  // to show its first frame. Only a mapped window counts: under load SDL
+  // may make and drop a window of the class before the one it shows, and a
+  // search that takes the dropped one sends every later command to a window
+  // that is gone.
   script +=
-      "for i in $(seq 1 150); do\n"
+      "for i in $(seq 1 300); do\n"
       "  W=$(xdotool search --onlyvisible --class controls-demo 2>/dev/null | tail -n 1)\n"
       "  [ -n \"$W\" ] && break; sleep 0.2\n"
       "done\n";
+  // Looked for again after a second: the window shown last is the one that
+  // stays. A search ends empty at the first X error it meets (a window going
+  // away while it reads), so it is tried again, and the first find is kept
+  // when every try fails.
   script += "sleep 1\n";
-  script += "W=$(xdotool search --onlyvisible --class controls-demo 2>/dev/null | tail -n 1)\n";
+  script +=
+      "for i in $(seq 1 50); do\n"
+      "  V=$(xdotool search --onlyvisible --class controls-demo 2>/dev/null | tail -n 1)\n"
+      "  [ -n \"$V\" ] && W=$V && break; sleep 0.2\n"
+      "done\n";
   script += "xdotool getwindowgeometry --shell \"$W\" > \"$DIR/geometry.txt\"\n";
   for (const Drag& d : kBoxDrags) script += DragScript(d);
   for (const Drag& d : kFieldDrags) script += DragScript(d);
@@ -120,7 +130,7 @@ int main(int argc, char** argv) {
   // The desktop libraries SDL loads keep a few blocks to the end: not ours.
   std::string cmd = "ASAN_OPTIONS='" + asan + ":detect_leaks=0' SORVI_BACKEND=sdl SORVI_ROOT='" + dir +
                     "' SORVI_IPC_DIR='" + dir + "' SORVI_SCREEN=480x640@192 DEMO='" + argv[1] + "' DIR='" + dir +
-                    "' SHOT='" + shot + "' timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh '" + dir +
+                    "' SHOT='" + shot + "' timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' sh '" + dir +
                     "/drive.sh' > '" + dir + "/run.txt' 2>&1";
   int status = std::system(cmd.c_str());
   std::string log = ReadFile(dir + "/demo.txt");
