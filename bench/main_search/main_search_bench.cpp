@@ -23,6 +23,7 @@
 #include "app/app_instance.h"
 #include "app/app_startup.h"
 #include "app/main_window.h"
+#include "bench/window_timing.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "engine/text_encoding.h"
@@ -37,6 +38,9 @@
 
 namespace {
 
+using bench::Percentile;
+using bench::PumpUntilQuiet;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -45,11 +49,6 @@ constexpr DWORD kDelayMs = 500;
 constexpr uint32_t kTextUnits = 256;
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-void PumpUntilQuiet() {
-  for (int round = 0; round < 64 && PumpPendingMessages() > 0; ++round) {
-  }
-}
 
 // What a user types for a row of the word list: the pinyin that follows
 // the headword in the row's text, with the tones and every character other
@@ -71,13 +70,6 @@ std::u16string TypedPinyin(LookupSession* session, uint32_t row) {
     if (c >= u'a' && c <= u'z') out += c;
   }
   return out;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
 }
 
 }  // namespace

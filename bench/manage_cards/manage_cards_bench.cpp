@@ -25,6 +25,7 @@
 #include "app/main_seams.h"
 #include "bench/device_program.h"
 #include "bench/flash_bench_store.h"
+#include "bench/window_timing.h"
 #include "engine/sql_db.h"
 #include "toolkit/app_context.h"
 #include "flash/store.h"
@@ -43,23 +44,14 @@
 
 namespace {
 
+using bench::Percentile;
+using bench::PumpUntilQuiet;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCards = 60000;
 constexpr int kRuns = 20;
-
-void PumpUntilQuiet() {
-  for (int round = 0; round < 64 && PumpPendingMessages() > 0; ++round) {
-  }
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 // The cards straight into the running program's store: English custom
 // cards, every third one scored.

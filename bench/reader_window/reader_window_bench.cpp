@@ -29,6 +29,7 @@
 #include "app/reader_source.h"
 #include "app/reader_window.h"
 #include "app/reader_window_state.h"
+#include "bench/window_timing.h"
 #include "platform/automation.h"
 #include "platform/clock.h"
 #include "platform/device_paths.h"
@@ -40,6 +41,9 @@
 #include "toolkit/field_pen.h"
 
 namespace {
+
+using bench::Percentile;
+using bench::PumpUntilQuiet;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -60,18 +64,6 @@ std::string Story() {
   for (int n = 0; text.size() < 20000; ++n)
     text += "第" + std::to_string(n + 1) + "段 " + kParagraphs[n % 6] + "\n";
   return text;
-}
-
-void PumpUntilQuiet() {
-  for (int round = 0; round < 64 && PumpPendingMessages() > 0; ++round) {
-  }
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
 }
 
 // Screen points in the left half of each Chinese char the page shows.
