@@ -45,6 +45,15 @@ struct MainSeams {
   // category into `values` (at most `maxValues` items); the number of
   // items. Filled by the flashcard screens.
   int (*appendCategoryMenuItems)(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);
+  // The transfer dialog of one user dictionary, item `item` of the engine's
+  // dictionary list `list`: mode 0 imports text into it, 1 exports its
+  // entries as text. Modal over `owner`. Filled by the flashcard screens,
+  // whose import and export threads it runs on.
+  void (*openUserDictTransfer)(HWND owner, int list, int item, int mode);
+  // Stops the flashcard screens' workers (import, export) and waits for
+  // every one of them, a batch command included, to end: shutdown calls it
+  // before the engine goes. Filled by the flashcard screens.
+  void (*stopFlashcardWorkers)();
   // The system-wide lookup of the text selected in the program in front;
   // nonzero when it showed something. Filled by the system-wide lookup,
   // which also fills the tray icon's pair.
