@@ -11,6 +11,7 @@
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
+#include "resources/transfer_dialogs.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterTransferDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
