@@ -169,6 +169,18 @@ void DuplicateCommand(HWND dialog, int id) {
 }
 
 // ---- Encoding Check ----
+// The field shows no TAB: the columns of a text line are set apart by
+// blanks, so that the words read as words.
+std::u16string ReadableSample(const WCHAR* sample) {
+  std::u16string text;
+  for (const WCHAR* p = sample; p && *p; ++p) {
+    if (*p == u'\t') text += u"  ";
+    else
+      text += *p;
+  }
+  return text;
+}
+
 void EncodingCommand(HWND dialog, int id) {
   switch (id) {
     case kEncodingCheckYes: EndDialog(dialog, 0); break;
@@ -236,7 +248,7 @@ INT_PTR DuplicateCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR EncodingCheckDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     QuestionStarted(dialog, lParam);
-    SetField(dialog, kEncodingCheckSample, Record(dialog)->first);
+    SetField(dialog, kEncodingCheckSample, ReadableSample(Record(dialog)->first).c_str());
     return TRUE;
   }
   return QuestionMessage(dialog, message, wParam, kEncodingCloseAnswer, EncodingCommand);

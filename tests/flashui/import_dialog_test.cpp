@@ -298,7 +298,7 @@ TEST_F(ImportDialogTest, EncodingCheckNoWritesNothing) {
   WriteDocument("no.txt", "a\tb\tc\nd\te\tf\n");
   StoreImport(TextImport("no.txt"));
   On(kEncodingCheckDialogId, [](HWND q) {
-    EXPECT_NE(Text(q, kEncodingCheckSample).find(u"a\tb\tc"), std::u16string::npos);
+    EXPECT_NE(Text(q, kEncodingCheckSample).find(u"a  b  c"), std::u16string::npos) << "columns set apart";
     Click(q, kEncodingCheckNo);
   });
   const int32_t before = CardCount();
