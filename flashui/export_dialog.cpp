@@ -67,10 +67,9 @@ void LoadExportSettings() {
   const auto* bytes = record ? static_cast<const uint8_t*>(LockMemHandle(record)) : nullptr;
   const uint32_t size = bytes ? GetMemHandleSize(record) : 0;
   DecodeExportSettings(bytes, size, &Settings());
-  const uint32_t ids = size > kExportSettingsSize ? (size - kExportSettingsSize) / 4 : 0;
+  const uint32_t ids = StoredCategoryCount(size);
   if (ids) ExportDialog.categories = static_cast<int32_t*>(LocalAlloc(LMEM_FIXED, ids * sizeof(int32_t)));
-  for (uint32_t i = 0; ExportDialog.categories && i < ids; ++i)
-    ExportDialog.categories[i] = static_cast<int32_t>(GetImageWord(bytes + kExportSettingsSize + 4 * i));
+  if (ExportDialog.categories) ReadStoredCategoryIds(bytes, size, ExportDialog.categories);
   ExportDialog.categoryCount = ExportDialog.categories ? ids : 0;
   if (bytes) UnlockMemHandle(record);
   FreeMemHandle(record);

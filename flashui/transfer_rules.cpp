@@ -7,6 +7,7 @@
 #include "flash/card_batch.h"
 #include "flash/exchange_export_settings.h"
 #include "flash/exchange_import_settings.h"
+#include "flash/settings_image.h"
 #include "flashui/transfer_state.h"
 
 namespace {
@@ -105,6 +106,15 @@ uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket) {
   if (otherFormBracket == 2 || otherFormBracket == 4) options |= kFetchOtherFormBracket;
   if (otherFormBracket == 3 || otherFormBracket == 4) options |= kFetchEnlargeBeforeBracket;
   return options;
+}
+
+uint32_t StoredCategoryCount(uint32_t size) {
+  return size > kExportSettingsSize ? (size - kExportSettingsSize) / 4 : 0u;
+}
+
+void ReadStoredCategoryIds(const uint8_t* bytes, uint32_t size, int32_t* ids) {
+  const uint32_t count = StoredCategoryCount(size);
+  for (uint32_t i = 0; i < count; ++i) ids[i] = static_cast<int32_t>(GetImageWord(bytes + kExportSettingsSize + 4 * i));
 }
 
 ExportControlPlan PlanExportControls(uint32_t format, uint32_t scope) {

@@ -41,6 +41,11 @@ std::u16string UndoQuestionText(int32_t count, uint32_t endTime, const char16_t*
 uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket);
 
 // ---- Export ----
+// The stored "LastExportSettings": the 1096-byte record, then the chosen
+// categories, one little-endian id per whole 4 bytes (a cut id is not
+// read).
+uint32_t StoredCategoryCount(uint32_t size);
+void ReadStoredCategoryIds(const uint8_t* bytes, uint32_t size, int32_t* ids);
 struct ExportControlPlan {
   bool textSettings;  // language, encoding and charset
   bool statistics;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/entry_formatter.h"
 #include "flash/card_batch.h"
 #include "flash/exchange_export_settings.h"
+#include "flash/settings_image.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 
@@ -45,6 +47,19 @@ TEST(TransferRules, FiltersAndFileNames) {
   EXPECT_EQ(std::u16string(FileNamePart(u"\\My Documents\\cards.txt")), u"cards.txt");
   EXPECT_EQ(std::u16string(FileNamePart(u"plain.xml")), u"plain.xml");
   EXPECT_EQ(std::u16string(FileNamePart(u"\\folder\\")), u"");
+}
+
+TEST(TransferRules, StoredCategoriesFollowTheExportRecord) {
+  std::vector<uint8_t> bytes(kExportSettingsSize + 4 * 2 + 3, 0);
+  PutImageWord(bytes.data() + kExportSettingsSize, 7);
+  PutImageWord(bytes.data() + kExportSettingsSize + 4, static_cast<uint32_t>(-3));
+  EXPECT_EQ(StoredCategoryCount(static_cast<uint32_t>(bytes.size())), 2u) << "a cut id is not read";
+  int32_t ids[2] = {};
+  ReadStoredCategoryIds(bytes.data(), static_cast<uint32_t>(bytes.size()), ids);
+  EXPECT_EQ(ids[0], 7);
+  EXPECT_EQ(ids[1], -3);
+  for (uint32_t size : {0u, 100u, kExportSettingsSize, kExportSettingsSize + 3})
+    EXPECT_EQ(StoredCategoryCount(size), 0u) << size;
 }
 
 TEST(TransferRules, ExportControlsByFormatAndScope) {
