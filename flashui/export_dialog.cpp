@@ -1,5 +1,6 @@
 #include "flashui/export_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -11,6 +12,7 @@
 #include "flash/exchange_export_settings.h"
 #include "flash/settings_image.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/category_picker.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "flashui/transfer_workers.h"
@@ -145,7 +147,30 @@ void Start(HWND dialog) {
   TransferState.exportDialog = dialog;
 }
 
-void ChooseCategories(HWND) {}
+// "Choose": the category picker with the pseudo rows, a tap taking the
+// subtree, the chosen categories checked at the start; its checks become
+// the chosen categories.
+void ChooseCategories(HWND dialog) {
+  int32_t* start = nullptr;
+  if (ExportDialog.categoryCount) {
+    start = static_cast<int32_t*>(LocalAlloc(LMEM_FIXED, ExportDialog.categoryCount * sizeof(int32_t)));
+    if (!start) return;
+    std::copy(ExportDialog.categories, ExportDialog.categories + ExportDialog.categoryCount, start);
+    std::sort(start, start + ExportDialog.categoryCount);
+  }
+  PickerIds = start;
+  PickerIdCount = start ? static_cast<int32_t>(ExportDialog.categoryCount) : 0;
+  PickerTextList = nullptr;
+  PickerUsesText = 0;
+  PickerShowPseudo = 1;
+  PickerIndependentChecks = 0;
+  OpenCategoryPicker(dialog);
+  FreeCategories();
+  ExportDialog.categories = PickerIds;
+  ExportDialog.categoryCount = PickerIds && PickerIdCount > 0 ? static_cast<uint32_t>(PickerIdCount) : 0;
+  PickerIds = nullptr;
+  PickerIdCount = 0;
+}
 
 // Asks for the file: false when the user cancels (nothing is written then).
 bool AskForFile(HWND dialog) {

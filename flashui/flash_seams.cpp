@@ -4,6 +4,7 @@
 #include "flashui/batch_commands.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/dict_transfer.h"
 #include "flashui/export_dialog.h"
 #include "flashui/flash_fillers.h"
@@ -41,4 +42,5 @@ void FillFlashcardSeams(MainSeams* seams) {
   OpenBatchCommands = ShowBatch;
   seams->openUserDictTransfer = OpenUserDictTransfer;
   seams->stopFlashcardWorkers = StopFlashcardWorkers;
+  PickCardCategories = PickCategoryIds;
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "flash/categories.h"
 #include "flash/exchange_export.h"
 #include "flash/exchange_export_settings.h"
 #include "flashui/batch_commands.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/export_dialog.h"
 #include "flashui/manage_cards.h"
+#include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -22,7 +24,9 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "tests/flashui/transfer_fixture.h"
+#include "tests/flashui/tree_probe.h"
 
 namespace {
 
@@ -240,6 +244,38 @@ TEST_F(ExportDialogTest, StoredSettingsKeepTheChosenCategories) {
             }),
             1);
   EXPECT_EQ(Stored(kLastExportSettingsRecord), before);
+}
+
+// "Choose" opens the picker with the pseudo rows and the chosen categories
+// checked; a tap takes a subtree; what is checked at the end is chosen.
+TEST_F(ExportDialogTest, ChooseTakesTheCategoriesFromThePicker) {
+  ExportSettingsRecord s = Settings(kExportFormatXml, "chosen.xml");
+  s.scope = kExportScopeCategories;
+  StoreExport(s, {cat_.d, cat_.b});
+  std::vector<int32_t> listed, start, after;
+  EXPECT_EQ(Run([&](HWND d) {
+              const int hook = AutoHookDialog(kCategoryPickerDialogId, [&](HWND picker) {
+                HWND tree = GetDlgItem(picker, 3251);
+                listed = treeprobe::Ids(tree);
+                start = treeprobe::CheckedIds(tree);
+                EXPECT_TRUE(treeprobe::TapBox(tree, cat_.b)) << "B and C off";
+                EXPECT_TRUE(treeprobe::TapBox(tree, cat_.a)) << "A, B and C on";
+                after = treeprobe::CheckedIds(tree);
+                PostMessageW(picker, WM_CLOSE, 0, 0);
+              });
+              Press(d, kExportChoose);
+              AutoUnhookDialog(hook);
+              Click(d, IDOK);
+            }),
+            1);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), kCategoryUncategorized), listed.end()) << "the pseudo rows";
+  EXPECT_EQ(start, (std::vector<int32_t>{cat_.b, cat_.d}));
+  const std::vector<uint8_t> stored = Stored(kLastExportSettingsRecord);
+  std::vector<int32_t> ids(StoredCategoryCount(static_cast<uint32_t>(stored.size())));
+  ReadStoredCategoryIds(stored.data(), static_cast<uint32_t>(stored.size()), ids.data());
+  EXPECT_EQ(ids, after);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), cat_.a), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), cat_.c), ids.end()) << "the tap took the subtree";
 }
 
 TEST_F(ExportDialogTest, AStoredRecordOf100BytesGivesTheDefaults) {
