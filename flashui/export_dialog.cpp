@@ -176,7 +176,7 @@ void ChooseCategories(HWND dialog) {
 bool AskForFile(HWND dialog) {
   ExportSettingsRecord& s = Settings();
   WCHAR path[kExportTextMax] = {};
-  WideStrCopyN(path, s.filePath, kExportTextMax);
+  WideStrCopyN(path, PathForFormat(s.filePath, s.format).c_str(), kExportTextMax);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = dialog;

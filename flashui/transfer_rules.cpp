@@ -117,6 +117,19 @@ void ReadStoredCategoryIds(const uint8_t* bytes, uint32_t size, int32_t* ids) {
   for (uint32_t i = 0; i < count; ++i) ids[i] = static_cast<int32_t>(GetImageWord(bytes + kExportSettingsSize + 4 * i));
 }
 
+std::u16string PathForFormat(const WCHAR* path, uint32_t format) {
+  std::u16string out = path ? path : u"";
+  const size_t name = out.rfind(u'\\') == std::u16string::npos ? 0 : out.rfind(u'\\') + 1;
+  const size_t dot = out.rfind(u'.');
+  if (dot == std::u16string::npos || dot < name || out.size() - dot != 4) return out;
+  std::u16string extension = out.substr(dot + 1);
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  const bool xml = format == kExportFormatXml;
+  if ((xml && extension == u"txt") || (!xml && extension == u"xml")) out.replace(dot + 1, 3, xml ? u"xml" : u"txt");
+  return out;
+}
+
 ExportControlPlan PlanExportControls(uint32_t format, uint32_t scope) {
   const bool text = format == kExportFormatText;
   return ExportControlPlan{text, !text, scope == kExportScopeCategories};

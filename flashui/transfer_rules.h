@@ -46,6 +46,9 @@ uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket);
 // read).
 uint32_t StoredCategoryCount(uint32_t size);
 void ReadStoredCategoryIds(const uint8_t* bytes, uint32_t size, int32_t* ids);
+// The path the save dialog proposes: a name ending in the other format's
+// extension (".txt", ".xml") takes this format's; others stay.
+std::u16string PathForFormat(const WCHAR* path, uint32_t format);
 struct ExportControlPlan {
   bool textSettings;  // language, encoding and charset
   bool statistics;

@@ -62,6 +62,24 @@ TEST(TransferRules, StoredCategoriesFollowTheExportRecord) {
     EXPECT_EQ(StoredCategoryCount(size), 0u) << size;
 }
 
+TEST(TransferRules, TheSaveDialogProposesTheFormatsExtension) {
+  struct Case {
+    const char16_t* path;
+    uint32_t format;
+    const char16_t* proposed;
+  } cases[] = {
+      {u"\\My Documents\\flash.txt", kExportFormatXml, u"\\My Documents\\flash.xml"},
+      {u"\\My Documents\\cards.XML", kExportFormatText, u"\\My Documents\\cards.txt"},
+      {u"\\My Documents\\cards.xml", kExportFormatXml, u"\\My Documents\\cards.xml"},
+      {u"\\My Documents\\notes.doc", kExportFormatXml, u"\\My Documents\\notes.doc"},
+      {u"\\My.Folder\\plain", kExportFormatText, u"\\My.Folder\\plain"},
+      {u"", kExportFormatXml, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PathForFormat(reinterpret_cast<const WCHAR*>(c.path), c.format), c.proposed)
+        << std::string(c.proposed, c.proposed + std::char_traits<char16_t>::length(c.proposed));
+}
+
 TEST(TransferRules, ExportControlsByFormatAndScope) {
   struct Case {
     uint32_t format, scope;
