@@ -41,12 +41,6 @@ TransferWorker& ExportWorker() { return TransferState.exportWorker; }
 uint32_t ListOf() { return static_cast<uint32_t>(DictTransfer.list); }
 uint32_t ItemOf() { return static_cast<uint32_t>(DictTransfer.item); }
 
-uint32_t ChosenEncoding(HWND dialog) {
-  HWND combo = GetDlgItem(dialog, kTransferEncoding);
-  const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  return at == CB_ERR ? kImportUtf8 : static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
-}
-
 bool AskCancel(HWND dialog, const char16_t* what, const char16_t* caption) {
   return MessageBoxW(dialog, what, caption, kQuestionBox) == IDYES;
 }
@@ -92,7 +86,7 @@ void ImportEntries(HWND dialog) {
   if (!s) return;
   *s = ImportSettingsRecord{};
   s->target = kImportTargetUserDict;
-  s->encoding = ChosenEncoding(dialog);
+  s->encoding = ComboChoice(dialog, kTransferEncoding, kImportUtf8);
   s->format = kImportFormatText;
   s->unsafeMode = IsDlgButtonChecked(dialog, kTransferUnsafe) == BST_CHECKED ? 1u : 0u;
   GetDictListItemIds(CardEngine(), ListOf(), ItemOf(), &s->dictCreator, &s->dictId);
@@ -109,7 +103,7 @@ void ExportEntries(HWND dialog) {
   if (!s) return;
   *s = ExportSettingsRecord{};
   s->target = kExportTargetUserDict;
-  s->encoding = ChosenEncoding(dialog);
+  s->encoding = ComboChoice(dialog, kTransferEncoding, kImportUtf8);
   s->format = kExportFormatText;
   // An entry's definition is written only with this flag: an export of
   // dictionary entries without their definitions would lose them.

@@ -42,11 +42,6 @@ ExportDialogRecord ExportDialog;
 TransferWorker& Worker() { return TransferState.exportWorker; }
 ExportSettingsRecord& Settings() { return ExportDialog.settings; }
 
-uint32_t Choice(HWND dialog, int id, uint32_t current) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  return at == CB_ERR ? current : static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
-}
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, uint8_t on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
@@ -109,11 +104,11 @@ void UpdateExportDialog(HWND dialog) {
 
 void ReadExportDialog(HWND dialog) {
   ExportSettingsRecord& s = Settings();
-  s.scope = Choice(dialog, kExportScopeCombo, s.scope);
-  s.format = Choice(dialog, kExportFormatCombo, s.format);
-  s.language = Choice(dialog, kExportLanguageCombo, s.language);
-  s.encoding = Choice(dialog, kExportEncodingCombo, s.encoding);
-  s.charset = Choice(dialog, kExportCharsetCombo, s.charset);
+  s.scope = ComboChoice(dialog, kExportScopeCombo, s.scope);
+  s.format = ComboChoice(dialog, kExportFormatCombo, s.format);
+  s.language = ComboChoice(dialog, kExportLanguageCombo, s.language);
+  s.encoding = ComboChoice(dialog, kExportEncodingCombo, s.encoding);
+  s.charset = ComboChoice(dialog, kExportCharsetCombo, s.charset);
   s.categories = Checked(dialog, kExportCategoriesCheck);
   // Hidden for text, where it means nothing: the stored choice stays.
   if (s.format != kExportFormatText) s.statistics = Checked(dialog, kExportStatisticsCheck);
@@ -134,7 +129,7 @@ void Start(HWND dialog) {
     FillComboFromOptionTable(dialog, kExportScopeCombo, static_cast<int32_t>(s.scope), kExportScopeTable,
                              std::size(kExportScopeTable), kScopeWithoutResults);
   }
-  s.scope = Choice(dialog, kExportScopeCombo, s.scope);
+  s.scope = ComboChoice(dialog, kExportScopeCombo, s.scope);
   FillComboFromOptionTable(dialog, kExportFormatCombo, static_cast<int32_t>(s.format), kFileFormatTable,
                            std::size(kFileFormatTable), 0);
   FillComboFromOptionTable(dialog, kExportLanguageCombo, static_cast<int32_t>(s.language), kLanguageTable,

@@ -35,12 +35,6 @@ constexpr uint32_t kDictNameUnits = 32;
 ImportSettingsRecord& Settings() { return TransferState.importSettings; }
 TransferWorker& Worker() { return TransferState.importWorker; }
 
-// The combo's choice, or `current` when it has none.
-uint32_t Choice(HWND dialog, int id, uint32_t current) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  return at == CB_ERR ? current : static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
-}
 
 void UpdateImportDialog(HWND dialog) {
   const ImportSettingsRecord& s = Settings();
@@ -53,10 +47,10 @@ void UpdateImportDialog(HWND dialog) {
 
 void ReadImportDialog(HWND dialog) {
   ImportSettingsRecord& s = Settings();
-  s.encoding = Choice(dialog, kImportEncoding, s.encoding);
-  s.missing = Choice(dialog, kImportMissing, s.missing);
-  s.ambiguous = Choice(dialog, kImportAmbiguous, s.ambiguous);
-  s.duplicates = Choice(dialog, kImportDuplicates, s.duplicates);
+  s.encoding = ComboChoice(dialog, kImportEncoding, s.encoding);
+  s.missing = ComboChoice(dialog, kImportMissing, s.missing);
+  s.ambiguous = ComboChoice(dialog, kImportAmbiguous, s.ambiguous);
+  s.duplicates = ComboChoice(dialog, kImportDuplicates, s.duplicates);
   s.unsafeMode = IsDlgButtonChecked(dialog, kImportUnsafe) == BST_CHECKED ? 1u : 0u;
 }
 
@@ -156,7 +150,7 @@ void End() {
 void OnCommand(HWND dialog, int id, int code) {
   if (code == CBN_CLOSEUP || code == CBN_SELCHANGE) {
     if (id == kImportLanguage) {
-      Settings().language = Choice(dialog, kImportLanguage, Settings().language);
+      Settings().language = ComboChoice(dialog, kImportLanguage, Settings().language);
       UpdateImportDialog(dialog);
     }
     return;
@@ -221,7 +215,7 @@ void MoveOrderItem(HWND dialog, int button) {
 
 void EndDictOrder(HWND dialog) {
   ImportSettingsRecord& s = Settings();
-  s.definitionSource = Choice(dialog, kOrderDefinitionSource, s.definitionSource);
+  s.definitionSource = ComboChoice(dialog, kOrderDefinitionSource, s.definitionSource);
   s.storeDefinitions = IsDlgButtonChecked(dialog, kOrderStoreDefinitions) == BST_CHECKED ? 1u : 0u;
   if (!OrderEdit) return;
   int32_t count = 0;

@@ -1,11 +1,20 @@
 #include "flashui/transfer_state.h"
 
+#include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/threads.h"
+#include "platform/window.h"
 
 TransferStateRecord TransferState;
 std::atomic<HWND> BatchDialogWindow{nullptr};
 uint8_t BatchCardsChanged = 0;
+
+uint32_t ComboChoice(HWND dialog, int comboId, uint32_t current) {
+  HWND combo = GetDlgItem(dialog, comboId);
+  const auto at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+  return at == CB_ERR ? current : static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
+}
 
 bool IsTransferWorkerAlive(const TransferWorker& worker) {
   DWORD code = 0;

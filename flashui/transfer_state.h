@@ -199,6 +199,9 @@ extern TransferStateRecord TransferState;
 extern std::atomic<HWND> BatchDialogWindow;
 extern uint8_t BatchCardsChanged;
 
+// The item data of the combo's selection, or `current` when it has none.
+uint32_t ComboChoice(HWND dialog, int comboId, uint32_t current);
+
 // Whether the worker's thread is still running (false without one).
 bool IsTransferWorkerAlive(const TransferWorker& worker);
 

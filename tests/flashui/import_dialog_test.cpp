@@ -91,6 +91,15 @@ class ImportDialogTest : public TransferTest {
     EXPECT_EQ(SqlTransactionDepth(store()->database), 0u);
     EXPECT_GT(CreateCategory(store(), u"After", -1, kCategoryRoot, -1), 0) << "the UI thread writes again";
   }
+  // A text import of `lines` that asks about ambiguous cards, its
+  // encoding accepted.
+  void AskingImport(const std::string& lines) {
+    WriteDocument("ask.txt", lines);
+    ImportSettingsRecord s = TextImport("ask.txt");
+    s.ambiguous = kAmbiguousPrompt;
+    StoreImport(s);
+    AcceptEncoding();
+  }
   std::string JournalMode() {
     EngineLockGuard lock;
     sqlite3_stmt* s = nullptr;
@@ -193,11 +202,7 @@ TEST_F(ImportDialogTest, TheTextFilterChoosesTextAndShowsItsControls) {
 
 TEST_F(ImportDialogTest, DontPromptAgainWithSkipCardSkipsEveryLaterAmbiguity) {
   // 好 and 行 alone each match two entries; 人 one.
-  WriteDocument("ambiguous.txt", "\xE5\xA5\xBD\n\xE8\xA1\x8C\n\xE4\xBA\xBA\tren2\n");
-  ImportSettingsRecord s = TextImport("ambiguous.txt");
-  s.ambiguous = kAmbiguousPrompt;
-  StoreImport(s);
-  AcceptEncoding();
+  AskingImport("\xE5\xA5\xBD\n\xE8\xA1\x8C\n\xE4\xBA\xBA\tren2\n");
   std::atomic<int> asked{0};
   On(kAmbiguousCardDialogId, [&asked](HWND q) {
     ++asked;
@@ -441,11 +446,7 @@ TEST_F(ImportDialogTest, DictOrderEditsTheSearchOrder) {
 // ---- The dialog closed under its worker ----
 
 TEST_F(ImportDialogTest, OkWhileAQuestionWaitsEndsTheWorkerFirst) {
-  WriteDocument("ask.txt", "\xE4\xBA\xBA\tren2\n\xE5\xA5\xBD\n\xE8\xA1\x8C\n");
-  ImportSettingsRecord s = TextImport("ask.txt");
-  s.ambiguous = kAmbiguousPrompt;
-  StoreImport(s);
-  AcceptEncoding();
+  AskingImport("\xE4\xBA\xBA\tren2\n\xE5\xA5\xBD\n\xE8\xA1\x8C\n");
   std::atomic<int> asked{0};
   On(kAmbiguousCardDialogId, [&asked](HWND) {
     // Not answered: OK of the import dialog ends the question.

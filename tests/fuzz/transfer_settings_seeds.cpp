@@ -8,15 +8,15 @@
 #include "flash/exchange_export_settings.h"
 #include "flash/exchange_import_settings.h"
 #include "flash/settings_image.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
+// The kind byte (0 import, 1 export), then the record.
 bool WriteSeed(const std::string& dir, const char* name, uint8_t kind, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(&kind, 1, 1, f) == 1;
-  ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && ok;
-  return std::fclose(f) == 0 && ok;
+  std::vector<uint8_t> seed{kind};
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return fuzz::WriteSeed(dir, name, seed.data(), seed.size());
 }
 
 }  // namespace
