@@ -25,8 +25,11 @@
 #include "flash/store.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
+#include "flash/session_commands.h"
+#include "flash/session_file.h"
 #include "flashui/batch_commands.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/flash_hub.h"
 #include "flashui/manage_cards.h"
 #include "flashui/new_session_sheet.h"
 #include "flashui/transfer_rules.h"
@@ -396,6 +399,30 @@ TEST_F(BatchCommandsTest, StartSessionWhileACommandRunsStartsNothing) {
     Click(b, IDOK);
   });
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Yes to the saved-session prompt while a command runs: nothing starts and
+// the session stays saved.
+TEST_F(BatchCommandsTest, AResumeWhileACommandRunsStartsNothing) {
+  MakeManyCards(5000);
+  Profile(kTestSelfScored, {cat_.d});
+  WordLength(2, 2);
+  Set(kProSavesessionprompttype, 2);
+  FlashSession* session = Build();
+  ASSERT_NE(session, nullptr);
+  ProcessSessionCommand(session, kCmdStart, -1);
+  ASSERT_EQ(SaveFlashSession(session), 0);
+  FreeFlashSession(session);
+  ASSERT_TRUE(StartBatchCommand(nullptr, kBatchAdd, nullptr, cat_.a, 0, 0));
+  AutoExpectMessageBox(u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?",
+                       u"Saved Session", IDYES);
+  AutoExpectMessageBox(kBusy, u"SorviFlash", IDOK);
+  OpenFlashcards();
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_TRUE(HasSavedFlashSession()) << "still saved";
+  JoinTransferWorker(&TransferState.batchWorker);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  DeleteSavedFlashSession();
 }
 
 // The main window closed while a command runs: the program ends once the

@@ -458,6 +458,39 @@ TEST_F(ImportDialogTest, OkWhileAQuestionWaitsEndsTheWorkerFirst) {
   ExpectWorkerGoneAndStoreFree();
 }
 
+// The owner destroyed while the worker asks: the dialog goes with it, and
+// only once the worker has ended.
+constexpr UINT kDestroyOwnerMessage = WM_APP + 40;
+LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDestroyOwnerMessage) {
+    DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ImportDialogTest, TheOwnerDestroyedWhileAQuestionWaitsEndsTheWorkerFirst) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = u"ImportOwnerForTest";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"ImportOwnerForTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  AskingImport("\xE5\xA5\xBD\n");
+  std::atomic<int> asked{0};
+  On(kAmbiguousCardDialogId, [&asked, owner](HWND) {
+    ++asked;
+    PostMessageW(owner, kDestroyOwnerMessage, 0, 0);
+  });
+  const int hook = AutoHookDialog(kImportDialogId, [](HWND d) { Press(d, kImportStart); });
+  OpenImportDialog(owner);
+  AutoUnhookDialog(hook);
+  EXPECT_FALSE(IsWindow(owner));
+  EXPECT_EQ(asked.load(), 1);
+  ExpectWorkerGoneAndStoreFree();
+  UnregisterClassW(u"ImportOwnerForTest", nullptr);
+}
+
 TEST_F(ImportDialogTest, CloseDuringALongXmlImportEndsTheWorkerFirst) {
   WriteDocument("long.xml", XmlCards(3000));
   ImportSettingsRecord s = XmlImport("long.xml");
