@@ -9,6 +9,7 @@
 #include "resources/card_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
@@ -36,6 +37,7 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterPreferenceDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
