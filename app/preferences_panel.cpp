@@ -4,6 +4,7 @@
 
 #include "app/app_registry.h"
 #include "app/button_setup.h"
+#include "app/choose_color.h"
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/preference_tables.h"
@@ -139,6 +140,15 @@ void OpenSubPanel(HWND dialog, int index, int buttonId) {
   OpenButtonSetup(dialog, ButtonSetupPanelOf(buttonId));
 }
 
+// The colour dialog's choice goes into the row's preference; no choice
+// (below 0) changes nothing.
+void ChooseFaceColor(HWND dialog, const PreferenceControlRow& row) {
+  const int32_t color = OpenChooseColor(dialog);
+  if (color < 0) return;
+  SetRowValue(row, color);
+  InvalidateRect(GetDlgItem(dialog, row.controlId), nullptr, TRUE);
+}
+
 void OnReset(HWND dialog, int index) {
   if (MessageBoxW(dialog, kResetText, kResetTitle, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
   ResetPreferences(Engine());
@@ -202,6 +212,7 @@ bool OnCommand(HWND dialog, int index, int id, int code) {
   if (const PreferenceControlRow* row = FindControlRow(index, id)) {
     if (row->group && code == CBN_SELCHANGE) KeepGroupApart(dialog, index, *row);
     if (row->kind == kControlSubPanel && code == BN_CLICKED) OpenSubPanel(dialog, index, id);
+    if (row->kind == kControlColor && code == STN_CLICKED) ChooseFaceColor(dialog, *row);
     return true;
   }
   if (code != BN_CLICKED) return false;

@@ -7,6 +7,8 @@
 #include "resources/flash_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
+#include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/preference_dialogs.h"
@@ -37,6 +39,8 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterCategoryDialogs();
+  RegisterDictDialogs();
   RegisterPreferenceDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_registry.h"
+#include "app/choose_color.h"
 #include "app/main_state.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
@@ -24,9 +25,12 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "resources/dict_dialogs.h"
 #include "tests/app/preferences_fixture.h"
 #include "tests/app/reader_probe.h"
 #include "tests/support/utf16_print.h"
+#include "toolkit/control_colorpicker.h"
+#include "toolkit/draw_context.h"
 
 namespace {
 
@@ -220,6 +224,44 @@ TEST_F(PreferencesTest, ColourFacesArePaintedInTheirColours) {
   // Faces store nothing of their own.
   Ok(panel);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Pref(kPrefToneColor1 + i), colours[i]);
+}
+
+TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
+  SetPref(kPrefToneColor1, 0xFF0000);
+  HWND panel = Open(11);
+  ASSERT_NE(panel, nullptr);
+  HWND face = GetDlgItem(panel, 7260);
+  const uint32_t swatch = ColorPickerPalette[16 + 2];
+  struct Case {
+    const char* what;
+    bool pick;  // a swatch tapped, else Done
+    int32_t stored;
+  };
+  for (const Case& c : {Case{"a swatch", true, static_cast<int32_t>(swatch)}, Case{"Done", false, static_cast<int32_t>(swatch)}}) {
+    SCOPED_TRACE(c.what);
+    int opened = 0;
+    const int hook = AutoHookDialog(kChooseColorDialog, [&](HWND dialog) {
+      ++opened;
+      if (!c.pick) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+      }
+      HWND picker = GetDlgItem(dialog, kChooseColorPicker);
+      RECT r{};
+      GetClientRect(picker, &r);
+      const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
+      const int pitch = l.cell + l.gap;
+      AutoTapWindow(picker, l.originX + pitch * 2 + l.cell / 2, l.originY + pitch + l.cell / 2);
+    });
+    AutoTapWindow(face, 3, 3);
+    Pump();
+    AutoUnhookDialog(hook);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Pref(kPrefToneColor1), c.stored) << "stored at once";
+    EXPECT_EQ(AutoGetPixel(face, 2, 2) & 0xFFFFFFu, swatch);
+  }
+  Ok(panel);
+  EXPECT_EQ(Pref(kPrefToneColor1), static_cast<int32_t>(swatch));
 }
 
 TEST_F(PreferencesTest, ResetAsksThenResetsAndReloads) {
