@@ -1,12 +1,12 @@
 #include "app/button_setup.h"
 
 #include "app/preference_tables.h"
+#include "app/reader_dialogs.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/dialog_text.h"
 #include "platform/screen.h"
-#include "platform/shell.h"
 #include "platform/window.h"
 #include "resources/preference_dialogs.h"
 #include "toolkit/app_context.h"
@@ -131,12 +131,6 @@ void CompactSlotCombos(HWND dialog, const ButtonSetupPanel& p) {
   }
 }
 
-void InitFullScreen(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog,
-                     SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU};
-  SHInitDialog(&init);
-}
-
 }  // namespace
 
 INT_PTR ButtonSetupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -147,7 +141,7 @@ INT_PTR ButtonSetupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
         return FALSE;
       }
       SetWindowLongPtrW(dialog, DWLP_USER, lParam + 1);
-      InitFullScreen(dialog);
+      InitFullScreenDialog(dialog);
       if (!PanelOf(dialog)->keyMode) CompactSlotCombos(dialog, *PanelOf(dialog));
       LoadButtonSlots(dialog, *PanelOf(dialog));
       return TRUE;

@@ -8,6 +8,7 @@
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/preference_tables.h"
+#include "app/reader_dialogs.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
@@ -15,7 +16,6 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
-#include "platform/shell.h"
 #include "platform/window.h"
 #include "resources/preference_dialogs.h"
 #include "toolkit/app_context.h"
@@ -67,12 +67,6 @@ void SetRowValue(const PreferenceControlRow& row, int32_t value) {
     SetPrefArrayItem(Engine(), row.preference, static_cast<uint32_t>(row.item), value);
   else
     SetPref(Engine(), row.preference, value);
-}
-
-void InitFullScreen(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog,
-                     SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU};
-  SHInitDialog(&init);
 }
 
 bool StoreNeedsUpgrade() {
@@ -310,7 +304,7 @@ INT_PTR PreferencesPanelDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         return FALSE;
       }
       SetWindowLongPtrW(dialog, DWLP_USER, index + 1);
-      InitFullScreen(dialog);
+      InitFullScreenDialog(dialog);
       LoadPanelControls(dialog, index);
       FillGoToCombo(dialog, index);
       if (index == kFlashcardsPanel) {
