@@ -48,6 +48,9 @@ using newcomer::User;
 using newcomer::WaitFor;
 
 constexpr UINT kOpenTransferMessage = WM_APP + 21;
+// Cards of the long import: enough to watch it count, few enough for a
+// sanitizer build to run the whole user's visit in time.
+constexpr int kLongImportCards = 2000;
 
 // Opens the dictionary transfer on the program's thread (wParam the mode,
 // lParam the list item), as the Configure Dictionary dialog will.
@@ -89,7 +92,7 @@ class TransferNewcomerTest : public newcomer::ScreensTest {
     tree_.WriteText("My Documents/three.txt",
                     "\xE4\xBD\xA0\tni3\tyou\n\xE4\xB8\xAD\xE6\x96\x87\tZhong1 wen2\tChinese\n"
                     "\xE4\xBA\xBA\tren2\tperson\n");
-    tree_.WriteText("My Documents/long.xml", XmlCards(5000));
+    tree_.WriteText("My Documents/long.xml", XmlCards(kLongImportCards));
     // 好 alone matches two entries; the last card repeats the first.
     tree_.WriteText("My Documents/ask.xml",
                     XmlCards(2, "<card language=\"chinese\"><entry><headword charset=\"sc\">\xE5\xA5\xBD</headword>"
@@ -304,7 +307,7 @@ TEST_F(TransferNewcomerTest, ImportBatchExportUndoAndTheTransferAsANewUserWould)
   EXPECT_EQ(CountCategoryCards(store, categoryA_), 3) << "\"Add\" filed the three in \"A\"";
   int32_t start = 0, end = 0, cards = 0;
   ASSERT_EQ(ReadFlashImportRecord(store, &start, &end, &cards), 0);
-  EXPECT_EQ(cards, 5000) << "the asking import was taken back; the long one is the last";
+  EXPECT_EQ(cards, kLongImportCards) << "the asking import was taken back; the long one is the last";
   uint32_t creator = 0, id = 0;
   ASSERT_EQ(GetDictListItemIds(engine(), 0, static_cast<uint32_t>(item), &creator, &id), 0);
   EXPECT_EQ(GetDictEntryCount(engine(), FindDictSlot(engine(), creator, id)), 2u) << "the transfer's entries";
