@@ -1,6 +1,7 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
+#include "flashui/advanced_settings.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
 #include "flashui/flash_fillers.h"
@@ -15,6 +16,7 @@ namespace {
 // The hub's buttons open these screens and take no answer from them.
 void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
 void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
+void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
 
 }  // namespace
 
@@ -27,5 +29,6 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
+  HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
 }
