@@ -4,6 +4,7 @@
 #include "flashui/advanced_settings.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
 #include "flashui/manage_cards.h"
@@ -31,4 +32,5 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.statistics = ShowCategoryStatistics;
   HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
+  PickCardCategories = PickCategoryIds;
 }

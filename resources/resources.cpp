@@ -8,6 +8,7 @@
 #include "resources/flash_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -38,6 +39,7 @@ void RegisterSorviResources() {
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
   RegisterAdvancedSettingsDialogs();
+  RegisterCategoryDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
