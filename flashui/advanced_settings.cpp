@@ -7,11 +7,13 @@
 #include "flash/profile_settings.h"
 #include "flashui/advanced_bindings.h"
 #include "flashui/advanced_subdialogs.h"
+#include "flashui/category_picker.h"
 #include "flashui/flash_hub.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/setting_binders.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/heap.h"
 #include "platform/propsheet.h"
 #include "platform/window.h"
 #include "resources/advanced_settings_dialogs.h"
@@ -71,6 +73,30 @@ void ManageScorefiles(HWND page) {
 
 void TweakParameters(HWND page) { OpenScoreParameters(page); }
 
+// "Set": the custom categories of the choices in the picker, the pseudo
+// rows listed and a tap cascading; the list it hands back is stored.
+void SetCustomCategories(HWND page) {
+  FlashcardStore* store = Store();
+  if (!store) return;
+  ProfileSettingValue v{0, nullptr};
+  if (GetProfileSetting(store, kProChoicescustomcats, &v) != 0 && v.text) {
+    LocalFree(const_cast<WCHAR*>(v.text));
+    v.text = nullptr;
+  }
+  PickerIds = nullptr;
+  PickerIdCount = 0;
+  PickerTextList = const_cast<WCHAR*>(v.text);  // the picker frees it
+  PickerUsesText = 1;
+  PickerShowPseudo = 1;
+  PickerIndependentChecks = 0;
+  OpenCategoryPicker(page);
+  WCHAR* chosen = PickerTextList;
+  PickerTextList = nullptr;
+  const ProfileSettingValue list{0, chosen ? chosen : u""};
+  SetProfileSetting(store, kProChoicescustomcats, &list);
+  if (chosen) LocalFree(chosen);
+}
+
 struct PageButton {
   int control;
   void (*run)(HWND page);
@@ -79,6 +105,7 @@ constexpr PageButton kButtons[] = {
     {3512, ChooseDicts},
     {3428, ManageScorefiles},
     {3436, TweakParameters},
+    {3574, SetCustomCategories},
 };
 
 // ---- The pages ----

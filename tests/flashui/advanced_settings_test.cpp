@@ -4,6 +4,7 @@
 // the sheet has closed), the Dicts and Parameters dialogs, the scorefiles
 // dialog from the Scoring page, and a setting that reaches the test window.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,12 @@
 #include "flashui/advanced_settings.h"
 #include "flashui/advanced_settings_rules.h"
 #include "flashui/advanced_subdialogs.h"
+#include "flashui/category_tree.h"
 #include "flashui/flash_hub.h"
 #include "platform/datetime.h"
+#include "platform/treeview.h"
 #include "resources/advanced_settings_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "tests/flashui/sheet_fixture.h"
 #include "toolkit/control_choices.h"
@@ -403,6 +407,56 @@ TEST_F(AdvancedSettingsTest, TestsPageDrawBoxHeightAndCustomCategories) {
   });
   EXPECT_EQ(set, (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(Stored(kProChoicesfrom), 2);
+
+  // "Set": the picker over the stored list, "Uncategorized" listed; what it
+  // hands back is stored.
+  auto list = [](std::vector<int32_t> ids) {
+    std::u16string text;
+    for (int32_t id : ids) {
+      const std::string n = std::to_string(id) + ",";
+      text += std::u16string(n.begin(), n.end());
+    }
+    return text;
+  };
+  SetText(kProChoicescustomcats, list({cat_.b}));
+  std::vector<int32_t> checkedAtStart, listed;
+  int picker = AutoHookDialog(kCategoryPickerDialogId, [&](HWND dialog) {
+    HWND tree = GetDlgItem(dialog, 3251);
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+      for (; item; item = reinterpret_cast<HTREEITEM>(
+                       SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        TVITEMW it{};
+        it.mask = TVIF_HANDLE | TVIF_PARAM;
+        it.hItem = item;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        listed.push_back(static_cast<int32_t>(it.lParam));
+        if (IsTreeItemChecked(tree, item)) checkedAtStart.push_back(static_cast<int32_t>(it.lParam));
+        walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
+      }
+    };
+    walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    Click(dialog, 3253);  // All Off
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  std::u16string afterOff;
+  WithAdvanced([&](HWND sheet) {
+    HWND page = Page(sheet, kAdvancedTestsPage);
+    Click(page, 3574);
+    afterOff = TextValue(kProChoicescustomcats);
+  });
+  AutoUnhookDialog(picker);
+  EXPECT_EQ(checkedAtStart, std::vector<int32_t>{cat_.b}) << "the stored set, without its subcategories";
+  EXPECT_NE(std::find(listed.begin(), listed.end(), kCategoryUncategorized), listed.end());
+  EXPECT_EQ(afterOff, u"");
+  picker = AutoHookDialog(kCategoryPickerDialogId, [&](HWND dialog) {
+    Click(dialog, 3252);  // All On
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  WithAdvanced([&](HWND sheet) { Click(Page(sheet, kAdvancedTestsPage), 3574); });
+  AutoUnhookDialog(picker);
+  std::vector<int32_t> all{kCategoryUncategorized, cat_.a, cat_.b, cat_.c, cat_.d};
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(StoredText(kProChoicescustomcats), list(all));
 }
 
 TEST_F(AdvancedSettingsTest, ScoringTypeShowsItsGroups) {
