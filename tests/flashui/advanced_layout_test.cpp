@@ -99,7 +99,11 @@ class AdvancedLayoutTest : public flashfix::SheetTest, public ::testing::WithPar
 TEST_P(AdvancedLayoutTest, EveryPageAndDialogFitsItsPlace) {
   ASSERT_TRUE(DialogFontAvailable());
   std::string faults;
-  auto check = [&](HWND dialog, const std::string& where) { faults += Faults(dialog, where); };
+  std::vector<std::string> looked;
+  auto check = [&](HWND dialog, const std::string& where) {
+    faults += Faults(dialog, where);
+    looked.push_back(where);
+  };
   Set(kProForcedicts, 0);
   Set(kProChoicesfrom, 0);
   Set(kProScoreincreaseamttarget, 0);
@@ -149,6 +153,7 @@ TEST_P(AdvancedLayoutTest, EveryPageAndDialogFitsItsPlace) {
   });
   AutoUnhookDialog(dicts);
   AutoUnhookDialog(params);
+  EXPECT_EQ(looked.size(), 8u + 2u + 2u + 1u + 6u + 2u) << "every state and both dialogs looked at";
   EXPECT_EQ(faults, "");
 }
 
