@@ -4,18 +4,11 @@
 #include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "resources/flash_dialog_styles.h"
 
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
-constexpr DWORD kLabel = SS_LEFT | kShown;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kPage = WS_CHILD;
-constexpr DWORD kFull = WS_POPUP;
+using namespace flashdlg;
 
 // Cards: language and selection, the selection's own rows (one set shows
 // at a time), the day, and the limits of unlearned cards.
@@ -206,12 +199,6 @@ const DialogItemTemplate kDictsItems[] = {
     {3598, u"BUTTON", u"Use custom card defns", kCheck, 0, 4, 122, 152, 10},
     {3599, u"BUTTON", u"(as a fallback)", kCheck, 0, 14, 134, 142, 10},
 };
-
-template <size_t N>
-constexpr DialogTemplate Make(int id, const WCHAR* caption, DWORD style, short cx, short cy,
-                              const DialogItemTemplate (&items)[N]) {
-  return DialogTemplate{id, caption, style, 0, 0, 0, cx, cy, items, static_cast<int>(N)};
-}
 
 const DialogTemplate kTemplates[] = {
     Make(kCardsPageId, u"Cards", kPage, 160, 146, kCardsItems),

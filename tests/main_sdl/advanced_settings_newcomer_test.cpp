@@ -217,29 +217,24 @@ TEST_F(AdvancedSettingsNewcomerTest, NumberOfChoicesFourReachesAMultipleChoiceSe
     }
     HWND display = hand.Tab(sheet, kAdvancedDisplayPage);
     if (AutoSendMessage(GetDlgItem(display, 3511), BM_GETCHECK, 0, 0) != BST_CHECKED) hand.Press(display, 3511);
-    hand.Press(display, 3512);
-    HWND dicts = AutoWaitForDialog(kChooseDictsDialogId, 10000);
-    if (!dicts) return stop("Dicts did not open");
-    user.Shot("advanced-20-dicts");
-    AdvancedSettingsNewcomerTest::Png(dicts, "advanced-dicts");
-    hand.Done(dicts);
+    // A dialog a button opens, looked at and closed with Done.
+    int looked = 0;
+    auto look = [&](HWND page, int button, int dialogId, const std::string& name) {
+      hand.Press(page, button);
+      HWND dialog = AutoWaitForDialog(dialogId, 10000);
+      if (!dialog) return hand.Fail(name + " did not open");
+      user.Shot("advanced-2" + std::to_string(looked++) + "-" + name);
+      AdvancedSettingsNewcomerTest::Png(dialog, "advanced-" + name);
+      return hand.Done(dialog);
+    };
+    if (!look(display, 3512, kChooseDictsDialogId, "dicts")) return stop("no Dicts");
     HWND scoring = hand.Tab(sheet, kAdvancedScoringPage);
-    hand.Press(scoring, 3428);
-    HWND scorefiles = AutoWaitForDialog(kScorefilesDialogId, 10000);
-    if (!scorefiles) return stop("the scorefiles dialog did not open");
-    user.Shot("advanced-21-scorefiles");
-    AdvancedSettingsNewcomerTest::Png(scorefiles, "advanced-scorefiles");
-    hand.Done(scorefiles);
+    if (!look(scoring, 3428, kScorefilesDialogId, "scorefiles")) return stop("no scorefiles dialog");
     hand.Choose(scoring, 3402, u"Automatic");
-    hand.Press(scoring, 3436);
-    HWND parameters = AutoWaitForDialog(kScoreParametersDialogId, 10000);
-    if (!parameters) return stop("Parameters did not open");
-    user.Shot("advanced-22-parameters");
-    AdvancedSettingsNewcomerTest::Png(parameters, "advanced-parameters");
-    hand.Done(parameters);
+    if (!look(scoring, 3436, kScoreParametersDialogId, "parameters")) return stop("no Parameters");
     HWND tests = hand.Tab(sheet, kAdvancedTestsPage);
     hand.Choose(tests, 3571, u"4");
-    user.Shot("advanced-23-four-choices");
+    user.Shot("advanced-29-four-choices");
     hand.Done(sheet);
 
     // Multiple-choice over every category.
