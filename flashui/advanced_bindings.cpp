@@ -1,6 +1,9 @@
 #include "flashui/advanced_bindings.h"
 
+#include <algorithm>
 #include <iterator>
+#include <numeric>
+#include <vector>
 
 #include "flash/categories.h"
 #include "flash/profile_settings.h"
@@ -10,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "platform/resources.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
 
@@ -111,6 +115,47 @@ int32_t SelectedComboData(HWND dialog, int control, int32_t none) {
   const LRESULT at = SendDlgItemMessageW(dialog, control, CB_GETCURSEL, 0, 0);
   if (at < 0) return none;
   return static_cast<int32_t>(SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+void StackShownRows(HWND dialog, int templateId) {
+  const DialogTemplate* t = FindDialogTemplate(AppInstance, MAKEINTRESOURCEW(templateId));
+  if (!t || t->itemCount <= 0) return;
+  const int n = t->itemCount;
+  // The children stand in template order; a child that does not match its
+  // item leaves the dialog as it is.
+  std::vector<HWND> children;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c && static_cast<int>(children.size()) < n; c = GetWindow(c, GW_HWNDNEXT))
+    children.push_back(c);
+  if (static_cast<int>(children.size()) != n) return;
+  for (int i = 0; i < n; ++i)
+    if (t->items[i].id != -1 && GetDlgCtrlID(children[i]) != t->items[i].id) return;
+  auto shown = [&](int i) {
+    return t->items[i].id == -1 || (static_cast<DWORD>(GetWindowLongW(children[i], GWL_STYLE)) & WS_VISIBLE) != 0;
+  };
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return t->items[a].y < t->items[b].y; });
+  // A label sits a little lower than the field beside it.
+  constexpr short kRowSlack = 3;
+  short lost = 0;
+  for (size_t i = 0; i < order.size();) {
+    const short top = t->items[order[i]].y;
+    size_t end = i;
+    bool any = false;
+    for (; end < order.size() && t->items[order[end]].y <= top + kRowSlack; ++end) any = any || shown(order[end]);
+    if (!any) {
+      if (end < order.size()) lost = static_cast<short>(lost + t->items[order[end]].y - top);
+    } else {
+      for (size_t k = i; k < end; ++k) {
+        const DialogItemTemplate& item = t->items[order[k]];
+        RECT r{item.x, item.y - lost, item.x, item.y - lost};
+        MapDialogRect(dialog, &r);
+        SetWindowPos(children[static_cast<size_t>(order[k])], nullptr, r.left, r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
+    i = end;
+  }
 }
 
 void LoadBoundControls(HWND dialog, const SettingBinding* rows, int count) {

@@ -19,6 +19,11 @@ void ShowBoundControls(HWND dialog, const SettingBinding* rows, int count, uint3
 // Every bound control whose groups are all in `saved`, except those
 // written only when they change, writes its value back.
 void SaveBoundControls(HWND dialog, const SettingBinding* rows, int count, uint32_t saved);
+// Stacks the rows of the dialog (made from template `templateId`) again:
+// a row whose controls are all hidden gives up its place to the rows below
+// it. Rows are the template's controls whose tops lie within a few units
+// of each other; labels without an id always show.
+void StackShownRows(HWND dialog, int templateId);
 // The selected item's data of a combo; `none` without a selection.
 int32_t SelectedComboData(HWND dialog, int control, int32_t none);
 bool IsDlgItemChecked(HWND dialog, int control);

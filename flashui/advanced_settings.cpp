@@ -115,18 +115,20 @@ struct PageKind {
   DLGPROC proc;
   uint32_t (*shown)(HWND page);
   uint32_t (*saved)(uint32_t shown);
+  bool stacked;  // rows of hidden controls give up their place
 };
 const PageKind kPageKinds[kAdvancedPageCount] = {
-    {kCardsPageId, CardsPageProc, CardsShown, CardsSaved},
-    {kDisplayPageId, DisplayPageProc, DisplayShown, EverythingSaved},
-    {kControlsPageId, ControlsPageProc, ControlsShown, EverythingSaved},
-    {kTestsPageId, TestsPageProc, TestsShown, EverythingSaved},
-    {kScoringPageId, ScoringPageProc, ScoringShown, ScoringSaved},
+    {kCardsPageId, CardsPageProc, CardsShown, CardsSaved, true},
+    {kDisplayPageId, DisplayPageProc, DisplayShown, EverythingSaved, false},
+    {kControlsPageId, ControlsPageProc, ControlsShown, EverythingSaved, false},
+    {kTestsPageId, TestsPageProc, TestsShown, EverythingSaved, false},
+    {kScoringPageId, ScoringPageProc, ScoringShown, ScoringSaved, false},
 };
 
 void ShowPage(int index, HWND page) {
   const AdvancedPageBindings b = AdvancedBindings(index);
   ShowBoundControls(page, b.rows, b.count, kPageKinds[index].shown(page));
+  if (kPageKinds[index].stacked) StackShownRows(page, kPageKinds[index].templateId);
 }
 
 void LoadPage(int index) {

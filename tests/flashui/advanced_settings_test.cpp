@@ -213,6 +213,35 @@ TEST_F(AdvancedSettingsTest, CardsPageFollowsTheCardSelectionAndTheDay) {
     SendDlgItemMessageW(page, 3548, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
   });
   EXPECT_EQ(Stored(kProCarddaystarttime), 7 * 3600 + 30 * 60 + 15);
+
+  // Rows of hidden controls give up their place: the day type follows the
+  // selection's row, the limit the day type.
+  struct Stack {
+    int32_t selection, dayType;
+    int dayBelowSelection, limitBelowDay;  // dialog units between the tops
+  } const stacks[] = {
+      {kSelectRandom, 0, 30, 14}, {kSelectRepetitionSpaced, 0, 42, 14}, {kSelectRandom, kDayTypeCalendar, 30, 30}};
+  for (const Stack& k : stacks) {
+    Set(kProCardselection, k.selection);
+    Set(kProCarddaytype, k.dayType);
+    int day = 0, limit = 0;
+    RECT unit{0, 0, 0, 1};
+    WithAdvanced([&](HWND sheet) {
+      HWND page = Page(sheet, kAdvancedCardsPage);
+      auto top = [&](int id) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(page, id), &r);
+        return static_cast<int>(r.top);
+      };
+      day = top(3546) - top(3541);
+      limit = top(3554) - top(3546);
+      unit = RECT{0, 0, 0, 100};
+      MapDialogRect(page, &unit);
+    });
+    auto units = [&](int pixels) { return (pixels * 100 + unit.bottom / 2) / unit.bottom; };
+    EXPECT_EQ(units(day), k.dayBelowSelection) << k.selection << "/" << k.dayType;
+    EXPECT_EQ(units(limit), k.limitBelowDay) << k.selection << "/" << k.dayType;
+  }
 }
 
 TEST_F(AdvancedSettingsTest, ForceDefnsFromDictsKeepsAStoredMode) {
