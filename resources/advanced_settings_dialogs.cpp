@@ -185,19 +185,20 @@ const DialogItemTemplate kParametersItems[] = {
 #undef SORVI_LEVEL
 #undef SORVI_LEVEL_HEAD
 
-// Dicts: the chosen dictionaries in order beside the others, the buttons
-// between them, and how custom cards' definitions are used.
+// Dicts: the chosen dictionaries in order above the others, each list as
+// wide as the dialog for the dictionaries' names, the moves between them,
+// and how custom cards' definitions are used.
 const DialogItemTemplate kDictsItems[] = {
-    {-1, u"STATIC", u"Chosen:", kLabel, 0, 4, 4, 52, 10},
-    {-1, u"STATIC", u"Available:", kLabel, 0, 104, 4, 52, 10},
-    {3592, u"LISTBOX", u"", kList, 0, 4, 16, 52, 100},
-    {3594, u"BUTTON", u"< Add", kButton, 0, 58, 16, 44, 14},
-    {3595, u"BUTTON", u"> Remove", kButton, 0, 58, 34, 44, 14},
-    {3596, u"BUTTON", u"Up", kButton, 0, 58, 60, 44, 14},
-    {3597, u"BUTTON", u"Down", kButton, 0, 58, 78, 44, 14},
-    {3593, u"LISTBOX", u"", kList, 0, 104, 16, 52, 100},
-    {3598, u"BUTTON", u"Use custom card defns", kCheck, 0, 4, 122, 152, 10},
-    {3599, u"BUTTON", u"(as a fallback)", kCheck, 0, 14, 134, 142, 10},
+    {-1, u"STATIC", u"Chosen:", kLabel, 0, 4, 4, 100, 10},
+    {3592, u"LISTBOX", u"", kList, 0, 4, 14, 152, 42},
+    {3596, u"BUTTON", u"Up", kButton, 0, 4, 60, 36, 14},
+    {3597, u"BUTTON", u"Down", kButton, 0, 44, 60, 40, 14},
+    {3595, u"BUTTON", u"> Remove", kButton, 0, 104, 60, 52, 14},
+    {-1, u"STATIC", u"Available:", kLabel, 0, 4, 82, 60, 10},
+    {3594, u"BUTTON", u"< Add", kButton, 0, 104, 78, 52, 14},
+    {3593, u"LISTBOX", u"", kList, 0, 4, 94, 152, 34},
+    {3598, u"BUTTON", u"Use custom card defns", kCheck, 0, 4, 134, 152, 10},
+    {3599, u"BUTTON", u"(as a fallback)", kCheck, 0, 14, 146, 142, 10},
 };
 
 const DialogTemplate kTemplates[] = {
@@ -207,7 +208,7 @@ const DialogTemplate kTemplates[] = {
     Make(kTestsPageId, u"Tests", kPage, 160, 142, kTestsItems),
     Make(kScoringPageId, u"Scoring", kPage, 160, 146, kScoringItems),
     Make(kScoreParametersDialogId, u"Parameters", kFull, 160, 166, kParametersItems),
-    Make(kChooseDictsDialogId, u"Dicts", kFull, 160, 148, kDictsItems),
+    Make(kChooseDictsDialogId, u"Dicts", kFull, 160, 158, kDictsItems),
 };
 
 }  // namespace
