@@ -12,8 +12,8 @@
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/dialog.h"
-#include "platform/window.h"
 #include "platform/resources.h"
+#include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
 
@@ -49,8 +49,8 @@ void LoadLevel(HWND dialog, const SettingBinding& b) {
 
 void LoadTime(HWND dialog, const SettingBinding& b) {
   const TimeOfDay t = TimeOfDayFromSeconds(ProfileSettingNumber(b.setting));
-  SYSTEMTIME st{kPickerYear, 1, 6, 1, static_cast<WORD>(t.hour), static_cast<WORD>(t.minute),
-                static_cast<WORD>(t.second), 0};
+  SYSTEMTIME st{
+      kPickerYear, 1, 6, 1, static_cast<WORD>(t.hour), static_cast<WORD>(t.minute), static_cast<WORD>(t.second), 0};
   SendDlgItemMessageW(dialog, b.control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 void SaveTime(HWND dialog, const SettingBinding& b) {
@@ -73,7 +73,8 @@ void LoadForceDicts(HWND dialog, const SettingBinding& b) {
   SetChecked(dialog, b.control, ProfileSettingNumber(b.setting) != 0);
 }
 void SaveForceDicts(HWND dialog, const SettingBinding& b) {
-  SetProfileSettingNumber(b.setting, ForceDictsValue(IsDlgItemChecked(dialog, b.control), ProfileSettingNumber(b.setting)));
+  SetProfileSettingNumber(b.setting,
+                          ForceDictsValue(IsDlgItemChecked(dialog, b.control), ProfileSettingNumber(b.setting)));
 }
 
 void LoadTaller(HWND dialog, const SettingBinding& b) {
@@ -89,16 +90,16 @@ struct KindRoutines {
 };
 // By BindingKind.
 constexpr KindRoutines kKinds[] = {
-    {LoadNothing, SaveNothing},       // kBindNone
-    {LoadCheck, SaveCheck},           // kBindCheck
-    {LoadEdit, SaveEdit},             // kBindEdit
-    {LoadCombo, SaveCombo},           // kBindCombo
-    {LoadLevel, SaveCombo},           // kBindLevel
-    {LoadTime, SaveTime},             // kBindTime
-    {LoadCategory, SaveCombo},        // kBindCategory
-    {LoadScorefile, SaveCombo},       // kBindScorefile
-    {LoadForceDicts, SaveForceDicts}, // kBindForceDicts
-    {LoadTaller, SaveTaller},         // kBindTaller
+    {LoadNothing, SaveNothing},        // kBindNone
+    {LoadCheck, SaveCheck},            // kBindCheck
+    {LoadEdit, SaveEdit},              // kBindEdit
+    {LoadCombo, SaveCombo},            // kBindCombo
+    {LoadLevel, SaveCombo},            // kBindLevel
+    {LoadTime, SaveTime},              // kBindTime
+    {LoadCategory, SaveCombo},         // kBindCategory
+    {LoadScorefile, SaveCombo},        // kBindScorefile
+    {LoadForceDicts, SaveForceDicts},  // kBindForceDicts
+    {LoadTaller, SaveTaller},          // kBindTaller
 };
 
 const KindRoutines& Kind(const SettingBinding& b) {

@@ -224,9 +224,10 @@ INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
     templates[i] = kPageKinds[i].templateId;
     procs[i] = kPageKinds[i].proc;
   }
-  const int start = AdvancedStartPage(AppContextPointer ? GetPref(AppContextPointer->engine, kPrefAdvancedSettingsPage) : 0);
-  const INT_PTR result = RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start,
-                                      InputSheetCallback);
+  const int start =
+      AdvancedStartPage(AppContextPointer ? GetPref(AppContextPointer->engine, kPrefAdvancedSettingsPage) : 0);
+  const INT_PTR result =
+      RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start, InputSheetCallback);
   if (Store()) SaveCurrentProfileSettings(Store());
   return result;
 }

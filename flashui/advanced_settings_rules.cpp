@@ -25,20 +25,20 @@ const OptionTable kLearnedIfTable[3] = {{"score >=", 3, 0}, {"correct total", 4,
 const OptionTable kPrioritizeByTable[3] = {{"random", 0, 0}, {"created", 1, 0}, {"approx created", 2, 0}};
 const OptionTable kTestSubjectTable[3] = {{"Simple", 0, 0}, {"Alternating", 1, 0}, {"Score-based", 2, 0}};
 const OptionTable kTopFieldTable[12] = {
-    {"Blank", 0, 0},    {"Clock", 1, 0},     {"Timer", 2, 0},     {"Card Time", 9, 0},
-    {"Sess %", 3, 0},   {"Sess C:I", 4, 0},  {"Card Scr", 7, 0},  {"Card Diff", 8, 0},
-    {"Card %", 5, 0},   {"Card C:I", 6, 0},  {"Priority", 10, 0}, {"Overdue", 11, 0},
+    {"Blank", 0, 0},  {"Clock", 1, 0},    {"Timer", 2, 0},     {"Card Time", 9, 0},
+    {"Sess %", 3, 0}, {"Sess C:I", 4, 0}, {"Card Scr", 7, 0},  {"Card Diff", 8, 0},
+    {"Card %", 5, 0}, {"Card C:I", 6, 0}, {"Priority", 10, 0}, {"Overdue", 11, 0},
 };
 const OptionTable kCharacterSetTable[4] = {
     {"Simplified", 0, 0}, {"Traditional", 1, 0}, {"Simp-only", 2, 0}, {"Trad-only", 3, 0}};
 const OptionTable kTextSizeTable[15] = {
-    {"10", 10, 0}, {"11", 11, 0}, {"12", 12, 0}, {"14", 14, 0}, {"16", 16, 0}, {"18", 18, 0}, {"20", 20, 0},
-    {"22", 22, 0}, {"24", 24, 0}, {"26", 26, 0}, {"28", 28, 0}, {"36", 36, 0}, {"48", 48, 0}, {"60", 60, 0},
-    {"72", 72, 0},
+    {"10", 10, 0}, {"11", 11, 0}, {"12", 12, 0}, {"14", 14, 0}, {"16", 16, 0},
+    {"18", 18, 0}, {"20", 20, 0}, {"22", 22, 0}, {"24", 24, 0}, {"26", 26, 0},
+    {"28", 28, 0}, {"36", 36, 0}, {"48", 48, 0}, {"60", 60, 0}, {"72", 72, 0},
 };
 const OptionTable kDefinitionPartsTable[3] = {{"Show All", 0, 0}, {"No Xrefs", 1, 0}, {"Defn Only", 2, 0}};
-const OptionTable kAudioPlaysTable[7] = {
-    {"1", 1, 0}, {"2", 2, 0}, {"3", 3, 0}, {"4", 4, 0}, {"5", 5, 0}, {"6", 6, 0}, {"Unlimited", 0, 0}};
+const OptionTable kAudioPlaysTable[7] = {{"1", 1, 0}, {"2", 2, 0}, {"3", 3, 0},        {"4", 4, 0},
+                                         {"5", 5, 0}, {"6", 6, 0}, {"Unlimited", 0, 0}};
 const OptionTable kScoreButtonChangeTable[3] = {{"inc", 0, 0}, {"dec", 1, 0}, {"set", 2, 0}};
 const OptionTable kAmountTypeTable[2] = {{"pts", 0, 0}, {"%", 1, 0}};
 const OptionTable kNumChoicesTable[2] = {{"4", 4, 0}, {"5", 5, 0}};
@@ -52,11 +52,11 @@ const OptionTable kCountTable[20] = {
     {"15", 15, 0}, {"16", 16, 0}, {"17", 17, 0}, {"18", 18, 0}, {"19", 19, 0}, {"20", 20, 0},
 };
 const OptionTable kCountModeTable[3] = {{"in a row", 0, 0}, {"of last", 1, 0}, {"since changed", 2, 0}};
-const OptionTable kAggressivenessTable[6] = {
-    {"1 (slowest)", 0, 0}, {"2", 1, 0}, {"3 (default)", 2, 0}, {"4", 3, 0}, {"5", 4, 0}, {"6 (fastest)", 5, 0}};
+const OptionTable kAggressivenessTable[6] = {{"1 (slowest)", 0, 0}, {"2", 1, 0}, {"3 (default)", 2, 0},
+                                             {"4", 3, 0},           {"5", 4, 0}, {"6 (fastest)", 5, 0}};
 const OptionTable kDifficultyScalingTable[3] = {{"None", 0, 0}, {"First Increase", 1, 0}, {"All Decreases", 2, 0}};
 const OptionTable kScoreButtonOrderTable[7] = {
-    {"123/456", 2, 0}, {"123/654", 0, 0}, {"321/456", 3, 0}, {"321/654", 4, 0},
+    {"123/456", 2, 0}, {"123/654", 0, 0}, {"321/456", 3, 0},       {"321/654", 4, 0},
     {"123456", 5, 0},  {"654321", 6, 0},  {"(alternating)", 1, 0},
 };
 const OptionTable kRepSpacedEarlyTable[4] = {
@@ -67,11 +67,20 @@ const OptionTable kRepSpacedLateTable[3] = {
 uint32_t PlanCardsPage(int32_t selection, int32_t dayType) {
   uint32_t groups = 0;
   switch (selection) {
-    case kSelectRandom: groups |= kCardsRandom; break;
-    case kSelectRepetitionSpaced: groups |= kCardsRepSpaced; break;
-    case kSelectFrequency: groups |= kCardsFrequency; break;
-    case kSelectFixed: groups |= kCardsFixed; break;
-    default: break;
+    case kSelectRandom:
+      groups |= kCardsRandom;
+      break;
+    case kSelectRepetitionSpaced:
+      groups |= kCardsRepSpaced;
+      break;
+    case kSelectFrequency:
+      groups |= kCardsFrequency;
+      break;
+    case kSelectFixed:
+      groups |= kCardsFixed;
+      break;
+    default:
+      break;
   }
   if (selection != kSelectFixed) groups |= kCardsNotFixed;
   if (dayType == kDayTypeCalendar) groups |= kCardsCalendar;
@@ -89,10 +98,17 @@ uint32_t PlanTestsPage(int32_t choicesFrom) { return choicesFrom == kChoicesFrom
 uint32_t PlanScoringPage(const ScoringChoices& c) {
   uint32_t groups = 0;
   switch (c.type) {
-    case kScoringManual: groups |= kScoringManualGroup | kScoringOnceADay; break;
-    case kScoringOldAutomatic: groups |= kScoringOldAutoGroup | kScoringButtonsGroup | kScoringOnceADay; break;
-    case kScoringAutomatic: groups |= kScoringAutoGroup | kScoringButtonsGroup | kScoringOnceADay; break;
-    default: break;
+    case kScoringManual:
+      groups |= kScoringManualGroup | kScoringOnceADay;
+      break;
+    case kScoringOldAutomatic:
+      groups |= kScoringOldAutoGroup | kScoringButtonsGroup | kScoringOnceADay;
+      break;
+    case kScoringAutomatic:
+      groups |= kScoringAutoGroup | kScoringButtonsGroup | kScoringOnceADay;
+      break;
+    default:
+      break;
   }
   groups |= c.increaseTarget == kChangeTargetTo ? kScoringIncreaseTo : kScoringIncreaseBy;
   groups |= c.decreaseTarget == kChangeTargetTo ? kScoringDecreaseTo : kScoringDecreaseBy;
@@ -289,8 +305,8 @@ constexpr SettingBinding kParametersBindings[] = {
 };
 
 constexpr AdvancedPageBindings kPages[kAdvancedPageCount] = {
-    {SORVI_TABLE(kCardsBindings)},    {SORVI_TABLE(kDisplayBindings)}, {SORVI_TABLE(kControlsBindings)},
-    {SORVI_TABLE(kTestsBindings)},    {SORVI_TABLE(kScoringBindings)},
+    {SORVI_TABLE(kCardsBindings)}, {SORVI_TABLE(kDisplayBindings)}, {SORVI_TABLE(kControlsBindings)},
+    {SORVI_TABLE(kTestsBindings)}, {SORVI_TABLE(kScoringBindings)},
 };
 
 }  // namespace

@@ -131,16 +131,16 @@ int32_t SecondsFromTimeOfDay(const TimeOfDay& t);
 // ---- The pages' controls ----
 // How a control is bound.
 enum BindingKind : uint8_t {
-  kBindNone,       // a label or button: shown or hidden only
-  kBindCheck,      // check box, value != 0
-  kBindEdit,       // decimal number
-  kBindCombo,      // an option table's values
-  kBindLevel,      // an option table's values, the setting clamped to them when shown
-  kBindTime,       // a time picker, seconds after midnight
-  kBindCategory,   // the categories (mode 1), the setting brought up to date first
-  kBindScorefile,  // the scorefiles
-  kBindForceDicts, // "Force defns from dicts" (ForceDictsValue)
-  kBindTaller,     // "(taller)" (TallerChecked, DrawBoxHeightFor)
+  kBindNone,        // a label or button: shown or hidden only
+  kBindCheck,       // check box, value != 0
+  kBindEdit,        // decimal number
+  kBindCombo,       // an option table's values
+  kBindLevel,       // an option table's values, the setting clamped to them when shown
+  kBindTime,        // a time picker, seconds after midnight
+  kBindCategory,    // the categories (mode 1), the setting brought up to date first
+  kBindScorefile,   // the scorefiles
+  kBindForceDicts,  // "Force defns from dicts" (ForceDictsValue)
+  kBindTaller,      // "(taller)" (TallerChecked, DrawBoxHeightFor)
 };
 enum : uint8_t {
   kBindAtOnce = 1,    // a change writes the setting and loads the page again

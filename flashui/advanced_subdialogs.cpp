@@ -130,11 +130,20 @@ INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return TRUE;
       switch (LOWORD(wParam)) {
-        case 3594: MoveSelectedDict(dialog, kMoveToChosen); break;
-        case 3595: MoveSelectedDict(dialog, kMoveToOthers); break;
-        case 3596: MoveSelectedDict(dialog, kMoveUp); break;
-        case 3597: MoveSelectedDict(dialog, kMoveDown); break;
-        default: break;
+        case 3594:
+          MoveSelectedDict(dialog, kMoveToChosen);
+          break;
+        case 3595:
+          MoveSelectedDict(dialog, kMoveToOthers);
+          break;
+        case 3596:
+          MoveSelectedDict(dialog, kMoveUp);
+          break;
+        case 3597:
+          MoveSelectedDict(dialog, kMoveDown);
+          break;
+        default:
+          break;
       }
       return TRUE;
     case WM_DESTROY:

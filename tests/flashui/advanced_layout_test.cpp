@@ -118,47 +118,47 @@ TEST_P(AdvancedLayoutTest, EveryPageAndDialogFitsItsPlace) {
     check(d, "Parameters");
     PostMessageW(d, WM_COMMAND, IDOK, 0);
   });
-  WithSheet([this] { OpenAdvancedSettingsSheet(main_); }, [&](HWND sheet) {
-    HWND cards = Page(sheet, kAdvancedCardsPage);
-    for (int32_t day : {0, 1})
-      for (int32_t selection : {0, 1, 2, 3}) {
-        Choose(cards, 3546, day);
-        Choose(cards, 3541, selection);
-        check(cards, "Cards " + std::to_string(selection) + "/" + std::to_string(day));
-      }
-    HWND display = Page(sheet, kAdvancedDisplayPage);
-    check(display, "Display");
-    SendDlgItemMessageW(display, 3511, BM_CLICK, 0, 0);
-    check(display, "Display forced");
-    Click(display, 3512);
-    HWND controls = Page(sheet, kAdvancedControlsPage);
-    for (int32_t change : {0, 2}) {
-      Choose(controls, 3530, change);
-      check(controls, "Controls " + std::to_string(change));
-    }
-    HWND tests = Page(sheet, kAdvancedTestsPage);
-    Choose(tests, 3573, 2);
-    check(tests, "Tests");
-    HWND scoring = Page(sheet, kAdvancedScoringPage);
-    for (int32_t type : {0, 1, 3, 4, 2}) {
-      Choose(scoring, 3402, type);
-      check(scoring, "Scoring " + std::to_string(type));
-    }
-    Choose(scoring, 3407, 1);
-    Choose(scoring, 3411, 1);
-    Choose(scoring, 3419, 1);
-    check(scoring, "Scoring manual, to, of last");
-    Choose(scoring, 3402, 4);
-    Click(scoring, 3436);
-  });
+  WithSheet([this] { OpenAdvancedSettingsSheet(main_); },
+            [&](HWND sheet) {
+              HWND cards = Page(sheet, kAdvancedCardsPage);
+              for (int32_t day : {0, 1})
+                for (int32_t selection : {0, 1, 2, 3}) {
+                  Choose(cards, 3546, day);
+                  Choose(cards, 3541, selection);
+                  check(cards, "Cards " + std::to_string(selection) + "/" + std::to_string(day));
+                }
+              HWND display = Page(sheet, kAdvancedDisplayPage);
+              check(display, "Display");
+              SendDlgItemMessageW(display, 3511, BM_CLICK, 0, 0);
+              check(display, "Display forced");
+              Click(display, 3512);
+              HWND controls = Page(sheet, kAdvancedControlsPage);
+              for (int32_t change : {0, 2}) {
+                Choose(controls, 3530, change);
+                check(controls, "Controls " + std::to_string(change));
+              }
+              HWND tests = Page(sheet, kAdvancedTestsPage);
+              Choose(tests, 3573, 2);
+              check(tests, "Tests");
+              HWND scoring = Page(sheet, kAdvancedScoringPage);
+              for (int32_t type : {0, 1, 3, 4, 2}) {
+                Choose(scoring, 3402, type);
+                check(scoring, "Scoring " + std::to_string(type));
+              }
+              Choose(scoring, 3407, 1);
+              Choose(scoring, 3411, 1);
+              Choose(scoring, 3419, 1);
+              check(scoring, "Scoring manual, to, of last");
+              Choose(scoring, 3402, 4);
+              Click(scoring, 3436);
+            });
   AutoUnhookDialog(dicts);
   AutoUnhookDialog(params);
   EXPECT_EQ(looked.size(), 8u + 2u + 2u + 1u + 6u + 2u) << "every state and both dialogs looked at";
   EXPECT_EQ(faults, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, AdvancedLayoutTest,
-                         ::testing::Values(Screen{480, 640, 192}, Screen{240, 320, 96}),
+INSTANTIATE_TEST_SUITE_P(Screens, AdvancedLayoutTest, ::testing::Values(Screen{480, 640, 192}, Screen{240, 320, 96}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -61,7 +61,8 @@ TEST(AdvancedSettingsRules, ValuesOfTheSpecialControls) {
   struct Time {
     int32_t seconds;
     TimeOfDay t;
-  } const times[] = {{0, {0, 0, 0}}, {27015, {7, 30, 15}}, {86399, {23, 59, 59}}, {86400, {0, 0, 0}}, {-60, {23, 59, 0}}};
+  } const times[] = {
+      {0, {0, 0, 0}}, {27015, {7, 30, 15}}, {86399, {23, 59, 59}}, {86400, {0, 0, 0}}, {-60, {23, 59, 0}}};
   for (const Time& c : times) {
     const TimeOfDay t = TimeOfDayFromSeconds(c.seconds);
     EXPECT_EQ(std::vector<int>({t.hour, t.minute, t.second}), std::vector<int>({c.t.hour, c.t.minute, c.t.second}))
@@ -121,8 +122,8 @@ class AdvancedSettingsTest : public flashfix::SheetTest {
 };
 
 TEST_F(AdvancedSettingsTest, OpensOnTheStoredPageAndKeepsTheLastSeen) {
-  const std::pair<int32_t, int> cases[] = {{7, kAdvancedCardsPage}, {3, kAdvancedTestsPage},
-                                           {4, kAdvancedScoringPage}, {0, kAdvancedCardsPage}};
+  const std::pair<int32_t, int> cases[] = {
+      {7, kAdvancedCardsPage}, {3, kAdvancedTestsPage}, {4, kAdvancedScoringPage}, {0, kAdvancedCardsPage}};
   for (const auto& [stored, page] : cases) {
     SetPref(kPrefAdvancedSettingsPage, stored);
     HWND current = nullptr, expected = nullptr;
@@ -152,8 +153,8 @@ TEST_F(AdvancedSettingsTest, OpensOnTheStoredPageAndKeepsTheLastSeen) {
 }
 
 TEST_F(AdvancedSettingsTest, CardsPageFollowsTheCardSelectionAndTheDay) {
-  const std::vector<int> rows = {3560, 3561, 3542, 3543, 3544, 3562, 3549, 3552, 3553,
-                                 3554, 3555, 3550, 3556, 3557, 3559, 3558};
+  const std::vector<int> rows = {3560, 3561, 3542, 3543, 3544, 3562, 3549, 3552,
+                                 3553, 3554, 3555, 3550, 3556, 3557, 3559, 3558};
   const std::vector<int> limits = {3554, 3555, 3550, 3556, 3557, 3559, 3558};
   auto with = [&](std::vector<int> own, bool limited) {
     if (limited) own.insert(own.end(), limits.begin(), limits.end());
@@ -460,7 +461,8 @@ TEST_F(AdvancedSettingsTest, TestsPageDrawBoxHeightAndCustomCategories) {
         SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
         listed.push_back(static_cast<int32_t>(it.lParam));
         if (IsTreeItemChecked(tree, item)) checkedAtStart.push_back(static_cast<int32_t>(it.lParam));
-        walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
+        walk(reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
       }
     };
     walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
@@ -490,9 +492,8 @@ TEST_F(AdvancedSettingsTest, TestsPageDrawBoxHeightAndCustomCategories) {
 
 TEST_F(AdvancedSettingsTest, ScoringTypeShowsItsGroups) {
   const std::vector<int> manual = {3405, 3406, 3407, 3409, 3410, 3411, 3413, 3414, 3415, 3417, 3418, 3419, 3430, 3431};
-  const std::vector<int> all = {3405, 3406, 3407, 3408, 3409, 3410, 3411, 3412, 3413, 3414, 3415, 3416,
-                                3417, 3418, 3419, 3420, 3430, 3431, 3403, 3433, 3436, 3438, 3440, 3434,
-                                3435, 3429};
+  const std::vector<int> all = {3405, 3406, 3407, 3408, 3409, 3410, 3411, 3412, 3413, 3414, 3415, 3416, 3417,
+                                3418, 3419, 3420, 3430, 3431, 3403, 3433, 3436, 3438, 3440, 3434, 3435, 3429};
   auto sorted = [](std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
@@ -579,8 +580,9 @@ TEST_F(AdvancedSettingsTest, ManageMakesAScorefileTheComboOffers) {
     before = Texts(page, 3401);
     Click(page, 3428);
     after = Texts(page, 3401);
-    Choose(page, 3401, static_cast<int32_t>(SendDlgItemMessageW(page, 3401, CB_GETITEMDATA,
-                                                                static_cast<WPARAM>(after.size() - 1), 0)));
+    Choose(page, 3401,
+           static_cast<int32_t>(
+               SendDlgItemMessageW(page, 3401, CB_GETITEMDATA, static_cast<WPARAM>(after.size() - 1), 0)));
     chosen = Value(kProScorefile);
   });
   AutoUnhookDialog(name);
@@ -607,7 +609,8 @@ TEST_F(AdvancedSettingsTest, ParametersRoundTripTheirNumbersAndTheBox) {
     for (int i : edits) {
       shown.push_back(Text(dialog, b.rows[i].control));
       const std::string next = std::to_string(-(b.rows[i].control));
-      SetDlgItemTextW(dialog, b.rows[i].control, reinterpret_cast<const WCHAR*>(std::u16string(next.begin(), next.end()).c_str()));
+      SetDlgItemTextW(dialog, b.rows[i].control,
+                      reinterpret_cast<const WCHAR*>(std::u16string(next.begin(), next.end()).c_str()));
     }
     boxShown = Checked(dialog, 3481);
     SendDlgItemMessageW(dialog, 3481, BM_SETCHECK, BST_CHECKED, 0);

@@ -116,7 +116,8 @@ struct Hand {
     if (at < 0) return Fail("no such item in " + std::to_string(id));
     user.ClickCentre(combo);
     HWND list = nullptr;
-    if (!WaitFor([&] { return (list = AutoFindWindow(nullptr, u"ComboLBox", -1)) && AutoGetWindowState(list).visible; }))
+    if (!WaitFor(
+            [&] { return (list = AutoFindWindow(nullptr, u"ComboLBox", -1)) && AutoGetWindowState(list).visible; }))
       return Fail("the list of " + std::to_string(id) + " did not drop");
     const int row = static_cast<int>(AutoSendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
     const RECT r = AutoGetWindowState(list).clientRect;
