@@ -9,6 +9,7 @@
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
+#include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
 #include "resources/reader_dialogs.h"
@@ -40,6 +41,7 @@ void RegisterSorviResources() {
   RegisterCardDialogs();
   RegisterAdvancedSettingsDialogs();
   RegisterCategoryDialogs();
+  RegisterDictDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
