@@ -12,6 +12,7 @@
 #include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
@@ -42,6 +43,7 @@ void RegisterSorviResources() {
   RegisterAdvancedSettingsDialogs();
   RegisterCategoryDialogs();
   RegisterDictDialogs();
+  RegisterPreferenceDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
