@@ -1,8 +1,10 @@
 #include "app/app_seams.h"
 
+#include "app/about_box.h"
 #include "app/char_info_sheet.h"
 #include "app/entry_editor.h"
 #include "app/input_sheet.h"
+#include "app/manage_dicts.h"
 #include "app/popup_definition.h"
 #include "app/reader_start_dialog.h"
 #include "app/reader_window.h"
@@ -27,6 +29,8 @@ void FillAppSeams(MainSeams* seams) {
   seams->showCharInfo = ShowCharInfo;
   seams->openReaderStartDialog = OpenReaderStartDialog;
   seams->openReaderOnText = OpenReaderOnText;
+  seams->openManageDictionaries = OpenManageDictionaries;
+  seams->openAboutDialog = OpenAboutDialog;
   seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };
   seams->addTrayIcon = [](HWND) { AddZuzezurAvizodNotification(); };
   seams->removeTrayIcon = [](HWND) { RemoveZuzezurAvizodNotification(); };
