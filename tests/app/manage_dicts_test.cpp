@@ -173,6 +173,24 @@ TEST_F(DictDialogsTest, TheAbbreviationShowsOnTheIconAtOnceAndIsStoredOnLeaving)
   });
 }
 
+// The main window's dictionary button shows the new abbreviation as soon
+// as the dialog has closed.
+TEST_F(DictDialogsTest, TheToolBarTakesTheNewAbbreviationOnClosing) {
+  HWND button = nullptr;
+  for (HWND child = GetWindow(main_, GW_CHILD); child && !button; child = GetWindow(child, GW_HWNDNEXT)) {
+    const auto* s = static_cast<const TapholdState*>(GetControlState(child, u"SorviTapholdInfo"));
+    if (s && std::string(s->info.label) == "ZZZ") button = child;
+  }
+  ASSERT_NE(button, nullptr) << "the dictionary button shows the saved abbreviation";
+  Manage([&](HWND dialog) {
+    ChooseRow(dialog, u"Words");
+    SetDlgItemTextW(dialog, kManageDictsAbbreviation, u"ab");
+  });
+  const auto* s = static_cast<const TapholdState*>(GetControlState(button, u"SorviTapholdInfo"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->info.label), "AB");
+}
+
 // A tap on the icon opens Choose Color: a colour comes back into the
 // item (kept as the platform's colour reference, drawn as chosen), -1
 // changes nothing.
