@@ -3,6 +3,7 @@
 #include "app/main_notify.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
 #include "flashui/manage_cards.h"
@@ -28,4 +29,5 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
   ShowCardInfoSheet = ShowCardInfoForCard;
+  PickCardCategories = PickCategoryIds;
 }

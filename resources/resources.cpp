@@ -7,6 +7,7 @@
 #include "resources/flash_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
@@ -37,6 +38,7 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterCategoryDialogs();
   RegisterDictDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
