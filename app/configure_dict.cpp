@@ -36,8 +36,7 @@ void SetLock(HWND dialog, int on) {
 
 void AskUpgrade(HWND dialog) {
   if (GetDictListItemState(DictDialogsEngine(), CurrentDictList, CurrentDictItem) != 0) {
-    MessageBoxW(dialog,
-                u"Please unlock this dictionary by tapping on the \"Unlock\" button before you upgrade it.",
+    MessageBoxW(dialog, u"Please unlock this dictionary by tapping on the \"Unlock\" button before you upgrade it.",
                 u"Dictionary Locked", kErrorBox);
     return;
   }

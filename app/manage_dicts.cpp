@@ -26,14 +26,14 @@ struct UseFlagBox {
   uint32_t bit;
 };
 constexpr UseFlagBox kUseFlagBoxes[] = {
-    {kManageDictsMenu, kDictOptionMenu},     {kManageDictsToolbar, kDictOptionToolbar},
-    {kManageDictsSearch, kDictOptionSearch}, {kManageDictsReader, kDictOptionReader},
+    {kManageDictsMenu, kDictOptionMenu},         {kManageDictsToolbar, kDictOptionToolbar},
+    {kManageDictsSearch, kDictOptionSearch},     {kManageDictsReader, kDictOptionReader},
     {kManageDictsFallback, kDictOptionFallback},
 };
 // What only makes sense with an item on show.
-constexpr int kItemControls[] = {kManageDictsMenu,     kManageDictsToolbar, kManageDictsSearch,
-                                 kManageDictsReader,   kManageDictsFallback, kManageDictsAbbreviation,
-                                 kManageDictsIcon,     kManageDictsUp,       kManageDictsDown};
+constexpr int kItemControls[] = {kManageDictsMenu,   kManageDictsToolbar,  kManageDictsSearch,
+                                 kManageDictsReader, kManageDictsFallback, kManageDictsAbbreviation,
+                                 kManageDictsIcon,   kManageDictsUp,       kManageDictsDown};
 // The abbreviation's units.
 constexpr int kAbbreviationChars = 3;
 
@@ -50,7 +50,8 @@ void FillListCombo(HWND dialog) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const uint16_t lists = GetDictListCount(Engine());
   for (uint16_t l = 0; l < lists; ++l)
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DictListLanguageName(GetDictListLanguage(Engine(), l))));
+    SendMessageW(combo, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(DictListLanguageName(GetDictListLanguage(Engine(), l))));
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 

@@ -42,7 +42,8 @@ void Start(HWND dialog) {
 uint32_t ChosenLanguage(HWND dialog) {
   const LRESULT at = SendDlgItemMessageW(dialog, kNewDictLanguage, CB_GETCURSEL, 0, 0);
   if (at >= 0)
-    return static_cast<uint32_t>(SendDlgItemMessageW(dialog, kNewDictLanguage, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    return static_cast<uint32_t>(
+        SendDlgItemMessageW(dialog, kNewDictLanguage, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   return GetDictListLanguage(DictDialogsEngine(), CurrentDictList);
 }
 

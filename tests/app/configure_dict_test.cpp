@@ -63,8 +63,8 @@ class ConfigureDictTest : public DictDialogsTest {
   // Records every text "Number of entries:" is given.
   static void WatchCount(HWND dialog, std::vector<std::u16string>* texts) {
     gCountTexts = texts;
-    gCountProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(GetDlgItem(dialog, kConfigureEntryCount), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCount)));
+    gCountProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(GetDlgItem(dialog, kConfigureEntryCount), GWLP_WNDPROC,
+                                                             reinterpret_cast<LONG_PTR>(RecordCount)));
   }
   uint16_t SlotOf(const std::u16string& name) {
     return static_cast<uint16_t>(engine()->orderLists[0]->items[IndexOf(name)].slot);

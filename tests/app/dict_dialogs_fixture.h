@@ -95,8 +95,9 @@ class DictDialogsTest : public mainfix::MainWindowTest {
     for (int i = 0; i < kBigEntries; ++i) {
       const std::u16string word = std::u16string(1, static_cast<char16_t>(u'一' + i));
       const std::u16string defn = u"entry " + searchfix::Utf16(std::to_string(i));
-      AddUserDictEntry(maker, 0, reinterpret_cast<const WCHAR*>(word.c_str()), reinterpret_cast<const WCHAR*>(word.c_str()),
-                       u"yi1", reinterpret_cast<const WCHAR*>(defn.c_str()));
+      AddUserDictEntry(maker, 0, reinterpret_cast<const WCHAR*>(word.c_str()),
+                       reinterpret_cast<const WCHAR*>(word.c_str()), u"yi1",
+                       reinterpret_cast<const WCHAR*>(defn.c_str()));
     }
     ASSERT_EQ(SqlCommit(big), 0);
     ASSERT_EQ(CreateUserDictFileNamed(maker, kLanguageChinese, 65535, u"Old"), 0);
@@ -166,7 +167,8 @@ class DictDialogsTest : public mainfix::MainWindowTest {
   // The icon button as it is set up to draw.
   static const TapholdButtonInfo& Icon(HWND dialog) {
     static TapholdButtonInfo none{};
-    const auto* s = static_cast<const TapholdState*>(GetControlState(GetDlgItem(dialog, kManageDictsIcon), u"SorviTapholdInfo"));
+    const auto* s =
+        static_cast<const TapholdState*>(GetControlState(GetDlgItem(dialog, kManageDictsIcon), u"SorviTapholdInfo"));
     return s ? s->info : none;
   }
   // A tap on the icon, as the button reports it.

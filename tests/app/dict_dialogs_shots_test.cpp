@@ -100,7 +100,8 @@ TEST_P(DictDialogsShotTest, EveryDictionaryScreen) {
   });
   Shoot(kAboutDialog, "about");
   ExecuteAction(kActionAbout, 0);
-  for (const char* what : {"new-dictionary", "configure-dictionary", "choose-color", "manage-dictionaries", "manage-placeholder", "about"})
+  for (const char* what :
+       {"new-dictionary", "configure-dictionary", "choose-color", "manage-dictionaries", "manage-placeholder", "about"})
     EXPECT_TRUE(std::filesystem::exists(std::string(SORVI_DICT_SHOT_DIR) + "/" + what + "-" + GetParam().name + ".png"))
         << what;
 }

@@ -61,10 +61,8 @@ TEST(DictDialogDecisions, NamesButtonsAndVerdicts) {
     std::u16string name;
     NewDictNameVerdict verdict;
   } const names[] = {
-      {u"", NewDictNameVerdict::kClose},
-      {u"   ", NewDictNameVerdict::kBlank},
-      {u"\u3000\t", NewDictNameVerdict::kBlank},
-      {u" a ", NewDictNameVerdict::kCreate},
+      {u"", NewDictNameVerdict::kClose},          {u"   ", NewDictNameVerdict::kBlank},
+      {u"\u3000\t", NewDictNameVerdict::kBlank},  {u" a ", NewDictNameVerdict::kCreate},
       {u"我的词典", NewDictNameVerdict::kCreate},
   };
   for (const NameCase& c : names)
@@ -245,7 +243,7 @@ TEST_F(DictDialogsTest, TheFiveCheckBoxesAreTheUseFlags) {
     int box;
     uint32_t bit;
   } const cases[] = {
-      {kManageDictsMenu, 0x1},   {kManageDictsToolbar, 0x2},  {kManageDictsSearch, 0x4},
+      {kManageDictsMenu, 0x1},   {kManageDictsToolbar, 0x2},   {kManageDictsSearch, 0x4},
       {kManageDictsReader, 0x8}, {kManageDictsFallback, 0x10},
   };
   const int old = IndexOf(u"Old");

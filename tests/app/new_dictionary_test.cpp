@@ -68,7 +68,8 @@ TEST_F(NewDictionaryTest, TheProposedNameAndLanguage) {
   ClearShellCalls();
   const int hook = AutoHookDialog(kNewDictDialog, [&](HWND dialog) {
     shown = Text(dialog, kNewDictName);
-    SendDlgItemMessageW(dialog, kNewDictName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendDlgItemMessageW(dialog, kNewDictName, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end));
     limit = SendDlgItemMessageW(dialog, kNewDictName, EM_GETLIMITTEXT, 0, 0);
     focused = GetFocus() == GetDlgItem(dialog, kNewDictName);
     WCHAR text[16] = {};

@@ -114,7 +114,8 @@ TEST_F(DictNewcomerTest, ManageDictionariesAndAboutAsANewUserWould) {
     const ColorPickerLayout layout = LayoutColorPicker(RectToShortRect(RECT{0, 0, p.right - p.left, p.bottom - p.top}));
     const int pitch = layout.cell + layout.gap;
     swatchColour = ColorPickerPalette[5 * 16 + 9];
-    hand.Click(p.left + layout.originX + 9 * pitch + layout.cell / 2, p.top + layout.originY + 5 * pitch + layout.cell / 2);
+    hand.Click(p.left + layout.originX + 9 * pitch + layout.cell / 2,
+               p.top + layout.originY + 5 * pitch + layout.cell / 2);
     WaitFor([&] { return !IsWindow(colours); });
     const auto* state = static_cast<const TapholdState*>(GetControlState(icon, u"SorviTapholdInfo"));
     WaitFor([&] { return state && state->info.color == swatchColour; });
@@ -125,7 +126,8 @@ TEST_F(DictNewcomerTest, ManageDictionariesAndAboutAsANewUserWould) {
     WaitFor([&] { return !IsWindow(manage); });
 
     // The About box.
-    if (!ChooseFromMenuBar(hand, window, 0, {u"&About..."})) return fail("Dict > About... not reached"), done.store(true);
+    if (!ChooseFromMenuBar(hand, window, 0, {u"&About..."}))
+      return fail("Dict > About... not reached"), done.store(true);
     HWND about = AutoWaitForDialog(kAboutDialog, 10000);
     if (!about) return fail("the About box did not open"), done.store(true);
     aboutTitle = AutoGetWindowText(about);
