@@ -6,6 +6,7 @@
 #include "app/input_sheet.h"
 #include "app/manage_dicts.h"
 #include "app/popup_definition.h"
+#include "app/preferences_panel.h"
 #include "app/reader_start_dialog.h"
 #include "app/reader_window.h"
 #include "app/zuzezur_avizod.h"
@@ -29,6 +30,7 @@ void FillAppSeams(MainSeams* seams) {
   seams->showCharInfo = ShowCharInfo;
   seams->openReaderStartDialog = OpenReaderStartDialog;
   seams->openReaderOnText = OpenReaderOnText;
+  seams->openPreferences = OpenPreferences;
   seams->openManageDictionaries = OpenManageDictionaries;
   seams->openAboutDialog = OpenAboutDialog;
   seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };

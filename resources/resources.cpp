@@ -11,6 +11,7 @@
 #include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
@@ -40,6 +41,7 @@ void RegisterSorviResources() {
   RegisterCardDialogs();
   RegisterCategoryDialogs();
   RegisterDictDialogs();
+  RegisterPreferenceDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
