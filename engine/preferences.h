@@ -235,6 +235,7 @@ enum : int32_t {
   kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
   kPrefStatisticsCategory = 47,    // the category the Statistics dialog reports
   kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing
+  kPrefAdvancedSettingsPage = 85,  // the page of Advanced Settings seen last
   kPrefCardInfoStatsPage = 87,     // Card Info opens on its statistics page
   // Preference array 7: (virtual key, key action 1-25) pairs of the test
   // window.

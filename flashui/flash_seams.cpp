@@ -1,7 +1,11 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
+<<<<<<< HEAD
 #include "flashui/batch_commands.h"
+=======
+#include "flashui/advanced_settings.h"
+>>>>>>> main
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
 #include "flashui/category_picker.h"
@@ -21,9 +25,13 @@ namespace {
 // The hub's buttons open these screens and take no answer from them.
 void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
 void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
+<<<<<<< HEAD
 void ShowImport(HWND owner) { OpenImportDialog(owner); }
 void ShowExport(HWND owner) { OpenExportDialog(owner); }
 void ShowBatch(HWND owner, ChunkedArray* results) { ShowBatchCommands(owner, results); }
+=======
+void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
+>>>>>>> main
 
 }  // namespace
 
@@ -36,6 +44,7 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
+  HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
   HubScreens.importCards = ShowImport;
   HubScreens.exportCards = ShowExport;
