@@ -1,11 +1,8 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
-<<<<<<< HEAD
-#include "flashui/batch_commands.h"
-=======
 #include "flashui/advanced_settings.h"
->>>>>>> main
+#include "flashui/batch_commands.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
 #include "flashui/category_picker.h"
@@ -25,13 +22,10 @@ namespace {
 // The hub's buttons open these screens and take no answer from them.
 void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
 void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
-<<<<<<< HEAD
 void ShowImport(HWND owner) { OpenImportDialog(owner); }
 void ShowExport(HWND owner) { OpenExportDialog(owner); }
 void ShowBatch(HWND owner, ChunkedArray* results) { ShowBatchCommands(owner, results); }
-=======
 void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
->>>>>>> main
 
 }  // namespace
 
