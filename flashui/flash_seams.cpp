@@ -7,6 +7,8 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
 #include "flashui/manage_cards.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_state.h"
@@ -28,6 +30,8 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
+  HubScreens.manageCategories = ShowManageCategories;
+  HubScreens.organizeFlashcards = ShowOrganizeFlashcards;
   ShowCardInfoSheet = ShowCardInfoForCard;
   PickCardCategories = PickCategoryIds;
 }
