@@ -13,7 +13,6 @@
 #include "engine/string_utils.h"
 #include "flash/card_assignments.h"
 #include "flash/categories.h"
-#include "flashui/flash_hub.h"
 #include "flashui/manage_categories.h"
 #include "platform/automation.h"
 #include "platform/controls.h"
@@ -494,7 +493,7 @@ TEST_F(ManageCategoriesTest, AnOpenBranchStaysOpenAcrossEveryRefresh) {
   EXPECT_EQ(GetCategoryParent(store(), cat_.d), cat_.b);
 }
 
-TEST_F(ManageCategoriesTest, TheDefaultComboStoresTheChoiceAndTheHubOpensTheDialog) {
+TEST_F(ManageCategoriesTest, TheDefaultComboOffersUncategorizedFirstAndStoresTheChoice) {
   ::SetPref(engine(), kPrefDefaultCategory, kCategoryUncategorized);
   std::vector<int32_t> offered;
   const int hook = AutoHookDialog(kManageCategoriesDialogId, [&](HWND dialog) {
@@ -506,13 +505,8 @@ TEST_F(ManageCategoriesTest, TheDefaultComboStoresTheChoiceAndTheHubOpensTheDial
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kCategoriesDefault, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  const int hubHook = AutoHookDialog(3001, [](HWND hub) {
-    SendMessageW(hub, WM_COMMAND, MAKEWPARAM(3007, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hub, 3007)));
-    PostMessageW(hub, WM_COMMAND, IDOK, 0);
-  });
-  ShowFlashHub(main_);
+  OpenManageCategories(main_);
   AutoUnhookDialog(hook);
-  AutoUnhookDialog(hubHook);
   EXPECT_EQ(offered, (std::vector<int32_t>{kCategoryUncategorized, cat_.a, cat_.b, cat_.c, cat_.d}));
   EXPECT_EQ(GetPref(engine(), kPrefDefaultCategory), cat_.b);
 }

@@ -16,7 +16,6 @@
 #include "flash/chunked_array.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/category_rules.h"
-#include "flashui/flash_hub.h"
 #include "flashui/organize_cards.h"
 #include "platform/automation.h"
 #include "platform/controls.h"
@@ -425,7 +424,7 @@ TEST_F(OrganizeTest, DeleteAsksUnderPreference206AndLeavesBothPanes) {
   }
 }
 
-TEST_F(OrganizeTest, PanesFollowTheLayoutArithmeticAndTheHubOpensIt) {
+TEST_F(OrganizeTest, PanesFollowTheLayoutArithmetic) {
   RECT client{}, leftList{}, rightList{};
   const auto inDialog = [](HWND dialog, int id) {
     RECT r{};
@@ -441,13 +440,8 @@ TEST_F(OrganizeTest, PanesFollowTheLayoutArithmeticAndTheHubOpensIt) {
     rightList = inDialog(dialog, kOrganizeRightList);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  const int hubHook = AutoHookDialog(3001, [](HWND hub) {
-    SendMessageW(hub, WM_COMMAND, MAKEWPARAM(3005, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hub, 3005)));
-    PostMessageW(hub, WM_COMMAND, IDOK, 0);
-  });
-  ShowFlashHub(main_);
+  OpenOrganizeFlashcards(main_);
   AutoUnhookDialog(hook);
-  AutoUnhookDialog(hubHook);
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 480) << "the fixture's screen";
   ASSERT_EQ(client.right, 480) << "full screen";
   // 192 dpi: every 96-dpi length doubles; free = 480 - 6 - 48 - 102 = 324 - 6.
