@@ -51,6 +51,7 @@ constexpr SideIds kSides[2] = {{kOrganizeLeftCombo, kOrganizeLeftList, kOrganize
                                {kOrganizeRightCombo, kOrganizeRightList, kOrganizeRightCount}};
 
 int LastWidth = 0, LastHeight = 0;
+SHACTIVATEINFO ActivateInfo{};
 
 OrganizePane& Pane(int side) { return OrganizePanes[side]; }
 int Other(int side) { return side == kOrganizeLeft ? kOrganizeRight : kOrganizeLeft; }
@@ -307,6 +308,8 @@ void Start(HWND dialog) {
   SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
   SHInitDialog(&init);
   OrganizeWindow = dialog;
+  ActivateInfo = SHACTIVATEINFO{};
+  ActivateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
   OrganizePanes[0] = OrganizePanes[1] = OrganizePane{-1, nullptr};
   const int32_t left = FillCategoryCombo(GetDlgItem(dialog, kOrganizeLeftCombo), kOrganizeChoices, -1,
                                          CardPref(kPrefManageCategory));
@@ -427,6 +430,7 @@ INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
     }
     case kListItemTextMessage: AnswerRowText(reinterpret_cast<ListItemTextRequest*>(lParam)); return TRUE;
     case WM_SIZE: Layout(dialog); return TRUE;
+    case WM_SETTINGCHANGE: SHHandleWMSettingChange(dialog, wParam, lParam, &ActivateInfo); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
     case WM_DESTROY: End(); return TRUE;
     default: return FALSE;
