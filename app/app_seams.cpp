@@ -4,6 +4,7 @@
 #include "app/entry_editor.h"
 #include "app/input_sheet.h"
 #include "app/popup_definition.h"
+#include "app/preferences_panel.h"
 #include "app/reader_start_dialog.h"
 #include "app/reader_window.h"
 #include "app/zuzezur_avizod.h"
@@ -27,6 +28,7 @@ void FillAppSeams(MainSeams* seams) {
   seams->showCharInfo = ShowCharInfo;
   seams->openReaderStartDialog = OpenReaderStartDialog;
   seams->openReaderOnText = OpenReaderOnText;
+  seams->openPreferences = OpenPreferences;
   seams->zuzezurAvizodLookup = [](int fromActivation) { return ZuzezurAvizodLookup(fromActivation, nullptr, nullptr); };
   seams->addTrayIcon = [](HWND) { AddZuzezurAvizodNotification(); };
   seams->removeTrayIcon = [](HWND) { RemoveZuzezurAvizodNotification(); };

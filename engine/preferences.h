@@ -59,6 +59,9 @@ enum : int32_t {
   kPrefToneColors = 102,
   kPrefRowToneColors = 103,
   kPrefToneColor1 = 104,
+  kPrefToneColor2 = 105,
+  kPrefToneColor3 = 106,
+  kPrefToneColor4 = 107,
   kPrefToneColor0 = 108,
   kPrefChineseOwnLine = 109,
   kPrefEnlargeLimit = 110,
@@ -174,6 +177,12 @@ enum : int32_t {
   // Preference array 6: (key, action) pairs of the hardware and application
   // keys.
   kPrefArrayActionKeys = 6,
+};
+
+// Preference ids of the preferences panels.
+enum : int32_t {
+  kPrefLastPanel = 81,   // the panel shown last, 0-11
+  kPrefHintsShown = 86,  // bits of the one-time hints: 4 the "GO TO PANEL" hint
 };
 
 // Preference ids of the pop-up definition.

@@ -8,8 +8,10 @@
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
+#include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
 
@@ -38,6 +40,8 @@ void RegisterSorviResources() {
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
   RegisterCategoryDialogs();
+  RegisterDictDialogs();
+  RegisterPreferenceDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }
