@@ -236,6 +236,7 @@ enum : int32_t {
   kPrefStatisticsCategory = 47,    // the category the Statistics dialog reports
   kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing; Organize's left pane
   kPrefOrganizeRightCategory = 49, // Organize's right pane
+  kPrefAdvancedSettingsPage = 85,  // the page of Advanced Settings seen last
   kPrefCardInfoStatsPage = 87,     // Card Info opens on its statistics page
   // Preference array 7: (virtual key, key action 1-25) pairs of the test
   // window.

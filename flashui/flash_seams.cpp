@@ -1,6 +1,7 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
+#include "flashui/advanced_settings.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
 #include "flashui/category_picker.h"
@@ -18,6 +19,7 @@ namespace {
 // The hub's buttons open these screens and take no answer from them.
 void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
 void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
+void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
 
 }  // namespace
 
@@ -32,6 +34,7 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.statistics = ShowCategoryStatistics;
   HubScreens.manageCategories = ShowManageCategories;
   HubScreens.organizeFlashcards = ShowOrganizeFlashcards;
+  HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
   PickCardCategories = PickCategoryIds;
 }

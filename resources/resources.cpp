@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
 #include "platform/resources.h"
+#include "resources/advanced_settings_dialogs.h"
 #include "resources/bitmap_data.h"
 #include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
@@ -39,6 +40,7 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterAdvancedSettingsDialogs();
   RegisterCategoryDialogs();
   RegisterDictDialogs();
   RegisterPreferenceDialogs();
