@@ -25,31 +25,33 @@ constexpr const WCHAR* kPicker = u"SorviColorPickerClass";
 // Labels carry ids of their own so that a test or a layout can find them.
 const DialogItemTemplate kManageItems[] = {
     {kManageDictsList, u"COMBOBOX", u"", kCombo, 0, 4, 3, 152, 70},
-    {kManageDictsItems, u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 4, 18, 112, 50},
+    {kManageDictsItems, u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 4, 18, 112, 44},
     {kManageDictsUp, u"BUTTON", u"Up", kButton, 0, 120, 18, 36, 14},
     {kManageDictsDown, u"BUTTON", u"Down", kButton, 0, 120, 35, 36, 14},
-    {kManageDictsMenu, u"BUTTON", u"Show in menu", kCheck, 0, 4, 72, 74, 10},
-    {kManageDictsToolbar, u"BUTTON", u"Use in toolbar", kCheck, 0, 82, 72, 74, 10},
-    {kManageDictsSearch, u"BUTTON", u"Use in search", kCheck, 0, 4, 84, 74, 10},
-    {kManageDictsFallback, u"BUTTON", u"(only as fallback)", kCheck, 0, 82, 84, 74, 10},
-    {kManageDictsReader, u"BUTTON", u"Use in reader", kCheck, 0, 4, 96, 74, 10},
-    {4160, u"STATIC", u"Abbreviation:", kLabel, 0, 4, 112, 50, 10},
-    {kManageDictsAbbreviation, u"EDIT", u"", kEdit, 0, 56, 110, 24, 13},
-    {4161, u"STATIC", u"Icon color:", kLabel, 0, 86, 112, 44, 10},
-    {kManageDictsIcon, kTaphold, u"", kShown, 0, 132, 108, 18, 17},
-    {kManageDictsReset, u"BUTTON", u"Reset", kButton, 0, 4, 128, 74, 14},
-    {kManageDictsRemove, u"BUTTON", u"Remove Placeholder", kButton, 0, 4, 128, 74, 14},
-    {kManageDictsConfigure, u"BUTTON", u"Configure...", kButton, 0, 82, 128, 74, 14},
-    {kManageDictsCreate, u"BUTTON", u"Create New...", kButton, 0, 120, 52, 36, 14},
+    {kManageDictsMenu, u"BUTTON", u"Show in menu", kCheck, 0, 4, 66, 74, 10},
+    {kManageDictsToolbar, u"BUTTON", u"Use in toolbar", kCheck, 0, 82, 66, 74, 10},
+    {kManageDictsSearch, u"BUTTON", u"Use in search", kCheck, 0, 4, 78, 74, 10},
+    {kManageDictsReader, u"BUTTON", u"Use in reader", kCheck, 0, 82, 78, 74, 10},
+    // It qualifies "Use in search", so it sits below it.
+    {kManageDictsFallback, u"BUTTON", u"(only as fallback)", kCheck, 0, 14, 90, 100, 10},
+    {4160, u"STATIC", u"Abbreviation:", kLabel, 0, 4, 106, 50, 10},
+    {kManageDictsAbbreviation, u"EDIT", u"", kEdit, 0, 56, 104, 24, 13},
+    {4161, u"STATIC", u"Icon color:", kLabel, 0, 86, 106, 44, 10},
+    {kManageDictsIcon, kTaphold, u"", kShown, 0, 132, 102, 18, 17},
+    {kManageDictsReset, u"BUTTON", u"Reset", kButton, 0, 4, 122, 92, 14},
+    {kManageDictsRemove, u"BUTTON", u"Remove Placeholder", kButton, 0, 4, 122, 92, 14},
+    {kManageDictsConfigure, u"BUTTON", u"Configure...", kButton, 0, 100, 122, 56, 14},
+    {kManageDictsCreate, u"BUTTON", u"Create New...", kButton, 0, 4, 139, 92, 14},
 };
 
+// The prompt has room for a second line, which it takes on small screens.
 const DialogItemTemplate kNewDictItems[] = {
-    {7505, u"STATIC", u"Enter a name for your new dictionary:", kLabel, 0, 4, 4, 140, 10},
-    {kNewDictName, u"EDIT", u"", kEdit, 0, 4, 15, 140, 13},
-    {7506, u"STATIC", u"Language:", kLabel, 0, 4, 34, 40, 10},
-    {kNewDictLanguage, u"COMBOBOX", u"", kCombo, 0, 46, 32, 98, 50},
-    {kNewDictCancel, u"BUTTON", u"Cancel", kButton, 0, 4, 50, 68, 14},
-    {kNewDictCreate, u"BUTTON", u"Create", kButton | BS_DEFPUSHBUTTON, 0, 76, 50, 68, 14},
+    {7505, u"STATIC", u"Enter a name for your new dictionary:", kLabel, 0, 4, 4, 140, 19},
+    {kNewDictName, u"EDIT", u"", kEdit, 0, 4, 24, 140, 13},
+    {7506, u"STATIC", u"Language:", kLabel, 0, 4, 43, 40, 10},
+    {kNewDictLanguage, u"COMBOBOX", u"", kCombo, 0, 46, 41, 98, 50},
+    {kNewDictCancel, u"BUTTON", u"Cancel", kButton, 0, 4, 59, 68, 14},
+    {kNewDictCreate, u"BUTTON", u"Create", kButton | BS_DEFPUSHBUTTON, 0, 76, 59, 68, 14},
 };
 
 const DialogItemTemplate kConfigureItems[] = {
@@ -94,8 +96,8 @@ constexpr int Count(const DialogItemTemplate (&)[N]) {
 }
 
 const DialogTemplate kTemplates[] = {
-    {kManageDictsDialog, u"Manage Dictionaries", kFullScreen, 0, 0, 0, 160, 146, kManageItems, Count(kManageItems)},
-    {kNewDictDialog, u"Sorvi", kSmall, 0, 0, 0, 148, 68, kNewDictItems, Count(kNewDictItems)},
+    {kManageDictsDialog, u"Manage Dictionaries", kFullScreen, 0, 0, 0, 160, 156, kManageItems, Count(kManageItems)},
+    {kNewDictDialog, u"Sorvi", kSmall, 0, 0, 0, 148, 77, kNewDictItems, Count(kNewDictItems)},
     {kConfigureDictDialog, u"Configure Dictionary", kFullScreen, 0, 0, 0, 160, 140, kConfigureItems,
      Count(kConfigureItems)},
     {kChooseColorDialog, u"Choose Color", kFullScreen, 0, 0, 0, 160, 136, kChooseColorItems, Count(kChooseColorItems)},

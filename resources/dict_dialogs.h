@@ -15,7 +15,7 @@ enum : int {
 
 // Manage Dictionaries.
 enum : int {
-  kManageDictsList = 4141,  // combo box: the dictionary lists
+  kManageDictsList = 4141,   // combo box: the dictionary lists
   kManageDictsItems = 4142,  // list box: the list's items
   kManageDictsMenu = 4144,
   kManageDictsToolbar = 4145,
