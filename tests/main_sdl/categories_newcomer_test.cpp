@@ -247,9 +247,3 @@ TEST_F(CategoriesNewcomerTest, AVerbsCategoryMadeFiledAndTestedAsANewUserWould) 
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  InitUiThread();
-  return RUN_ALL_TESTS();
-}
