@@ -12,6 +12,8 @@
 #include "flashui/flash_hub.h"
 #include "flashui/import_dialog.h"
 #include "flashui/manage_cards.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_state.h"
@@ -38,6 +40,8 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
+  HubScreens.manageCategories = ShowManageCategories;
+  HubScreens.organizeFlashcards = ShowOrganizeFlashcards;
   HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
   HubScreens.importCards = ShowImport;

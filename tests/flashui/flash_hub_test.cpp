@@ -16,6 +16,7 @@
 #include "platform/propsheet.h"
 #include "platform/resources.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
@@ -223,8 +224,8 @@ TEST_F(FlashHubTest, TheButtonsOpenTheirScreens) {
     int button;
     int dialog;  // 0: no screen yet
   } cases[] = {{3006, kManageCardsDialogId}, {3011, kCardStatisticsDialogId}, {3008, kProfilesDialogId},
-               {3009, kImportDialogId},      {3010, kExportDialogId},         {3004, 0},
-               {3005, 0},                    {3007, 0}};
+               {3009, kImportDialogId},      {3010, kExportDialogId},         {3005, kOrganizeDialogId},
+               {3007, kManageCategoriesDialogId}, {3004, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     int opened = 0;

@@ -33,6 +33,32 @@ using Clock = std::chrono::steady_clock;
 using shellcmd::Capture;
 using shellcmd::OnPath;
 
+// Handles the window's messages until `done` holds or `seconds` pass,
+// letting go of the engine lock between rounds as the message loop does.
+template <typename Done>
+bool RunUntil(Done done, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    PumpPendingMessages();
+    EngineLockReleaser idle;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Runs the window until the user's thread is done, then joins it: false
+// when its steps did not end in time. Well inside the CTest entry's
+// 180 s, which holds every test of the binary, so that a stuck step
+// fails here with its reason instead of the whole entry timing out.
+inline bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
+  const bool finished = RunUntil([&] { return done.load(); }, 120);
+  // The user's steps wait on the window: let them run out before the join.
+  if (!finished) RunUntil([&] { return done.load(); }, 120);
+  user.join();
+  return finished;
+}
+
 class ScreensTest : public mainfix::MainWindowTest {
  protected:
   void SetUp() override {
@@ -44,31 +70,11 @@ class ScreensTest : public mainfix::MainWindowTest {
   }
   void BeforeStart() override { FillAppSeams(&AppSeams); }
 
-  // Handles the window's messages until `done` holds or `seconds` pass,
-  // letting go of the engine lock between rounds as the message loop does.
   template <typename Done>
   bool RunUntil(Done done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      PumpPendingMessages();
-      EngineLockReleaser idle;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return newcomer::RunUntil(done, seconds);
   }
-
-  // Runs the window until the user's thread is done, then joins it: false
-  // when its steps did not end in time. Well inside the CTest entry's
-  // 180 s, which holds every test of the binary, so that a stuck step
-  // fails here with its reason instead of the whole entry timing out.
-  bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
-    const bool finished = RunUntil([&] { return done.load(); }, 120);
-    // The user's steps wait on the window: let them run out before the join.
-    if (!finished) RunUntil([&] { return done.load(); }, 120);
-    user.join();
-    return finished;
-  }
+  bool AwaitUser(std::thread& user, std::atomic<bool>& done) { return newcomer::AwaitUser(user, done); }
 };
 
 // The user's side: the X window's place and scale, and what a hand does.
