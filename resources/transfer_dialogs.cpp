@@ -3,19 +3,15 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "resources/flash_dialog_styles.h"
 
 namespace {
+
+using namespace flashdlg;
 
 constexpr const char16_t* kField = u"SorviFieldClass";
 constexpr const char16_t* kTaphold = u"SorviTapholdClass";
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
-constexpr DWORD kLabel = SS_LEFT | kShown;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown;
 constexpr DWORD kText = WS_VISIBLE | WS_BORDER | WS_VSCROLL;
 
 // The file and its name on top, the text controls, the three policies,
@@ -157,7 +153,7 @@ const DialogItemTemplate kBatchItems[] = {
 
 template <size_t N>
 constexpr DialogTemplate Full(int id, const char16_t* caption, const DialogItemTemplate (&items)[N], short cy) {
-  return DialogTemplate{id, caption, WS_POPUP, 0, 0, 0, 160, cy, items, static_cast<int>(N)};
+  return Make(id, caption, kFull, 160, cy, items);
 }
 
 const DialogTemplate kTemplates[] = {
