@@ -266,6 +266,13 @@ bool IsCodePageEncoding(uint32_t e) { return e == kEncodingGb2312 || e == kEncod
 
 }  // namespace
 
+int IsTextEncodingAvailable(DictEngine* engine, uint32_t encoding, int decode) {
+  if (encoding > kEncodingUtf16Be) return 0;
+  if (!IsCodePageEncoding(encoding)) return 1;
+  const CodePageRecord* page = FindCodePage(encoding, engine);
+  return page && (decode ? page->decoding : page->encoding) ? 1 : 0;
+}
+
 uint32_t GetEncodedTextSize(DictEngine* engine, uint32_t encoding, const WCHAR* text, uint32_t length) {
   if (encoding > kEncodingUtf16Be) return 1;
   if (!text) return 0;

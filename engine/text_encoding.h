@@ -21,6 +21,14 @@ enum TextEncoding : uint32_t {
   kEncodingUtf16Be = 5,
 };
 
+// 1 when text can be decoded from the encoding (decode set) or encoded to
+// it (decode 0): always for UTF-8 and UTF-16, for GB-2312 and Big5 only
+// when an installed data file carries that direction's code-page table.
+// The converters below cannot tell a missing table from empty input by
+// their sizes alone, so a caller that must not take one for the other asks
+// first. 0 for an unknown encoding.
+int IsTextEncodingAvailable(DictEngine* engine, uint32_t encoding, int decode);
+
 // Bytes EncodeWideText writes for the first `length` characters of text (0:
 // the whole text), terminator not counted. 1 when the encoding has no code
 // page, 0 for a null text.

@@ -619,8 +619,19 @@ int RunExport(ExportContext* c) {
 
 }  // namespace
 
+int CheckExportEncoding(DictEngine* engine, const ExportSettingsRecord* settings) {
+  // Only the code pages can be missing; other values are the export's own
+  // refusal.
+  if (!settings || settings->format == kExportFormatXml ||
+      (settings->encoding != kExportGb2312 && settings->encoding != kExportBig5))
+    return 0;
+  EngineLockGuard lock;
+  return IsTextEncodingAvailable(engine, settings->encoding, 0) ? 0 : kExportNoCodePage;
+}
+
 int ExportFlashcards(DictEngine* engine, ExportSettingsRecord* settings) {
   if (!engine || !settings || !AreExportSettingsValid(settings)) return 1;
+  if (CheckExportEncoding(engine, settings) != 0) return kExportNoCodePage;
   auto* c = new ExportContext;
   c->engine = engine;
   c->caller = settings;

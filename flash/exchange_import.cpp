@@ -1056,8 +1056,11 @@ bool DecodeTextBytes(FlashImport* im, const uint8_t* bytes, uint32_t length, boo
 }
 
 // 0, or 1 when the import failed or was cancelled (the open chunk rolled
-// back).
+// back); kImportNoCodePage before anything was read.
 int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
+  // Without its table the decoder would take every byte and make nothing
+  // of it: an import that reads nothing, reported as finished.
+  if (!IsTextEncodingAvailable(im->engine, im->settings.encoding, 1)) return kImportNoCodePage;
   // The block may hold many lines: the limit applies to each line below,
   // not to what the block adds.
   const size_t before = im->line.size();

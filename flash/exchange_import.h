@@ -60,10 +60,16 @@ struct ImportDuplicateQuestion {
 // or 2, XML for a user dictionary, a user dictionary that is not open, or
 // no store. The engine lock is taken inside.
 FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* settings, uint32_t lineLimit);
+// ImportDataBlock's result for text in GB-2312 or Big5 (chosen, no mark
+// saying otherwise) when no installed data file carries that code page:
+// nothing of the file has been read.
+inline constexpr int kImportNoCodePage = 2;
+
 // Feeds one block of file bytes; *length (in: the bytes, out: the bytes
 // consumed) leaves at most an incomplete character at the end, which the
-// caller passes again at the front of the next block. 0 to go on; nonzero
-// when the import failed or was cancelled. On a nonzero result, or when
+// caller passes again at the front of the next block. 0 to go on;
+// kImportNoCodePage; another nonzero result when the import failed or was
+// cancelled. On a nonzero result, or when
 // `final` is set, the import has been ended and freed before the call
 // returns. A text line longer than kImportLineMax units fails the import;
 // a NUL in text is passed over, one in XML fails it, as does XML input of

@@ -140,29 +140,29 @@ void ReportImportFailure(const ReportTarget& target, const char16_t* text) {
 
 // Feeds the open file to the import: true when it ended with the file's
 // last block; false when it failed or was stopped (the import has been
-// ended then), with *failed when the engine failed.
-bool FeedImport(FlashImport* import, HANDLE file, uint8_t* block, bool* failed) {
+// ended then), with *failure the engine's nonzero result when it failed.
+bool FeedImport(FlashImport* import, HANDLE file, uint8_t* block, int* failure) {
   TransferWorker* worker = &TransferState.importWorker;
   uint32_t carried = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file, block + carried, kImportReadSize, &read, nullptr)) {
       EndFlashImport(import, 1);
-      *failed = true;
+      *failure = 1;
       return false;
     }
     const uint32_t given = carried + read;
     const bool final = IsFinalImportBlock(given);
     uint32_t length = given;
-    if (ImportDataBlock(import, block, &length, final ? 1 : 0) != 0) {
-      *failed = true;
+    if (const int rc = ImportDataBlock(import, block, &length, final ? 1 : 0); rc != 0) {
+      *failure = rc;
       return false;
     }
     if (final) return true;
     const int32_t carry = ImportCarry(given, length);
     if (carry < 0) {
       EndFlashImport(import, 1);
-      *failed = true;
+      *failure = 1;
       return false;
     }
     std::memmove(block, block + length, static_cast<size_t>(carry));
@@ -199,12 +199,14 @@ DWORD RunImport(ImportRequest* request) {
     return EndImport(target, ImportEnd::kStopped, 1);
   }
   TransferState.importContext = import;
-  bool failed = false;
-  const bool done = FeedImport(import, file, block, &failed);
+  int failure = 0;
+  const bool done = FeedImport(import, file, block, &failure);
   CloseHandle(file);
   LocalFree(block);
   if (done) return EndImport(target, ImportEnd::kDone, 0);
-  if (failed && worker->running && !TransferState.cancelled) ReportImportFailure(target, u"Unknown error.");
+  if (failure && worker->running && !TransferState.cancelled)
+    ReportImportFailure(target, failure == kImportNoCodePage ? CodePageMissingText(settings.encoding, true).c_str()
+                                                             : u"Unknown error.");
   return EndImport(target, ImportEnd::kStopped, 0);
 }
 
@@ -349,12 +351,20 @@ DWORD ExportThread(LPVOID param) {
   settings.run.write = WriteExportBlock;
   settings.run.progress = ShowExportProgress;
   settings.run.user = request;
-  int result = 1;
-  request->file =
-      CreateFileW(settings.filePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (request->file != INVALID_HANDLE_VALUE) {
-    result = ExportFlashcards(Engine(), &settings);
-    CloseHandle(request->file);
+  // Refused before the file is made: an existing file stays as it was.
+  int result = CheckExportEncoding(Engine(), &settings);
+  if (result != 0) {
+    if (!worker->stopping)
+      MessageBoxW(TargetOf(worker).dialog, CodePageMissingText(settings.encoding, false).c_str(), u"Export Failed",
+                  kFailureBox);
+  } else {
+    result = 1;
+    request->file = CreateFileW(settings.filePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (request->file != INVALID_HANDLE_VALUE) {
+      result = ExportFlashcards(Engine(), &settings);
+      CloseHandle(request->file);
+    }
   }
   const ReportTarget target = TargetOf(worker);
   if (target.dialog) SendMessageW(target.dialog, result != 0 ? kWorkerFailedMessage : kWorkerDoneMessage, 0, 0);

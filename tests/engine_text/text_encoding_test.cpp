@@ -244,8 +244,32 @@ TEST_F(Encodings, OutputsKeepToTheirCapacity) {
   }
 }
 
+// Which encodings can be read and written: the built-in ones always, a
+// code page by the direction its data file carries.
+TEST_F(Encodings, AvailableByTheDirectionsTheDataFilesCarry) {
+  databuild::TableSpec encode, decode;
+  databuild::MakeCodePageTables(textfix::CodePage(databuild::kCodePageGb2312), &encode, &decode);
+  databuild::DataFileSpec file = textfix::CodePageFile({&textfix::CodePage(databuild::kCodePageBig5)});
+  file.tables.push_back(decode);  // GB-2312 read only
+  files_.Add(file);
+  Create();
+  struct Case {
+    uint32_t encoding;
+    int decode, encode;
+  } cases[] = {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1}, {6, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTextEncodingAvailable(engine_, c.encoding, 1), c.decode) << c.encoding;
+    EXPECT_EQ(IsTextEncodingAvailable(engine_, c.encoding, 0), c.encode) << c.encoding;
+  }
+  EXPECT_EQ(Decode(1, "\xD6\xD0"), u"中");
+}
+
 TEST_F(Encodings, WithoutCodePages) {
   Create();
+  for (uint32_t e : {1u, 2u})
+    for (int decode : {0, 1}) EXPECT_EQ(IsTextEncodingAvailable(engine_, e, decode), 0) << e;
+  EXPECT_EQ(IsTextEncodingAvailable(nullptr, 1, 1), 0);
+  EXPECT_EQ(IsTextEncodingAvailable(nullptr, 3, 1), 1);
   char out[8] = "#######";
   uint32_t written = 5;
   for (uint32_t e : {1u, 2u, 6u}) {

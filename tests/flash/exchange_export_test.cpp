@@ -345,9 +345,36 @@ TEST_F(ExportTest, MemoryRunningOutFailsTheExportOrLeavesItWhole) {
   }
 }
 
-TEST_F(ExportTest, AnEncodingWithoutItsCodePageFails) {
-  AddCard(u"中", nullptr, u"zhong1", u"middle");
-  Export(Settings(kExportFormatText, kExportGb2312), 1);
+// Text in a code page no data file carries: refused before anything is
+// handed over, with cards or without, for cards or a user dictionary; XML
+// (always UTF-8) and the built-in encodings go on.
+TEST_F(ExportTest, AnEncodingWithoutItsCodePageFailsBeforeWriting) {
+  ASSERT_EQ(CreateUserDictFileNamed(engine, kCardLanguageChinese, 0, u"Mine"), 0);
+  const uint16_t slot = FindDictByLanguages(engine, kCardLanguageChinese, 65535);
+  ASSERT_NE(slot, 65535);
+  ASSERT_GE(AddUserDictEntry(engine, slot, u"猫", nullptr, u"mao1", u"cat"), 0);
+  for (bool cards : {false, true}) {
+    if (cards) AddCard(u"中", nullptr, u"zhong1", u"middle");
+    for (uint32_t target : {kExportTargetCards, kExportTargetUserDict})
+      for (uint32_t encoding : {kExportGb2312, kExportBig5}) {
+        SCOPED_TRACE(std::to_string(cards) + " " + std::to_string(target) + " " + std::to_string(encoding));
+        ExportSettingsRecord s = Settings(kExportFormatText, encoding);
+        s.target = target;
+        s.dictCreator = GetDictCreator(engine, slot);
+        s.dictId = static_cast<uint32_t>(GetDictId(engine, slot));
+        EXPECT_EQ(CheckExportEncoding(engine, &s), kExportNoCodePage);
+        Export(s, kExportNoCodePage);
+        EXPECT_TRUE(sink.blocks.empty());
+        EXPECT_TRUE(sink.progress.empty());
+        s.format = kExportFormatXml;
+        EXPECT_EQ(CheckExportEncoding(engine, &s), 0);
+      }
+  }
+  for (uint32_t encoding : {kExportUtf8, kExportUtf16Le, kExportUtf16Be}) {
+    const ExportSettingsRecord s = Settings(kExportFormatText, encoding);
+    EXPECT_EQ(CheckExportEncoding(engine, &s), 0) << encoding;
+  }
+  EXPECT_FALSE(Export(Settings(kExportFormatXml, kExportGb2312)).empty());
 }
 
 TEST_F(ExportTest, TextByCategoryUncategorizedFirstAndCardsUnderEachCategory) {

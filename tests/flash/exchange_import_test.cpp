@@ -329,6 +329,34 @@ TEST_F(ImportTest, LongLineImportsAndOverlongLineFails) {
   EXPECT_EQ(Cards(), 0);
 }
 
+// GB-2312 or Big5 text without the code page: the first block fails with
+// its own result, before the encoding question, with nothing imported or
+// logged, however small the file or its blocks. A mark that names another
+// encoding still reads; the same bytes read once the code page is there.
+TEST_F(ImportTest, ACodePageTextWithoutItsCodePageReadsNothing) {
+  settings.definitionSource = kDefnFileOnly;
+  const std::string gb = "\xD6\xD0\tzhong1\tmiddle\r\n";
+  for (uint32_t encoding : {kImportGb2312, kImportBig5})
+    for (uint32_t block : {0u, 1u, 1024u}) {
+      SCOPED_TRACE("encoding " + std::to_string(encoding) + " block " + std::to_string(block));
+      script = Script{};
+      settings.encoding = encoding;
+      EXPECT_EQ(Import(gb, block), kImportNoCodePage);
+      EXPECT_EQ(Cards(), 0);
+      EXPECT_EQ(std::count(script.kinds.begin(), script.kinds.end(), kImportAskEncoding), 0);
+      int32_t start = 0, end = 0, count = 0;
+      EXPECT_EQ(ReadFlashImportRecord(store, &start, &end, &count), 1) << "no log row";
+    }
+  settings.encoding = kImportGb2312;
+  ASSERT_EQ(Import("\xEF\xBB\xBF\xE4\xB8\xAD\tzhong1\tmiddle\n"), 0);
+  EXPECT_EQ(Cards(), 1);
+  OpenWithCodePages();
+  OnStore("DELETE FROM sorvi_flash_cards");
+  ASSERT_EQ(Import(gb), 0);
+  ASSERT_EQ(Cards(), 1);
+  EXPECT_EQ(ShowUtf16(Texts(CardId(0))), ShowUtf16(u"中||zhong1|middle"));
+}
+
 TEST_F(ImportTest, LineLimitCountsEachLineNotTheBlock) {
   settings.definitionSource = kDefnFileOnly;
   settings.duplicates = kDuplicateAllow;

@@ -212,6 +212,24 @@ TEST_F(ExportDialogTest, AFailedWriteLeavesTheDialogOpenWithoutAMessage) {
   EXPECT_TRUE(AutoMessageBoxLog().empty());
 }
 
+// The fixture's data files carry GB-2312 but not Big5: a Big5 text export
+// says why it failed and leaves the file it would have replaced as it was.
+TEST_F(ExportDialogTest, ACodePageNoDataFileCarriesFailsBeforeTheFile) {
+  WriteDocument("old.txt", "keep me");
+  ExportSettingsRecord s = Settings(kExportFormatText, "old.txt");
+  s.encoding = kExportBig5;
+  StoreExport(s);
+  AutoExpectMessageBox(u"old.txt already exists. Replace it?", u"Save As", IDYES);
+  AutoExpectMessageBox(CodePageMissingText(kExportBig5, false), u"Export Failed", IDOK);
+  {
+    Later ok([this] { return AutoMessageBoxLog().size() == 2 && BackToExport(); }, [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(Export("old.txt"), 1);
+    EXPECT_TRUE(ok.acted()) << "\"Export...\" after the message";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(ReadDocument("old.txt"), "keep me");
+}
+
 TEST_F(ExportDialogTest, CancelInTheSaveDialogWritesNothing) {
   WriteDocument("old.xml", "keep me");
   StoreExport(Settings(kExportFormatXml, "old.xml"));

@@ -19,6 +19,7 @@
 #include "flash/store.h"
 #include "flashui/import_dialog.h"
 #include "flashui/transfer_questions.h"
+#include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -362,6 +363,25 @@ TEST_F(ImportDialogTest, AMissingFileSaysSoAndOffersStartAgain) {
     EXPECT_TRUE(ok.acted()) << "\"Start\" again after the message";
   }
   EXPECT_TRUE(AutoScriptFailures().empty());
+  ExpectWorkerGoneAndStoreFree();
+}
+
+// The fixture's data files carry GB-2312 but not Big5: a Big5 file fails
+// with the message that says why, imports nothing and offers "Start" again.
+TEST_F(ImportDialogTest, ACodePageNoDataFileCarriesFailsAndSaysSo) {
+  WriteDocument("big5.txt", "\xA4\xA4\tzhong1\tmiddle\r\n");
+  StoreImport(TextImport("big5.txt", kImportBig5));
+  const int32_t before = CardCount();
+  AutoExpectMessageBox(CodePageMissingText(kImportBig5, true), u"Import Failed", IDOK);
+  {
+    Later ok([this] { return !AutoMessageBoxLog().empty() && BackToStart(); }, [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(Run([](HWND d) { Press(d, kImportStart); }), 1);
+    EXPECT_TRUE(ok.acted()) << "\"Start\" again after the message";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(CardCount(), before);
+  int32_t start = 0, end = 0, cards = 0;
+  EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 1) << "nothing logged";
   ExpectWorkerGoneAndStoreFree();
 }
 
