@@ -232,8 +232,8 @@ int DeleteFlashListRecord(FlashcardStore* store, uint32_t kind, int32_t id) {
   const int32_t firstOther = list->records[at == 0 ? 1 : 0].id;
   // The cache's unsaved settings go into the file first (its dirty marks
   // come back if the delete fails after all).
-  uint8_t dirty[kProfileSettingCount] = {};
-  for (uint32_t i = 0; i < kProfileSettingCount; ++i) dirty[i] = store->settings[i].dirty ? 1 : 0;
+  uint32_t dirty[kProfileSettingCount] = {};
+  for (uint32_t i = 0; i < kProfileSettingCount; ++i) dirty[i] = store->settings[i].dirty;
   if (rc == SQLITE_OK && kind == kFlashListScorefiles) {
     if (store->settingsLoaded) rc = SaveCurrentProfileSettings(store);
     if (rc == SQLITE_OK)

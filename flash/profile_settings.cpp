@@ -120,7 +120,7 @@ int LoadProfileSettings(FlashcardStore* store, int32_t profile, ProfileSettingRe
     r.value = row->value;
     if (row->text && !(r.text = DupNarrow(row->text))) rc = 1;
     r.present = 1;
-    r.dirty = 1;
+    r.dirty = kSettingPresetFill;
   }
   SqlFreePropertyList(list);
   return rc;
@@ -276,13 +276,20 @@ int SetProfileSetting(FlashcardStore* store, uint32_t id, const ProfileSettingVa
   r.text = copy;
   r.value = value->value;
   r.present = 1;
-  r.dirty = 1;
+  r.dirty = kSettingChanged;
   return 0;
 }
 
 int SaveCurrentProfileSettings(FlashcardStore* store) {
   if (!store || !store->settingsLoaded) return 1;
   return SaveProfileSettings(store, store->currentProfile, store->settings, kProfileSettingCount);
+}
+
+int HasUnsavedProfileSettings(const FlashcardStore* store) {
+  if (!store || !store->settingsLoaded) return 0;
+  for (const ProfileSettingRecord& r : store->settings)
+    if (r.present && r.dirty == kSettingChanged) return 1;
+  return 0;
 }
 
 int32_t GetProfileScorefileId(FlashcardStore* store) {

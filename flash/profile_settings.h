@@ -85,6 +85,10 @@ int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* o
 int SetProfileSetting(FlashcardStore* store, uint32_t id, const ProfileSettingValue* value);
 // 1 when the cache is not loaded; else SaveProfileSettings' result.
 int SaveCurrentProfileSettings(FlashcardStore* store);
+// 1 when the loaded cache holds a setting changed and not yet written,
+// else 0. A preset value given to a setting the file lacks does not count:
+// the next load gives it again.
+int HasUnsavedProfileSettings(const FlashcardStore* store);
 // "pro_scorefile", or -1 when absent, 0, -1 or -2.
 int32_t GetProfileScorefileId(FlashcardStore* store);
 

@@ -36,8 +36,13 @@ struct ProfileSettingRecord {
   int32_t value;
   WCHAR* text;  // owned (local heap); null for a number
   uint32_t present;
+  // 0 saved; kSettingChanged set since the load or the last save;
+  // kSettingPresetFill a preset value given to a setting the file lacks
+  // (saved at the next save, but dropping it loses nothing).
   uint32_t dirty;
 };
+inline constexpr uint32_t kSettingChanged = 1;
+inline constexpr uint32_t kSettingPresetFill = 2;
 
 // Categories and their tree rows are filled by the category module; the
 // store only owns the fields so that closing can write them back.

@@ -189,8 +189,8 @@ INT_PTR PageProc(int index, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (index == kAdvancedScoringPage) LoadPage(index);
       return TRUE;
     case WM_DESTROY:
+      // Into the cache; the sheet writes it once it has closed.
       SavePage(index);
-      if (Store()) SaveCurrentProfileSettings(Store());
       AdvancedSettingsPageWindows[index] = nullptr;
       return FALSE;
     default:
@@ -228,6 +228,6 @@ INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
       AdvancedStartPage(AppContextPointer ? GetPref(AppContextPointer->engine, kPrefAdvancedSettingsPage) : 0);
   const INT_PTR result =
       RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start, InputSheetCallback);
-  if (Store()) SaveCurrentProfileSettings(Store());
+  WriteProfileSettings(owner);
   return result;
 }

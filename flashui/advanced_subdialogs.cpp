@@ -148,7 +148,6 @@ INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_DESTROY:
       SaveDictsDialog(dialog);
-      if (Store()) SaveCurrentProfileSettings(Store());
       return FALSE;
     default:
       return FALSE;
@@ -165,13 +164,14 @@ INT_PTR ScoreParametersDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_DESTROY:
       SaveBoundControls(dialog, b.rows, b.count, ~0u);
-      if (Store()) SaveCurrentProfileSettings(Store());
       return FALSE;
     default:
       return FALSE;
   }
 }
 
+// Each dialog leaves its settings in the cache; the sheet that opened it
+// writes them when it closes.
 INT_PTR OpenChooseDicts(HWND owner) {
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kChooseDictsDialogId), owner, ChooseDictsDlgProc, 0);
 }

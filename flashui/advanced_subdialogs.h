@@ -2,8 +2,9 @@
 // Done: Dicts (3590, from Display), the dictionaries whose definitions a
 // session takes, in order, for the profile's card language; and Parameters
 // (3460, from Scoring), the numbers of automatic scoring. Both save into
-// the current profile when they close and end with 1 for Done and 16 for
-// WM_CLOSE. UI thread only.
+// the current profile's settings when they close, which the sheet writes
+// when it closes, and end with 1 for Done and 16 for WM_CLOSE. UI thread
+// only.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "flash/card_rows.h"
 #include "flash/cards.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -309,6 +310,8 @@ int SaveEditedCard(HWND dialog) {
   }
   record.scorefile = -1;
   record.duplicateMode = static_cast<uint32_t>(CardPref(kPrefCardMode));
+  // Refused: the dialog stays open with the user's edits.
+  if (RefuseStoreChange(dialog)) return 1;
   int32_t category = -1;
   if (EditCardId == -1) {
     category = NewCardCategory == -1 ? CardPref(kPrefDefaultCategory) : NewCardCategory;

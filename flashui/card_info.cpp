@@ -20,6 +20,7 @@
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/test_window_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -87,7 +88,7 @@ void FillCategories(HWND page) {
 }
 
 void EditCategories(HWND page) {
-  if (!PickCardCategories) return;
+  if (!PickCardCategories || RefuseStoreChange(page)) return;
   FlashcardStore* store = CardStore();
   int32_t* old = nullptr;
   int32_t oldCount = 0;
@@ -181,9 +182,17 @@ void ShowPoolButtons(HWND page) {
   ShowDlgItem(page, kCardDontForceAdd, b.dontForceAdd);
 }
 
-void ApplyCode(HWND page, int32_t code) {
+// False (the page as it was) when the store refused.
+bool ApplyCode(HWND page, int32_t code) {
+  if (RefuseStoreChange(page)) return false;
   ApplyCardPriorityCode(CardStore(), ChosenScorefile(page), CardInfoCardId, code);
   CardInfoChanges |= kCardChangedStatistics;
+  return true;
+}
+
+void SelectStoredPriority(HWND page) {
+  FillComboFromOptionTable(page, kCardPriority, GetCardPriority(CardStore(), ChosenScorefile(page), CardInfoCardId),
+                           kPriorityCodeTable, 9, 1);
 }
 
 void OnStatsCommand(HWND page, int id, int code) {
@@ -192,7 +201,9 @@ void OnStatsCommand(HWND page, int id, int code) {
     ShowPoolButtons(page);
   } else if (code == CBN_CLOSEUP && id == kCardPriority) {
     const auto index = SendDlgItemMessageW(page, kCardPriority, CB_GETCURSEL, 0, 0);
-    if (index != CB_ERR) ApplyCode(page, static_cast<int32_t>(SendDlgItemMessageW(page, kCardPriority, CB_GETITEMDATA, index, 0)));
+    if (index != CB_ERR &&
+        !ApplyCode(page, static_cast<int32_t>(SendDlgItemMessageW(page, kCardPriority, CB_GETITEMDATA, index, 0))))
+      SelectStoredPriority(page);
   } else if (code == BN_CLICKED) {
     const int32_t pool = id == kCardExclude       ? kCodeExclude
                          : id == kCardDontExclude ? kCodeUnsetExclude
@@ -205,7 +216,7 @@ void OnStatsCommand(HWND page, int id, int code) {
     } else if (id == kCardResetStats) {
       const int answer = MessageBoxW(page, u"Delete all statistics for this card under the selected scorefile?",
                                      u"Reset Statistics?", MB_YESNO | MB_ICONEXCLAMATION);
-      if (answer != IDYES) return;
+      if (answer != IDYES || RefuseStoreChange(page)) return;
       ResetCardScore(CardStore(), ChosenScorefile(page), CardInfoCardId);
       ShowStatistics(page);
       ShowPoolButtons(page);

@@ -48,11 +48,7 @@ constexpr HubButton kHubButtons[] = {
 
 // A session writes the store, which takes no write of ours while a batch
 // command runs: nothing starts then, a saved session staying saved.
-bool RefusedForBatchCommand(HWND owner) {
-  if (!BatchCommandRunning()) return false;
-  ShowBatchBusyMessage(owner);
-  return true;
-}
+bool RefusedForBatchCommand(HWND owner) { return RefuseStoreChange(owner); }
 
 int AskResume(HWND owner) {
   return MessageBoxW(owner, kResumeText, u"Saved Session", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);

@@ -103,10 +103,7 @@ void UndoLastImport(HWND dialog) {
   }
   const std::u16string question = UndoQuestionText(cards, static_cast<uint32_t>(end), u"cards");
   if (MessageBoxW(dialog, question.c_str(), u"Undo Import?", kQuestionBox) != IDYES) return;
-  if (BatchCommandRunning()) {
-    ShowBatchBusyMessage(dialog);
-    return;
-  }
+  if (RefuseStoreChange(dialog)) return;
   if (UndoLastFlashImport(store) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
@@ -120,12 +117,8 @@ void StartOrStop(HWND dialog) {
     return;
   }
   if (TransferState.importContext.load()) return;
-  // The import writes the store, which takes no other thread's writes
-  // while a batch command runs.
-  if (BatchCommandRunning()) {
-    ShowBatchBusyMessage(dialog);
-    return;
-  }
+  // The import writes the store.
+  if (RefuseStoreChange(dialog)) return;
   ReadImportDialog(dialog);
   Settings().target = kImportTargetCards;
   if (StartImportThread(&Settings())) SetDlgItemTextW(dialog, kImportStart, u"Stop");

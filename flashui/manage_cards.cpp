@@ -278,11 +278,7 @@ void DeleteSelected(HWND dialog) {
                                    MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) return;
   }
-  // The store takes no write of ours while a batch command's chunk is open.
-  if (BatchCommandRunning()) {
-    ShowBatchBusyMessage(dialog);
-    return;
-  }
+  if (RefuseStoreChange(dialog)) return;
   if (DeleteCard(CardStore(), card) != 0) return;
   DropSelected(dialog, selection);
 }
@@ -314,10 +310,7 @@ void FileSelected(HWND dialog, bool removing) {
   if (card < 0) return;
   const int32_t category = SelectedItemData(dialog, kManageCategory);
   FlashcardStore* store = CardStore();
-  if (BatchCommandRunning()) {
-    ShowBatchBusyMessage(dialog);
-    return;
-  }
+  if (RefuseStoreChange(dialog)) return;
   if (category == kCategoryRoot) {
     if (!removing) {
       MessageBoxW(dialog, u"Sorry, the \"All\" option can only be used to remove all categories from a card.",

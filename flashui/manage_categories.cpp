@@ -12,6 +12,7 @@
 #include "flashui/category_rules.h"
 #include "flashui/category_tree.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -106,6 +107,7 @@ void CompletePending(HWND dialog, int32_t target) {
   const bool group = PendingCategoryGroup != 0;
   CancelPending(dialog);
   if (pending < 0 || target < 0 || target == pending) return;
+  if (RefuseStoreChange(dialog)) return;
   const int result = group ? ReparentCategory(Store(), pending, target) : MoveCategoryAfter(Store(), pending, target);
   if (result == 0) {
     RefreshCategoryTree(dialog, pending);
@@ -129,6 +131,7 @@ void OnPendingButton(HWND dialog, bool group) {
 // editing.
 void MakeCategory(HWND dialog, bool duplicate) {
   CancelPending(dialog);
+  if (RefuseStoreChange(dialog)) return;
   const int32_t s = Selected(dialog);
   WCHAR name[kCategoryNameMax] = {};
   const std::u16string source = duplicate && s != -1 ? NameOf(s) : std::u16string();
@@ -157,6 +160,7 @@ void DeleteSelected(HWND dialog) {
   const std::u16string question = u"Are you sure you want to permanently delete the category \"" + NameOf(s) +
                                   u"\" (and all subcategories grouped under it)? This will not delete any flashcards.";
   if (MessageBoxW(dialog, question.c_str(), u"Delete Category?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  if (RefuseStoreChange(dialog)) return;
   // The next visible category outside the deleted branch, else the one
   // before it.
   HWND tree = Tree(dialog);
@@ -185,6 +189,7 @@ void SplitSelected(HWND dialog) {
                 u"Category Error", kErrorBox);
     return;
   }
+  if (RefuseStoreChange(dialog)) return;
   SplitCategoryId = s;
   DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kSplitCategoryDialogId), dialog, SplitCategoryDlgProc, 0);
   SplitCategoryId = -1;
@@ -197,13 +202,15 @@ void MergeSelected(HWND dialog) {
   if (MessageBoxW(dialog, u"Merge all child categories (and their cards) into this parent category?",
                   u"Merge Categories?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
     return;
+  if (RefuseStoreChange(dialog)) return;
   if (MergeSubcategories(Store(), s) == 0) RefreshCategoryTree(dialog, s);
 }
 
 void MoveSelected(HWND dialog, bool up) {
   CancelPending(dialog);
   const int32_t s = Selected(dialog);
-  if (s != -1 && MoveCategoryUpDown(Store(), s, up ? 1 : 0) == 0) RefreshCategoryTree(dialog, s);
+  if (s == -1 || RefuseStoreChange(dialog)) return;
+  if (MoveCategoryUpDown(Store(), s, up ? 1 : 0) == 0) RefreshCategoryTree(dialog, s);
 }
 
 void Layout(HWND dialog) {
@@ -310,6 +317,8 @@ bool EndRename(HWND dialog, const NMTVDISPINFOW* info) {
   // The name it has already: nothing to change (the store would take it
   // for a sibling's).
   if (NameOf(id) == reinterpret_cast<const char16_t*>(text)) return true;
+  // Refused: the label keeps its old text.
+  if (RefuseStoreChange(dialog)) return false;
   const int result = RenameCategory(Store(), id, text);
   if (result == 10)
     MessageBoxW(dialog,

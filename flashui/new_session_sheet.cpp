@@ -357,8 +357,8 @@ void SavePage(int index) {
 // What every page does with the common messages; true when handled.
 bool PageCommon(int index, HWND page, UINT msg, WPARAM, LPARAM lParam) {
   if (msg == WM_DESTROY) {
+    // Into the cache; the sheet writes it once it has closed.
     SavePage(index);
-    if (Store()) SaveCurrentProfileSettings(Store());
     NewSessionPageWindows[index] = nullptr;
     return false;
   }
@@ -620,12 +620,8 @@ bool StartNewSession(HWND page) {
   FlashcardStore* store = Store();
   if (!store) return false;
   HWND sheet = GetParent(page);
-  // Building a session writes the store, which takes no write of ours
-  // while a batch command runs.
-  if (BatchCommandRunning()) {
-    ShowBatchBusyMessage(sheet);
-    return false;
-  }
+  // Building a session writes the store.
+  if (RefuseStoreChange(sheet)) return false;
   SaveNewSessionPages();
   SaveCurrentProfileSettings(store);
   if (const WCHAR* message = ValidateProfileForSession(store)) {
@@ -655,6 +651,9 @@ INT_PTR OpenNewSessionSheet(HWND owner, int startPage) {
   for (HWND& w : NewSessionPageWindows) w = nullptr;
   const int templates[kNewSessionPageCount] = {kTestSetupPageId, kCategoriesPageId, kCardFilterPageId};
   const DLGPROC procs[kNewSessionPageCount] = {TestSetupPageProc, CategoriesPageProc, CardFilterPageProc};
-  return RunPageSheet(owner, u"New Flashcard Session", templates, procs, kNewSessionPageCount,
-                      startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage, InputSheetCallback);
+  const INT_PTR result =
+      RunPageSheet(owner, u"New Flashcard Session", templates, procs, kNewSessionPageCount,
+                   startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage, InputSheetCallback);
+  WriteProfileSettings(owner);
+  return result;
 }

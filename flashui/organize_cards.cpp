@@ -16,6 +16,7 @@
 #include "flashui/card_screens_state.h"
 #include "flashui/category_rules.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -136,7 +137,7 @@ void Transfer(HWND dialog, int from, bool move) {
   if (Pane(from).category == Pane(to).category) return;
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, from, &row);
-  if (card < 0) return;
+  if (card < 0 || RefuseStoreChange(dialog)) return;
   FlashcardStore* store = CardStore();
   if (AssignCardToCategory(store, card, Pane(to).category, Pane(to).cards) != 0) {
     MessageBoxW(dialog,
@@ -159,7 +160,7 @@ void Reorder(HWND dialog, bool up) {
   if (left.category == kCategoryUncategorized || !left.cards) return;
   int32_t row = -1;
   if (SelectedCard(dialog, kOrganizeLeft, &row) < 0) return;
-  if (up ? row < 1 : row >= left.cards->count - 1) return;
+  if ((up ? row < 1 : row >= left.cards->count - 1) || RefuseStoreChange(dialog)) return;
   const int32_t first = up ? row - 1 : row;
   if (MoveCardInCategoryOrder(CardStore(), left.cards, first, first + 1) != 0) return;
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, false, up ? -1 : 1);
@@ -217,6 +218,7 @@ void DeleteSelected(HWND dialog) {
                   u"remove it only from this category.",
                   u"Delete Card?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
+  if (RefuseStoreChange(dialog)) return;
   if (DeleteCard(CardStore(), card) != 0) return;
   DropRow(dialog, kOrganizeLeft, row);
   DropRow(dialog, kOrganizeRight, Find(kOrganizeRight, card));
@@ -227,7 +229,7 @@ void RemoveSelected(HWND dialog) {
   if (left == kCategoryUncategorized) return;
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
-  if (card < 0) return;
+  if (card < 0 || RefuseStoreChange(dialog)) return;
   FlashcardStore* store = CardStore();
   RemoveCardsFromCategory(store, &card, 1, 1, left);
   DropRow(dialog, kOrganizeLeft, row);
@@ -249,6 +251,7 @@ void CopyAll(HWND dialog) {
   if (MessageBoxW(dialog, u"Are you sure you want to copy all cards from the right category to the left category?",
                   u"Copy Cards?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
+  if (RefuseStoreChange(dialog)) return;
   // The pane's records are {card, assignment}; the batch reads the card of
   // each record by the list's width.
   AddCardListToCategory(CardStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
 #include "flashui/test_window_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -115,7 +116,8 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
   FlashcardStore* store = Store();
   if (&kind == &kScorefiles) {
     const std::u16string q = Question(u"Delete all card statistics in the scorefile", kind, id);
-    if (MessageBoxW(dialog, q.c_str(), u"Reset Scorefile?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+    if (MessageBoxW(dialog, q.c_str(), u"Reset Scorefile?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
+        !RefuseStoreChange(dialog))
       ClearScorefile(store, id);
     return;
   }
@@ -128,7 +130,7 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
                                 u"Reset Profile?", MB_YESNOCANCEL | MB_ICONQUESTION);
   // Cancel chooses a preset too.
   const uint32_t mode = which == IDYES ? 0 : which == IDNO ? 2 : 1;
-  ResetProfileToPreset(store, id, mode);
+  if (!RefuseStoreChange(dialog)) ResetProfileToPreset(store, id, mode);
 }
 
 void OnListCommand(HWND dialog, const ListKind& kind, int id) {
@@ -137,6 +139,11 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
   int32_t position = -1, entry = -1;
   const bool selected = Selection(dialog, kind, &position, &entry);
   const int b = kind.base;
+  // New, Duplicate, Rename, Up and Down change the list (the name dialog
+  // is not offered while that would be refused); Delete and Reset ask
+  // first.
+  const bool changes = id == b + 1 || ((id == b + 2 || id == b + 3 || id == b + 7 || id == b + 8) && selected);
+  if (changes && RefuseStoreChange(dialog)) return;
   if (id == b + 1) {
     RunNameDialog(dialog, kind.newMode, -1);
   } else if (id == b + 2 && selected) {
@@ -145,7 +152,8 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
     RunNameDialog(dialog, kind.renameMode, entry);
   } else if (id == b + 4 && selected) {
     const std::u16string q = Question(kind.deleteQuestion, kind, entry);
-    if (MessageBoxW(dialog, q.c_str(), kind.deleteCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+    if (MessageBoxW(dialog, q.c_str(), kind.deleteCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
+        !RefuseStoreChange(dialog))
       kind.remove(store, entry);
   } else if (id == b + 5 && selected) {
     ResetEntry(dialog, kind, entry);

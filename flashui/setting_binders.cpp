@@ -1,8 +1,9 @@
 #include "flashui/setting_binders.h"
 
 #include "engine/string_utils.h"
-#include "platform/dialog.h"
 #include "flash/profile_settings.h"
+#include "flashui/transfer_state.h"
+#include "platform/dialog.h"
 #include "platform/controls.h"
 #include "platform/heap.h"
 #include "platform/window.h"
@@ -62,4 +63,16 @@ void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId) {
   SendDlgItemMessageW(dialog, controlId, WM_GETTEXT, kEditUnits, reinterpret_cast<LPARAM>(text));
   text[kEditUnits - 1] = 0;
   SetProfileSettingNumber(settingId, WideToInt(text));
+}
+
+bool WriteProfileSettings(HWND owner) {
+  FlashcardStore* store = Store();
+  if (!store) return false;
+  // With nothing unsaved the write goes ahead as ever: a refusal loses
+  // nothing then.
+  if (HasUnsavedProfileSettings(store) && RefuseStoreChange(owner)) {
+    UnloadProfileSettingsCache(store);
+    return false;
+  }
+  return SaveCurrentProfileSettings(store) == 0;
 }

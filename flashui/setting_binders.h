@@ -3,7 +3,7 @@
 // (flash/profile_setting_ids.h). The load side reads the cached setting
 // (an unreadable one counts as 0) into the control; the save side writes
 // the control back into the cache, which reaches the database when the
-// page's owner calls SaveCurrentProfileSettings. Only integer values are
+// page's owner calls WriteProfileSettings. Only integer values are
 // bound. The store is the application's. UI thread only.
 #pragma once
 
@@ -28,3 +28,9 @@ void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId);
 int32_t ProfileSettingNumber(uint32_t settingId);
 // Writes a number into the cache. 0 success.
 int SetProfileSettingNumber(uint32_t settingId, int32_t value);
+// Writes the cache to the database; the settings sheets call it once,
+// when they have closed. While the store takes no change
+// (RefuseStoreChange, transfer_state.h) the busy message shows over `owner`
+// and the unsaved settings are dropped, the cache reloading from the
+// database when next read: false then, as when the write fails.
+bool WriteProfileSettings(HWND owner);

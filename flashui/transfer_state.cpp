@@ -1,10 +1,13 @@
 #include "flashui/transfer_state.h"
 
+#include "engine/sql_db.h"
+#include "flash/store.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/threads.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 
 TransferStateRecord TransferState;
 std::atomic<HWND> BatchDialogWindow{nullptr};
@@ -26,4 +29,11 @@ bool BatchCommandRunning() { return IsTransferWorkerAlive(TransferState.batchWor
 void ShowBatchBusyMessage(HWND owner) {
   MessageBoxW(owner, u"Cannot execute a command until the previous command finishes.", u"SorviFlash",
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+bool RefuseStoreChange(HWND owner) {
+  const FlashcardStore* store = AppContextPointer ? AppContextPointer->flashcardStore : nullptr;
+  const bool busy = BatchCommandRunning() || (store && SqlTransactionOwnedElsewhere(store->database));
+  if (busy) ShowBatchBusyMessage(owner);
+  return busy;
 }

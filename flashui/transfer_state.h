@@ -212,3 +212,11 @@ bool BatchCommandRunning();
 // `owner`; every screen that refuses a store change for a running batch
 // command shows it.
 void ShowBatchBusyMessage(HWND owner);
+// The one question every flashcard screen asks before it changes the store
+// (or the categories, lists and settings it writes back later): true, after
+// the message above, when the store takes no change from this thread now,
+// because a batch command runs (its chunks' transactions open and close
+// until it ends) or another thread's transaction is open. Asked before the
+// screen changes anything of its own, so that a refused change leaves the
+// screen as it was.
+bool RefuseStoreChange(HWND owner);

@@ -188,7 +188,8 @@ TEST_F(ListsTest, ResetToPresetLeavesUnlearnedRatioAbsent) {
   ASSERT_EQ(LoadCurrentProfileSettings(store), 0);
   EXPECT_EQ(store->settings[kSetUnlearnedRatio].value, 1);
   EXPECT_EQ(store->settings[kSetUnlearnedRatio].present, 1u);
-  EXPECT_EQ(store->settings[kSetUnlearnedRatio].dirty, 1u);
+  EXPECT_EQ(store->settings[kSetUnlearnedRatio].dirty, kSettingPresetFill);
+  EXPECT_EQ(HasUnsavedProfileSettings(store), 0) << "a preset fill is no change";
   EXPECT_EQ(store->settings[kSetCardCount].value, -1);  // preset 1's own value
   EXPECT_EQ(store->settings[kSetCardSelection].value, 1);
 }

@@ -89,9 +89,11 @@ TEST_F(SettingsTest, CacheRules) {
   const ProfileSettingValue text{0, u"100,200,400,800,1600,3200,6400,12800,"};
   EXPECT_EQ(SetProfileSetting(store, 34, &text), 0);
   EXPECT_EQ(store->settings[34].dirty, 0u);
+  EXPECT_EQ(HasUnsavedProfileSettings(store), 0);
   v.value = 50;
   EXPECT_EQ(SetProfileSetting(store, kSetCardCount, &v), 0);
   EXPECT_EQ(store->settings[kSetCardCount].dirty, 1u);
+  EXPECT_EQ(HasUnsavedProfileSettings(store), 1);
   // A setting without value and without preset reads as absent: 1, (0, none).
   ASSERT_EQ(store->settings[kSetButtonWhichCat].present, 0u);
   v = ProfileSettingValue{5, u"x"};
@@ -104,8 +106,10 @@ TEST_F(SettingsTest, CacheRules) {
   ASSERT_EQ(GetProfileSetting(store, kSetCardCount, &v), 0);
   EXPECT_EQ(v.value, 100);
   EXPECT_EQ(SaveCurrentProfileSettings(store), 0);
+  EXPECT_EQ(HasUnsavedProfileSettings(store), 0);
   UnloadProfileSettingsCache(store);
   EXPECT_EQ(SaveCurrentProfileSettings(store), 1);
+  EXPECT_EQ(HasUnsavedProfileSettings(store), 0) << "nothing loaded";
 }
 
 TEST(IntLists, ParseAndFormat) {

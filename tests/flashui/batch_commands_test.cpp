@@ -380,6 +380,9 @@ TEST_F(BatchCommandsTest, ClosedWhileACommandRunsThenANewSearch) {
 TEST_F(BatchCommandsTest, StartSessionWhileACommandRunsStartsNothing) {
   MakeManyCards(5000);
   Profile(kTestReviewOnly, {cat_.a});
+  // Written, as the sheets leave them: a change still in memory would be
+  // refused (and the message shown) again when the sheet closes.
+  ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
   const BatchCommand* add = FindBatchCommand(kBatchAdd);
   Run({}, [&](HWND b) {
     Choose(b, kBatchScope, kBatchScopeAll);
