@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,24 @@ databuild::ByteVec StrokeFile();
 // Pronunciation clips of the fixture's syllables (ni2, ni3, hao3, zhong1,
 // yong3), made once per process: each is an oggenc run.
 const databuild::ByteVec& ClipFile();
+
+// The local time zone pinned (with daylight time) for a test's life.
+struct PinnedZone {
+  explicit PinnedZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    had = old != nullptr;
+    if (old) previous = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~PinnedZone() {
+    if (had) setenv("TZ", previous.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  bool had = false;
+  std::string previous;
+};
 
 struct FixtureCards {
   int32_t ni, hao, zhong, yong, nihao, zhongguo, zhongguoren, shui, apple, haoAgain;

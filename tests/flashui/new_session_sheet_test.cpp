@@ -21,6 +21,7 @@
 namespace {
 
 using flashfix::FlashWindowTest;
+using flashfix::PinnedZone;
 
 TEST(SessionSetupRules, RangeStartsDoubleFromTheLargestStoredStart) {
   struct Case {
@@ -253,24 +254,6 @@ TEST_F(NewSessionSheetTest, RangesAndFieldsShowTheirRows) {
     EXPECT_TRUE(listen) << c.type;
   }
 }
-
-// The local time zone pinned (with daylight time) for the test's life.
-struct PinnedZone {
-  explicit PinnedZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had = old != nullptr;
-    if (old) previous = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had) setenv("TZ", previous.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  bool had = false;
-  std::string previous;
-};
 
 TEST_F(NewSessionSheetTest, CardFilterStoresWhatItsRowsShow) {
   PinnedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
