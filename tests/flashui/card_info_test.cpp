@@ -34,6 +34,7 @@
 
 namespace {
 
+using flashfix::Choose;
 using flashfix::FlashWindowTest;
 
 // A text field answers WM_GETTEXT with 1, not the length.
@@ -57,17 +58,6 @@ void TapItem(HWND dialog, int id) {
 }
 void SetItemText(HWND dialog, int id, const char16_t* text) {
   SendDlgItemMessageW(dialog, id, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
-}
-// Chooses the combo's item whose data is `value` as the user would.
-void Choose(HWND dialog, int id, int32_t value) {
-  HWND combo = GetDlgItem(dialog, id);
-  for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
-    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
-      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
-      return;
-    }
-  ADD_FAILURE() << "no item " << value << " in combo " << id;
 }
 int32_t Chosen(HWND dialog, int id) {
   HWND combo = GetDlgItem(dialog, id);

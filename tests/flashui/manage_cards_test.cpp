@@ -44,6 +44,7 @@
 
 namespace {
 
+using flashfix::Choose;
 using flashfix::FlashWindowTest;
 using flashfix::PinnedZone;
 
@@ -56,18 +57,6 @@ void Tap(HWND dialog, int id) {
 }
 void Press(HWND dialog, int id) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-// Chooses the combo's item whose data is `value` as the user would.
-void Choose(HWND dialog, int id, int32_t value) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i)
-    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == value) {
-      SendMessageW(combo, CB_SETCURSEL, i, 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
-      return;
-    }
-  ADD_FAILURE() << "no item " << value << " in combo " << id;
 }
 std::u16string Text(HWND dialog, int id) { return AutoGetWindowText(GetDlgItem(dialog, id)); }
 std::u16string SelectedText(HWND dialog, int id) {

@@ -1,7 +1,8 @@
 // The card screens in a real SDL window under Xvfb, at 480 x 640 (192 dpi)
 // and 640 x 480 (96 dpi), over the fixture's cards: Manage Flashcards with
-// its list (and, wide, a pending search drawn orange), Search For, both
-// pages of Card Info, Edit Card in link and custom mode, and Statistics.
+// its list (and, wide, a pending search drawn orange), Search For (and its
+// rows with a date and a score), both pages of Card Info, Edit Card in link
+// and custom mode, and Statistics.
 // The pictures are kept in output/ under this folder's build directory for
 // a person to look at.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "flashui/card_screens_state.h"
 #include "flashui/card_statistics.h"
 #include "flashui/manage_cards.h"
+#include "flashui/query_rows.h"
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -83,6 +85,11 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
   if (wide) StoreQuery(1, -3);  // the uncategorized cards: pending
   On(kSearchForDialogId, [&](HWND dialog) {
     Save(dialog, "search-for");
+    // Two rows: a date, then a score.
+    flashfix::Choose(dialog, SearchForRows[0].kind, kQueryCreated);
+    flashfix::Choose(dialog, SearchForRows[0].connector, kQueryAnd);
+    flashfix::Choose(dialog, SearchForRows[1].kind, kQueryScore);
+    Save(dialog, "search-for-rows");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   On(-3, [&](HWND sheet) {
