@@ -98,13 +98,14 @@ struct PinnedZone {
 };
 
 // Chooses the combo's item whose data is `value` as the user would: the
-// selection, then the close-up the dialog acts on.
-inline void Choose(HWND dialog, int id, int32_t value) {
+// selection, then the notification the dialog acts on (by default the
+// close-up).
+inline void Choose(HWND dialog, int id, int32_t value, WORD code = CBN_CLOSEUP) {
   HWND combo = GetDlgItem(dialog, id);
   for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
     if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
       SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(combo));
       return;
     }
   ADD_FAILURE() << "no item " << value << " in combo " << id;

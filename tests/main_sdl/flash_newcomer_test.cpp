@@ -76,6 +76,29 @@ HWND AwaitPage(HWND sheet, int index) {
   return page;
 }
 
+// One user's run: what failed, and when it is over. A step that fails
+// closes what is open, so that the window's loop ends, and ends the run.
+struct UserRun {
+  explicit UserRun(HWND mainWindow) : window(mainWindow) {}
+  void Fail(const std::string& what) {
+    failures.push_back(what);
+    newcomer::CloseWindowsOver(window);
+    done.store(true);
+  }
+  HWND window;
+  std::atomic<bool> done{false};
+  std::vector<std::string> failures;
+};
+
+// "Modules" > "&Open Flashcards...": the hub, or null after the failure.
+HWND OpenHub(const User& hand, UserRun& run) {
+  if (!ChooseFromMenuBar(hand, run.window, 1, {u"&Open Flashcards..."}))
+    return run.Fail("Modules > Open Flashcards... not reached"), nullptr;
+  HWND hub = AwaitShown(kFlashHubDialogId);
+  if (!hub) run.Fail("the hub did not open");
+  return hub;
+}
+
 // ---- From a fresh root: a session over the card just added ----
 
 class FlashNewcomerTest : public newcomer::ScreensTest {
@@ -98,64 +121,56 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   ASSERT_NE(store(), nullptr);
   SetPref(kPrefSearchDelay, 0);
-  std::atomic<bool> done{false};
-  std::vector<std::string> failures;
+  UserRun run(main_);
   std::u16string profile, testType, revealed, statistics;
   bool hubBack = false;
-  HWND window = main_, inputField = input();
+  HWND inputField = input();
 
   std::thread user([&] {
-    // A step that fails closes what is open, so that the window's loop ends.
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(window);
-    };
     User hand;
-    if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
-    if (!TypeInto(hand, inputField, "nihao", u"nihao")) return fail("nihao was not typed"), done.store(true);
+    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
+    if (!TypeInto(hand, inputField, "nihao", u"nihao")) return run.Fail("nihao was not typed");
     WaitFor([&] { return mainfix::Shows(newcomer::TextOf(definition()), u"你好"); });
-    if (!ChooseFromMenuBar(hand, window, 1, {u"Add To &Flashcards"}))
-      return fail("Modules > Add To Flashcards not reached"), done.store(true);
+    if (!ChooseFromMenuBar(hand, run.window, 1, {u"Add To &Flashcards"}))
+      return run.Fail("Modules > Add To Flashcards not reached");
     hand.Shot("flash-01-added");
     // "Card Added" shows for half a second and takes a tap while it shows.
     WaitFor([] {
       HWND toast = AutoFindWindow(nullptr, u"SorviFlashTextClass", -1);
       return !toast || !IsWindowVisible(toast);
     });
-    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
-      return fail("Modules > Open Flashcards... not reached"), done.store(true);
-    HWND hub = AwaitShown(kFlashHubDialogId);
-    if (!hub) return fail("the hub did not open"), done.store(true);
+    HWND hub = OpenHub(hand, run);
+    if (!hub) return;
     profile = ComboText(GetDlgItem(hub, 3003));
     hand.Shot("flash-02-hub");
 
     hand.ClickCentre(GetDlgItem(hub, 3002));
     HWND sheet = AwaitShown(-3);
     HWND setup = sheet ? AwaitPage(sheet, 0) : nullptr;
-    if (!setup) return fail("the new-session sheet did not open"), done.store(true);
+    if (!setup) return run.Fail("the new-session sheet did not open");
     testType = ComboText(GetDlgItem(setup, 3106));
     hand.Shot("flash-03-test-setup");
     hand.ClickCentre(GetDlgItem(setup, 3104));  // Start Session
     if (!WaitFor([&] { return AppTestWindow && IsWindowVisible(AppTestWindow); }, 15000))
-      return fail("Start Session opened no test window"), done.store(true);
+      return run.Fail("Start Session opened no test window");
     HWND test = AppTestWindow;
     hand.Shot("flash-04-question");
 
     HWND reveal = GetDlgItem(test, kTestIdLastAnswerButton);
-    if (!reveal || !IsWindowVisible(reveal)) return fail("no reveal button"), done.store(true);
+    if (!reveal || !IsWindowVisible(reveal)) return run.Fail("no reveal button");
     hand.ClickCentre(reveal);
     if (!WaitFor([&] { return TestWindow.answerCount == 2; }))
-      return fail("the answer did not show with two buttons"), done.store(true);
+      return run.Fail("the answer did not show with two buttons");
     revealed = newcomer::TextOf(GetDlgItem(test, kTestIdDefinition));
     hand.Shot("flash-05-answer");
     int right = 0;
     for (int i = 0; i < TestWindow.answerCount; ++i)
       if (TestWindow.answerActions[i] == kCmdCorrect) right = PlanAnswerButtons(TestWindow.buttons).ids[i];
-    if (!right) return fail("no correct-answer button"), done.store(true);
+    if (!right) return run.Fail("no correct-answer button");
     hand.ClickCentre(GetDlgItem(test, right));
 
     HWND box = AutoWaitForMessageBox(15000);
-    if (!box) return fail("no statistics at the end"), done.store(true);
+    if (!box) return run.Fail("no statistics at the end");
     statistics = AutoGetWindowText(box) + u"|" + newcomer::TextOf(GetDlgItem(box, 0xFFFF));
     hand.Shot("flash-06-statistics");
     hand.ClickCentre(GetDlgItem(box, IDOK));
@@ -165,10 +180,10 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
     hand.Shot("flash-07-hub-again");
     if (HWND doneButton = SHFindDoneButton(hub)) hand.ClickCentre(doneButton);
     WaitFor([&] { return !IsWindow(hub); });
-    done.store(true);
+    run.done.store(true);
   });
-  ASSERT_TRUE(AwaitUser(user, done)) << "the user's steps did not end in time";
-  for (const std::string& f : failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(AwaitUser(user, run.done)) << "the user's steps did not end in time";
+  for (const std::string& f : run.failures) ADD_FAILURE() << f;
   EXPECT_EQ(profile, u"Simple");
   EXPECT_EQ(testType, u"Self-scored");
   EXPECT_NE(revealed.find(u"hello"), std::u16string::npos) << "the definition after the reveal";
@@ -207,30 +222,21 @@ class CardScreensNewcomerTest : public newcomer::ScreensOf<flashfix::FlashWindow
 TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   SetPref(kPrefCardInfoStatsPage, 0);
-  std::atomic<bool> done{false};
-  std::vector<std::string> failures;
+  UserRun run(main_);
   std::u16string count, cardText, categories, score, customDefinition, textAfter, report;
-  HWND window = main_;
 
   std::thread user([&] {
-    // A step that fails closes what is open, so that the window's loop ends.
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(window);
-    };
     User hand;
-    if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
-    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
-      return fail("Modules > Open Flashcards... not reached"), done.store(true);
-    HWND hub = AwaitShown(kFlashHubDialogId);
-    if (!hub) return fail("the hub did not open"), done.store(true);
+    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
+    HWND hub = OpenHub(hand, run);
+    if (!hub) return;
 
     hand.ClickCentre(GetDlgItem(hub, 3006));
     HWND manage = AwaitShown(kManageCardsDialogId);
-    if (!manage) return fail("Manage Flashcards did not open"), done.store(true);
+    if (!manage) return run.Fail("Manage Flashcards did not open");
     hand.ClickCentre(GetDlgItem(manage, kManageSettings));
     HWND search = AwaitShown(kSearchForDialogId);
-    if (!search) return fail("Search For did not open"), done.store(true);
+    if (!search) return run.Fail("Search For did not open");
     hand.Shot("flash-11-search-for");
     if (HWND ok = SHFindDoneButton(search)) hand.ClickCentre(ok);
     WaitFor([&] { return !IsWindow(search); });
@@ -245,7 +251,7 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
       if (std::u16string(text) == u"你好") row = static_cast<int>(i);
     }
     const POINT at = row >= 0 ? newcomer::ListRowCentre(list, static_cast<uint32_t>(row)) : POINT{-1, -1};
-    if (at.x < 0) return fail("你好 is not listed"), done.store(true);
+    if (at.x < 0) return run.Fail("你好 is not listed");
     hand.Click(at.x, at.y);
     WaitFor([&] { return AutoSendMessage(list, kListGetInfo, 2, 0) == row; });
     hand.Shot("flash-12-manage");
@@ -253,14 +259,14 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
     hand.ClickCentre(GetDlgItem(manage, kManageCardInfo));
     HWND sheet = AwaitShown(-3);
     HWND text = sheet ? AwaitPage(sheet, 0) : nullptr;
-    if (!text) return fail("Card Info did not open"), done.store(true);
+    if (!text) return run.Fail("Card Info did not open");
     cardText = newcomer::TextOf(GetDlgItem(text, kCardTextField));
     categories = newcomer::TextOf(GetDlgItem(text, kCardCategoriesField));
     hand.Shot("flash-13-card-info-text");
     POINT tab = TabCentre(sheet, 1);
     hand.Click(tab.x, tab.y);
     HWND stats = AwaitPage(sheet, 1);
-    if (!stats) return fail("no Statistics page"), done.store(true);
+    if (!stats) return run.Fail("no Statistics page");
     score = AutoGetWindowText(GetDlgItem(stats, kCardScore));
     hand.Shot("flash-14-card-info-statistics");
     tab = TabCentre(sheet, 0);
@@ -269,14 +275,14 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
 
     hand.ClickCentre(GetDlgItem(text, kCardEditButton));
     HWND edit = AwaitShown(kEditCardDialogId);
-    if (!edit) return fail("Edit Card did not open"), done.store(true);
+    if (!edit) return run.Fail("Edit Card did not open");
     hand.Shot("flash-15-edit-card-link");
-    if (!ChooseComboRow(hand, GetDlgItem(edit, kEditKind), 1)) return fail("custom not chosen"), done.store(true);
+    if (!ChooseComboRow(hand, GetDlgItem(edit, kEditKind), 1)) return run.Fail("custom not chosen");
     HWND definitionField = GetDlgItem(edit, kEditChineseDefn);
     if (!WaitFor([&] { return IsWindowVisible(definitionField) != 0; }))
-      return fail("no custom fields"), done.store(true);
+      return run.Fail("no custom fields");
     if (!ReplaceText(hand, definitionField, "a greeting", u"a greeting"))
-      return fail("the definition did not take what was typed"), done.store(true);
+      return run.Fail("the definition did not take what was typed");
     customDefinition = newcomer::TextOf(definitionField);
     hand.Shot("flash-16-edit-card-custom");
     hand.ClickCentre(GetDlgItem(edit, kEditDone));
@@ -290,17 +296,17 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
 
     hand.ClickCentre(GetDlgItem(hub, 3011));
     HWND statistics = AwaitShown(kCardStatisticsDialogId);
-    if (!statistics) return fail("Statistics did not open"), done.store(true);
+    if (!statistics) return run.Fail("Statistics did not open");
     report = newcomer::TextOf(GetDlgItem(statistics, kStatisticsReport));
     hand.Shot("flash-18-statistics");
     if (HWND ok = SHFindDoneButton(statistics)) hand.ClickCentre(ok);
     WaitFor([&] { return !IsWindow(statistics); });
     if (HWND ok = SHFindDoneButton(hub)) hand.ClickCentre(ok);
     WaitFor([&] { return !IsWindow(hub); });
-    done.store(true);
+    run.done.store(true);
   });
-  ASSERT_TRUE(AwaitUser(user, done)) << "the user's steps did not end in time";
-  for (const std::string& f : failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(AwaitUser(user, run.done)) << "the user's steps did not end in time";
+  for (const std::string& f : run.failures) ADD_FAILURE() << f;
   EXPECT_EQ(count, u"10");
   EXPECT_NE(cardText.find(u"你好"), std::u16string::npos);
   EXPECT_NE(categories.find(u"D"), std::u16string::npos);

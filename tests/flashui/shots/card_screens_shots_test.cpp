@@ -26,42 +26,17 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/message.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/shots/screen_shots_fixture.h"
 #include "toolkit/control_list.h"
 
 namespace {
 
-struct Screen {
-  int width, height, dpi;
-};
-
-class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+class CardScreensShotsTest : public flashfix::ScreenShotsTest {
  protected:
-  CardScreensShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
-  }
   void TearDown() override {
-    for (int hook : hooks_) AutoUnhookDialog(hook);
     SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
-    flashfix::FlashWindowTest::TearDown();
+    flashfix::ScreenShotsTest::TearDown();
   }
-  std::string Shot(const char* what) const {
-    return std::string(SORVI_FLASHUI_SHOTS) + "/" + what + "-" + std::to_string(width_) + "x" +
-           std::to_string(height_) + ".png";
-  }
-  void Save(HWND window, const char* what) {
-    for (int i = 0; i < 8; ++i) PumpPendingMessages();
-    EXPECT_TRUE(AutoSaveWindowPng(window, Shot(what).c_str())) << what;
-  }
-  void On(int templateId, std::function<void(HWND)> script) { hooks_.push_back(AutoHookDialog(templateId, script)); }
   void StoreQuery(int32_t kind, int32_t value) {
     FlashQueryRecord q;
     InitFlashQuery(&q);
@@ -73,7 +48,6 @@ class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing:
     SaveRegistryRecord(kLastFlashQueryRecord, h);
     FreeMemHandle(h);
   }
-  std::vector<int> hooks_;
 };
 
 void Press(HWND dialog, int id) {
@@ -136,9 +110,7 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
-                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 96}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 96}),
+                         flashfix::ScreenName);
 
 }  // namespace

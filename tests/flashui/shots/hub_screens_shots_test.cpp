@@ -23,42 +23,11 @@
 #include "platform/message.h"
 #include "platform/propsheet.h"
 #include "resources/flash_session_dialogs.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/shots/screen_shots_fixture.h"
 
 namespace {
 
-struct Screen {
-  int width, height, dpi;
-};
-
-class HubScreensShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
- protected:
-  HubScreensShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
-  }
-  void TearDown() override {
-    for (int hook : hooks_) AutoUnhookDialog(hook);
-    flashfix::FlashWindowTest::TearDown();
-  }
-  std::string Shot(const char* what) const {
-    return std::string(SORVI_FLASHUI_SHOTS) + "/" + what + "-" + std::to_string(width_) + "x" +
-           std::to_string(height_) + ".png";
-  }
-  void Save(HWND window, const char* what) {
-    for (int i = 0; i < 8; ++i) PumpPendingMessages();
-    EXPECT_TRUE(AutoSaveWindowPng(window, Shot(what).c_str())) << what;
-  }
-  void On(int templateId, std::function<void(HWND)> script) { hooks_.push_back(AutoHookDialog(templateId, script)); }
-  std::vector<int> hooks_;
-};
+using HubScreensShotsTest = flashfix::ScreenShotsTest;
 
 void Press(HWND dialog, int id) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -139,9 +108,7 @@ TEST_P(HubScreensShotsTest, HubSheetFieldsRangesAndProfiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HubScreensShotsTest,
-                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 96}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 96}),
+                         flashfix::ScreenName);
 
 }  // namespace
