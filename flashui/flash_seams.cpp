@@ -1,11 +1,15 @@
 #include "flashui/flash_seams.h"
 
 #include "app/main_notify.h"
+#include "flashui/advanced_settings.h"
 #include "flashui/card_info.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
 #include "flashui/manage_cards.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_state.h"
@@ -15,6 +19,7 @@ namespace {
 // The hub's buttons open these screens and take no answer from them.
 void ShowManageFlashcards(HWND owner) { OpenManageFlashcards(owner); }
 void ShowCategoryStatistics(HWND owner) { OpenCategoryStatistics(owner); }
+void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
 
 }  // namespace
 
@@ -27,5 +32,9 @@ void FillFlashcardSeams(MainSeams* seams) {
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
+  HubScreens.manageCategories = ShowManageCategories;
+  HubScreens.organizeFlashcards = ShowOrganizeFlashcards;
+  HubScreens.advancedSettings = ShowAdvancedSettings;
   ShowCardInfoSheet = ShowCardInfoForCard;
+  PickCardCategories = PickCategoryIds;
 }

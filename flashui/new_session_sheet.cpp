@@ -224,14 +224,7 @@ void SaveCategoriesPage(HWND page) {
 }
 
 void OnCategoriesNotify(HWND page, const NMHDR* hdr) {
-  if (hdr->idFrom != 3305 || hdr->code != NM_CLICK) return;
-  const DWORD pos = GetMessagePos();
-  TVHITTESTINFO hit{};
-  hit.pt = {static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
-  ScreenToClient(hdr->hwndFrom, &hit.pt);
-  SendMessageW(hdr->hwndFrom, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON))
-    PostMessageW(page, kToggleCategoryMessage, 0, reinterpret_cast<LPARAM>(hit.hItem));
+  if (hdr->idFrom == 3305) PostCategoryCheckToggle(page, hdr);
 }
 
 // ---- Card Filter ----

@@ -6,19 +6,12 @@
 #include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "resources/flash_dialog_styles.h"
 #include "platform/treeview.h"
 
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
-constexpr DWORD kLabel = SS_LEFT | kShown;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kPage = WS_CHILD;
-constexpr DWORD kFull = WS_POPUP;
+using namespace flashdlg;
 
 // The hub: the eight screens, then the profile choice.
 const DialogItemTemplate kHubItems[] = {
@@ -173,12 +166,6 @@ const DialogItemTemplate kNameItems[] = {
     {4177, u"BUTTON", u"Cancel", kButton, 0, 4, 50, 68, 14},
     {4178, u"BUTTON", u"Done", kButton | BS_DEFPUSHBUTTON, 0, 76, 50, 68, 14},
 };
-
-template <size_t N>
-constexpr DialogTemplate Make(int id, const WCHAR* caption, DWORD style, short cx, short cy,
-                              const DialogItemTemplate (&items)[N]) {
-  return DialogTemplate{id, caption, style, 0, 0, 0, cx, cy, items, static_cast<int>(N)};
-}
 
 const DialogTemplate kTemplates[] = {
     Make(kFlashHubDialogId, u"Sorvi Flashcards", kFull, 160, 129, kHubItems),

@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 
@@ -226,7 +227,7 @@ TEST_F(FlashHubTest, TheButtonsOpenTheirScreens) {
     int button;
     int dialog;  // 0: no screen yet
   } cases[] = {{3006, kManageCardsDialogId}, {3011, kCardStatisticsDialogId}, {3008, kProfilesDialogId},
-               {3004, 0}, {3005, 0}, {3007, 0}, {3009, 0}, {3010, 0}};
+               {3005, kOrganizeDialogId}, {3007, kManageCategoriesDialogId}, {3004, 0}, {3009, 0}, {3010, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     int opened = 0;

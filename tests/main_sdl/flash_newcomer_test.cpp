@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,10 +212,20 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
 
 // ---- Over the fixture's store: Manage Flashcards, Card Info, Edit Card ----
 
-class CardScreensNewcomerTest : public newcomer::ScreensOf<flashfix::FlashWindowTest> {
+class CardScreensNewcomerTest : public flashfix::FlashWindowTest {
  protected:
+  void SetUp() override {
+    if (!shellcmd::OnPath("xdotool") || !shellcmd::OnPath("import"))
+      GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+    flashfix::FlashWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A user's clock.
+    UninstallVirtualClock();
+    std::filesystem::create_directories(SORVI_NEWCOMER_OUTPUT);
+  }
   void BeforeStart() override {
-    newcomer::ScreensOf<flashfix::FlashWindowTest>::BeforeStart();
+    FillAppSeams(&AppSeams);
+    flashfix::FlashWindowTest::BeforeStart();
     ShowHubOverMainWindow = ShowFlashHubOverMain;
   }
 };
@@ -305,7 +316,7 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
     WaitFor([&] { return !IsWindow(hub); });
     run.done.store(true);
   });
-  ASSERT_TRUE(AwaitUser(user, run.done)) << "the user's steps did not end in time";
+  ASSERT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
   for (const std::string& f : run.failures) ADD_FAILURE() << f;
   EXPECT_EQ(count, u"10");
   EXPECT_NE(cardText.find(u"你好"), std::u16string::npos);

@@ -37,49 +37,49 @@ using Clock = std::chrono::steady_clock;
 using shellcmd::Capture;
 using shellcmd::OnPath;
 
-// Over any fixture of the main window (the flashcard screens' among them).
-template <typename Base>
-class ScreensOf : public Base {
+// Handles the window's messages until `done` holds or `seconds` pass,
+// letting go of the engine lock between rounds as the message loop does.
+template <typename Done>
+bool RunUntil(Done done, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    PumpPendingMessages();
+    EngineLockReleaser idle;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Runs the window until the user's thread is done, then joins it: false
+// when its steps did not end in time. Well inside the CTest entry's
+// 180 s, which holds every test of the binary, so that a stuck step
+// fails here with its reason instead of the whole entry timing out.
+inline bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
+  const bool finished = RunUntil([&] { return done.load(); }, 120);
+  // The user's steps wait on the window: let them run out before the join.
+  if (!finished) RunUntil([&] { return done.load(); }, 120);
+  user.join();
+  return finished;
+}
+
+class ScreensTest : public mainfix::MainWindowTest {
  protected:
   void SetUp() override {
     if (!OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "xdotool or ImageMagick is not installed";
-    Base::SetUp();
+    mainfix::MainWindowTest::SetUp();
     // A user's clock: holds, searches and recognition in real time.
     UninstallVirtualClock();
     std::filesystem::create_directories(SORVI_NEWCOMER_OUTPUT);
   }
-  void BeforeStart() override {
-    FillAppSeams(&AppSeams);
-    Base::BeforeStart();
-  }
+  void BeforeStart() override { FillAppSeams(&AppSeams); }
 
-  // Handles the window's messages until `done` holds or `seconds` pass,
-  // letting go of the engine lock between rounds as the message loop does.
   template <typename Done>
   bool RunUntil(Done done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      PumpPendingMessages();
-      EngineLockReleaser idle;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return newcomer::RunUntil(done, seconds);
   }
-
-  // Runs the window until the user's thread is done, then joins it: false
-  // when its steps did not end in time. Well inside the CTest entry's
-  // time-out, which holds every test of the binary, so that a stuck step
-  // fails here with its reason instead of the whole entry timing out.
-  bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
-    const bool finished = RunUntil([&] { return done.load(); }, 120);
-    // The user's steps wait on the window: let them run out before the join.
-    if (!finished) RunUntil([&] { return done.load(); }, 120);
-    user.join();
-    return finished;
-  }
+  bool AwaitUser(std::thread& user, std::atomic<bool>& done) { return newcomer::AwaitUser(user, done); }
 };
-using ScreensTest = ScreensOf<mainfix::MainWindowTest>;
 
 // The user's side: the X window's place and scale, and what a hand does.
 class User {
@@ -284,8 +284,9 @@ inline bool ReplaceText(const User& hand, HWND field, const std::string& utf8, c
   return false;
 }
 
-// Every window owned by `main` (directly or not) closed, the last first, so that a user's run
-// that stopped half-way leaves no modal loop for the test to wait on.
+// Every window owned by `main` (directly or not) closed, the last first, so
+// that a user's run that stopped half-way leaves no modal loop for the test
+// to wait on.
 inline void CloseWindowsOver(HWND main) {
   for (int round = 0; round < 20; ++round) {
     struct Found {

@@ -2,7 +2,9 @@
 // and 640 x 480 (96 dpi), over the fixture's cards: Manage Flashcards with
 // its list (and, wide, a pending search drawn orange), Search For (and its
 // rows with a date and a score), both pages of Card Info, Edit Card in link
-// and custom mode, and Statistics.
+// and custom mode, and Statistics; Manage Categories with an open branch and
+// a pending Move, Split Category, Organize, and the category picker with
+// the pseudo rows.
 // The pictures are kept in output/ under this folder's build directory for
 // a person to look at.
 #include <gtest/gtest.h>
@@ -19,13 +21,19 @@
 #include "flashui/card_info.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/manage_cards.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
 #include "flashui/query_rows.h"
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
+#include "platform/heap.h"
 #include "platform/message.h"
+#include "platform/treeview.h"
+#include "resources/category_dialogs.h"
 #include "tests/flashui/shots/screen_shots_fixture.h"
 #include "toolkit/control_list.h"
 
@@ -34,6 +42,9 @@ namespace {
 class CardScreensShotsTest : public flashfix::ScreenShotsTest {
  protected:
   void TearDown() override {
+    if (PickerIds) LocalFree(PickerIds);
+    PickerIds = nullptr;
+    PickerIdCount = 0;
     SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
     flashfix::ScreenShotsTest::TearDown();
   }
@@ -107,6 +118,49 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(OpenCategoryStatistics(main_), 1);
+}
+
+TEST_P(CardScreensShotsTest, ManageCategoriesSplitOrganizeAndThePicker) {
+  On(kSplitCategoryDialogId, [&](HWND split) {
+    Save(split, "split-category");
+    Press(split, kSplitCancel);
+  });
+  On(kManageCategoriesDialogId, [&](HWND dialog) {
+    HWND tree = GetDlgItem(dialog, kCategoriesTree);
+    HTREEITEM a = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+    Press(dialog, kCategoriesMove);
+    Save(dialog, "manage-categories");
+    Press(dialog, kCategoriesMove);
+    HTREEITEM d = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(a)));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(d));
+    Press(dialog, kCategoriesSplit);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenManageCategories(main_), 1);
+
+  ::SetPref(engine(), kPrefManageCategory, cat_.a);
+  ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
+  On(kOrganizeDialogId, [&](HWND dialog) {
+    SendDlgItemMessageW(dialog, kOrganizeRightList, kListSetInfo, 2, 1);
+    Save(dialog, "organize");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenOrganizeFlashcards(main_), 1);
+
+  PickerUsesText = 0;
+  PickerShowPseudo = 1;
+  PickerIndependentChecks = 0;
+  PickerIds = static_cast<int32_t*>(LocalAlloc(LPTR, 2 * sizeof(int32_t)));
+  PickerIds[0] = cat_.b;
+  PickerIds[1] = cat_.d;
+  PickerIdCount = 2;
+  On(kCategoryPickerDialogId, [&](HWND dialog) {
+    Save(dialog, "category-picker");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenCategoryPicker(main_), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
