@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +39,7 @@
 #include "platform/propsheet.h"
 #include "resources/card_dialogs.h"
 #include "resources/flash_session_dialogs.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "tests/main_sdl/flash_user_fixture.h"
 #include "tests/main_sdl/newcomer_user.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_list.h"
@@ -75,6 +74,13 @@ HWND AwaitPage(HWND sheet, int index) {
   HWND page = nullptr;
   WaitFor([&] { return (page = AutoGetPropertySheetPage(sheet, index)) && IsWindowVisible(page); });
   return page;
+}
+
+// The task bar's Done ("ok") of a full-screen dialog tapped, and the
+// dialog's end waited for.
+void TapDone(const User& hand, HWND dialog) {
+  if (HWND ok = SHFindDoneButton(dialog)) hand.ClickCentre(ok);
+  WaitFor([&] { return !IsWindow(dialog); });
 }
 
 // One user's run: what failed, and when it is over. A step that fails
@@ -179,8 +185,7 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
       return !AppTestWindow && FlashHubWindow == hub && IsWindowVisible(hub) && !IsWindow(box);
     });
     hand.Shot("flash-07-hub-again");
-    if (HWND doneButton = SHFindDoneButton(hub)) hand.ClickCentre(doneButton);
-    WaitFor([&] { return !IsWindow(hub); });
+    TapDone(hand, hub);
     run.done.store(true);
   });
   ASSERT_TRUE(AwaitUser(user, run.done)) << "the user's steps did not end in time";
@@ -212,20 +217,11 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
 
 // ---- Over the fixture's store: Manage Flashcards, Card Info, Edit Card ----
 
-class CardScreensNewcomerTest : public flashfix::FlashWindowTest {
+class CardScreensNewcomerTest : public newcomer::FlashUserTest {
  protected:
-  void SetUp() override {
-    if (!shellcmd::OnPath("xdotool") || !shellcmd::OnPath("import"))
-      GTEST_SKIP() << "xdotool or ImageMagick is not installed";
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    // A user's clock.
-    UninstallVirtualClock();
-    std::filesystem::create_directories(SORVI_NEWCOMER_OUTPUT);
-  }
   void BeforeStart() override {
     FillAppSeams(&AppSeams);
-    flashfix::FlashWindowTest::BeforeStart();
+    newcomer::FlashUserTest::BeforeStart();
     ShowHubOverMainWindow = ShowFlashHubOverMain;
   }
 };
@@ -249,8 +245,7 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
     HWND search = AwaitShown(kSearchForDialogId);
     if (!search) return run.Fail("Search For did not open");
     hand.Shot("flash-11-search-for");
-    if (HWND ok = SHFindDoneButton(search)) hand.ClickCentre(ok);
-    WaitFor([&] { return !IsWindow(search); });
+    TapDone(hand, search);
 
     HWND list = GetDlgItem(manage, kManageList);
     count = newcomer::TextOf(GetDlgItem(manage, kManageCount));
@@ -300,20 +295,16 @@ TEST_F(CardScreensNewcomerTest, NihaosCardInspectedAndEdited) {
     WaitFor([&] { return !IsWindow(edit) && newcomer::TextOf(GetDlgItem(text, kCardTextField)).find(u"a greeting") != std::u16string::npos; });
     textAfter = newcomer::TextOf(GetDlgItem(text, kCardTextField));
     hand.Shot("flash-17-card-info-after-edit");
-    if (HWND ok = SHFindDoneButton(sheet)) hand.ClickCentre(ok);
-    WaitFor([&] { return !IsWindow(sheet); });
-    if (HWND ok = SHFindDoneButton(manage)) hand.ClickCentre(ok);
-    WaitFor([&] { return !IsWindow(manage); });
+    TapDone(hand, sheet);
+    TapDone(hand, manage);
 
     hand.ClickCentre(GetDlgItem(hub, 3011));
     HWND statistics = AwaitShown(kCardStatisticsDialogId);
     if (!statistics) return run.Fail("Statistics did not open");
     report = newcomer::TextOf(GetDlgItem(statistics, kStatisticsReport));
     hand.Shot("flash-18-statistics");
-    if (HWND ok = SHFindDoneButton(statistics)) hand.ClickCentre(ok);
-    WaitFor([&] { return !IsWindow(statistics); });
-    if (HWND ok = SHFindDoneButton(hub)) hand.ClickCentre(ok);
-    WaitFor([&] { return !IsWindow(hub); });
+    TapDone(hand, statistics);
+    TapDone(hand, hub);
     run.done.store(true);
   });
   ASSERT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
