@@ -22,6 +22,7 @@
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
+#include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 
 namespace {
@@ -227,7 +228,8 @@ TEST_F(FlashHubTest, TheButtonsOpenTheirScreens) {
     int button;
     int dialog;  // 0: no screen yet
   } cases[] = {{3006, kManageCardsDialogId}, {3011, kCardStatisticsDialogId}, {3008, kProfilesDialogId},
-               {3005, kOrganizeDialogId}, {3007, kManageCategoriesDialogId}, {3004, 0}, {3009, 0}, {3010, 0}};
+               {3009, kImportDialogId},      {3010, kExportDialogId},         {3005, kOrganizeDialogId},
+               {3007, kManageCategoriesDialogId}, {3004, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     int opened = 0;
