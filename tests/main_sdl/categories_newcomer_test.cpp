@@ -37,6 +37,7 @@
 #include "resources/flash_session_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/flashui/tree_probe.h"
+#include "tests/main_sdl/flash_user_fixture.h"
 #include "tests/main_sdl/newcomer_user.h"
 #include "toolkit/control_list.h"
 
@@ -45,19 +46,7 @@ namespace {
 using newcomer::User;
 using newcomer::WaitFor;
 
-class CategoriesNewcomerTest : public flashfix::FlashWindowTest {
- protected:
-  void SetUp() override {
-    if (!shellcmd::OnPath("xdotool") || !shellcmd::OnPath("import"))
-      GTEST_SKIP() << "xdotool or ImageMagick is not installed";
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    // A user's clock: two clicks are a double click only when they are.
-    UninstallVirtualClock();
-    std::filesystem::create_directories(SORVI_NEWCOMER_OUTPUT);
-    std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
-  }
-};
+using CategoriesNewcomerTest = newcomer::FlashUserTest;
 
 // What the user's hand does on the device's controls, and the pictures.
 struct Hand {

@@ -1,9 +1,10 @@
 // The card screens in a real SDL window under Xvfb, at 480 x 640 (192 dpi)
 // and 640 x 480 (96 dpi), over the fixture's cards: Manage Flashcards with
-// its list (and, wide, a pending search drawn orange), Search For, both
-// pages of Card Info, Edit Card in link and custom mode, and Statistics;
-// Manage Categories with an open branch and a pending Move, Split
-// Category, Organize, and the category picker with the pseudo rows.
+// its list (and, wide, a pending search drawn orange), Search For (and its
+// rows with a date and a score), both pages of Card Info, Edit Card in link
+// and custom mode, and Statistics; Manage Categories with an open branch and
+// a pending Move, Split Category, Organize, and the category picker with
+// the pseudo rows.
 // The pictures are kept in output/ under this folder's build directory for
 // a person to look at.
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "flashui/manage_cards.h"
 #include "flashui/manage_categories.h"
 #include "flashui/organize_cards.h"
+#include "flashui/query_rows.h"
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -32,45 +34,20 @@
 #include "platform/message.h"
 #include "platform/treeview.h"
 #include "resources/category_dialogs.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/shots/screen_shots_fixture.h"
 #include "toolkit/control_list.h"
 
 namespace {
 
-struct Screen {
-  int width, height, dpi;
-};
-
-class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+class CardScreensShotsTest : public flashfix::ScreenShotsTest {
  protected:
-  CardScreensShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
-  }
   void TearDown() override {
-    for (int hook : hooks_) AutoUnhookDialog(hook);
     if (PickerIds) LocalFree(PickerIds);
     PickerIds = nullptr;
     PickerIdCount = 0;
     SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
-    flashfix::FlashWindowTest::TearDown();
+    flashfix::ScreenShotsTest::TearDown();
   }
-  std::string Shot(const char* what) const {
-    return std::string(SORVI_FLASHUI_SHOTS) + "/" + what + "-" + std::to_string(width_) + "x" +
-           std::to_string(height_) + ".png";
-  }
-  void Save(HWND window, const char* what) {
-    for (int i = 0; i < 8; ++i) PumpPendingMessages();
-    EXPECT_TRUE(AutoSaveWindowPng(window, Shot(what).c_str())) << what;
-  }
-  void On(int templateId, std::function<void(HWND)> script) { hooks_.push_back(AutoHookDialog(templateId, script)); }
   void StoreQuery(int32_t kind, int32_t value) {
     FlashQueryRecord q;
     InitFlashQuery(&q);
@@ -82,7 +59,6 @@ class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing:
     SaveRegistryRecord(kLastFlashQueryRecord, h);
     FreeMemHandle(h);
   }
-  std::vector<int> hooks_;
 };
 
 void Press(HWND dialog, int id) {
@@ -94,6 +70,11 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
   if (wide) StoreQuery(1, -3);  // the uncategorized cards: pending
   On(kSearchForDialogId, [&](HWND dialog) {
     Save(dialog, "search-for");
+    // Two rows: a date, then a score.
+    flashfix::Choose(dialog, SearchForRows[0].kind, kQueryCreated);
+    flashfix::Choose(dialog, SearchForRows[0].connector, kQueryAnd);
+    flashfix::Choose(dialog, SearchForRows[1].kind, kQueryScore);
+    Save(dialog, "search-for-rows");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   On(-3, [&](HWND sheet) {
@@ -183,9 +164,7 @@ TEST_P(CardScreensShotsTest, ManageCategoriesSplitOrganizeAndThePicker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
-                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 96}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 96}),
+                         flashfix::ScreenName);
 
 }  // namespace
