@@ -110,6 +110,17 @@ inline void Choose(HWND dialog, int id, int32_t value, WORD code = CBN_CLOSEUP) 
     }
   ADD_FAILURE() << "no item " << value << " in combo " << id;
 }
+// A button clicked, and a Taphold control tapped, as the user would.
+inline void Press(HWND dialog, int id) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+inline void Tap(HWND dialog, int id) {
+  ControlNotify tap{};
+  tap.header.hwndFrom = GetDlgItem(dialog, id);
+  tap.header.idFrom = static_cast<UINT_PTR>(id);
+  tap.header.code = kTapholdTapCode;
+  SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&tap.header));
+}
 
 struct FixtureCards {
   int32_t ni, hao, zhong, yong, nihao, zhongguo, zhongguoren, shui, apple, haoAgain;

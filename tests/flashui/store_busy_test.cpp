@@ -58,7 +58,10 @@
 
 namespace {
 
+using flashfix::Choose;
 using flashfix::FlashWindowTest;
+using flashfix::Press;
+using flashfix::Tap;
 using namespace std::chrono_literals;
 
 constexpr char16_t kBusy[] = u"Cannot execute a command until the previous command finishes.";
@@ -120,27 +123,6 @@ class HeldBatchCommand {
   std::atomic<bool> released_{false}, ended_{false};
 };
 
-void Press(HWND dialog, int id) {
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-void Tap(HWND dialog, int id) {
-  ControlNotify tap{};
-  tap.header.hwndFrom = GetDlgItem(dialog, id);
-  tap.header.idFrom = static_cast<UINT_PTR>(id);
-  tap.header.code = kTapholdTapCode;
-  SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&tap.header));
-}
-// Chooses the combo's item with `data` as the user would.
-void Choose(HWND dialog, int id, int32_t data, UINT code = CBN_CLOSEUP) {
-  HWND combo = GetDlgItem(dialog, id);
-  for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
-    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == data) {
-      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(combo));
-      return;
-    }
-  ADD_FAILURE() << "no item " << data << " in combo " << id;
-}
 int32_t ComboData(HWND dialog, int id) {
   const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
   return at < 0 ? -1 : static_cast<int32_t>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
