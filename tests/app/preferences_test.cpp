@@ -264,6 +264,46 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
   EXPECT_EQ(Pref(kPrefToneColor1), static_cast<int32_t>(swatch));
 }
 
+// The entry shown when Preferences close takes the new tone colour at once,
+// without another search; the place in the list stays where it was.
+TEST_F(PreferencesTest, OkRedrawsTheShownEntryInTheNewToneColour) {
+  SetPref(kPrefToneColors, 1);
+  SetPref(kPrefToneColor3, 0xFF0000);
+  Type(u"ni");
+  Advance(1000);
+  ASSERT_TRUE(mainfix::Shows(DefinitionText(), u"you")) << "你 ni3";
+  const uint32_t selected = ListInfo(2);
+  auto pixels = [&](uint32_t colour) {
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(definition(), &shot, &w, &h));
+    return std::count_if(shot.begin(), shot.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+  };
+  ASSERT_GT(pixels(0xFF0000), 0) << "the third tone in red";
+
+  HWND panel = Open(11);
+  ASSERT_NE(panel, nullptr);
+  const uint32_t swatch = ColorPickerPalette[16 + 2];
+  const int hook = AutoHookDialog(kChooseColorDialog, [](HWND dialog) {
+    HWND picker = GetDlgItem(dialog, kChooseColorPicker);
+    RECT r{};
+    GetClientRect(picker, &r);
+    const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
+    const int pitch = l.cell + l.gap;
+    AutoTapWindow(picker, l.originX + pitch * 2 + l.cell / 2, l.originY + pitch + l.cell / 2);
+  });
+  AutoTapWindow(GetDlgItem(panel, 7262), 3, 3);
+  Pump();
+  AutoUnhookDialog(hook);
+  ASSERT_EQ(Pref(kPrefToneColor3), static_cast<int32_t>(swatch));
+  Ok(panel);
+
+  EXPECT_GT(pixels(swatch), 0) << "the new colour shows";
+  EXPECT_EQ(pixels(0xFF0000), 0) << "the old one is gone";
+  EXPECT_EQ(ListInfo(2), selected);
+  EXPECT_TRUE(mainfix::Shows(DefinitionText(), u"you"));
+}
+
 TEST_F(PreferencesTest, ResetAsksThenResetsAndReloads) {
   constexpr char16_t kText[] = u"Reset all preferences to their default values?";
   SetPref(kPrefSearchDelay, 2000);
