@@ -234,7 +234,8 @@ enum : int32_t {
   kPrefAskBeforeCardDelete = 206,  // the test window asks before deleting a card
   kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
   kPrefStatisticsCategory = 47,    // the category the Statistics dialog reports
-  kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing
+  kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing; Organize's left pane
+  kPrefOrganizeRightCategory = 49, // Organize's right pane
   kPrefAdvancedSettingsPage = 85,  // the page of Advanced Settings seen last
   kPrefCardInfoStatsPage = 87,     // Card Info opens on its statistics page
   // Preference array 7: (virtual key, key action 1-25) pairs of the test

@@ -21,6 +21,7 @@
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
 #include "flashui/test_window_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/dialog.h"
@@ -619,6 +620,12 @@ bool StartNewSession(HWND page) {
   FlashcardStore* store = Store();
   if (!store) return false;
   HWND sheet = GetParent(page);
+  // Building a session writes the store, which takes no write of ours
+  // while a batch command runs.
+  if (BatchCommandRunning()) {
+    ShowBatchBusyMessage(sheet);
+    return false;
+  }
   SaveNewSessionPages();
   SaveCurrentProfileSettings(store);
   if (const WCHAR* message = ValidateProfileForSession(store)) {

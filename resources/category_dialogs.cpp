@@ -67,12 +67,12 @@ const DialogItemTemplate kManageCategoriesItems[] = {
 
 const DialogItemTemplate kSplitItems[] = {
     {-1, u"STATIC", u"Current number of cards:", kLabel, 0, 4, 5, 100, 10},
-    {4166, u"STATIC", u"0", kLabel, 0, 106, 5, 38, 10},
+    {4166, u"STATIC", u"0", kLabel, 0, 106, 5, 46, 10},
     {-1, u"STATIC", u"Split into cats of:", kLabel, 0, 4, 21, 72, 10},
     {4167, u"EDIT", u"", kEdit | ES_NUMBER, 0, 78, 19, 28, 13},
-    {-1, u"STATIC", u"cards each", kLabel, 0, 108, 21, 40, 10},
-    {4168, u"BUTTON", u"Cancel", kPush, 0, 4, 38, 68, 14},
-    {4169, u"BUTTON", u"Done", kPush | BS_DEFPUSHBUTTON, 0, 76, 38, 68, 14},
+    {-1, u"STATIC", u"cards each", kLabel, 0, 109, 21, 45, 10},
+    {4168, u"BUTTON", u"Cancel", kPush, 0, 4, 38, 72, 14},
+    {4169, u"BUTTON", u"Done", kPush | BS_DEFPUSHBUTTON, 0, 80, 38, 72, 14},
 };
 
 template <size_t N>
@@ -85,7 +85,7 @@ const DialogTemplate kTemplates[] = {
     Make(kCategoryPickerDialogId, u"Categories", WS_POPUP, 160, 120, kPickerItems),
     Make(kOrganizeDialogId, u"Organize Flashcards", WS_POPUP, 160, 130, kOrganizeItems),
     Make(kManageCategoriesDialogId, u"Manage Categories", WS_POPUP, 160, 132, kManageCategoriesItems),
-    Make(kSplitCategoryDialogId, u"Split Category", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 148, 56, kSplitItems),
+    Make(kSplitCategoryDialogId, u"Split Category", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 156, 56, kSplitItems),
 };
 
 }  // namespace

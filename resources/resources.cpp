@@ -15,6 +15,7 @@
 #include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
+#include "resources/transfer_dialogs.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void RegisterSorviResources() {
   RegisterCategoryDialogs();
   RegisterDictDialogs();
   RegisterPreferenceDialogs();
+  RegisterTransferDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

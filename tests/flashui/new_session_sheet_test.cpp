@@ -20,6 +20,8 @@
 
 namespace {
 
+using flashfix::PinnedZone;
+
 TEST(SessionSetupRules, RangeStartsDoubleFromTheLargestStoredStart) {
   struct Case {
     std::vector<int32_t> stored;
@@ -191,24 +193,6 @@ TEST_F(NewSessionSheetTest, RangesAndFieldsShowTheirRows) {
     EXPECT_TRUE(listen) << c.type;
   }
 }
-
-// The local time zone pinned (with daylight time) for the test's life.
-struct PinnedZone {
-  explicit PinnedZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had = old != nullptr;
-    if (old) previous = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had) setenv("TZ", previous.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  bool had = false;
-  std::string previous;
-};
 
 TEST_F(NewSessionSheetTest, CardFilterStoresWhatItsRowsShow) {
   PinnedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");

@@ -56,16 +56,7 @@ class SheetTest : public FlashWindowTest {
   }
   // Chooses the combo's item with `data` as the user would: the selection
   // changes and the dialog hears of it.
-  static void Choose(HWND dialog, int id, int32_t data) {
-    HWND combo = GetDlgItem(dialog, id);
-    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
-      if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == data) {
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-        return;
-      }
-    ADD_FAILURE() << "no item with data " << data << " in " << id;
-  }
+  static void Choose(HWND dialog, int id, int32_t data) { flashfix::Choose(dialog, id, data, CBN_SELCHANGE); }
   static void Click(HWND dialog, int id) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
   }
