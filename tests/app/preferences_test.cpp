@@ -36,6 +36,20 @@ namespace {
 
 using prefsfix::PreferencesTest;
 
+// The swatch the colour tests choose: third column, second row.
+constexpr int kSwatchColumn = 2;
+constexpr int kSwatchRow = 1;
+
+// A tap on the swatch at (column, row) of "Choose Color"'s picker.
+void TapSwatch(HWND dialog, int column, int row) {
+  HWND picker = GetDlgItem(dialog, kChooseColorPicker);
+  RECT r{};
+  GetClientRect(picker, &r);
+  const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
+  const int pitch = l.cell + l.gap;
+  AutoTapWindow(picker, l.originX + pitch * column + l.cell / 2, l.originY + pitch * row + l.cell / 2);
+}
+
 // What the user does to a control before OK.
 enum class Act { kClick, kChoose };
 
@@ -231,7 +245,7 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
   HWND panel = Open(11);
   ASSERT_NE(panel, nullptr);
   HWND face = GetDlgItem(panel, 7260);
-  const uint32_t swatch = ColorPickerPalette[16 + 2];
+  const uint32_t swatch = ColorPickerPalette[16 * kSwatchRow + kSwatchColumn];
   struct Case {
     const char* what;
     bool pick;  // a swatch tapped, else Done
@@ -246,12 +260,7 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return;
       }
-      HWND picker = GetDlgItem(dialog, kChooseColorPicker);
-      RECT r{};
-      GetClientRect(picker, &r);
-      const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
-      const int pitch = l.cell + l.gap;
-      AutoTapWindow(picker, l.originX + pitch * 2 + l.cell / 2, l.originY + pitch + l.cell / 2);
+      TapSwatch(dialog, kSwatchColumn, kSwatchRow);
     });
     AutoTapWindow(face, 3, 3);
     Pump();
@@ -283,15 +292,9 @@ TEST_F(PreferencesTest, OkRedrawsTheShownEntryInTheNewToneColour) {
 
   HWND panel = Open(11);
   ASSERT_NE(panel, nullptr);
-  const uint32_t swatch = ColorPickerPalette[16 + 2];
-  const int hook = AutoHookDialog(kChooseColorDialog, [](HWND dialog) {
-    HWND picker = GetDlgItem(dialog, kChooseColorPicker);
-    RECT r{};
-    GetClientRect(picker, &r);
-    const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
-    const int pitch = l.cell + l.gap;
-    AutoTapWindow(picker, l.originX + pitch * 2 + l.cell / 2, l.originY + pitch + l.cell / 2);
-  });
+  const uint32_t swatch = ColorPickerPalette[16 * kSwatchRow + kSwatchColumn];
+  const int hook =
+      AutoHookDialog(kChooseColorDialog, [](HWND dialog) { TapSwatch(dialog, kSwatchColumn, kSwatchRow); });
   AutoTapWindow(GetDlgItem(panel, 7262), 3, 3);
   Pump();
   AutoUnhookDialog(hook);
