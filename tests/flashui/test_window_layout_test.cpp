@@ -290,7 +290,6 @@ TEST_F(TestWindowLayoutTest, AnswerButtonsFollowTheOfferedActions) {
   EXPECT_EQ(session()->state, kSessionAnswerShown);
 }
 
-
 // Every layout the window serves, on the screens it meets: no shown control
 // covers another (the sketch box's clear button lies over the box on
 // purpose), and the choices show their frame all round.
