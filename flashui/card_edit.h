@@ -18,5 +18,5 @@ INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 INT_PTR OpenEditCardDialog(HWND owner);
 // Saves what the dialog shows: 0 done (also when there was nothing to
 // save), 1 the dialog stays open (a blank headword, a refused duplicate,
-// a store that takes no change now).
+// a card the store did not take, a store that takes no change now).
 int SaveEditedCard(HWND dialog);
