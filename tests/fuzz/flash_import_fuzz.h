@@ -142,9 +142,9 @@ inline int RunImport(uint32_t format, const uint8_t* data, size_t size) {
   FlashcardStore* store = GetFlashcardStore(engine);
   static const std::string clean = StoreRowCounts(store->database);
   if (FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit)) FeedImportBlocks(im, data, size, block);
-  // One import, undone; a second undo finds none left.
-  for (int i = 0; i < 4 && UndoLastFlashImport(store) == 0; ++i) {
-  }
+  // The input's one import (if it logged anything) undone: the rows must
+  // be back.
+  UndoLastFlashImport(store);
   if (StoreRowCounts(store->database) != clean) __builtin_trap();
   return 0;
 }
