@@ -9,6 +9,7 @@
 #include "app/app_registry.h"
 #include "app/audio_playback.h"
 #include "app/main_notify.h"
+#include "app/main_seams.h"
 #include "engine/db_file.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
@@ -175,6 +176,10 @@ int StartApplication() {
 void ShutdownApplication() {
   AppContext* app = AppContextPointer;
   if (!app) return;
+  // The flashcard workers (import, export, a batch command) use the engine
+  // and the store until they end: stopped and waited for before anything
+  // goes, as the audio worker is below.
+  if (AppSeams.stopFlashcardWorkers) AppSeams.stopFlashcardWorkers();
   if (app->lookupSession) {
     LookupHistoryBlobs blobs = DestroyLookupSession(app->lookupSession, 1);
     app->lookupSession = nullptr;

@@ -246,7 +246,7 @@ void PressSheetOk(HWND page) { SendMessageW(GetParent(page), PSM_PRESSBUTTON, PS
 INT_PTR RunPageSheet(HWND owner, const WCHAR* caption, const int* dialogs,
                      INT_PTR (*const* procs)(HWND, UINT, WPARAM, LPARAM), int count, int startPage,
                      int (*callback)(HWND, UINT, LPARAM)) {
-  constexpr int kMostPages = 3;
+  constexpr int kMostPages = 5;
   count = std::clamp(count, 0, kMostPages);
   PROPSHEETPAGEW pages[kMostPages] = {};
   for (int i = 0; i < count; ++i) {

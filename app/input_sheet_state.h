@@ -145,7 +145,7 @@ void EndSheetPage(int index);
 void ReplaceFieldChar(HWND field, WCHAR c);
 // Closes the sheet of a page as OK would.
 void PressSheetOk(HWND page);
-// Shows a modal sheet, maximised, of `count` pages (at most 3) made from
+// Shows a modal sheet, maximised, of `count` pages (at most 5) made from
 // the dialog templates `dialogs` with the procedures `procs` (each page's
 // lParam its index), opening on `startPage`, with `callback`: what the
 // program's sheets set up alike. The sheet's result.

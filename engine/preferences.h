@@ -59,6 +59,9 @@ enum : int32_t {
   kPrefToneColors = 102,
   kPrefRowToneColors = 103,
   kPrefToneColor1 = 104,
+  kPrefToneColor2 = 105,
+  kPrefToneColor3 = 106,
+  kPrefToneColor4 = 107,
   kPrefToneColor0 = 108,
   kPrefChineseOwnLine = 109,
   kPrefEnlargeLimit = 110,
@@ -176,6 +179,12 @@ enum : int32_t {
   kPrefArrayActionKeys = 6,
 };
 
+// Preference ids of the preferences panels.
+enum : int32_t {
+  kPrefLastPanel = 81,   // the panel shown last, 0-11
+  kPrefHintsShown = 86,  // bits of the one-time hints: 4 the "GO TO PANEL" hint
+};
+
 // Preference ids of the pop-up definition.
 enum : int32_t {
   kPrefPopupInputLine = 162,  // the pop-up has a line to search other words in
@@ -225,7 +234,9 @@ enum : int32_t {
   kPrefAskBeforeCardDelete = 206,  // the test window asks before deleting a card
   kPrefNoResumeOffer = 207,        // the hub does not offer to resume a saved session
   kPrefStatisticsCategory = 47,    // the category the Statistics dialog reports
-  kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing
+  kPrefManageCategory = 48,        // Manage Flashcards' category for adding and removing; Organize's left pane
+  kPrefOrganizeRightCategory = 49, // Organize's right pane
+  kPrefAdvancedSettingsPage = 85,  // the page of Advanced Settings seen last
   kPrefCardInfoStatsPage = 87,     // Card Info opens on its statistics page
   // Preference array 7: (virtual key, key action 1-25) pairs of the test
   // window.

@@ -428,6 +428,9 @@ int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t l
 
 int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source, int32_t parent, int32_t after) {
   if (!store || !store->database || !name || LoadCategories(store) != 0) return -1;
+  // The record holds 39 units: a longer name would leave the row and the
+  // record disagreeing.
+  if (NameLength(name) >= kCategoryNameMax) return kCategoryNameInvalid;
   EngineLockGuard lock;
   FlushDirtyCategories(store, 0);
   if (parent == -1)

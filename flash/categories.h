@@ -7,8 +7,9 @@
 // when it ends rolled back the array reloads from the file.
 //
 // Results: 0 success, 1 failure unless stated. Creation returns the new id,
-// -10 for an invalid name, -9 when the depth or loop rule is broken, -1 on
-// failure; rename and move return 10 and 9 for the same rules.
+// -10 for an invalid name (also one longer than 39 units), -9 when the depth
+// or loop rule is broken, -1 on failure; rename and move return 10 and 9 for
+// the same rules.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "engine/string_utils.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
+#include "platform/message.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_scale.h"
@@ -355,4 +356,16 @@ void LayoutCategoryTreePage(HWND dialog, int which) {
   MoveWindow(GetDlgItem(dialog, treeId), m, m, w - 2 * m, buttonsTop - 2 * m, TRUE);
   MoveWindow(GetDlgItem(dialog, firstId), m, buttonsTop, w / 2 - m / 2 - m, h, TRUE);
   MoveWindow(GetDlgItem(dialog, secondId), w / 2 + m, buttonsTop, w - m - (w / 2 + m), h, TRUE);
+}
+
+bool PostCategoryCheckToggle(HWND dialog, const NMHDR* header) {
+  if (!header || header->code != NM_CLICK) return false;
+  // The tap's place, from the message the control is answering.
+  const DWORD pos = GetMessagePos();
+  TVHITTESTINFO hit{};
+  hit.pt = {static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+  ScreenToClient(header->hwndFrom, &hit.pt);
+  SendMessageW(header->hwndFrom, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (!hit.hItem || !(hit.flags & TVHT_ONITEMSTATEICON)) return false;
+  return PostMessageW(dialog, kToggleCategoryMessage, 0, reinterpret_cast<LPARAM>(hit.hItem)) != 0;
 }

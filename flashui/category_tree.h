@@ -74,6 +74,13 @@ enum : int {
 // The tree over the dialog, the two buttons side by side below it.
 void LayoutCategoryTreePage(HWND dialog, int which);
 
+// Posted by a tree dialog to itself (lParam the item): cascade the item's
+// check once the control has flipped it.
+inline constexpr UINT kToggleCategoryMessage = 0x830C;
+// For a tap (NM_CLICK) of the tree view on an item's check box: posts
+// kToggleCategoryMessage with the item to `dialog`. True when posted.
+bool PostCategoryCheckToggle(HWND dialog, const NMHDR* header);
+
 // The check of an item: true unless its state image is 1.
 bool IsTreeItemChecked(HWND tree, HTREEITEM item);
 void SetTreeItemCheck(HWND tree, HTREEITEM item, bool on);

@@ -14,6 +14,7 @@
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
 #include "flashui/test_window_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -45,6 +46,14 @@ constexpr HubButton kHubButtons[] = {
     {3010, &FlashHubScreens::exportCards},      {3011, &FlashHubScreens::statistics},
 };
 
+// A session writes the store, which takes no write of ours while a batch
+// command runs: nothing starts then, a saved session staying saved.
+bool RefusedForBatchCommand(HWND owner) {
+  if (!BatchCommandRunning()) return false;
+  ShowBatchBusyMessage(owner);
+  return true;
+}
+
 int AskResume(HWND owner) {
   return MessageBoxW(owner, kResumeText, u"Saved Session", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
 }
@@ -60,6 +69,7 @@ bool DealWithSavedSession(HWND owner, bool fromMain) {
     DeleteSavedFlashSession();
     return true;
   }
+  if (RefusedForBatchCommand(owner)) return false;
   return ResumeIntoTestWindow(owner, fromMain) == kResumeFailed;
 }
 
@@ -133,6 +143,7 @@ void OpenFlashcards() {
     if (answer == IDNO) {
       DeleteSavedFlashSession();
     } else {
+      if (RefusedForBatchCommand(AppMainWindow)) return;
       const ResumeOutcome outcome = ResumeIntoTestWindow(AppMainWindow, true);
       if (outcome != kResumeFailed) return;
     }

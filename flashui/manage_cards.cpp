@@ -23,6 +23,7 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/query_rows.h"
 #include "flashui/search_for.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/dialog.h"
@@ -83,8 +84,8 @@ void RefreshCardList(HWND dialog, int32_t selection, int32_t top) {
 }
 
 void ReplaceResults(ChunkedArray* results) {
-  // A batch command holds the list it started on until it ends; it is the
-  // batch screen's to keep, so the list handed to it is not freed here.
+  // A batch command works on its own copy of the list it started on, so
+  // the list can go while the command runs.
   FreeChunkedArray(ManageCards.results);
   ManageCards.results = results;
 }
@@ -277,6 +278,11 @@ void DeleteSelected(HWND dialog) {
                                    MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) return;
   }
+  // The store takes no write of ours while a batch command's chunk is open.
+  if (BatchCommandRunning()) {
+    ShowBatchBusyMessage(dialog);
+    return;
+  }
   if (DeleteCard(CardStore(), card) != 0) return;
   DropSelected(dialog, selection);
 }
@@ -308,6 +314,10 @@ void FileSelected(HWND dialog, bool removing) {
   if (card < 0) return;
   const int32_t category = SelectedItemData(dialog, kManageCategory);
   FlashcardStore* store = CardStore();
+  if (BatchCommandRunning()) {
+    ShowBatchBusyMessage(dialog);
+    return;
+  }
   if (category == kCategoryRoot) {
     if (!removing) {
       MessageBoxW(dialog, u"Sorry, the \"All\" option can only be used to remove all categories from a card.",

@@ -21,6 +21,7 @@
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
 #include "flashui/test_window_state.h"
+#include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/dialog.h"
@@ -224,14 +225,7 @@ void SaveCategoriesPage(HWND page) {
 }
 
 void OnCategoriesNotify(HWND page, const NMHDR* hdr) {
-  if (hdr->idFrom != 3305 || hdr->code != NM_CLICK) return;
-  const DWORD pos = GetMessagePos();
-  TVHITTESTINFO hit{};
-  hit.pt = {static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
-  ScreenToClient(hdr->hwndFrom, &hit.pt);
-  SendMessageW(hdr->hwndFrom, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON))
-    PostMessageW(page, kToggleCategoryMessage, 0, reinterpret_cast<LPARAM>(hit.hItem));
+  if (hdr->idFrom == 3305) PostCategoryCheckToggle(page, hdr);
 }
 
 // ---- Card Filter ----
@@ -626,6 +620,12 @@ bool StartNewSession(HWND page) {
   FlashcardStore* store = Store();
   if (!store) return false;
   HWND sheet = GetParent(page);
+  // Building a session writes the store, which takes no write of ours
+  // while a batch command runs.
+  if (BatchCommandRunning()) {
+    ShowBatchBusyMessage(sheet);
+    return false;
+  }
   SaveNewSessionPages();
   SaveCurrentProfileSettings(store);
   if (const WCHAR* message = ValidateProfileForSession(store)) {

@@ -27,9 +27,6 @@ INT_PTR CardFilterPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR SessionFieldsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR ScoreRangesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The Categories page's message that cascades a tapped item's check.
-inline constexpr UINT kToggleCategoryMessage = 0x830C;
-
 // Start Session: with a test window only brings it forward; else saves the
 // pages, validates, builds and opens the test window over the hub. True
 // when a session started.

@@ -162,10 +162,12 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
   FillList(dialog, kind);
 }
 
-INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam) {
+INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      if (&kind == &kScorefiles) ScorefilesOpener = GetWindow(dialog, GW_OWNER);
+      // A page of a sheet opens it, while the dialog's owner is the sheet.
+      if (&kind == &kScorefiles)
+        ScorefilesOpener = lParam ? reinterpret_cast<HWND>(lParam) : GetWindow(dialog, GW_OWNER);
       InitFullScreenDialog(dialog);
       FillList(dialog, kind);
       return TRUE;
@@ -320,15 +322,16 @@ INT_PTR OpenProfilesDialog(HWND owner) {
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kProfilesDialogId), owner, ProfilesDlgProc, 0);
 }
 INT_PTR OpenScorefilesDialog(HWND owner) {
-  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kScorefilesDialogId), owner, ScorefilesDlgProc, 0);
+  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kScorefilesDialogId), owner, ScorefilesDlgProc,
+                         reinterpret_cast<LPARAM>(owner));
 }
 void ShowProfilesDialog(HWND owner) { OpenProfilesDialog(owner); }
 
-INT_PTR ProfilesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-  return ListDlgProc(kProfiles, dialog, msg, wParam);
+INT_PTR ProfilesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ListDlgProc(kProfiles, dialog, msg, wParam, lParam);
 }
-INT_PTR ScorefilesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-  return ListDlgProc(kScorefiles, dialog, msg, wParam);
+INT_PTR ScorefilesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ListDlgProc(kScorefiles, dialog, msg, wParam, lParam);
 }
 
 INT_PTR NameDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {

@@ -25,7 +25,8 @@ struct NameRequestRecord {
 };
 extern NameRequestRecord NameRequest;
 
-// The list dialogs, modal over `owner`; their end value.
+// The list dialogs, modal over `owner`; their end value. The scorefiles
+// dialog tells `owner` itself, a sheet's page too.
 INT_PTR OpenProfilesDialog(HWND owner);
 INT_PTR OpenScorefilesDialog(HWND owner);
 // The hub's entry (FlashHubScreens::manageProfiles).

@@ -1,5 +1,6 @@
-// SysTabControl32: tabs of equal share of the width (at least as wide as
-// their label), drawn as etched cells; the selected one is raised.
+// SysTabControl32: tabs as wide as their label and a margin each side (the
+// margins shrink when the tabs would not fit), drawn as etched cells; the
+// selected one is raised.
 #include "platform/tab_control.h"
 
 #include <algorithm>
@@ -36,7 +37,12 @@ RECT StripRect(HWND hwnd) {
 RECT ItemRect(HWND hwnd, const TabControl* t, int index) {
   RECT strip = StripRect(hwnd);
   int n = static_cast<int>(t->tabs.size());
+  int labels = 0;
+  for (const Tab& tab : t->tabs) labels += DialogTextWidth(tab.text.c_str(), -1);
+  // Tabs that would run past the strip give up their margins first.
   int pad = ScaleToScreenDpi(6);
+  if (n > 0 && labels + 2 * pad * n > strip.right - strip.left)
+    pad = std::max(0, (strip.right - strip.left - labels) / (2 * n));
   int x = strip.left;
   for (int i = 0; i < n; ++i) {
     int w = DialogTextWidth(t->tabs[static_cast<size_t>(i)].text.c_str(), -1) + 2 * pad;

@@ -40,6 +40,7 @@ struct Tree {
   Node* editing = nullptr;
   WNDPROC editProc = nullptr;
   bool ending = false;
+  bool starting = false;  // TVN_BEGINLABELEDITW is being sent
   Node* downItem = nullptr;  // item under the stylus at pen down
   UINT downHit = 0;
   bool downWasSelected = false;
@@ -436,25 +437,39 @@ LRESULT EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 HWND BeginEdit(Tree* t, Node* n) {
   if (!n) return nullptr;
   if (t->edit) EndEdit(t, false);
+  RegisterStandardControls();
+  // The editor exists, hidden, while the parent hears of the start, so that
+  // it can be set up (a length limit) through TVM_GETEDITCONTROL.
+  HWND edit = CreateWindowExW(0, WC_EDITW, n->text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                              t->hwnd, nullptr, nullptr, nullptr);
+  if (!edit) return nullptr;
+  t->edit = edit;
+  t->editing = n;
+  t->starting = true;
   NMTVDISPINFOW di{};
   FillItem(n, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT, &di.item);
   std::u16string text = n->text;
   di.item.pszText = text.data();
   di.item.cchTextMax = static_cast<int>(text.size()) + 1;
-  if (Notify(t, &di.hdr, TVN_BEGINLABELEDITW)) return nullptr;
-  if (!FindNode(t, Handle(n))) return nullptr;  // deleted by the parent meanwhile
+  const LRESULT refused = Notify(t, &di.hdr, TVN_BEGINLABELEDITW);
+  t->starting = false;
+  // Refused, or the item (or the editor) went meanwhile.
+  if (refused || t->edit != edit || !FindNode(t, Handle(n))) {
+    if (t->edit == edit) {
+      t->edit = nullptr;
+      t->editing = nullptr;
+    }
+    if (IsWindow(edit)) DestroyWindow(edit);
+    return nullptr;
+  }
   EnsureVisible(t, n);
-  RegisterStandardControls();
   RowLayout l = Layout(t, n, RowOf(t, n));
   RECT rc;
   GetClientRect(t->hwnd, &rc);
-  HWND edit = CreateWindowExW(0, WC_EDITW, n->text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                              l.label.left, l.label.top, std::max<int>(rc.right - l.label.left, ScaleToScreenDpi(40)),
-                              l.label.bottom - l.label.top, t->hwnd, nullptr, nullptr, nullptr);
-  if (!edit) return nullptr;
-  t->edit = edit;
-  t->editing = n;
+  MoveWindow(edit, l.label.left, l.label.top, std::max<int>(rc.right - l.label.left, ScaleToScreenDpi(40)),
+             l.label.bottom - l.label.top, FALSE);
   t->editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&EditSubclassProc)));
+  ShowWindow(edit, SW_SHOW);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
   return edit;
@@ -462,6 +477,14 @@ HWND BeginEdit(Tree* t, Node* n) {
 
 void EndEdit(Tree* t, bool cancel) {
   if (!t->edit || t->ending) return;
+  if (t->starting) {
+    // Ended before it began (its item deleted by the parent): no notice.
+    HWND edit = t->edit;
+    t->edit = nullptr;
+    t->editing = nullptr;
+    DestroyWindow(edit);
+    return;
+  }
   t->ending = true;
   HWND edit = t->edit;
   Node* n = t->editing;

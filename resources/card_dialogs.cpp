@@ -46,14 +46,15 @@ const DialogItemTemplate kManageItems[] = {
     {3720, u"STATIC", u"0", kLabel, 0, 134, 152, 22, 8},
 };
 
-// Three condition rows; the third has no connector.
+// Three condition rows; the third has no connector. A row's second line
+// holds its connector and, under the date, the time.
 #define SORVI_CONDITION_ROW(first, y)                                      \
-  {first, u"COMBOBOX", u"", kCombo, 0, 2, y, 50, 120},                     \
-      {first + 1, u"COMBOBOX", u"", kCombo, 0, 54, y, 24, 80},             \
-      {first + 2, u"COMBOBOX", u"", kCombo, 0, 80, y, 78, 120},            \
-      {first + 3, WC_DATETIMEPICKW, u"", kDate, 0, 80, y, 44, 12},         \
-      {first + 4, WC_DATETIMEPICKW, u"", kTime, 0, 126, y, 32, 12},        \
-      {first + 5, kField, u"", kText, 0, 80, y, 62, 12},                   \
+  {first, u"COMBOBOX", u"", kCombo, 0, 2, y, 58, 120},                     \
+      {first + 1, u"COMBOBOX", u"", kCombo, 0, 62, y, 22, 80},             \
+      {first + 2, u"COMBOBOX", u"", kCombo, 0, 86, y, 72, 120},            \
+      {first + 3, WC_DATETIMEPICKW, u"", kDate, 0, 86, y, 72, 12},         \
+      {first + 4, WC_DATETIMEPICKW, u"", kTime, 0, 86, y + 14, 72, 12},    \
+      {first + 5, kField, u"", kText, 0, 86, y, 56, 12},                   \
       {first + 6, kTaphold, u"", kShown, 0, 144, y - 1, 14, 13}
 
 const DialogItemTemplate kSearchForItems[] = {
@@ -62,13 +63,13 @@ const DialogItemTemplate kSearchForItems[] = {
     SORVI_CONDITION_ROW(3810, 34),
     {3817, u"COMBOBOX", u"", kCombo, 0, 2, 48, 40, 60},
     SORVI_CONDITION_ROW(3818, 64),
-    {3829, u"STATIC", u"Sort by:", kLabel, 0, 2, 84, 30, 10},
-    {3825, u"COMBOBOX", u"", kCombo, 0, 34, 82, 64, 120},
-    {3826, u"COMBOBOX", u"", kCombo, 0, 100, 82, 58, 60},
-    {3830, u"STATIC", u"Display:", kLabel, 0, 2, 100, 30, 10},
-    {3827, u"COMBOBOX", u"", kCombo, 0, 34, 98, 58, 120},
-    {3831, u"STATIC", u"and", kLabel, 0, 94, 100, 14, 10},
-    {3828, u"COMBOBOX", u"", kCombo, 0, 108, 98, 50, 120},
+    {3829, u"STATIC", u"Sort by:", kLabel, 0, 2, 94, 30, 10},
+    {3825, u"COMBOBOX", u"", kCombo, 0, 34, 92, 64, 120},
+    {3826, u"COMBOBOX", u"", kCombo, 0, 100, 92, 58, 60},
+    {3830, u"STATIC", u"Display:", kLabel, 0, 2, 110, 30, 10},
+    {3827, u"COMBOBOX", u"", kCombo, 0, 34, 108, 58, 120},
+    {3831, u"STATIC", u"and", kLabel, 0, 94, 110, 14, 10},
+    {3828, u"COMBOBOX", u"", kCombo, 0, 108, 108, 50, 120},
 };
 #undef SORVI_CONDITION_ROW
 
@@ -154,7 +155,7 @@ constexpr DialogTemplate Page(int id, const char16_t* caption, const DialogItemT
 
 const DialogTemplate kTemplates[] = {
     Full(kManageCardsDialogId, u"Manage Flashcards", kManageItems, 166),
-    Full(kSearchForDialogId, u"Search For...", kSearchForItems, 116),
+    Full(kSearchForDialogId, u"Search For...", kSearchForItems, 124),
     Page(kCardTextPageId, u"Text / Categories", kCardTextItems),
     Page(kCardStatsPageId, u"Statistics", kCardStatsItems),
     Full(kEditCardDialogId, u"Edit Card", kEditCardItems, 148),

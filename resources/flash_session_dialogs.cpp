@@ -6,33 +6,27 @@
 #include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "resources/flash_dialog_styles.h"
 #include "platform/treeview.h"
 
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
-constexpr DWORD kLabel = SS_LEFT | kShown;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown;
-constexpr DWORD kPage = WS_CHILD;
-constexpr DWORD kFull = WS_POPUP;
+using namespace flashdlg;
 
 // The hub: the eight screens, then the profile choice.
 const DialogItemTemplate kHubItems[] = {
-    {3002, u"BUTTON", u"New Flashcard Session", kButton | BS_DEFPUSHBUTTON, 0, 4, 4, 152, 16},
-    {3004, u"BUTTON", u"Advanced Settings", kButton, 0, 4, 24, 74, 16},
-    {3011, u"BUTTON", u"Statistics", kButton, 0, 82, 24, 74, 16},
-    {3006, u"BUTTON", u"Manage Flashcards", kButton, 0, 4, 44, 74, 16},
-    {3005, u"BUTTON", u"Organize Flashcards", kButton, 0, 82, 44, 74, 16},
-    {3007, u"BUTTON", u"Manage Categories", kButton, 0, 4, 64, 74, 16},
-    {3009, u"BUTTON", u"Import", kButton, 0, 82, 64, 36, 16},
-    {3010, u"BUTTON", u"Export", kButton, 0, 120, 64, 36, 16},
+    {3002, u"BUTTON", u"New Flashcard Session", kButton | BS_DEFPUSHBUTTON, 0, 3, 4, 154, 16},
+    {3004, u"BUTTON", u"Advanced Settings", kButton, 0, 3, 24, 76, 16},
+    {3011, u"BUTTON", u"Statistics", kButton, 0, 81, 24, 76, 16},
+    {3006, u"BUTTON", u"Manage Flashcards", kButton, 0, 3, 44, 76, 16},
+    {3007, u"BUTTON", u"Manage Categories", kButton, 0, 81, 44, 76, 16},
+    // The longest label gets the room the two short ones leave.
+    {3005, u"BUTTON", u"Organize Flashcards", kButton, 0, 3, 64, 80, 16},
+    {3009, u"BUTTON", u"Import", kButton, 0, 85, 64, 35, 16},
+    {3010, u"BUTTON", u"Export", kButton, 0, 122, 64, 35, 16},
     {-1, u"STATIC", u"Profile:", kLabel, 0, 4, 88, 30, 10},
     {3003, u"COMBOBOX", u"", kCombo, 0, 36, 86, 82, 80},
-    {3008, u"BUTTON", u"Manage", kButton, 0, 122, 85, 34, 14},
+    {3008, u"BUTTON", u"Manage", kButton, 0, 122, 85, 35, 14},
 };
 
 const DialogItemTemplate kTestSetupItems[] = {
@@ -68,8 +62,8 @@ const DialogItemTemplate kCategoriesItems[] = {
 
 const DialogItemTemplate kCardFilterItems[] = {
     {3208, u"BUTTON", u"Time filter:", kCheck, 0, 4, 4, 56, 10},
-    {3209, u"COMBOBOX", u"", kCombo, 0, 60, 2, 56, 80},
-    {3210, u"COMBOBOX", u"", kCombo, 0, 118, 2, 38, 80},
+    {3209, u"COMBOBOX", u"", kCombo, 0, 60, 2, 48, 80},
+    {3210, u"COMBOBOX", u"", kCombo, 0, 110, 2, 46, 80},
     {3211, WC_DATETIMEPICKW, u"", DTS_SHORTDATEFORMAT | WS_TABSTOP | kShown, 0, 14, 16, 70, 13},
     {3212, WC_DATETIMEPICKW, u"", DTS_TIMEFORMAT | WS_TABSTOP | kShown, 0, 88, 16, 68, 13},
     {3227, u"EDIT", u"", kEdit | ES_NUMBER, 0, 14, 16, 40, 13},
@@ -86,11 +80,11 @@ const DialogItemTemplate kCardFilterItems[] = {
     {3230, u"COMBOBOX", u"", kCombo, 0, 16, 67, 100, 80},
     {3231, u"EDIT", u"", kEdit, 0, 120, 67, 36, 13},
     {3220, u"BUTTON", u"Category:", kCheck, 0, 4, 86, 46, 10},
-    {3221, u"COMBOBOX", u"", kCombo, 0, 50, 84, 40, 60},
-    {3222, u"COMBOBOX", u"", kCombo, 0, 92, 84, 64, 100},
+    {3221, u"COMBOBOX", u"", kCombo, 0, 50, 84, 46, 60},
+    {3222, u"COMBOBOX", u"", kCombo, 0, 98, 84, 58, 100},
     {3223, u"BUTTON", u"Category:", kCheck, 0, 4, 103, 46, 10},
-    {3224, u"COMBOBOX", u"", kCombo, 0, 50, 101, 40, 60},
-    {3225, u"COMBOBOX", u"", kCombo, 0, 92, 101, 64, 100},
+    {3224, u"COMBOBOX", u"", kCombo, 0, 50, 101, 46, 60},
+    {3225, u"COMBOBOX", u"", kCombo, 0, 98, 101, 58, 100},
 };
 
 // Fields: the heading, then Read, Write and Listen, each a label, Show and
@@ -172,12 +166,6 @@ const DialogItemTemplate kNameItems[] = {
     {4177, u"BUTTON", u"Cancel", kButton, 0, 4, 50, 68, 14},
     {4178, u"BUTTON", u"Done", kButton | BS_DEFPUSHBUTTON, 0, 76, 50, 68, 14},
 };
-
-template <size_t N>
-constexpr DialogTemplate Make(int id, const WCHAR* caption, DWORD style, short cx, short cy,
-                              const DialogItemTemplate (&items)[N]) {
-  return DialogTemplate{id, caption, style, 0, 0, 0, cx, cy, items, static_cast<int>(N)};
-}
 
 const DialogTemplate kTemplates[] = {
     Make(kFlashHubDialogId, u"Sorvi Flashcards", kFull, 160, 129, kHubItems),

@@ -1,16 +1,21 @@
 #include "resources/resources.h"
 
 #include "platform/resources.h"
+#include "resources/advanced_settings_dialogs.h"
 #include "resources/bitmap_data.h"
 #include "resources/char_info_dialogs.h"
 #include "resources/input_dialogs.h"
 #include "resources/flash_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
+#include "resources/dict_dialogs.h"
 #include "resources/menus.h"
 #include "resources/popup_dialogs.h"
+#include "resources/preference_dialogs.h"
 #include "resources/reader_dialogs.h"
 #include "resources/syllables.h"
+#include "resources/transfer_dialogs.h"
 
 namespace {
 
@@ -36,6 +41,11 @@ void RegisterSorviResources() {
   RegisterFlashcardDialogs();
   RegisterFlashSessionDialogs();
   RegisterCardDialogs();
+  RegisterAdvancedSettingsDialogs();
+  RegisterCategoryDialogs();
+  RegisterDictDialogs();
+  RegisterPreferenceDialogs();
+  RegisterTransferDialogs();
   for (const BitmapResource& b : SorviBitmapResources())
     RegisterResource(RT_BITMAP, b.id, b.data, static_cast<DWORD>(b.size));
 }

@@ -17,6 +17,14 @@ void ProbeSetCaret(HWND field, uint32_t caret) { SendMessageW(field, kFieldSetCa
 uint32_t ProbeSelection(HWND field) { return static_cast<uint32_t>(SendMessageW(field, kFieldGetSelection, 0, 0)); }
 bool ProbeIsEditable(HWND field) { return SendMessageW(field, kFieldIsEditable, 0, 0) != 0; }
 
+bool ProbeFieldFont(HWND field, uint16_t* slot, uint16_t* size) {
+  const FieldState* state = GetFieldState(field);
+  if (!state) return false;
+  *slot = state->fontSlot;
+  *size = state->fontSize;
+  return true;
+}
+
 HWND ProbeMakeEditableField(HWND parent) {
   FieldCreateParams params{};
   params.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;

@@ -39,3 +39,5 @@ uint32_t ProbeSelection(HWND field);
 bool ProbeIsEditable(HWND field);
 // An editable, wrapping field as a child of `parent`, 200 x 100.
 HWND ProbeMakeEditableField(HWND parent);
+// The field's font slot and size; false for a window that is no field.
+bool ProbeFieldFont(HWND field, uint16_t* slot, uint16_t* size);

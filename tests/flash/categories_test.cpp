@@ -73,6 +73,19 @@ TEST_F(CategoryTest, NameDepthAndLoopRules) {
     else
       EXPECT_EQ(id, c.refusal);
   }
+  // A name holds 39 units: one more is refused before anything is written,
+  // so the row and the record never disagree.
+  const std::u16string longest(39, u'x'), tooLong(40, u'y');
+  const std::string rows = Count("sorvi_flash_categories");
+  EXPECT_EQ(Make(tooLong.c_str()), kCategoryNameInvalid);
+  EXPECT_EQ(Make(tooLong.c_str(), top), kCategoryNameInvalid);
+  EXPECT_EQ(Count("sorvi_flash_categories"), rows);
+  const int32_t longestId = Make(longest.c_str());
+  ASSERT_GT(longestId, 0);
+  EXPECT_EQ(Name(longestId), longest);
+  EXPECT_EQ(FindCategoryByName(store, W(longest.c_str()), kCategoryRoot, 0), longestId);
+  EXPECT_EQ(Query(kDefaultKvb, "SELECT name FROM sorvi_flash_categories WHERE id = " + std::to_string(longestId)),
+            std::string(39, 'x'));
   // Moves: a category with grandchildren goes under no category; nothing
   // goes under its own child.
   const int32_t other = Make(u"Other");

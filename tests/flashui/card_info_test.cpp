@@ -1,17 +1,25 @@
 // The card screens opened for one card: the Card Info sheet (pool buttons,
-// priority codes, the start page, edits during a session), Edit Card
-// (empty, blank headword, duplicate, language switch, To User after a
-// refused save) and Statistics (a forgotten category).
+// priority codes, the reset, the start page, edits during a session and
+// from the test window), Edit Card (empty, blank headword, duplicate,
+// language switch, link mode and the switches between the kinds, To User)
+// and Statistics (the chosen category kept, a forgotten one).
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 
+#include "engine/dict_set.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
+#include "engine/user_dict.h"
+#include "engine/user_dict_entries.h"
 #include "flash/card_assignments.h"
 #include "flash/card_content.h"
 #include "flash/card_scores.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/query_image.h"
+#include "flash/store.h"
 #include "flashui/card_edit.h"
 #include "flashui/card_info.h"
 #include "flashui/card_rules.h"
@@ -26,6 +34,7 @@
 
 namespace {
 
+using flashfix::Choose;
 using flashfix::FlashWindowTest;
 
 // A text field answers WM_GETTEXT with 1, not the length.
@@ -49,6 +58,16 @@ void TapItem(HWND dialog, int id) {
 }
 void SetItemText(HWND dialog, int id, const char16_t* text) {
   SendDlgItemMessageW(dialog, id, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
+}
+int32_t Chosen(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  return at < 0 ? -99 : static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+// Keys typed into a field one character at a time, as the keyboard would.
+void TypeInto(HWND field, const std::u16string& text) {
+  SetFocus(field);
+  for (char16_t c : text) SendMessageW(field, WM_CHAR, c, 0);
 }
 
 class CardInfoTest : public FlashWindowTest {
@@ -92,6 +111,49 @@ TEST_F(CardInfoTest, PoolButtonsAndPriorityOnTheStatisticsPage) {
   EXPECT_EQ(GetCardForcePool(store(), scorefile(), cards_.apple), 1);
   EXPECT_EQ(changes, kCardChangedStatistics);
   EXPECT_EQ(GetPref(engine(), kPrefCardInfoStatsPage), 0) << "the text page was shown last";
+}
+
+// Each pool button and the priority combo apply their code to the card's
+// row of the chosen scorefile and report bit 4; "Reset Stats" asks first.
+TEST_F(CardInfoTest, PoolPriorityAndResetEachReportAStatisticsChange) {
+  ::SetPref(engine(), kPrefCardInfoStatsPage, 1);
+  const int32_t file = scorefile();
+  const int32_t card = cards_.apple;
+  struct Step {
+    const char* name;
+    std::function<void(HWND page)> act;
+    uint32_t changes;
+    int32_t pool, priority;
+  };
+  const std::vector<Step> steps = {
+      {"exclude", [](HWND p) { ClickItem(p, kCardExclude); }, kCardChangedStatistics, kPoolExclude, 0},
+      {"don't exclude", [](HWND p) { ClickItem(p, kCardDontExclude); }, kCardChangedStatistics, kPoolNone, 0},
+      {"force add", [](HWND p) { ClickItem(p, kCardForceAdd); }, kCardChangedStatistics, kPoolForceAdd, 0},
+      {"don't force add", [](HWND p) { ClickItem(p, kCardDontForceAdd); }, kCardChangedStatistics, kPoolNone, 0},
+      {"priority 1 (very high)", [](HWND p) { Choose(p, kCardPriority, 2); }, kCardChangedStatistics, kPoolNone, 2},
+      {"force add again", [](HWND p) { ClickItem(p, kCardForceAdd); }, kCardChangedStatistics, kPoolForceAdd, 2},
+      {"reset refused", [](HWND p) { ClickItem(p, kCardResetStats); }, 0, kPoolForceAdd, 2},
+      {"reset", [](HWND p) { ClickItem(p, kCardResetStats); }, kCardChangedStatistics, kPoolNone, 0},
+  };
+  const char16_t kReset[] = u"Delete all statistics for this card under the selected scorefile?";
+  AutoExpectMessageBox(kReset, u"Reset Statistics?", IDNO);
+  AutoExpectMessageBox(kReset, u"Reset Statistics?", IDYES);
+  During(-3, [&](HWND sheet) {
+    HWND page = AutoGetPropertySheetPage(sheet, 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Chosen(page, kCardScorefile), file);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      CardInfoChanges = 0;
+      step.act(page);
+      EXPECT_EQ(CardInfoChanges, step.changes);
+      EXPECT_EQ(GetCardForcePool(store(), file, card), step.pool);
+      EXPECT_EQ(GetCardPriority(store(), file, card), step.priority);
+    }
+    EXPECT_TRUE(IsCardNewInScorefile(store(), file, card)) << "the reset removed the row";
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  }, [&] { return static_cast<INT_PTR>(ShowCardInfoForCard(main_, card)); });
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 TEST_F(CardInfoTest, TextPageShowsTheCardAndItsCategories) {
@@ -180,6 +242,140 @@ TEST_F(CardInfoTest, NewCardsEmptyBlankAndDuplicate) {
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
+// Link mode: the search field's text runs the lookup as it is typed, the
+// previous and next buttons show only where such an entry exists, and a
+// custom card switched to "from dictionary" takes its headword there.
+TEST_F(CardInfoTest, EditCardLooksEntriesUpAsTheSearchFieldChanges) {
+  struct Seen {
+    std::u16string search, entry;
+    bool previous, next;
+  };
+  auto seen = [](HWND dialog) {
+    return Seen{Text(GetDlgItem(dialog, kEditSearch)), Text(GetDlgItem(dialog, kEditEntry)),
+                IsShown(dialog, kEditPrevious), IsShown(dialog, kEditNext)};
+  };
+  std::vector<Seen> steps;
+  EditCardId = cards_.nihao;
+  EXPECT_EQ(During(kEditCardDialogId, [&](HWND dialog) {
+    steps.push_back(seen(dialog));  // 0: the card's entry
+    TapItem(dialog, kEditClear);
+    TypeInto(GetDlgItem(dialog, kEditSearch), u"good");
+    steps.push_back(seen(dialog));  // 1: the first of the two entries for "good"
+    TapItem(dialog, kEditNext);
+    steps.push_back(seen(dialog));  // 2: the second
+    ClickItem(dialog, kEditCancel);
+  }, [&] { return OpenEditCardDialog(main_); }), kEditCancel);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].search, u"你好");
+  EXPECT_NE(steps[0].entry.find(u"hello"), std::u16string::npos);
+  EXPECT_FALSE(steps[0].previous || steps[0].next) << "the card's own entry alone";
+  EXPECT_EQ(steps[1].search, u"good");
+  EXPECT_EQ(steps[1].entry.rfind(u"好 ", 0), 0u) << "the entry follows the typing";
+  EXPECT_FALSE(steps[1].previous) << "nothing before the first";
+  EXPECT_TRUE(steps[1].next);
+  EXPECT_EQ(steps[2].entry.rfind(u"好人 ", 0), 0u);
+  EXPECT_TRUE(steps[2].previous);
+  EXPECT_FALSE(steps[2].next) << "nothing after the last";
+
+  // A custom card of a word the dictionary has, switched to the dictionary.
+  const int32_t own = Custom(4096, u"中文", u"zhong1 wen2", u"my own words", {});
+  EditCardId = own;
+  Seen custom{}, linked{};
+  bool customFields = true;
+  EXPECT_EQ(During(kEditCardDialogId, [&](HWND dialog) {
+    custom = seen(dialog);
+    EXPECT_TRUE(IsShown(dialog, kEditSimp));
+    Choose(dialog, kEditKind, 0);
+    linked = seen(dialog);
+    customFields = IsShown(dialog, kEditSimp);
+    ClickItem(dialog, kEditDone);
+  }, [&] { return OpenEditCardDialog(main_); }), kEditDone);
+  EXPECT_FALSE(customFields);
+  EXPECT_EQ(linked.search, u"中文");
+  EXPECT_NE(linked.entry.find(u"Chinese language"), std::u16string::npos) << "the lookup ran";
+  EXPECT_FALSE(IsCardUnlinked(store(), own)) << "saved as a link to the entry";
+}
+
+// A card linked to a user dictionary's entry is made custom only after a
+// Yes; No puts the kind back.
+TEST_F(CardInfoTest, MakingAUserDictionaryCardCustomAsksFirst) {
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  const uint16_t slot = FindDictByLanguages(engine(), kLanguageChinese, 65535);
+  const int32_t uid = AddUserDictEntry(engine(), slot, reinterpret_cast<const WCHAR*>(u"猫"), nullptr,
+                                       reinterpret_cast<const WCHAR*>(u"mao1"), reinterpret_cast<const WCHAR*>(u"cat"));
+  ASSERT_GE(uid, 0);
+  CardEditRecord r{};
+  r.scorefile = -1;
+  r.linked = 1;
+  r.dictSlot = slot;
+  r.entry = static_cast<uint32_t>(MapDictEntryId(engine(), slot, uid));
+  r.duplicateMode = kDuplicateAllow;
+  const int32_t card = SaveCard(store(), &r, -1);
+  ASSERT_GT(card, 0);
+  ASSERT_TRUE(IsCardLinkedToUserDict(store(), card));
+  const char16_t kAsk[] =
+      u"This will cause the card to maintain its own definition and no longer link to the user dictionary. Are you "
+      u"sure you want to continue? (to edit the user dictionary entry, use the Add/Edit Custom Entry command in the "
+      u"main dictionary screen)";
+  AutoExpectMessageBox(kAsk, u"Convert to Custom Card", IDNO);
+  AutoExpectMessageBox(kAsk, u"Convert to Custom Card", IDYES);
+  int32_t kindAfterNo = -1;
+  bool searchAfterNo = false, simpAfterYes = false;
+  std::u16string simp;
+  EditCardId = card;
+  EXPECT_EQ(During(kEditCardDialogId, [&](HWND dialog) {
+    Choose(dialog, kEditKind, 1);
+    kindAfterNo = Chosen(dialog, kEditKind);
+    searchAfterNo = IsShown(dialog, kEditSearch);
+    Choose(dialog, kEditKind, 1);
+    simpAfterYes = IsShown(dialog, kEditSimp);
+    simp = Text(GetDlgItem(dialog, kEditSimp));
+    ClickItem(dialog, kEditCancel);
+  }, [&] { return OpenEditCardDialog(main_); }), kEditCancel);
+  EXPECT_EQ(kindAfterNo, 0) << "back to \"from dictionary\"";
+  EXPECT_TRUE(searchAfterNo);
+  EXPECT_TRUE(simpAfterYes);
+  EXPECT_EQ(simp, u"猫");
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// "To User" turns a custom card into a user-dictionary entry and ends with
+// its id; when the card cannot be relinked the dialog stays and the entry
+// made for it goes again.
+TEST_F(CardInfoTest, ToUserConvertsACustomCardOrLeavesNothing) {
+  const char16_t kAsk[] = u"Are you sure you want to convert this card to a user dictionary entry?";
+  AutoExpectMessageBox(kAsk, u"Convert to User Dict", IDYES);
+  EditCardId = cards_.shui;
+  EXPECT_EQ(During(kEditCardDialogId, [](HWND dialog) { ClickItem(dialog, kEditToUser); },
+                   [&] { return OpenEditCardDialog(main_); }),
+            kEditToUser);
+  EXPECT_TRUE(IsCardLinkedToUserDict(store(), cards_.shui));
+  const uint16_t slot = FindDictByLanguages(engine(), kLanguageChinese, 65535);
+  const uint32_t entries = GetDictEntryCount(engine(), slot);
+  EXPECT_EQ(entries, 1u);
+
+  // The relink refused by the database: the card's dictionary may not change.
+  const int32_t other = Custom(4096, u"小猫", u"xiao3 mao1", u"kitten", {});
+  ASSERT_EQ(sqlite3_exec(store()->database->conn,
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON sorvi_flash_cards WHEN NEW.dictid IS NOT "
+                         "OLD.dictid BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  AutoExpectMessageBox(kAsk, u"Convert to User Dict", IDYES);
+  bool stayed = false;
+  EditCardId = other;
+  EXPECT_EQ(During(kEditCardDialogId, [&](HWND dialog) {
+    ClickItem(dialog, kEditToUser);
+    stayed = IsWindow(dialog) != 0;
+    ClickItem(dialog, kEditCancel);
+  }, [&] { return OpenEditCardDialog(main_); }), kEditCancel);
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(IsCardUnlinked(store(), other));
+  EXPECT_EQ(GetDictEntryCount(engine(), slot), entries) << "no new user entry is left";
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
 TEST_F(CardInfoTest, ToUserAfterARefusedSaveStaysOpen) {
   AutoExpectMessageBox(u"Are you sure you want to convert this card to a user dictionary entry?",
                        u"Convert to User Dict", IDYES);
@@ -206,6 +402,67 @@ TEST_F(CardInfoTest, StatisticsForgetsADeletedCategory) {
   }, [&] { return static_cast<INT_PTR>(OpenCategoryStatistics(main_)); }), 1);
   EXPECT_EQ(GetPref(engine(), kPrefStatisticsCategory), -1);
   EXPECT_NE(report.find(u"Total Cards: 10"), std::u16string::npos) << std::string(report.begin(), report.end());
+}
+
+// The chosen category's report shows and is kept for the next opening.
+TEST_F(CardInfoTest, StatisticsReportTheChosenCategoryAndKeepIt) {
+  ::SetPref(engine(), kPrefStatisticsCategory, -1);
+  std::u16string all, chosen, reopened;
+  int32_t selected = 0;
+  EXPECT_EQ(During(kCardStatisticsDialogId, [&](HWND dialog) {
+    all = Text(GetDlgItem(dialog, kStatisticsReport));
+    Choose(dialog, kStatisticsCategory, cat_.d);
+    chosen = Text(GetDlgItem(dialog, kStatisticsReport));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }, [&] { return OpenCategoryStatistics(main_); }), 1);
+  EXPECT_EQ(GetPref(engine(), kPrefStatisticsCategory), cat_.d);
+  EXPECT_EQ(During(kCardStatisticsDialogId, [&](HWND dialog) {
+    selected = Chosen(dialog, kStatisticsCategory);
+    reopened = Text(GetDlgItem(dialog, kStatisticsReport));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  }, [&] { return OpenCategoryStatistics(main_); }), 16);
+  EXPECT_NE(all.find(u"Total Cards: 10"), std::u16string::npos);
+  EXPECT_NE(chosen.find(u"Total Cards: 3"), std::u16string::npos) << "D: 永, 你好, 水";
+  EXPECT_EQ(selected, cat_.d);
+  EXPECT_EQ(reopened, chosen);
+}
+
+// From the test window's card information the shown card is edited (while
+// the answer shows, with edits allowed): the window's definition follows.
+TEST_F(CardInfoTest, TheTestWindowShowsTheEditedDefinition) {
+  FillFlashcardSeams(&AppSeams);
+  ::SetPref(engine(), kPrefNoResumeOffer, 1);
+  Profile(kTestSelfScored, {cat_.d});
+  WordLength(2, 2);  // 你好 alone
+  ASSERT_NE(Open(), nullptr);
+  TapButton(kTestIdLastAnswerButton);  // reveal
+  int slot = 0;
+  for (int i = 0; i < TestWindow.actionCount; ++i)
+    if (TestWindow.actionRow[i] == kCmdCardInfo) slot = kTestIdFirstActionSlot + i;
+  ASSERT_NE(slot, 0);
+  ::SetPref(engine(), kPrefCardInfoStatsPage, 0);
+  bool edit = false;
+  std::u16string pageText;
+  const int sheetHook = AutoHookDialog(-3, [&](HWND sheet) {
+    HWND page = AutoGetPropertySheetPage(sheet, 0);
+    edit = IsShown(page, kCardEditButton);
+    ClickItem(page, kCardEditButton);
+    pageText = Text(GetDlgItem(page, kCardTextField));
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  const int editHook = AutoHookDialog(kEditCardDialogId, [](HWND dialog) {
+    Choose(dialog, kEditKind, 1);  // custom: the entry's texts to edit
+    SetItemText(dialog, kEditChineseDefn, u"a greeting of my own");
+    ClickItem(dialog, kEditDone);
+  });
+  TapButton(slot);
+  AutoUnhookDialog(sheetHook);
+  AutoUnhookDialog(editHook);
+  ::SetPref(engine(), kPrefNoResumeOffer, 0);
+  EXPECT_TRUE(edit) << "the answer shows and edits are allowed";
+  EXPECT_NE(pageText.find(u"a greeting of my own"), std::u16string::npos) << "the sheet's text refilled";
+  EXPECT_NE(TextOf(kTestIdDefinition).find(u"a greeting of my own"), std::u16string::npos);
+  EXPECT_TRUE(IsCardUnlinked(store(), cards_.nihao));
 }
 
 // The test window's card information opens the real sheet for the shown

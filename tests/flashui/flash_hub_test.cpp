@@ -1,22 +1,28 @@
 // The way into the flashcard system and the hub: the entry's answers to a
 // saved session by preference 207, a test window already open, no store;
-// the hub's profile choice, its refresh, its ends; a resumed session that
-// ends brings the hub back; a test window that cannot be made loses no
-// session.
+// the hub's profile choice, its refresh, its ends and the records its end
+// saves; a resumed session that ends brings the hub back; a test window
+// that cannot be made loses no session.
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/app_registry.h"
+#include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "flash/session_file.h"
 #include "flashui/flash_hub.h"
 #include "flashui/new_session_sheet.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/propsheet.h"
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
+#include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 
 namespace {
@@ -222,7 +228,8 @@ TEST_F(FlashHubTest, TheButtonsOpenTheirScreens) {
     int button;
     int dialog;  // 0: no screen yet
   } cases[] = {{3006, kManageCardsDialogId}, {3011, kCardStatisticsDialogId}, {3008, kProfilesDialogId},
-               {3004, 0}, {3005, 0}, {3007, 0}, {3009, 0}, {3010, 0}};
+               {3009, kImportDialogId},      {3010, kExportDialogId},         {3005, kOrganizeDialogId},
+               {3007, kManageCategoriesDialogId}, {3004, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     int opened = 0;
@@ -286,6 +293,41 @@ TEST_F(FlashHubTest, TheProfileComboChoosesAndReloads) {
   AutoUnhookDialog(hubHook_);
   hubHook_ = AutoHookDialog(kFlashHubDialogId, [](HWND hub) { PostMessageW(hub, WM_CLOSE, 0, 0); });
   EXPECT_EQ(ShowFlashHub(main_), 16);
+}
+
+// The hub's end writes the main screen's records: they are removed while
+// the hub is up (the main window saved them when it lost the activation),
+// and are there again once it is gone.
+TEST_F(FlashHubTest, ItsEndSavesTheMainScreensRecords) {
+  Type(u"nihao");
+  Advance(static_cast<DWORD>(Pref(kPrefSearchDelay)) + 1);
+  const RegistryRecordName* const records[] = {&kEngineRecord, &kDictsRecord, &kRecentQueriesRecord,
+                                               &kRecentEntriesRecord};
+  auto present = [&] {
+    std::vector<bool> found;
+    HKEY key = nullptr;
+    EXPECT_EQ(OpenAppRegistryKey(&key), ERROR_SUCCESS);
+    for (const RegistryRecordName* r : records) {
+      MemHandle* h = LoadRegistryRecord(key, *r);
+      found.push_back(h != nullptr);
+      FreeMemHandle(h);
+    }
+    RegCloseKey(key);
+    return found;
+  };
+  std::vector<bool> whileOpen;
+  HWND hubWindow = nullptr;
+  onHub_ = [&](HWND hub) {
+    for (const RegistryRecordName* r : records) SaveRegistryRecord(*r, nullptr);
+    whileOpen = present();
+    hubWindow = FlashHubWindow;
+    EXPECT_EQ(hubWindow, hub);
+  };
+  EXPECT_EQ(ShowFlashHub(main_), 1);
+  EXPECT_EQ(whileOpen, std::vector<bool>(4, false));
+  EXPECT_EQ(present(), std::vector<bool>(4, true));
+  EXPECT_NE(hubWindow, nullptr);
+  EXPECT_EQ(FlashHubWindow, nullptr);
 }
 
 // Fault: the hub came back only if the test window's flags outlived it.

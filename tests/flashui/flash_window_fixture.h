@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,38 @@ databuild::ByteVec StrokeFile();
 // Pronunciation clips of the fixture's syllables (ni2, ni3, hao3, zhong1,
 // yong3), made once per process: each is an oggenc run.
 const databuild::ByteVec& ClipFile();
+
+// The local time zone pinned (with daylight time) for a test's life.
+struct PinnedZone {
+  explicit PinnedZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    had = old != nullptr;
+    if (old) previous = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~PinnedZone() {
+    if (had) setenv("TZ", previous.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  bool had = false;
+  std::string previous;
+};
+
+// Chooses the combo's item whose data is `value` as the user would: the
+// selection, then the notification the dialog acts on (by default the
+// close-up).
+inline void Choose(HWND dialog, int id, int32_t value, WORD code = CBN_CLOSEUP) {
+  HWND combo = GetDlgItem(dialog, id);
+  for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
+    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(combo));
+      return;
+    }
+  ADD_FAILURE() << "no item " << value << " in combo " << id;
+}
 
 struct FixtureCards {
   int32_t ni, hao, zhong, yong, nihao, zhongguo, zhongguoren, shui, apple, haoAgain;

@@ -1,19 +1,28 @@
 // Manage Flashcards over the fixture's cards: the stored query at opening
 // (missing, a category, the uncategorized cards pending and blinking,
-// records that cannot be trusted), the record stored at closing, deleting,
-// filing the selected card under a single-category query, the two layouts,
-// and Search For's rows and display fields.
+// records that cannot be trusted), the record stored at closing and read
+// back unchanged, the quick row's dates, deleting, a new card, the selection
+// after Card Info's changes, filing the selected card under a
+// single-category query, the two layouts, and Search For's rows, display
+// fields and OK.
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/app_instance.h"
 #include "app/app_registry.h"
 #include "app/main_seams.h"
+#include "engine/dict_set.h"
+#include "engine/engine_time.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "flash/card_assignments.h"
+#include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/categories.h"
+#include "flash/chunked_array.h"
 #include "flash/query_image.h"
 #include "flash/settings_image.h"
 #include "flashui/card_rules.h"
@@ -22,6 +31,7 @@
 #include "flashui/query_rows.h"
 #include "flashui/search_for.h"
 #include "platform/controls.h"
+#include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/errors.h"
@@ -34,7 +44,9 @@
 
 namespace {
 
+using flashfix::Choose;
 using flashfix::FlashWindowTest;
+using flashfix::PinnedZone;
 
 void Tap(HWND dialog, int id) {
   ControlNotify tap{};
@@ -45,18 +57,6 @@ void Tap(HWND dialog, int id) {
 }
 void Press(HWND dialog, int id) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-// Chooses the combo's item whose data is `value` as the user would.
-void Choose(HWND dialog, int id, int32_t value) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i)
-    if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == value) {
-      SendMessageW(combo, CB_SETCURSEL, i, 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
-      return;
-    }
-  ADD_FAILURE() << "no item " << value << " in combo " << id;
 }
 std::u16string Text(HWND dialog, int id) { return AutoGetWindowText(GetDlgItem(dialog, id)); }
 std::u16string SelectedText(HWND dialog, int id) {
@@ -201,6 +201,53 @@ TEST_F(ManageCardsTest, ClosingStoresTheQueryAndTheCategory) {
   EXPECT_EQ(Stored(), image);
 }
 
+// Each query comes back from the window as it was stored, and a second
+// round changes nothing.
+TEST_F(ManageCardsTest, StoredQueriesReloadEqualByteForByte) {
+  // The forms the quick row reads back: "all cards" has no operator and
+  // value 0; a date is local midnight.
+  FlashQueryRecord standard;
+  InitFlashQuery(&standard);
+  standard.conditions[0].op = -1;
+  standard.conditions[0].value = 0;
+  FlashQueryRecord either = OneCondition(kQueryCategory, cat_.a);
+  either.count = 2;
+  either.conditions[0].connector = kQueryOr;
+  either.conditions[1].kind = kQueryScore;
+  either.conditions[1].op = kQueryOpGreater;
+  either.conditions[1].value = 120;
+  FlashQueryRecord created = OneCondition(kQueryCreated, static_cast<int32_t>(LocalToUtcSeconds(1751328000)));
+  created.conditions[0].op = kQueryOpGreater;  // after 1 July 2025
+  FlashQueryRecord headword = OneCondition(kQueryHeadword, 0);
+  headword.conditions[0].op = kQueryOpLike;
+  std::memcpy(headword.conditions[0].text, u"abc", 8);
+  FlashQueryRecord dictionary = OneCondition(kQueryDictionary, static_cast<int32_t>(GetDictCreator(engine(), 0)));
+  dictionary.conditions[0].value2 = GetDictId(engine(), 0);
+  dictionary.displayCount = 1;
+  dictionary.displaySecond = 0;
+  const struct {
+    const char* name;
+    FlashQueryRecord query;
+  } cases[] = {{"the default", standard},
+               {"two conditions joined by OR", either},
+               {"a date", created},
+               {"the headword abc", headword},
+               {"a dictionary", dictionary}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlashQueryRecord q = c.query;
+    q.scorefile = scorefile();
+    std::vector<uint8_t> image(kFlashQuerySize);
+    EncodeFlashQuery(&q, image.data());
+    Store(image);
+    Run([](HWND) {});
+    const std::vector<uint8_t> first = Stored();
+    Run([](HWND) {});
+    EXPECT_EQ(first, image);
+    EXPECT_EQ(Stored(), first);
+  }
+}
+
 TEST_F(ManageCardsTest, DeletingAsksFirstAndEmptiesTheList) {
   Store(OneCondition(kQueryCategory, cat_.c));
   ::SetPref(engine(), kPrefAskBeforeCardDelete, 1);
@@ -292,9 +339,10 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
     ScreenToClient(dialog, &p);
     return Point{p.x, p.y};
   };
-  Point narrow{}, wide{};
+  Point narrow{}, wide{}, batch{}, count{};
   bool configureWide = true, configureNarrow = false;
-  int narrowHeight = 0;
+  int narrowHeight = 0, narrowWidth = 0;
+  HWND keyGoesTo = nullptr, manage = nullptr;
   Store([] {
     FlashQueryRecord two = OneCondition(kQueryCategory, 1);
     two.count = 2;
@@ -307,7 +355,15 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
     RECT client{};
     GetClientRect(dialog, &client);
     narrowHeight = client.bottom;
+    narrowWidth = client.right;
     narrow = clientOrigin(dialog, kManageSettings);
+    batch = clientOrigin(dialog, kManageBatch);
+    count = clientOrigin(dialog, kManageCount);
+    // The message loop hands an arrow key of the list to the window.
+    manage = dialog;
+    MSG key{GetDlgItem(dialog, kManageList), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    RerouteLoopMessage(&key);
+    keyGoesTo = key.hwnd;
     configureNarrow = Visible(dialog, kManageConfigure);
     EXPECT_FALSE(Visible(dialog, kManageQuickOperator)) << "two conditions";
     EXPECT_EQ(SelectedText(dialog, kManageQuickKind), u"Advanced...");
@@ -317,7 +373,11 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
   });
   EXPECT_EQ(narrow.x, ScaleByDpi(4));
   EXPECT_EQ(narrow.y, narrowHeight - ScaleByDpi(23));
+  EXPECT_EQ(batch.x, narrowWidth - ScaleByDpi(130));
+  EXPECT_EQ(batch.y, narrow.y) << "Settings and Batch share the bottom row";
+  EXPECT_EQ(count.x, narrowWidth - ScaleByDpi(36)) << "the count at the right";
   EXPECT_TRUE(configureNarrow);
+  EXPECT_EQ(keyGoesTo, manage);
   EXPECT_EQ(wide.x, ScaleByDpi(238));
   EXPECT_EQ(wide.y, ScaleByDpi(4));
   EXPECT_FALSE(configureWide);
@@ -339,6 +399,151 @@ TEST_F(ManageCardsTest, QuickRowValueAloneDoesNotSearch) {
   });
   EXPECT_EQ(afterValue, u"*Search");
   EXPECT_EQ(afterSearch, u"3") << "D: 永, 你好, 水";
+}
+
+// The quick row's dates: a date kind starts at today's local midnight, and
+// a day chosen in the picker means its local midnight, whatever the time.
+TEST_F(ManageCardsTest, QuickRowDatesAreLocalMidnight) {
+  PinnedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  const uint32_t localNow = UtcToLocalSeconds(GetUtcSeconds());
+  const auto today = static_cast<int32_t>(LocalToUtcSeconds(localNow - localNow % 86400));
+  int32_t afterKind = 0, afterSearch = 0;
+  std::u16string pending;
+  Run([&](HWND dialog) {
+    Choose(dialog, kManageQuickKind, kQueryCreated);
+    afterKind = ManageCards.query.conditions[0].value;
+    EXPECT_TRUE(Visible(dialog, kManageQuickDate));
+    // 1 July 2026 at 15:45 local time: summer time, two hours ahead of UTC.
+    SYSTEMTIME day{2026, 7, 3, 1, 15, 45, 0, 0};
+    SendDlgItemMessageW(dialog, kManageQuickDate, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+    NMDATETIMECHANGE change{};
+    change.nmhdr = {GetDlgItem(dialog, kManageQuickDate), kManageQuickDate, DTN_DATETIMECHANGE};
+    change.dwFlags = GDT_VALID;
+    change.st = day;
+    SendMessageW(dialog, WM_NOTIFY, kManageQuickDate, reinterpret_cast<LPARAM>(&change));
+    pending = Text(dialog, kManageSearch);
+    Press(dialog, kManageSearch);
+    afterSearch = ManageCards.query.conditions[0].value;
+  });
+  EXPECT_EQ(afterKind, today);
+  EXPECT_EQ(pending, u"*Search");
+  std::tm utc{};
+  utc.tm_year = 126;
+  utc.tm_mon = 5;
+  utc.tm_mday = 30;
+  utc.tm_hour = 22;
+  EXPECT_EQ(afterSearch, static_cast<int32_t>(timegm(&utc))) << "30 June 22:00 UTC";
+}
+
+// Search For's OK has the Manage window search with the new query.
+TEST_F(ManageCardsTest, SearchForOkSearchesInTheOwner) {
+  std::u16string before, after, button;
+  const int hook = AutoHookDialog(kSearchForDialogId, [&](HWND dialog) {
+    Choose(dialog, SearchForRows[0].kind, kQueryCategory);
+    Choose(dialog, SearchForRows[0].value, cat_.d);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  Run([&](HWND dialog) {
+    before = Text(dialog, kManageCount);
+    Press(dialog, kManageSettings);
+    after = Text(dialog, kManageCount);
+    button = Text(dialog, kManageSearch);
+  });
+  AutoUnhookDialog(hook);
+  EXPECT_EQ(before, u"10");
+  EXPECT_EQ(after, u"3") << "D: 永, 你好, 水";
+  EXPECT_EQ(button, u"Search");
+}
+
+// A new card takes preference 83's category and no score row, and its Card
+// Info opens over the Manage window; the list is not searched again.
+TEST_F(ManageCardsTest, ANewCardGetsTheDefaultCategoryAndItsCardInfo) {
+  ::SetPref(engine(), kPrefDefaultCategory, cat_.b);
+  int32_t shown = -1;
+  HWND sheetOwner = nullptr, manage = nullptr;
+  const int editHook = AutoHookDialog(kEditCardDialogId, [](HWND dialog) {
+    SendDlgItemMessageW(dialog, kEditSimp, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(u"猫"));
+    SendDlgItemMessageW(dialog, kEditPron, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(u"mao1"));
+    SendDlgItemMessageW(dialog, kEditChineseDefn, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(u"cat"));
+    Press(dialog, kEditDone);
+  });
+  const int sheetHook = AutoHookDialog(-3, [&](HWND sheet) {
+    shown = CardInfoCardId;
+    sheetOwner = GetWindow(sheet, GW_OWNER);
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  std::u16string count;
+  Run([&](HWND dialog) {
+    manage = dialog;
+    Tap(dialog, kManageNewCard);
+    count = Text(dialog, kManageCount);
+  });
+  AutoUnhookDialog(editHook);
+  AutoUnhookDialog(sheetHook);
+  ASSERT_GT(shown, cards_.haoAgain) << "the new card's information";
+  EXPECT_EQ(sheetOwner, manage);
+  EXPECT_EQ(count, u"10");
+  int32_t* ids = nullptr;
+  int32_t n = 0;
+  ASSERT_EQ(GetCardCategoryIds(store(), shown, &ids, &n), 0);
+  EXPECT_EQ(std::vector<int32_t>(ids, ids + n), std::vector<int32_t>{cat_.b});
+  LocalFree(ids);
+  CardScoreRecord row{};
+  EXPECT_NE(ReadCardScore(store(), scorefile(), shown, &row, 1), 0) << "no score row";
+}
+
+// After a change that the query reads, the list is searched again and the
+// selection goes with the card, or stays where it was once the card is gone.
+TEST_F(ManageCardsTest, TheSelectionFollowsTheCardAfterANewSearch) {
+  const char16_t kReset[] = u"Delete all statistics for this card under the selected scorefile?";
+  const int hook = AutoHookDialog(-3, [](HWND sheet) {
+    AutoSetPropertySheetPage(sheet, 1);
+    Press(AutoGetPropertySheetPage(sheet, 1), kCardResetStats);
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  struct Case {
+    const char* name;
+    FlashQueryRecord query;
+  };
+  FlashQueryRecord byScore;
+  InitFlashQuery(&byScore);
+  byScore.sortKey = kQueryScore;
+  byScore.sortDescending = 1;
+  FlashQueryRecord scored = OneCondition(kQueryScore, 120);
+  scored.conditions[0].op = kQueryOpGreater;
+  scored.sortKey = kQueryScore;
+  scored.sortDescending = 1;
+  const Case cases[] = {{"every card by score", byScore}, {"scores over 120", scored}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Scores: 好 300, 你 150, 永 140, 中 100; a card without a row counts 100.
+    ASSERT_EQ(SetCardScore(store(), scorefile(), cards_.ni, 150), 0);
+    ASSERT_EQ(SetCardScore(store(), scorefile(), cards_.yong, 140), 0);
+    Store(c.query);
+    AutoExpectMessageBox(kReset, u"Reset Statistics?", IDYES);
+    int32_t before = -1, after = -1;
+    std::u16string count;
+    Run([&](HWND dialog) {
+      Press(dialog, kManageSearch);  // a score condition opens pending
+      Select(dialog, 1);  // 你, after 好 (300)
+      before = static_cast<int32_t>(SendDlgItemMessageW(dialog, kManageList, kListGetInfo, 2, 0));
+      EXPECT_EQ(GetChunkedArrayItem(ManageCards.results, before), cards_.ni);
+      Tap(dialog, kManageCardInfo);
+      after = static_cast<int32_t>(SendDlgItemMessageW(dialog, kManageList, kListGetInfo, 2, 0));
+      count = Text(dialog, kManageCount);
+      const int32_t found = FindChunkedArrayItem(ManageCards.results, static_cast<uint32_t>(cards_.ni));
+      if (c.query.count == 1 && c.query.conditions[0].kind == kQueryScore) {
+        EXPECT_EQ(found, -1) << "no longer scored";
+        EXPECT_EQ(after, before) << "the selection stays at its row";
+      } else {
+        EXPECT_GT(found, before) << "reset, 你 goes down the list";
+        EXPECT_EQ(after, found) << "the selection follows 你";
+      }
+    });
+    EXPECT_EQ(before, 1);
+  }
+  AutoUnhookDialog(hook);
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 TEST_F(ManageCardsTest, SearchForRowsAndDisplayFields) {

@@ -16,11 +16,11 @@
 #include "platform/datetime.h"
 #include "platform/propsheet.h"
 #include "resources/flash_session_dialogs.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/sheet_fixture.h"
 
 namespace {
 
-using flashfix::FlashWindowTest;
+using flashfix::PinnedZone;
 
 TEST(SessionSetupRules, RangeStartsDoubleFromTheLargestStoredStart) {
   struct Case {
@@ -69,72 +69,12 @@ TEST(SessionSetupRules, TestSetupShowsWhatTheTypeAndFieldSelectionAllow) {
   EXPECT_FALSE(TestSetupCapabilitiesFor(true, true, 4096, kSheetSelfScored, 1).cardCount);
 }
 
-class NewSessionSheetTest : public FlashWindowTest {
+class NewSessionSheetTest : public flashfix::SheetTest {
  protected:
-  void TearDown() override {
-    if (hook_) AutoUnhookDialog(hook_);
-    FlashWindowTest::TearDown();
-  }
-  // Runs the sheet over the main window with `body` on it once it is up;
-  // then OK closes it (when it is still open).
+  // The sheet over the main window at `page`, `body` on it.
   void WithSheet(int page, std::function<void(HWND sheet)> body) {
-    if (hook_) AutoUnhookDialog(hook_);
-    hook_ = AutoHookDialog(-3, [body](HWND sheet) {
-      body(sheet);
-      if (IsWindow(sheet)) PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    });
-    OpenNewSessionSheet(main_, page);
-    Pump();
+    SheetTest::WithSheet([this, page] { OpenNewSessionSheet(main_, page); }, body);
   }
-  static HWND Page(HWND sheet, int index) {
-    AutoSetPropertySheetPage(sheet, index);
-    HWND page = AutoGetPropertySheetPage(sheet, index);
-    EXPECT_NE(page, nullptr);
-    return page;
-  }
-  static bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
-  static std::vector<std::u16string> Texts(HWND dialog, int id) {
-    std::vector<std::u16string> texts;
-    HWND combo = GetDlgItem(dialog, id);
-    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
-      WCHAR text[96] = {};
-      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      texts.push_back(reinterpret_cast<const char16_t*>(text));
-    }
-    return texts;
-  }
-  static std::u16string Text(HWND dialog, int id) {
-    WCHAR text[96] = {};
-    GetDlgItemTextW(dialog, id, text, 96);
-    return reinterpret_cast<const char16_t*>(text);
-  }
-  static void Choose(HWND dialog, int id, int32_t data) {
-    HWND combo = GetDlgItem(dialog, id);
-    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
-      if (static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == data) {
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-        return;
-      }
-    ADD_FAILURE() << "no item with data " << data << " in " << id;
-  }
-  static void Click(HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-  }
-  int32_t Value(uint32_t id) {
-    ProfileSettingValue v{};
-    GetProfileSetting(store(), id, &v);
-    if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
-    return v.value;
-  }
-  std::u16string TextValue(uint32_t id) {
-    ProfileSettingValue v{};
-    const bool present = GetProfileSetting(store(), id, &v) == 0;
-    std::u16string text = present && v.text ? reinterpret_cast<const char16_t*>(v.text) : u"(absent)";
-    if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
-    return text;
-  }
-  int hook_ = 0;
 };
 
 TEST_F(NewSessionSheetTest, TestSetupFollowsTheProfile) {
@@ -253,24 +193,6 @@ TEST_F(NewSessionSheetTest, RangesAndFieldsShowTheirRows) {
     EXPECT_TRUE(listen) << c.type;
   }
 }
-
-// The local time zone pinned (with daylight time) for the test's life.
-struct PinnedZone {
-  explicit PinnedZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had = old != nullptr;
-    if (old) previous = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had) setenv("TZ", previous.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  bool had = false;
-  std::string previous;
-};
 
 TEST_F(NewSessionSheetTest, CardFilterStoresWhatItsRowsShow) {
   PinnedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");

@@ -23,6 +23,7 @@
 
 namespace {
 
+using newcomer::TabCentre;
 using newcomer::TextOf;
 using newcomer::TypeInto;
 using newcomer::User;
@@ -54,17 +55,6 @@ class CharInfoNewcomerTest : public newcomer::ScreensTest {
   }
 };
 
-// The middle of a tab of the sheet, in screen points.
-POINT TabCentre(HWND sheet, int index) {
-  HWND tab = GetDlgItem(sheet, PSH_TABCONTROL_ID);
-  RECT r{};
-  if (!tab || !AutoSendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
-    return POINT{-1, -1};
-  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(tab, &p);
-  return p;
-}
-
 TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
   ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
   SetPref(kPrefSearchDelay, 0);
@@ -94,14 +84,8 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
     });
     if (row < 0) return fail("typing yong3 listed no row for 永"), done.store(true);
     hand.Shot("charinfo-01-yong3");
-    const auto* rows = static_cast<const ListState*>(GetControlState(results, u"SorviListInfo"));
-    const auto top = static_cast<uint32_t>(AutoSendMessage(results, kListGetInfo, 3, 0));
-    if (!rows || static_cast<uint32_t>(row) < top) return fail("永's row is not shown"), done.store(true);
-    int rowTop = 0, rowHeight = 0;
-    ListRowAtY(rows, rows->rect.y, &rowTop, &rowHeight);
-    POINT at{rows->rect.x + rows->rect.width / 2,
-             rows->rect.y + static_cast<int>(static_cast<uint32_t>(row) - top) * rowHeight + rowHeight / 2};
-    ClientToScreen(results, &at);
+    const POINT at = newcomer::ListRowCentre(results, static_cast<uint32_t>(row));
+    if (at.x < 0) return fail("永's row is not shown"), done.store(true);
     hand.Click(at.x, at.y);
     WaitFor([&] { return mainfix::Shows(TextOf(defn), u"forever"); });
     hand.Shot("charinfo-02-yong-shown");

@@ -19,19 +19,49 @@
 
 #include "app/app_seams.h"
 #include "app/main_state.h"
+#include "platform/controls.h"
 #include "platform/engine_lock.h"
 #include "platform/menu_text.h"
 #include "platform/message.h"
+#include "platform/propsheet.h"
 #include "platform/shell.h"
+#include "platform/tab_control.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/shell_commands.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/control_list.h"
 
 namespace newcomer {
 
 using Clock = std::chrono::steady_clock;
 using shellcmd::Capture;
 using shellcmd::OnPath;
+
+// Handles the window's messages until `done` holds or `seconds` pass,
+// letting go of the engine lock between rounds as the message loop does.
+template <typename Done>
+bool RunUntil(Done done, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    PumpPendingMessages();
+    EngineLockReleaser idle;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Runs the window until the user's thread is done, then joins it: false
+// when its steps did not end in time. Well inside the CTest entry's
+// 180 s, which holds every test of the binary, so that a stuck step
+// fails here with its reason instead of the whole entry timing out.
+inline bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
+  const bool finished = RunUntil([&] { return done.load(); }, 120);
+  // The user's steps wait on the window: let them run out before the join.
+  if (!finished) RunUntil([&] { return done.load(); }, 120);
+  user.join();
+  return finished;
+}
 
 class ScreensTest : public mainfix::MainWindowTest {
  protected:
@@ -44,31 +74,11 @@ class ScreensTest : public mainfix::MainWindowTest {
   }
   void BeforeStart() override { FillAppSeams(&AppSeams); }
 
-  // Handles the window's messages until `done` holds or `seconds` pass,
-  // letting go of the engine lock between rounds as the message loop does.
   template <typename Done>
   bool RunUntil(Done done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      PumpPendingMessages();
-      EngineLockReleaser idle;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return newcomer::RunUntil(done, seconds);
   }
-
-  // Runs the window until the user's thread is done, then joins it: false
-  // when its steps did not end in time. Well inside the CTest entry's
-  // 180 s, which holds every test of the binary, so that a stuck step
-  // fails here with its reason instead of the whole entry timing out.
-  bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
-    const bool finished = RunUntil([&] { return done.load(); }, 120);
-    // The user's steps wait on the window: let them run out before the join.
-    if (!finished) RunUntil([&] { return done.load(); }, 120);
-    user.join();
-    return finished;
-  }
+  bool AwaitUser(std::thread& user, std::atomic<bool>& done) { return newcomer::AwaitUser(user, done); }
 };
 
 // The user's side: the X window's place and scale, and what a hand does.
@@ -218,6 +228,83 @@ inline bool TypeInto(const User& hand, HWND field, const std::string& utf8, cons
     if (WaitFor([&] { return TextOf(field) == expected; }, 10000)) return true;
   }
   return false;
+}
+
+// The middle of a tab of the sheet, in screen points.
+inline POINT TabCentre(HWND sheet, int index) {
+  HWND tab = GetDlgItem(sheet, PSH_TABCONTROL_ID);
+  RECT r{};
+  if (!tab || !AutoSendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+    return POINT{-1, -1};
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(tab, &p);
+  return p;
+}
+
+// The middle of a row of a list control in screen points, or {-1, -1} when
+// the row is not among those shown.
+inline POINT ListRowCentre(HWND list, uint32_t row) {
+  const auto* rows = static_cast<const ListState*>(GetControlState(list, u"SorviListInfo"));
+  const auto top = static_cast<uint32_t>(AutoSendMessage(list, kListGetInfo, 3, 0));
+  if (!rows || row < top) return POINT{-1, -1};
+  int rowTop = 0, rowHeight = 0;
+  ListRowAtY(rows, rows->rect.y, &rowTop, &rowHeight);
+  POINT at{rows->rect.x + rows->rect.width / 2,
+           rows->rect.y + static_cast<int>(row - top) * rowHeight + rowHeight / 2};
+  if (at.y >= rows->rect.y + rows->rect.height) return POINT{-1, -1};
+  ClientToScreen(list, &at);
+  return at;
+}
+
+// A combo box's row chosen with the pen from its dropped list.
+inline bool ChooseComboRow(const User& hand, HWND combo, int row) {
+  const auto rowHeight = static_cast<int>(AutoSendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (rowHeight <= 0 || !hand.ClickCentre(combo)) return false;
+  HWND drop = nullptr;
+  if (!WaitFor([&] { return (drop = AutoFindWindow(nullptr, u"ComboLBox", -1)) && IsWindowVisible(drop); }))
+    return false;
+  const RECT r = AutoGetWindowState(drop).windowRect;
+  hand.Click((r.left + r.right) / 2, r.top + 1 + row * rowHeight + rowHeight / 2);
+  return WaitFor([&] { return AutoSendMessage(combo, CB_GETCURSEL, 0, 0) == row && !IsWindowVisible(drop); });
+}
+
+// A field's whole text replaced as typed: the caret put after the text by a
+// tap at the field's bottom right, everything erased, the text typed and
+// checked.
+inline bool ReplaceText(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const RECT r = AutoGetWindowState(field).windowRect;
+    if (r.right <= r.left) return false;
+    hand.Click(r.right - 6, r.bottom - 6);
+    if (const size_t n = TextOf(field).size(); n > 0)
+      hand.Key("--repeat " + std::to_string(n) + " --repeat-delay 30 BackSpace");
+    hand.Type(utf8);
+    if (WaitFor([&] { return TextOf(field) == expected; }, 10000)) return true;
+  }
+  return false;
+}
+
+// Every window owned by `main` (directly or not) closed, the last first, so
+// that a user's run that stopped half-way leaves no modal loop for the test
+// to wait on.
+inline void CloseWindowsOver(HWND main) {
+  for (int round = 0; round < 20; ++round) {
+    struct Found {
+      HWND main, last;
+    } found{main, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(p);
+          HWND owner = w;
+          while (owner && owner != f->main) owner = GetWindow(owner, GW_OWNER);
+          if (w != f->main && owner == f->main && IsWindowVisible(w)) f->last = w;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found.last) return;
+    PostMessageW(found.last, WM_CLOSE, 0, 0);
+    WaitFor([&] { return !IsWindow(found.last) || !IsWindowVisible(found.last); }, 3000);
+  }
 }
 
 }  // namespace newcomer

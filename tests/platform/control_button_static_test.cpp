@@ -1,6 +1,10 @@
 // BUTTON and STATIC: clicks by stylus, keys and BM_CLICK with BN_CLICKED,
 // check box and radio states, SS_NOTIFY, and painting with the brush and
 // colours the parent answers to WM_CTLCOLORBTN / WM_CTLCOLORSTATIC.
+#include <vector>
+
+#include "platform/dialog_text.h"
+#include "platform/screen.h"
 #include "platform/tab_control.h"
 #include "tests/platform/dialog_test_util.h"
 
@@ -204,6 +208,45 @@ TEST_F(TabControlTest, TapsNotifyChangingThenChangeAndCanBeRefused) {
   AutoTapWindow(tab, r.left + 2, r.top + 2);
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(Codes(12320), std::vector<int>{static_cast<int>(TCN_SELCHANGING)});
+}
+
+// Tabs that would run past the strip give up their margins, so that each
+// label still shows whole; tabs that fit keep theirs.
+TEST_F(TabControlTest, TabsGiveUpTheirMarginsToFitTheStrip) {
+  const std::vector<const char16_t*> labels = {u"Cards", u"Display", u"Controls", u"Tests", u"Scoring"};
+  const int n = static_cast<int>(labels.size());
+  const int margin = ScaleToScreenDpi(6);
+  HWND d = Modeless({{12320, u"SysTabControl32", u"", TCS_BOTTOM, 0, 0, 100, 160, 14}});
+  HWND tab = GetDlgItem(d, 12320);
+  int width = 0;
+  for (const char16_t* t : labels) {
+    TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(t)), 0, -1, 0};
+    SendMessageW(tab, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&item));
+    width += DialogTextWidth(reinterpret_cast<LPCWSTR>(t), -1);
+  }
+  ASSERT_GT(width, 0);
+  struct Case {
+    int strip;  // pixels
+    int used;   // by the tabs
+  } const cases[] = {
+      {width + 2 * margin * n + 10, width + 2 * margin * n},  // room: full margins
+      {width + margin * n, width + margin * n},               // half the margins
+      {width, width},                                         // none
+  };
+  for (const Case& c : cases) {
+    RECT r{};
+    GetWindowRect(tab, &r);
+    SetWindowPos(tab, nullptr, 0, 0, c.strip, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    RECT first{}, last{};
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(n - 1), reinterpret_cast<LPARAM>(&last)));
+    EXPECT_EQ(first.left, 0) << c.strip;
+    EXPECT_LE(last.right, c.strip) << c.strip;
+    // Margins are whole pixels: each tab may lose up to one of the share.
+    EXPECT_GE(last.right - first.left, c.used - 2 * n) << c.strip;
+    EXPECT_GE(last.right - first.left, width) << "every label whole";
+  }
+  DestroyWindow(d);
 }
 
 }  // namespace

@@ -425,6 +425,22 @@ TEST_F(TreeViewTest, LabelEditingNotifiesAndKeepsOrDropsTheText) {
   // The parent may refuse to start.
   answer_ = [](const Notice& n) -> LRESULT { return n.code == TVN_BEGINLABELEDITW ? 1 : 0; };
   EXPECT_EQ(SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)), 0);
+  EXPECT_EQ(SendMessageW(tree_, TVM_GETEDITCONTROL, 0, 0), 0);
+  // While the start is told the editor exists, and a limit set then holds.
+  answer_ = [this](const Notice& n) -> LRESULT {
+    if (n.code == TVN_BEGINLABELEDITW) {
+      auto editor = reinterpret_cast<HWND>(SendMessageW(tree_, TVM_GETEDITCONTROL, 0, 0));
+      EXPECT_NE(editor, nullptr);
+      SendMessageW(editor, EM_LIMITTEXT, 5, 0);
+    }
+    return 0;
+  };
+  auto limited = reinterpret_cast<HWND>(SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+  ASSERT_NE(limited, nullptr);
+  SendMessageW(limited, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  AutoTypeText(u"abcdefgh");
+  EXPECT_EQ(AutoGetWindowText(limited), u"abcde");
+  SendMessageW(limited, WM_KEYDOWN, VK_ESCAPE, 0);
   answer_ = nullptr;
   // A tap on the selected item's label starts editing; losing the focus ends it, kept.
   SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));

@@ -1,7 +1,10 @@
 // The card screens in a real SDL window under Xvfb, at 480 x 640 (192 dpi)
 // and 640 x 480 (96 dpi), over the fixture's cards: Manage Flashcards with
-// its list (and, wide, a pending search drawn orange), Search For, both
-// pages of Card Info, Edit Card in link and custom mode, and Statistics.
+// its list (and, wide, a pending search drawn orange), Search For (and its
+// rows with a date and a score), both pages of Card Info, Edit Card in link
+// and custom mode, and Statistics; Manage Categories with an open branch and
+// a pending Move, Split Category, Organize, and the category picker with
+// the pseudo rows.
 // The pictures are kept in output/ under this folder's build directory for
 // a person to look at.
 #include <gtest/gtest.h>
@@ -18,48 +21,33 @@
 #include "flashui/card_info.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/card_statistics.h"
+#include "flashui/category_picker.h"
 #include "flashui/manage_cards.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
+#include "flashui/query_rows.h"
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
+#include "platform/heap.h"
 #include "platform/message.h"
-#include "tests/flashui/flash_window_fixture.h"
+#include "platform/treeview.h"
+#include "resources/category_dialogs.h"
+#include "tests/flashui/shots/screen_shots_fixture.h"
 #include "toolkit/control_list.h"
 
 namespace {
 
-struct Screen {
-  int width, height, dpi;
-};
-
-class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+class CardScreensShotsTest : public flashfix::ScreenShotsTest {
  protected:
-  CardScreensShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
-    flashfix::FlashWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
-  }
   void TearDown() override {
-    for (int hook : hooks_) AutoUnhookDialog(hook);
+    if (PickerIds) LocalFree(PickerIds);
+    PickerIds = nullptr;
+    PickerIdCount = 0;
     SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
-    flashfix::FlashWindowTest::TearDown();
+    flashfix::ScreenShotsTest::TearDown();
   }
-  std::string Shot(const char* what) const {
-    return std::string(SORVI_FLASHUI_SHOTS) + "/" + what + "-" + std::to_string(width_) + "x" +
-           std::to_string(height_) + ".png";
-  }
-  void Save(HWND window, const char* what) {
-    for (int i = 0; i < 8; ++i) PumpPendingMessages();
-    EXPECT_TRUE(AutoSaveWindowPng(window, Shot(what).c_str())) << what;
-  }
-  void On(int templateId, std::function<void(HWND)> script) { hooks_.push_back(AutoHookDialog(templateId, script)); }
   void StoreQuery(int32_t kind, int32_t value) {
     FlashQueryRecord q;
     InitFlashQuery(&q);
@@ -71,7 +59,6 @@ class CardScreensShotsTest : public flashfix::FlashWindowTest, public ::testing:
     SaveRegistryRecord(kLastFlashQueryRecord, h);
     FreeMemHandle(h);
   }
-  std::vector<int> hooks_;
 };
 
 void Press(HWND dialog, int id) {
@@ -83,6 +70,11 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
   if (wide) StoreQuery(1, -3);  // the uncategorized cards: pending
   On(kSearchForDialogId, [&](HWND dialog) {
     Save(dialog, "search-for");
+    // Two rows: a date, then a score.
+    flashfix::Choose(dialog, SearchForRows[0].kind, kQueryCreated);
+    flashfix::Choose(dialog, SearchForRows[0].connector, kQueryAnd);
+    flashfix::Choose(dialog, SearchForRows[1].kind, kQueryScore);
+    Save(dialog, "search-for-rows");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   On(-3, [&](HWND sheet) {
@@ -128,10 +120,51 @@ TEST_P(CardScreensShotsTest, ManageSearchForCardInfoEditAndStatistics) {
   EXPECT_EQ(OpenCategoryStatistics(main_), 1);
 }
 
+TEST_P(CardScreensShotsTest, ManageCategoriesSplitOrganizeAndThePicker) {
+  On(kSplitCategoryDialogId, [&](HWND split) {
+    Save(split, "split-category");
+    Press(split, kSplitCancel);
+  });
+  On(kManageCategoriesDialogId, [&](HWND dialog) {
+    HWND tree = GetDlgItem(dialog, kCategoriesTree);
+    HTREEITEM a = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+    Press(dialog, kCategoriesMove);
+    Save(dialog, "manage-categories");
+    Press(dialog, kCategoriesMove);
+    HTREEITEM d = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(a)));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(d));
+    Press(dialog, kCategoriesSplit);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenManageCategories(main_), 1);
+
+  ::SetPref(engine(), kPrefManageCategory, cat_.a);
+  ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
+  On(kOrganizeDialogId, [&](HWND dialog) {
+    SendDlgItemMessageW(dialog, kOrganizeRightList, kListSetInfo, 2, 1);
+    Save(dialog, "organize");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenOrganizeFlashcards(main_), 1);
+
+  PickerUsesText = 0;
+  PickerShowPseudo = 1;
+  PickerIndependentChecks = 0;
+  PickerIds = static_cast<int32_t*>(LocalAlloc(LPTR, 2 * sizeof(int32_t)));
+  PickerIds[0] = cat_.b;
+  PickerIds[1] = cat_.d;
+  PickerIdCount = 2;
+  On(kCategoryPickerDialogId, [&](HWND dialog) {
+    Save(dialog, "category-picker");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenCategoryPicker(main_), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
-                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 96}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 96}),
+                         flashfix::ScreenName);
 
 }  // namespace

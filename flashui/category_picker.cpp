@@ -1,0 +1,123 @@
+#include "flashui/category_picker.h"
+
+#include "flash/categories.h"
+#include "flashui/category_tree.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/heap.h"
+#include "platform/shell.h"
+#include "platform/treeview.h"
+#include "platform/window.h"
+#include "resources/category_dialogs.h"
+#include "toolkit/app_context.h"
+
+int32_t* PickerIds = nullptr;
+int32_t PickerIdCount = 0;
+WCHAR* PickerTextList = nullptr;
+uint8_t PickerUsesText = 0;
+uint8_t PickerShowPseudo = 0;
+uint8_t PickerIndependentChecks = 0;
+
+namespace {
+
+constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
+constexpr int kTree = 3251, kAllOn = 3252, kAllOff = 3253;
+
+// The picker's own copy of the tree rows (null when the tree could not be
+// had: the input set then stays as it was), and its last size.
+CategoryTreeRow* Rows = nullptr;
+int32_t RowCount = 0;
+RECT LastRect{};
+
+FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+
+void FreeInput() {
+  if (PickerIds) LocalFree(PickerIds);
+  if (PickerTextList) LocalFree(PickerTextList);
+  PickerIds = nullptr;
+  PickerIdCount = 0;
+  PickerTextList = nullptr;
+}
+
+void Start(HWND dialog) {
+  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
+  SHInitDialog(&init);
+  RowCount = 0;
+  Rows = Store() ? GetCategoryTreeRows(Store(), &RowCount, 1) : nullptr;
+  if (!Rows) RowCount = 0;
+  if (Rows) {
+    if (PickerUsesText) MarkCategoriesFromIdText(Rows, RowCount, PickerTextList, false);
+    else
+      MarkCategoriesFromIds(Rows, RowCount, PickerIds, PickerIdCount, false);
+    FreeInput();
+  }
+  HWND tree = GetDlgItem(dialog, kTree);
+  FillCategoryTree(tree, Rows, RowCount, true, PickerShowPseudo == 0);
+  RevealCheckedCategories(tree, Rows, RowCount, PickerIndependentChecks != 0);
+  GetClientRect(dialog, &LastRect);
+  LayoutCategoryTreePage(dialog, kCategoryTreePicker);
+}
+
+void End(HWND dialog) {
+  if (!Rows) return;
+  ReadTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount);
+  FreeInput();
+  if (PickerUsesText) PickerTextList = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
+  else
+    PickerIds = CollectMarkedCategoryIds(Rows, RowCount, &PickerIdCount);
+  LocalFree(Rows);
+  Rows = nullptr;
+  RowCount = 0;
+}
+
+}  // namespace
+
+INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: Start(dialog); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
+      else if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kAllOn || LOWORD(wParam) == kAllOff))
+        SetAllTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount, LOWORD(wParam) == kAllOn);
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == kTree && !PickerIndependentChecks) PostCategoryCheckToggle(dialog, header);
+      return FALSE;
+    }
+    case kToggleCategoryMessage:
+      ToggleCategoryCheck(GetDlgItem(dialog, kTree), Rows, RowCount, reinterpret_cast<HTREEITEM>(lParam));
+      return TRUE;
+    case WM_SIZE: {
+      RECT r{};
+      GetClientRect(dialog, &r);
+      if (r.right != LastRect.right || r.bottom != LastRect.bottom) {
+        LastRect = r;
+        LayoutCategoryTreePage(dialog, kCategoryTreePicker);
+      }
+      return TRUE;
+    }
+    case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
+    case WM_DESTROY: End(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR OpenCategoryPicker(HWND owner) {
+  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCategoryPickerDialogId), owner, CategoryPickerDlgProc, 0);
+}
+
+bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count) {
+  PickerIds = *ids;
+  PickerIdCount = *count;
+  PickerTextList = nullptr;
+  PickerUsesText = 0;
+  PickerShowPseudo = 0;
+  PickerIndependentChecks = 1;
+  OpenCategoryPicker(owner);
+  *ids = PickerIds;
+  *count = PickerIdCount;
+  PickerIds = nullptr;
+  PickerIdCount = 0;
+  return true;
+}

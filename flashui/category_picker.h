@@ -1,0 +1,40 @@
+// The category picker "Categories" (3250): a check-box tree of the
+// categories that hands a set of them back to its opener. The opener sets
+// the inputs below, runs OpenCategoryPicker and takes the result from the
+// same variables. There is no cancel: closing the picker returns the
+// current checks. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// The set, in and out. In: the categories checked at the start (each
+// without its subcategories), handed over (LocalAlloc blocks the picker
+// frees; null for none). Out: the checked categories, new blocks the
+// opener frees (null when none is checked).
+//   ids:  PickerIds, ascending, with PickerIdCount;
+//   text: PickerTextList, decimal ids each followed by "," (the form of
+//         the profile's category settings).
+extern int32_t* PickerIds;
+extern int32_t PickerIdCount;
+extern WCHAR* PickerTextList;
+// 1: the set comes from and goes back to PickerTextList; 0: PickerIds.
+extern uint8_t PickerUsesText;
+// 1: the pseudo categories (negative ids: "Uncategorized") are listed.
+extern uint8_t PickerShowPseudo;
+// 1: each box stands alone and every checked category is scrolled into
+// view; 0: a tap on a box checks or unchecks its subtree (and unchecks its
+// ancestors), and only the checked categories whose parent is unchecked are
+// scrolled into view.
+extern uint8_t PickerIndependentChecks;
+
+// Runs the picker modally over `owner`: 1 Done, 16 closed. When the dialog
+// cannot be made (-1) the input set is left in place as the result.
+INT_PTR OpenCategoryPicker(HWND owner);
+INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Card Info's "Edit Cats" (PickCardCategories): the ids (a LocalAlloc block
+// of *count, handed over) in, the checked ids out (a new block, null for
+// none), categories only, each box on its own. True.
+bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count);

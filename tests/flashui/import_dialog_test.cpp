@@ -1,0 +1,541 @@
+// "Import" over the fixture's store and a real file: whole files of every
+// size, a character across a block boundary, the encodings, the filters,
+// the three questions and their answers, undo, a missing file, the stored
+// settings with their dictionary rows, and the dialog closed while its
+// worker runs or asks (the worker ends first; nothing is left open).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/dict_set.h"
+#include "engine/engine_time.h"
+#include "engine/search_results.h"
+#include "engine/sql_db.h"
+#include "flash/categories.h"
+#include "flash/exchange_import.h"
+#include "flash/store.h"
+#include "flashui/import_dialog.h"
+#include "flashui/transfer_questions.h"
+#include "flashui/transfer_state.h"
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
+#include "platform/engine_lock.h"
+#include "platform/window.h"
+#include "tests/flashui/transfer_fixture.h"
+#include "toolkit/control_frame.h"
+#include "toolkit/control_taphold.h"
+
+namespace {
+
+using transferfix::Later;
+using transferfix::TransferTest;
+
+constexpr char16_t kCancelImport[] = u"Are you sure you want to cancel this import?";
+
+// `count` lines "c<i> TAB p TAB d<i>", the last padded so the file holds
+// exactly `bytes` bytes.
+std::string LinesOfExactly(uint32_t bytes, int* count) {
+  std::string text;
+  int n = 0;
+  for (;; ++n) {
+    const std::string line = "c" + std::to_string(n) + "\tp\td" + std::to_string(n) + "\n";
+    if (text.size() + line.size() > bytes) break;
+    text += line;
+  }
+  text.insert(text.size() - 1, bytes - text.size(), 'x');
+  *count = n;
+  return text;
+}
+
+std::string XmlCards(int count, const std::string& between = "") {
+  std::string cards;
+  for (int i = 0; i < count; ++i) {
+    cards += "<card language=\"chinese\"><entry><headword charset=\"sc\">x" + std::to_string(i) +
+             "</headword><defn>card " + std::to_string(i) + "</defn></entry></card>";
+    if (i == 2) cards += between;
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sorviflash formatversion=\"2\"><cards>" + cards +
+         "</cards></sorviflash>";
+}
+
+class ImportDialogTest : public TransferTest {
+ protected:
+  // Opens the dialog, runs `script` once it stands (before its loop).
+  INT_PTR Run(std::function<void(HWND)> script) {
+    const int hook = AutoHookDialog(kImportDialogId, [this, script](HWND d) {
+      dialog_ = d;
+      script(d);
+    });
+    const INT_PTR result = OpenImportDialog(main_);
+    AutoUnhookDialog(hook);
+    return result;
+  }
+  // Starts the import at once; the dialog ends with it.
+  INT_PTR RunImport() {
+    return Run([](HWND d) { Press(d, kImportStart); });
+  }
+  // Whether the worker has ended and the dialog shows "Start" again.
+  bool BackToStart() {
+    HWND d = dialog_.load();
+    return d && !TransferState.importWorker.running && Text(d, kImportStart) == u"Start";
+  }
+  // The import worker has gone and left nothing open behind it.
+  void ExpectWorkerGoneAndStoreFree() {
+    EXPECT_EQ(TransferState.importWorker.thread, nullptr);
+    EXPECT_EQ(TransferState.importWorker.running.load(), 0);
+    EXPECT_EQ(TransferState.importContext.load(), nullptr);
+    EXPECT_EQ(TransferState.importDialog.load(), nullptr);
+    EXPECT_EQ(SqlTransactionDepth(store()->database), 0u);
+    EXPECT_GT(CreateCategory(store(), u"After", -1, kCategoryRoot, -1), 0) << "the UI thread writes again";
+  }
+  // A text import of `lines` that asks about ambiguous cards, its
+  // encoding accepted.
+  void AskingImport(const std::string& lines) {
+    WriteDocument("ask.txt", lines);
+    ImportSettingsRecord s = TextImport("ask.txt");
+    s.ambiguous = kAmbiguousPrompt;
+    StoreImport(s);
+    AcceptEncoding();
+  }
+  std::string JournalMode() {
+    EngineLockGuard lock;
+    sqlite3_stmt* s = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(store()->database->conn, "PRAGMA journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return mode;
+  }
+  std::atomic<HWND> dialog_{nullptr};
+};
+
+TEST_F(ImportDialogTest, AFileOfExactly2048BytesIsImportedWhole) {
+  int lines = 0;
+  const std::string text = LinesOfExactly(2048, &lines);
+  ASSERT_EQ(text.size(), 2048u);
+  WriteDocument("whole.txt", text);
+  StoreImport(TextImport("whole.txt"));
+  AcceptEncoding();
+  const int32_t before = CardCount();
+  EXPECT_EQ(RunImport(), kTransferDoneResult);
+  EXPECT_EQ(CardCount(), before + lines);
+  int32_t start = 0, end = 0, cards = 0;
+  ASSERT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 0);
+  EXPECT_EQ(cards, lines) << "the log row covers the last card";
+  EXPECT_GE(end, start);
+  const std::string last = "c" + std::to_string(lines - 1);
+  const std::vector<std::u16string> words = Headwords();
+  EXPECT_NE(std::find(words.begin(), words.end(), std::u16string(last.begin(), last.end())), words.end());
+  ExpectWorkerGoneAndStoreFree();
+}
+
+TEST_F(ImportDialogTest, ACharacterAcrossByte1024ArrivesWhole) {
+  std::string first = "filler\t\t";
+  first += std::string(1023 - first.size() - 1, 'x') + "\n";
+  ASSERT_EQ(first.size(), 1023u);
+  // 中 (E4 B8 AD) takes bytes 1023 to 1025.
+  WriteDocument("split.txt", first + "\xE4\xB8\xAD\xE9\x97\xB4\tzhong1 jian1\tbetween\n");
+  StoreImport(TextImport("split.txt"));
+  AcceptEncoding();
+  EXPECT_EQ(RunImport(), kTransferDoneResult);
+  const std::vector<std::u16string> words = Headwords();
+  EXPECT_NE(std::find(words.begin(), words.end(), u"中间"), words.end());
+  EXPECT_NE(std::find(words.begin(), words.end(), u"filler"), words.end());
+}
+
+TEST_F(ImportDialogTest, Gb2312AndUtf16BeFiles) {
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t c : std::u16string(u"人\tren2\tperson\r\n")) {
+    utf16be += static_cast<char>(c >> 8);
+    utf16be += static_cast<char>(c & 0xFF);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::u16string headword;
+  } cases[] = {
+      {"gb.txt", "\xD6\xD0\xCE\xC4\tZhong1 wen2\tChinese language\r\n", kImportGb2312, u"中文"},
+      // The mark decides, whatever encoding was chosen.
+      {"be.txt", utf16be, kImportGb2312, u"人"},
+  };
+  AcceptEncoding();
+  for (const Case& c : cases) {
+    WriteDocument(c.name, c.bytes);
+    StoreImport(TextImport(c.name, c.encoding));
+    const int32_t before = CardCount();
+    EXPECT_EQ(RunImport(), kTransferDoneResult) << c.name;
+    EXPECT_EQ(CardCount(), before + 1) << c.name;
+    const std::vector<std::u16string> words = Headwords();
+    EXPECT_NE(std::find(words.begin(), words.end(), c.headword), words.end()) << c.name;
+  }
+}
+
+TEST_F(ImportDialogTest, TheTextFilterChoosesTextAndShowsItsControls) {
+  WriteDocument("cards.txt", "a\tb\tc\n");
+  EXPECT_EQ(Run([](HWND d) {
+              EXPECT_FALSE(Shown(d, kImportLanguage)) << "an XML file has no language or encoding";
+              EXPECT_FALSE(Shown(d, kImportEncoding));
+              AutoExpectFileDialog(Document("cards.txt"), 2);
+              Press(d, kImportChoose);
+              EXPECT_TRUE(Shown(d, kImportLanguage));
+              EXPECT_TRUE(Shown(d, kImportLanguageLabel));
+              EXPECT_TRUE(Shown(d, kImportEncoding));
+              EXPECT_TRUE(Shown(d, kImportEncodingLabel));
+              EXPECT_EQ(Text(d, kImportFileName), u"cards.txt");
+              Choose(d, kImportLanguage, kImportEnglishChinese);
+              Click(d, IDOK);
+            }),
+            1);
+  ImportSettingsRecord s{};
+  ImportDictRow rows[kImportDictRowMax];
+  const std::vector<uint8_t> bytes = Stored(kLastImportSettingsRecord);
+  ASSERT_EQ(DecodeImportSettings(bytes.data(), static_cast<uint32_t>(bytes.size()), &s, rows, kImportDictRowMax), 0);
+  EXPECT_EQ(s.format, kImportFormatText);
+  EXPECT_EQ(s.language, kImportEnglishChinese);
+  EXPECT_EQ(std::u16string(s.filePath), Document("cards.txt"));
+}
+
+TEST_F(ImportDialogTest, DontPromptAgainWithSkipCardSkipsEveryLaterAmbiguity) {
+  // 好 and 行 alone each match two entries; 人 one.
+  AskingImport("\xE5\xA5\xBD\n\xE8\xA1\x8C\n\xE4\xBA\xBA\tren2\n");
+  std::atomic<int> asked{0};
+  On(kAmbiguousCardDialogId, [&asked](HWND q) {
+    ++asked;
+    EXPECT_NE(Text(q, kAmbiguousCardText).find(u"好"), std::u16string::npos);
+    EXPECT_EQ(Text(q, kAmbiguousCardCounter), u"1/2");
+    EXPECT_FALSE(Shown(q, kAmbiguousCardPrevious));
+    EXPECT_TRUE(Shown(q, kAmbiguousCardNext));
+    CheckDlgButton(q, kAmbiguousCardDontAsk, BST_CHECKED);
+    Click(q, kAmbiguousCardSkip);
+  });
+  const int32_t before = CardCount();
+  EXPECT_EQ(RunImport(), kTransferDoneResult);
+  EXPECT_EQ(asked.load(), 1) << "the second ambiguity is skipped without a question";
+  EXPECT_EQ(CardCount(), before + 1) << "only 人 is added";
+}
+
+TEST_F(ImportDialogTest, AmbiguousCardAnswers) {
+  SearchResultList* entries = NewResultList(2);
+  ASSERT_NE(entries, nullptr);
+  AddResultListItem(entries, 0, EntryRow(u"好"));
+  AddResultListItem(entries, 0, EntryRow(u"好人"));
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    INT_PTR answer;
+  } cases[] = {
+      {"select", [](HWND q) { Click(q, kAmbiguousCardSelect); }, 0},
+      {"next, select",
+       [](HWND q) {
+         NMHDR tap{GetDlgItem(q, kAmbiguousCardNext), kAmbiguousCardNext, kTapholdTapCode};
+         SendMessageW(q, WM_NOTIFY, kAmbiguousCardNext, reinterpret_cast<LPARAM>(&tap));
+         EXPECT_EQ(Text(q, kAmbiguousCardCounter), u"2/2");
+         EXPECT_TRUE(Shown(q, kAmbiguousCardPrevious));
+         EXPECT_FALSE(Shown(q, kAmbiguousCardNext));
+         Click(q, kAmbiguousCardSelect);
+       },
+       1},
+      {"select, don't ask",
+       [](HWND q) {
+         CheckDlgButton(q, kAmbiguousCardDontAsk, BST_CHECKED);
+         Click(q, kAmbiguousCardSelect);
+       },
+       kAnswerUseFirstAll},
+      {"skip", [](HWND q) { Click(q, kAmbiguousCardSkip); }, kAnswerSkipCard},
+      {"skip, don't ask",
+       [](HWND q) {
+         CheckDlgButton(q, kAmbiguousCardDontAsk, BST_CHECKED);
+         Click(q, kAmbiguousCardSkip);
+       },
+       kAnswerSkipAll},
+      {"stop, yes",
+       [](HWND q) {
+         AutoExpectMessageBox(kCancelImport, u"Cancel Import", IDYES);
+         Click(q, kAmbiguousCardStop);
+       },
+       kAnswerCancel},
+      {"stop, no, done",
+       [](HWND q) {
+         AutoExpectMessageBox(kCancelImport, u"Cancel Import", IDNO);
+         Click(q, kAmbiguousCardStop);
+         Click(q, IDOK);
+       },
+       0},
+      {"closed", [](HWND q) { PostMessageW(q, WM_CLOSE, 0, 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    const int hook = AutoHookDialog(kAmbiguousCardDialogId, c.act);
+    EXPECT_EQ(AskAmbiguousCard(nullptr, main_, u"好 ", entries, 2), c.answer) << c.name;
+    AutoUnhookDialog(hook);
+  }
+  FreeResultList(entries);
+}
+
+TEST_F(ImportDialogTest, DuplicateCardAnswers) {
+  struct Case {
+    int button;
+    bool dontAsk;
+    INT_PTR answer;
+  } cases[] = {
+      {kDuplicateCardSkip, false, 0},    {kDuplicateCardSkip, true, 4},  {kDuplicateCardReplace, false, 2},
+      {kDuplicateCardReplace, true, 5},  {kDuplicateCardAllow, false, 3}, {kDuplicateCardAllow, true, 6},
+      {kDuplicateCardStop, false, 7},    {IDOK, false, 3},
+  };
+  for (const Case& c : cases) {
+    const int hook = AutoHookDialog(kDuplicateCardDialogId, [&c](HWND q) {
+      EXPECT_EQ(Text(q, kDuplicateCardImported), u"好 hao3 good ");
+      EXPECT_EQ(Text(q, kDuplicateCardExisting), u"好 hao3 good, well");
+      if (c.dontAsk) CheckDlgButton(q, kDuplicateCardDontAsk, BST_CHECKED);
+      if (c.button == kDuplicateCardStop) AutoExpectMessageBox(kCancelImport, u"Cancel Import", IDYES);
+      Click(q, c.button);
+    });
+    EXPECT_EQ(AskDuplicateCard(nullptr, main_, u"好 hao3 good ", u"好 hao3 good, well"), c.answer) << c.button;
+    AutoUnhookDialog(hook);
+  }
+}
+
+TEST_F(ImportDialogTest, EncodingCheckNoWritesNothing) {
+  WriteDocument("no.txt", "a\tb\tc\nd\te\tf\n");
+  StoreImport(TextImport("no.txt"));
+  On(kEncodingCheckDialogId, [](HWND q) {
+    EXPECT_NE(Text(q, kEncodingCheckSample).find(u"a  b  c"), std::u16string::npos) << "columns set apart";
+    Click(q, kEncodingCheckNo);
+  });
+  const int32_t before = CardCount();
+  {
+    Later ok([this] { return BackToStart() && TransferState.importWorker.thread == nullptr; },
+             [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(Run([](HWND d) { Press(d, kImportStart); }), 1);
+  }
+  EXPECT_EQ(CardCount(), before);
+  int32_t start = 0, end = 0, cards = 0;
+  EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 1) << "no log row";
+  ExpectWorkerGoneAndStoreFree();
+}
+
+TEST_F(ImportDialogTest, UndoWithoutAnImport) {
+  AutoExpectMessageBox(u"No previous import sessions were found to undo.", u"Cannot Undo", IDOK);
+  EXPECT_EQ(Run([](HWND d) {
+              Press(d, kImportUndo);
+              Click(d, IDOK);
+            }),
+            1);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+TEST_F(ImportDialogTest, UndoTakesTheLastImportBack) {
+  WriteDocument("three.txt", "u1\tp\td\nu2\tp\td\nu3\tp\td\n");
+  StoreImport(TextImport("three.txt"));
+  AcceptEncoding();
+  const int32_t before = CardCount();
+  ASSERT_EQ(RunImport(), kTransferDoneResult);
+  ASSERT_EQ(CardCount(), before + 3);
+  int32_t start = 0, end = 0, cards = 0;
+  ASSERT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 0);
+  WCHAR when[kSecondsTextSize] = {};
+  FormatSecondsAsText(UtcToLocalSeconds(static_cast<uint32_t>(end)), when, true, true);
+  const std::u16string question =
+      u"Undo import of 3 cards which was completed at " + std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
+  AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
+  EXPECT_EQ(Run([](HWND d) {
+              Press(d, kImportUndo);
+              Click(d, IDOK);
+            }),
+            1);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(CardCount(), before);
+  EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 1);
+}
+
+TEST_F(ImportDialogTest, AMissingFileSaysSoAndOffersStartAgain) {
+  StoreImport(TextImport("absent.txt"));
+  AutoExpectMessageBox(u"Sorry, the file could not be opened.", u"Import Failed", IDOK);
+  {
+    Later ok([this] { return !AutoMessageBoxLog().empty() && BackToStart(); }, [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(Run([](HWND d) { Press(d, kImportStart); }), 1);
+    EXPECT_TRUE(ok.acted()) << "\"Start\" again after the message";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  ExpectWorkerGoneAndStoreFree();
+}
+
+TEST_F(ImportDialogTest, StoredSettingsWithTwoDictionaryRowsReloadEqual) {
+  ASSERT_GE(GetDictCount(engine()), 2);
+  const std::vector<ImportDictRow> rows = {{GetDictCreator(engine(), 1), static_cast<uint32_t>(GetDictId(engine(), 1))},
+                                           {GetDictCreator(engine(), 0), static_cast<uint32_t>(GetDictId(engine(), 0))}};
+  ImportSettingsRecord s = TextImport("x.txt", kImportBig5);
+  s.missing = kMissingSkip;
+  s.ambiguous = kAmbiguousPrompt;
+  s.duplicates = 2;
+  s.unsafeMode = 1;
+  s.definitionSource = kDefnPreferDicts;
+  s.language = kImportEnglishChinese;
+  StoreImport(s, rows);
+  const std::vector<uint8_t> before = Stored(kLastImportSettingsRecord);
+  ASSERT_EQ(before.size(), kImportSettingsSize + 2 * kImportDictRowSize);
+  EXPECT_EQ(Run([](HWND d) {
+              EXPECT_EQ(ComboValue(d, kImportMissing), static_cast<int32_t>(kMissingSkip));
+              EXPECT_EQ(ComboValue(d, kImportAmbiguous), static_cast<int32_t>(kAmbiguousPrompt));
+              EXPECT_EQ(ComboValue(d, kImportDuplicates), 2);
+              EXPECT_EQ(ComboValue(d, kImportEncoding), static_cast<int32_t>(kImportBig5));
+              EXPECT_EQ(IsDlgButtonChecked(d, kImportUnsafe), static_cast<UINT>(BST_CHECKED));
+              Click(d, IDOK);
+            }),
+            1);
+  EXPECT_EQ(Stored(kLastImportSettingsRecord), before);
+}
+
+TEST_F(ImportDialogTest, AStoredRecordOf100BytesGivesTheDefaults) {
+  StoreBytes(kLastImportSettingsRecord, std::vector<uint8_t>(100, 0xAB));
+  EXPECT_EQ(Run([](HWND d) {
+              EXPECT_EQ(ComboValue(d, kImportDuplicates), 1) << "merge categories";
+              EXPECT_EQ(ComboValue(d, kImportAmbiguous), static_cast<int32_t>(kAmbiguousUseFirst));
+              EXPECT_FALSE(Shown(d, kImportEncoding)) << "an XML file";
+              Click(d, IDOK);
+            }),
+            1);
+  ImportSettingsRecord defaults;
+  InitImportSettings(&defaults);
+  std::vector<uint8_t> expected(kImportSettingsSize);
+  EncodeImportSettings(&defaults, expected.data());
+  EXPECT_EQ(Stored(kLastImportSettingsRecord), expected);
+}
+
+TEST_F(ImportDialogTest, DictOrderEditsTheSearchOrder) {
+  std::u16string second;
+  EXPECT_EQ(Run([&second](HWND d) {
+              const int hook = AutoHookDialog(kDictOrderDialogId, [&second](HWND o) {
+                // No rows yet: every dictionary of the language is chosen.
+                ASSERT_EQ(SendDlgItemMessageW(o, kOrderChosen, LB_GETCOUNT, 0, 0), 2);
+                EXPECT_EQ(SendDlgItemMessageW(o, kOrderAvailable, LB_GETCOUNT, 0, 0), 0);
+                WCHAR name[40] = {};
+                SendDlgItemMessageW(o, kOrderChosen, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(name));
+                second = name;
+                SendDlgItemMessageW(o, kOrderChosen, LB_SETCURSEL, 1, 0);
+                Press(o, kOrderUp);
+                EXPECT_EQ(SendDlgItemMessageW(o, kOrderChosen, LB_GETCURSEL, 0, 0), 0) << "the moved one stays chosen";
+                SendDlgItemMessageW(o, kOrderChosen, LB_SETCURSEL, 1, 0);
+                Press(o, kOrderRemove);
+                EXPECT_EQ(SendDlgItemMessageW(o, kOrderChosen, LB_GETCOUNT, 0, 0), 1);
+                EXPECT_EQ(SendDlgItemMessageW(o, kOrderAvailable, LB_GETCOUNT, 0, 0), 1);
+                Choose(o, kOrderDefinitionSource, kDefnDictsOnly);
+                CheckDlgButton(o, kOrderStoreDefinitions, BST_CHECKED);
+                Click(o, IDOK);
+              });
+              Press(d, kImportDicts);
+              AutoUnhookDialog(hook);
+              Click(d, IDOK);
+            }),
+            1);
+  ImportSettingsRecord s{};
+  ImportDictRow rows[kImportDictRowMax];
+  const std::vector<uint8_t> bytes = Stored(kLastImportSettingsRecord);
+  ASSERT_EQ(DecodeImportSettings(bytes.data(), static_cast<uint32_t>(bytes.size()), &s, rows, kImportDictRowMax), 0);
+  ASSERT_EQ(s.dictRowCount, 1u);
+  EXPECT_EQ(rows[0].dictId, second == u"Extra" ? transferfix::kExtraDictId : 1u) << "the one moved up stays";
+  EXPECT_EQ(s.definitionSource, kDefnDictsOnly);
+  EXPECT_EQ(s.storeDefinitions, 1u);
+}
+
+// ---- The dialog closed under its worker ----
+
+TEST_F(ImportDialogTest, OkWhileAQuestionWaitsEndsTheWorkerFirst) {
+  AskingImport("\xE4\xBA\xBA\tren2\n\xE5\xA5\xBD\n\xE8\xA1\x8C\n");
+  std::atomic<int> asked{0};
+  On(kAmbiguousCardDialogId, [&asked](HWND) {
+    // Not answered: OK of the import dialog ends the question.
+    ++asked;
+    Click(TransferState.importDialog.load(), IDOK);
+  });
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(asked.load(), 1);
+  ExpectWorkerGoneAndStoreFree();
+}
+
+// The owner destroyed while the worker asks: the dialog goes with it, and
+// only once the worker has ended.
+constexpr UINT kDestroyOwnerMessage = WM_APP + 40;
+LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDestroyOwnerMessage) {
+    DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ImportDialogTest, TheOwnerDestroyedWhileAQuestionWaitsEndsTheWorkerFirst) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = u"ImportOwnerForTest";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"ImportOwnerForTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  AskingImport("\xE5\xA5\xBD\n");
+  std::atomic<int> asked{0};
+  On(kAmbiguousCardDialogId, [&asked, owner](HWND) {
+    ++asked;
+    PostMessageW(owner, kDestroyOwnerMessage, 0, 0);
+  });
+  const int hook = AutoHookDialog(kImportDialogId, [](HWND d) { Press(d, kImportStart); });
+  OpenImportDialog(owner);
+  AutoUnhookDialog(hook);
+  EXPECT_FALSE(IsWindow(owner));
+  EXPECT_EQ(asked.load(), 1);
+  ExpectWorkerGoneAndStoreFree();
+  UnregisterClassW(u"ImportOwnerForTest", nullptr);
+}
+
+TEST_F(ImportDialogTest, CloseDuringALongXmlImportEndsTheWorkerFirst) {
+  WriteDocument("long.xml", XmlCards(3000));
+  ImportSettingsRecord s = XmlImport("long.xml");
+  s.definitionSource = kDefnFileOnly;
+  StoreImport(s);
+  INT_PTR result = 0;
+  {
+    Later close(
+        [this] {
+          HWND d = dialog_.load();
+          const std::u16string progress = d ? Text(d, kImportProgress) : u"";
+          if (progress.empty() || !std::all_of(progress.begin(), progress.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+            return false;
+          return std::stoi(std::string(progress.begin(), progress.end())) >= 50;
+        },
+        [this] { PostMessageW(dialog_, WM_CLOSE, 0, 0); });
+    result = RunImport();
+  }
+  EXPECT_EQ(result, 16) << "closed before the import ended";
+  ExpectWorkerGoneAndStoreFree();
+  EXPECT_LT(CardCount(), 10 + 3000);
+}
+
+TEST_F(ImportDialogTest, AnUnsafeImportStoppedBetweenBlocksLeavesTheStoreAsItWas) {
+  // Three cards, then blocks without a card (no progress report in them,
+  // so the thread sees the stop between blocks), then three more.
+  WriteDocument("unsafe.xml", XmlCards(6, "<!--" + std::string(2000000, 'z') + "-->"));
+  ImportSettingsRecord s = XmlImport("unsafe.xml");
+  s.unsafeMode = 1;
+  s.definitionSource = kDefnFileOnly;
+  StoreImport(s);
+  AutoExpectMessageBox(kCancelImport, u"Cancel Import", IDYES);
+  {
+    Later stop(
+        [this] {
+          HWND d = dialog_.load();
+          return d && Text(d, kImportProgress) == u"3";
+        },
+        [this] { Click(dialog_, kImportStart); });
+    Later ok([this, &stop] { return stop.acted() && BackToStart(); }, [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(RunImport(), 1);
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(JournalMode(), "delete");
+  ExpectWorkerGoneAndStoreFree();
+}
+
+}  // namespace
