@@ -358,6 +358,14 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
   return 0;
 }
 
+void RedisplayCurrentEntry() {
+  LookupSession* session = Session();
+  if (!App() || !session || !MainWindow.window) return;
+  const bool highlighted = highlightShown != 0;
+  ShowDefinition(session);
+  if (highlighted) ShowHighlight(session);
+}
+
 LRESULT HandleMainNotify(HWND window, const NMHDR* header) {
   if (!header || !App()) return 1;
   const int id = static_cast<int>(header->idFrom);

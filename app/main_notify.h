@@ -18,6 +18,12 @@ struct LookupUpdateRecord;
 // toasts. Always 0.
 int OnEngineUpdate(void* context, const LookupUpdateRecord* update);
 
+// The current entry formatted again into the definition field, with the
+// search highlight when it shows: after a change of the settings that
+// decide how an entry looks (tone colours, pinyin form), which a repeated
+// search of the same query does not show.
+void RedisplayCurrentEntry();
+
 // Every WM_NOTIFY of the main window's children. Always 1.
 // The header leads the control's own record (toolkit/control_frame.h,
 // toolkit/control_field.h).

@@ -114,6 +114,9 @@ void OnSize(HWND window, bool fromSize) {
   SaveStateToRegistry(true);
   ApplyFontRenderMode(app->engine);
   StartSearch(MainWindow.inputField, nullptr, false, true);
+  // An unchanged query searches nothing; the entry shown takes the new
+  // settings all the same.
+  RedisplayCurrentEntry();
 }
 
 // An arrow key by the preference of its axis; false when the value does

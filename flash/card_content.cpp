@@ -26,7 +26,7 @@ int Put(MemHandle* handle, const std::u16string& text) {
 }
 
 struct CardTexts {
-  std::u16string field[4];  // headword, alternative headword, pronunciation, stored definition
+  std::u16string field[4];  // headword, alternative headword, pronunciation (as shown), stored definition
 };
 
 int ReadTexts(FlashcardStore* store, int32_t card, CardTexts* t) {
@@ -40,6 +40,11 @@ int ReadTexts(FlashcardStore* store, int32_t card, CardTexts* t) {
     t->field[f] = static_cast<const char16_t*>(h->data);
   }
   FreeMemHandle(h);
+  // Shown, a Chinese card's pronunciation is pinyin as the program writes
+  // it, not the key form it is stored and searched in.
+  std::u16string& pron = t->field[kCardFieldPronunciation];
+  if (!pron.empty() && GetCardLanguage(store, card) == kCardLanguageChinese)
+    pron = ReadablePronunciation(store->engine, pron);
   return 0;
 }
 

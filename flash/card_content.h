@@ -18,7 +18,7 @@ struct MemHandle;
 // bits not listed are ignored.
 enum : uint32_t {
   kContentHeadword = 0x0001,        // headword line, the other form in brackets
-  kContentPronunciation = 0x0002,   // pronunciation line, key marks removed
+  kContentPronunciation = 0x0002,   // pronunciation line, written as readable pinyin
   kContentDefinition = 0x0004,      // definition line
   kContentLinkedEntry = 0x0010,     // render the linked dictionary entry in place of the card's own fields
   kContentOneLine = 0x0020,         // one line: the entry in its one-line form, the card's lines joined by spaces

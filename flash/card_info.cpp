@@ -136,16 +136,6 @@ bool ReadCardRow(FlashcardStore* store, int32_t card, CardRow* row) {
   return found;
 }
 
-// The syllable form of preference 91. Its first value names no syllable
-// table of its own: the pinyin table is meant, with the tone style it
-// gives (FormatSyllableText would write no syllable at all under it).
-uint32_t SyllableFormat(DictEngine* engine) {
-  uint32_t format = GetCharsetModeCode(engine);
-  const uint32_t table = format & kSyllableTableMask;
-  if (table != kSyllablePinyin && table != kSyllableZhuyin) format = (format & ~kSyllableTableMask) | kSyllablePinyin;
-  return format;
-}
-
 // Room for a headword read for the headword field.
 constexpr uint32_t kHeadwordFieldMax = 256;
 
@@ -163,7 +153,7 @@ int CardTextField(FlashcardStore* store, int32_t card, uint32_t kind, WCHAR* buf
     if (ReadCardTexts(store, card, nullptr, nullptr, codes, kPronFieldSyllables + 1, 0) != 0) return 1;
     EngineLockGuard lock;
     TextBuffer tb{buffer, length, nullptr, 0};
-    FormatSyllableText(store->engine, SyllableFormat(store->engine), codes, &tb);
+    FormatSyllableText(store->engine, CardSyllableFormat(store->engine), codes, &tb);
     TextBufFinish(&tb);
     return 0;
   }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/dict_engine.h"
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
 #include "engine/sql_query.h"
+#include "engine/text_buffer.h"
 #include "engine/user_dict_entries.h"
 #include "flash/flash_sql.h"
 #include "flash/store.h"
@@ -17,6 +19,11 @@
 #include "platform/heap.h"
 
 namespace {
+
+// How a stored pronunciation is read into syllable codes: whole syllables
+// with definite tones, and for display also capitals and separators kept.
+constexpr uint32_t kSyllableParse = kParseDefiniteTone | kParseWholeSyllables;
+constexpr uint32_t kReadableParse = kSyllableParse | kParseCapitalWords | kParseKeepSeparators;
 
 // Normalised pronunciations compared by the duplicate check.
 constexpr uint32_t kPronCompareMax = 256;
@@ -255,10 +262,7 @@ int ReadCardTexts(FlashcardStore* store, int32_t card, WCHAR* headword, WCHAR* a
     }
     const WCHAR* text = static_cast<const WCHAR*>(h->data);
     if (w.field == kCardFieldPronunciation) {
-      const uint32_t flags =
-          mode & 1 ? kParseDefiniteTone | kParseWholeSyllables
-                   : kParseDefiniteTone | kParseWholeSyllables | kParseCapitalWords | kParseKeepSeparators;
-      ParsePinyinQuery(store->engine, text, w.out, nullptr, size, flags);
+      ParsePinyinQuery(store->engine, text, w.out, nullptr, size, mode & 1 ? kSyllableParse : kReadableParse);
     } else {
       uint32_t n = 0;
       for (; text[n] && n + 1 < size; ++n) w.out[n] = text[n];
@@ -268,6 +272,27 @@ int ReadCardTexts(FlashcardStore* store, int32_t card, WCHAR* headword, WCHAR* a
   }
   FreeMemHandle(h);
   return rc;
+}
+
+uint32_t CardSyllableFormat(DictEngine* engine) {
+  uint32_t format = GetCharsetModeCode(engine);
+  const uint32_t table = format & kSyllableTableMask;
+  if (table != kSyllablePinyin && table != kSyllableZhuyin) format = (format & ~kSyllableTableMask) | kSyllablePinyin;
+  return format;
+}
+
+std::u16string ReadablePronunciation(DictEngine* engine, const std::u16string& stored) {
+  if (!engine || stored.empty()) return {};
+  // At most a code per unit of the key; a written syllable (zhuyin with its
+  // tone, a separator added between syllables) is never four times longer.
+  const uint32_t size = static_cast<uint32_t>(stored.size() + 1);
+  std::vector<WCHAR> codes(size), out(4 * size + 16);
+  EngineLockGuard lock;
+  ParsePinyinQuery(engine, stored.c_str(), codes.data(), nullptr, size, kReadableParse);
+  TextBuffer tb{out.data(), static_cast<uint32_t>(out.size()), nullptr, 0};
+  FormatSyllableText(engine, CardSyllableFormat(engine), codes.data(), &tb);
+  TextBufFinish(&tb);
+  return Str(out.data());
 }
 
 sqlite3_stmt* QueryCardColumns(FlashcardStore* store, int32_t card, const uint32_t* columns, uint32_t count) {

@@ -74,6 +74,15 @@ int GetCardStoredText(FlashcardStore* store, int32_t card, uint32_t field, MemHa
 // 0, or 1 when the card cannot be read.
 int ReadCardTexts(FlashcardStore* store, int32_t card, WCHAR* headword, WCHAR* altHeadword, WCHAR* pron, uint32_t size,
                   uint32_t mode);
+// The syllable form cards show pinyin in: preference 91's
+// (GetCharsetModeCode), whose first value names no syllable table of its
+// own and means the pinyin table with the tone style it gives.
+uint32_t CardSyllableFormat(DictEngine* engine);
+// A Chinese card's stored pronunciation (key marks removed, as
+// GetCardStoredText gives it) as cards show it: parsed as ReadCardTexts
+// does without bit 0 and written in CardSyllableFormat ("ni3hao3" becomes
+// "nǐhǎo" with tone marks chosen). Empty for an empty text.
+std::u16string ReadablePronunciation(DictEngine* engine, const std::u16string& stored);
 
 // Compiled SELECTs over the cards table for the card and batch operations.
 // The caller holds the engine lock (EngineLockGuard) from the call until

@@ -625,7 +625,12 @@ int GetSessionChoiceText(FlashSession* s, int32_t index, WCHAR* buffer, uint32_t
   buffer[0] = 0;
   if (!s || index < 0 || index >= s->choiceCount || index >= kChoiceMax || s->choiceIds[index] < 0) return 1;
   const int32_t part = s->state == kSessionSecondChoice ? 1 : 0;
-  const std::u16string text = CardText(s->store, s->choiceIds[index], PartField(s, part));
+  const int32_t card = s->choiceIds[index];
+  const uint32_t field = CardFieldOf(PartField(s, part));
+  std::u16string text = CardText(s->store, card, PartField(s, part));
+  // Compared in the stored key form, offered as the program writes pinyin.
+  if (field == kCardFieldPronunciation && GetCardLanguage(s->store, card) == kCardLanguageChinese)
+    text = ReadablePronunciation(s->store->engine, text);
   const size_t n = std::min<size_t>(text.size(), size - 1);
   for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<WCHAR>(text[i]);
   buffer[n] = 0;

@@ -451,16 +451,6 @@ int32_t MapPromptToCode(int32_t testType, int32_t direction, int ask) {
 
 namespace {
 
-// The syllable form of preference 91. Its first value names no syllable
-// table of its own: the pinyin table is meant, with the tone style it
-// gives.
-uint32_t CardSyllableFormat(DictEngine* engine) {
-  uint32_t format = GetCharsetModeCode(engine);
-  const uint32_t table = format & kSyllableTableMask;
-  if (table != kSyllablePinyin && table != kSyllableZhuyin) format = (format & ~kSyllableTableMask) | kSyllablePinyin;
-  return format;
-}
-
 // Room for the codes of a card's pronunciation; longer ones are cut.
 constexpr uint32_t kCardPronCodesMax = 64;
 

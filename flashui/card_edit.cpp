@@ -326,7 +326,13 @@ int SaveEditedCard(HWND dialog) {
     record.usedExisting = 0;
     id = SaveCard(store, &record, EditCardId);
   }
-  if (EditCardId == -1 && id != -1) EditCardId = id;
+  // The record held a headword or an entry, so nothing written is a
+  // failure: the dialog stays with the user's edits.
+  if (id == -1) {
+    MessageBoxW(dialog, u"Sorry, the flashcard could not be saved.", u"Save Failed", kErrorBox);
+    return 1;
+  }
+  if (EditCardId == -1) EditCardId = id;
   return 0;
 }
 

@@ -17,5 +17,6 @@ INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 // 4054 (Cancel) or 16 (closed).
 INT_PTR OpenEditCardDialog(HWND owner);
 // Saves what the dialog shows: 0 done (also when there was nothing to
-// save), 1 the dialog stays open (a blank headword, a refused duplicate).
+// save), 1 the dialog stays open (a blank headword, a refused duplicate,
+// a card the store did not take).
 int SaveEditedCard(HWND dialog);

@@ -12,6 +12,7 @@
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/dialog.h"
+#include "platform/paint.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -78,7 +79,13 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
     SendTestCommand(kCmdStart, -1);
     return;
   }
-  if (hide) SetFullScreenMode(hwnd, true);
+  if (hide) {
+    SetFullScreenMode(hwnd, true);
+    // Back to the size it was laid out for, so no layout runs; the strips
+    // it lost while inactive are drawn again here, since the resize draws
+    // nothing.
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
   RegisterAppKeys(TestEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
 }
 

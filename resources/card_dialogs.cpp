@@ -24,11 +24,12 @@ constexpr DWORD kPage = WS_CHILD;
 
 // The quick row and Search on top, the list, the card buttons and the
 // category below; "Settings", "Batch" and the count are placed by the
-// window's layout.
+// window's layout. The value combo shows only for kinds without an
+// operator, so it takes the operator's place too: category names need it.
 const DialogItemTemplate kManageItems[] = {
     {3701, u"COMBOBOX", u"", kCombo, 0, 2, 2, 60, 120},
     {3702, u"COMBOBOX", u"", kCombo, 0, 64, 2, 24, 80},
-    {3703, u"COMBOBOX", u"", kCombo, 0, 90, 2, 68, 120},
+    {3703, u"COMBOBOX", u"", kCombo, 0, 64, 2, 94, 120},
     {3704, WC_DATETIMEPICKW, u"", kDate, 0, 90, 2, 68, 12},
     {3705, kField, u"", kText, 0, 90, 2, 52, 12},
     {3706, kTaphold, u"", kShown, 0, 144, 1, 14, 13},

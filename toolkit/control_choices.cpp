@@ -222,8 +222,9 @@ void DrawChoices(ChoicesState* s) {
   const ShortRect& r = s->rect;
   FillShortRect(s->drawContext, r, kColorStatic);
   if (!s->rows) return;
-  ShortRect edge{r.x, static_cast<int16_t>(r.y - 1), r.width, static_cast<uint16_t>(r.height + 1)};
-  DrawShortRectEdge(s->drawContext, edge, kColorStatic);
+  // The frame lies inside the control: a row above it would be clipped
+  // away, leaving the first choice open at the top.
+  DrawShortRectEdge(s->drawContext, r, kColorStatic);
   if (s->expanded >= 0 && s->expanded < kMaxChoices) {
     DrawExpanded(s);
   } else {

@@ -36,6 +36,20 @@ namespace {
 
 using prefsfix::PreferencesTest;
 
+// The swatch the colour tests choose: third column, second row.
+constexpr int kSwatchColumn = 2;
+constexpr int kSwatchRow = 1;
+
+// A tap on the swatch at (column, row) of "Choose Color"'s picker.
+void TapSwatch(HWND dialog, int column, int row) {
+  HWND picker = GetDlgItem(dialog, kChooseColorPicker);
+  RECT r{};
+  GetClientRect(picker, &r);
+  const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
+  const int pitch = l.cell + l.gap;
+  AutoTapWindow(picker, l.originX + pitch * column + l.cell / 2, l.originY + pitch * row + l.cell / 2);
+}
+
 // What the user does to a control before OK.
 enum class Act { kClick, kChoose };
 
@@ -231,7 +245,7 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
   HWND panel = Open(11);
   ASSERT_NE(panel, nullptr);
   HWND face = GetDlgItem(panel, 7260);
-  const uint32_t swatch = ColorPickerPalette[16 + 2];
+  const uint32_t swatch = ColorPickerPalette[16 * kSwatchRow + kSwatchColumn];
   struct Case {
     const char* what;
     bool pick;  // a swatch tapped, else Done
@@ -246,12 +260,7 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return;
       }
-      HWND picker = GetDlgItem(dialog, kChooseColorPicker);
-      RECT r{};
-      GetClientRect(picker, &r);
-      const ColorPickerLayout l = LayoutColorPicker(RectToShortRect(r));
-      const int pitch = l.cell + l.gap;
-      AutoTapWindow(picker, l.originX + pitch * 2 + l.cell / 2, l.originY + pitch + l.cell / 2);
+      TapSwatch(dialog, kSwatchColumn, kSwatchRow);
     });
     AutoTapWindow(face, 3, 3);
     Pump();
@@ -262,6 +271,40 @@ TEST_F(PreferencesTest, ATappedFaceTakesTheColourDialogsChoice) {
   }
   Ok(panel);
   EXPECT_EQ(Pref(kPrefToneColor1), static_cast<int32_t>(swatch));
+}
+
+// The entry shown when Preferences close takes the new tone colour at once,
+// without another search; the place in the list stays where it was.
+TEST_F(PreferencesTest, OkRedrawsTheShownEntryInTheNewToneColour) {
+  SetPref(kPrefToneColors, 1);
+  SetPref(kPrefToneColor3, 0xFF0000);
+  Type(u"ni");
+  Advance(1000);
+  ASSERT_TRUE(mainfix::Shows(DefinitionText(), u"you")) << "你 ni3";
+  const uint32_t selected = ListInfo(2);
+  auto pixels = [&](uint32_t colour) {
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(definition(), &shot, &w, &h));
+    return std::count_if(shot.begin(), shot.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+  };
+  ASSERT_GT(pixels(0xFF0000), 0) << "the third tone in red";
+
+  HWND panel = Open(11);
+  ASSERT_NE(panel, nullptr);
+  const uint32_t swatch = ColorPickerPalette[16 * kSwatchRow + kSwatchColumn];
+  const int hook =
+      AutoHookDialog(kChooseColorDialog, [](HWND dialog) { TapSwatch(dialog, kSwatchColumn, kSwatchRow); });
+  AutoTapWindow(GetDlgItem(panel, 7262), 3, 3);
+  Pump();
+  AutoUnhookDialog(hook);
+  ASSERT_EQ(Pref(kPrefToneColor3), static_cast<int32_t>(swatch));
+  Ok(panel);
+
+  EXPECT_GT(pixels(swatch), 0) << "the new colour shows";
+  EXPECT_EQ(pixels(0xFF0000), 0) << "the old one is gone";
+  EXPECT_EQ(ListInfo(2), selected);
+  EXPECT_TRUE(mainfix::Shows(DefinitionText(), u"you"));
 }
 
 TEST_F(PreferencesTest, ResetAsksThenResetsAndReloads) {

@@ -101,7 +101,8 @@ TEST_F(CardContentTest, EachCallersMaskOverEachKindOfCard) {
   // The broken card's own fields as the lines the builder writes.
   const std::u16string brokenHw = Stored(broken_, kCardFieldHeadword);
   const std::u16string brokenAlt = Stored(broken_, kCardFieldAltHeadword);
-  const std::u16string brokenPron = Stored(broken_, kCardFieldPronunciation);
+  // Its reading as cards show pinyin: tone marks, not the stored key form.
+  const std::u16string brokenPron = ReadablePronunciation(engine_, Stored(broken_, kCardFieldPronunciation));
   ASSERT_FALSE(brokenHw.empty());
   auto head = [&](bool altFirst) {
     const std::u16string& first = altFirst && !brokenAlt.empty() ? brokenAlt : brokenHw;
@@ -120,8 +121,8 @@ TEST_F(CardContentTest, EachCallersMaskOverEachKindOfCard) {
   } cases[] = {
       // Card lists (567 / 55): a custom card's fields on one line, the
       // chosen form first and the other in brackets.
-      {"list, alt first", custom_, kCardListMask | kContentAltFirst, kLiteral, u"妳好 [你好] ni3 hao3 hello", 0},
-      {"list", custom_, kCardListMask, kLiteral, u"你好 [妳好] ni3 hao3 hello", 0},
+      {"list, alt first", custom_, kCardListMask | kContentAltFirst, kLiteral, u"妳好 [你好] nǐ hǎo hello", 0},
+      {"list", custom_, kCardListMask, kLiteral, u"你好 [妳好] nǐ hǎo hello", 0},
       // A linked card shows its entry instead, in the one-line form and
       // the second display mode for alt first.
       {"list, linked, alt first", linked_, kCardListMask | kContentAltFirst, kEntry, u"", 0x2 | 0x1000000},
@@ -137,7 +138,7 @@ TEST_F(CardContentTest, EachCallersMaskOverEachKindOfCard) {
       // Export (12340 / 12343 and with 0x200): a stored definition wins,
       // and a broken link writes no note into the file.
       {"export definition, custom", custom_, kExportDefinitionMask, kLiteral, u"hello", 0},
-      {"export card, custom", custom_, kExportFullCardMask | kContentAltFirst, kLiteral, u"妳好 [你好] ni3 hao3 hello",
+      {"export card, custom", custom_, kExportFullCardMask | kContentAltFirst, kLiteral, u"妳好 [你好] nǐ hǎo hello",
        0},
       {"export card, linked", linked_, kExportFullCardMask, kEntry, u"", 0x2},
       {"export card, broken", broken_, kExportFullCardMask, kLiteral,
@@ -145,12 +146,12 @@ TEST_F(CardContentTest, EachCallersMaskOverEachKindOfCard) {
       // Import's duplicate question (519 / 7) and the exchange file's
       // existing card (0x1207 / 0x1007): the card's own text, one field a
       // line, whatever its link.
-      {"import", custom_, kImportQuestionMask, kLiteral, u"你好 [妳好]\nni3 hao3\nhello", 0},
-      {"import, alt first", custom_, kImportQuestionMask | kContentAltFirst, kLiteral, u"妳好 [你好]\nni3 hao3\nhello",
+      {"import", custom_, kImportQuestionMask, kLiteral, u"你好 [妳好]\nnǐ hǎo\nhello", 0},
+      {"import, alt first", custom_, kImportQuestionMask | kContentAltFirst, kLiteral, u"妳好 [你好]\nnǐ hǎo\nhello",
        0},
       {"import, broken", broken_, kImportQuestionMask | kContentAltFirst, kLiteral,
        head(true) + (brokenPron.empty() ? u"" : u"\n" + brokenPron), 0},
-      {"exchange", custom_, kExchangeExistingMask | kContentAltFirst, kLiteral, u"妳好 [你好]\nni3 hao3\nhello", 0},
+      {"exchange", custom_, kExchangeExistingMask | kContentAltFirst, kLiteral, u"妳好 [你好]\nnǐ hǎo\nhello", 0},
       // Single fields.
       {"headword only", custom_, kContentHeadword, kLiteral, u"你好 [妳好]", 0},
       {"nothing asked", custom_, 0, kLiteral, u"", 0},
@@ -184,10 +185,10 @@ TEST_F(CardContentTest, FieldAndDisplayTextsGoThroughTheBuilder) {
   // Card lists follow the program's display mode.
   SetPref(engine_, kPrefDisplayMode, 0);
   ASSERT_EQ(GetCardDisplayText(store_, custom_, handle_), 0);
-  EXPECT_EQ(Text(), u"你好 [妳好] ni3 hao3 hello");
+  EXPECT_EQ(Text(), u"你好 [妳好] nǐ hǎo hello");
   SetPref(engine_, kPrefDisplayMode, 1);
   ASSERT_EQ(GetCardDisplayText(store_, custom_, handle_), 0);
-  EXPECT_EQ(Text(), u"妳好 [你好] ni3 hao3 hello");
+  EXPECT_EQ(Text(), u"妳好 [你好] nǐ hǎo hello");
   ASSERT_EQ(GetCardDisplayText(store_, linked_, handle_), 0);
   const std::u16string shown = Text();
   EXPECT_EQ(shown, Entry(5, 0x2 | 0x1000000));
@@ -247,8 +248,8 @@ TEST_F(CardContentTest, TheSessionChoosesCharsetAndShownFields) {
       {"the definition revealed, the reading still hidden", custom_, kSessionHiddenPron, 0, u"妳好 [你好]\nhello"},
       {"the reading revealed, the definition still hidden", custom_, kSessionHiddenDefinition, 0,
        u"妳好 [你好]\nnǐ hǎo"},
-      {"the answer: the card's fields", custom_, kSessionAnswerShown, 0, u"妳好 [你好]\nni3 hao3\nhello"},
-      {"the whole card in any state", custom_, kSessionQuestion, 1, u"妳好 [你好]\nni3 hao3\nhello"},
+      {"the answer: the card's fields", custom_, kSessionAnswerShown, 0, u"妳好 [你好]\nnǐ hǎo\nhello"},
+      {"the whole card in any state", custom_, kSessionQuestion, 1, u"妳好 [你好]\nnǐ hǎo\nhello"},
       {"a linked card's answer: its entry", linked_, kSessionAfterCorrect, 0, Entry(5, 0x1000000)},
   };
   for (const Shown& c : cases) {

@@ -274,8 +274,8 @@ TEST_F(CardInfoTest, DefinitionAndFullCardComeFromTheCardContent) {
   };
   const Case cases[] = {
       {0, kInfoDefinition, u"the meaning"},
-      {0, kInfoFullCard, u"hw [alt] ni3 the meaning"},  // the whole card on one line
-      {1, kInfoFullCard, u"alt [hw] ni3 the meaning"},
+      {0, kInfoFullCard, u"hw [alt] nǐ the meaning"},  // the whole card on one line, readable pinyin
+      {1, kInfoFullCard, u"alt [hw] nǐ the meaning"},
   };
   for (const Case& c : cases) {
     SetPref(engine, kPrefDisplayMode, c.display);

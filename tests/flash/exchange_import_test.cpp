@@ -406,8 +406,8 @@ TEST_F(ImportTest, DuplicatePoliciesAndAnswers) {
     ASSERT_EQ(script.duplicateTexts.size(), c.questions);
     if (c.questions) {
       // The new card's fields as read, then the stored card as a card list
-      // shows it: one line per field.
-      EXPECT_EQ(ShowUtf16(script.duplicateTexts[0]), ShowUtf16(u"好 hao3 good |好\nhao3\ngood"));
+      // shows it: one line per field, its pinyin readable.
+      EXPECT_EQ(ShowUtf16(script.duplicateTexts[0]), ShowUtf16(u"好 hao3 good |好\nhǎo\ngood"));
     }
   }
 }

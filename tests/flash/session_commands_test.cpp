@@ -1,6 +1,7 @@
 // Session commands: revealing and grading, Review Only, browsing and undo,
 // deleting the last card, the re-test pass, score changes, replays and the
 // out-of-due-cards question.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/random.h"
 #include "resources/resources.h"
 #include "session_fixture.h"
+#include "tests/support/utf16_print.h"
 
 namespace {
 
@@ -410,13 +412,22 @@ TEST_F(ChoiceTest, CheckingMarksTheChosenAndTheCorrectChoice) {
   EXPECT_EQ(session->state, kSessionAfterCorrect);
 }
 
+// The second part offers pronunciations, compared in the stored key form
+// and offered as readable pinyin.
 TEST_F(ChoiceTest, TwoAskedPartsNeedBothRight) {
   Set(kProSimpleMultiask, 5);  // headword, then pronunciation
-  OnStore("UPDATE sorvi_flash_cards SET pron = 'p' || id");
+  OnStore(
+      "UPDATE sorvi_flash_cards SET pron = CASE id WHEN 1 THEN 'ni3hao3' WHEN 2 THEN 'wo3men5' WHEN 3 THEN "
+      "'ta1men5' WHEN 4 THEN 'zai4jian4' WHEN 5 THEN 'xie4xie5' WHEN 6 THEN 'peng2you3' ELSE 'wo3' END");
   Start();
   Command(kCmdCheckAnswer, session->correctChoice);
   EXPECT_EQ(session->state, kSessionSecondChoice);
-  EXPECT_EQ(Choice(session->correctChoice), u"p1");
+  EXPECT_EQ(Choice(session->correctChoice), u"nǐhǎo");
+  const std::set<std::u16string> readable = {u"wǒmen", u"tāmen", u"zàijiàn", u"xièxie", u"péngyǒu"};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (i == session->correctChoice) continue;
+    EXPECT_EQ(readable.count(Choice(i)), 1u) << Utf8Of(Choice(i));
+  }
   Command(kCmdCheckAnswer, (session->correctChoice + 1) % 4);
   EXPECT_EQ(session->state, kSessionAfterIncorrect);
 }

@@ -46,6 +46,17 @@ std::u16string Text(HWND window) {
   return text;
 }
 bool IsShown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
+// The card's own definition as stored; "(unreadable)" when it cannot be read.
+std::u16string StoredDefinition(FlashcardStore* store, int32_t card) {
+  MemHandle* h = NewMemHandle(64);
+  std::u16string text = u"(unreadable)";
+  if (GetCardFieldText(store, card, kCardFieldDefinition, h) == 0) {
+    text = static_cast<const char16_t*>(LockMemHandle(h));
+    UnlockMemHandle(h);
+  }
+  FreeMemHandle(h);
+  return text;
+}
 void ClickItem(HWND dialog, int id) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
@@ -188,11 +199,35 @@ TEST_F(CardInfoTest, EditCardSavesTheCustomTextsOfTheShownLanguage) {
     ClickItem(dialog, kEditDone);
   }, [&] { return static_cast<INT_PTR>(OpenEditCardDialog(main_)); }), kEditDone);
   EXPECT_EQ(word, u"apple");
-  MemHandle* h = NewMemHandle(64);
-  ASSERT_EQ(GetCardFieldText(store(), cards_.apple, kCardFieldDefinition, h), 0);
-  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(LockMemHandle(h))), u"a red fruit");
-  UnlockMemHandle(h);
-  FreeMemHandle(h);
+  EXPECT_EQ(StoredDefinition(store(), cards_.apple), u"a red fruit");
+}
+
+// A card the store refuses to write is not saved silently: "Save Failed",
+// the dialog stays with the edits, and Done saves them once the store
+// takes them again.
+TEST_F(CardInfoTest, EditCardKeepsTheEditsWhenTheStoreRefusesThem) {
+  sqlite3* conn = store()->database->conn;
+  ASSERT_EQ(sqlite3_exec(conn,
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON sorvi_flash_cards BEGIN SELECT RAISE(ABORT, "
+                         "'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  AutoExpectMessageBox(u"Sorry, the flashcard could not be saved.", u"Save Failed", IDOK);
+  bool stayed = false;
+  std::u16string kept;
+  EditCardId = cards_.apple;
+  EXPECT_EQ(During(kEditCardDialogId, [&](HWND dialog) {
+    SetItemText(dialog, kEditEnglishDefn, u"a red fruit");
+    ClickItem(dialog, kEditDone);
+    stayed = IsWindow(dialog) != 0;
+    kept = Text(GetDlgItem(dialog, kEditEnglishDefn));
+    sqlite3_exec(conn, "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
+    ClickItem(dialog, kEditDone);
+  }, [&] { return static_cast<INT_PTR>(OpenEditCardDialog(main_)); }), kEditDone);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(kept, u"a red fruit");
+  EXPECT_EQ(StoredDefinition(store(), cards_.apple), u"a red fruit");
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 TEST_F(CardInfoTest, NewCardsEmptyBlankAndDuplicate) {

@@ -5,6 +5,7 @@
 // after Card Info's changes, filing the selected card under a
 // single-category query, the two layouts, and Search For's rows, display
 // fields and OK.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "platform/datetime.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
+#include "platform/dialog_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "tests/flashui/flash_window_fixture.h"
@@ -382,6 +384,58 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
   EXPECT_EQ(wide.y, ScaleByDpi(4));
   EXPECT_FALSE(configureWide);
 }
+
+// The quick row's category choice on the portrait screens: every category
+// ("Uncategorized" included) is whole in the value combo, which overlaps no
+// shown control of the row.
+struct Screen {
+  int width, height, dpi;
+};
+class ManageQuickRowTest : public ManageCardsTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  ManageQuickRowTest() {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    dpi_ = GetParam().dpi;
+  }
+};
+
+TEST_P(ManageQuickRowTest, CategoryNamesAreWholeInTheValueCombo) {
+  ASSERT_TRUE(DialogFontAvailable());
+  Store(OneCondition(kQueryCategory, -3));
+  std::vector<std::string> cut;
+  Run([&](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, kManageQuickValue);
+    ASSERT_TRUE(IsWindowVisible(combo));
+    RECT r{};
+    GetWindowRect(combo, &r);
+    for (int id : {kManageQuickKind, kManageQuickOperator, kManageQuickText, kManageQuickInput, kManageConfigure}) {
+      RECT o{}, both{};
+      GetWindowRect(GetDlgItem(dialog, id), &o);
+      if (Visible(dialog, id)) {
+        EXPECT_FALSE(IntersectRect(&both, &r, &o)) << id << " under the value combo";
+      }
+    }
+    // The room the combo leaves its text: less the arrow button and the frame.
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int room = width - std::min(height, width / 2) - 3;
+    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+      WCHAR item[96] = {};
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+      const int needed = DialogTextWidth(item, -1);
+      std::string name;
+      for (const WCHAR* c = item; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
+      if (needed > room) cut.push_back(name + " needs " + std::to_string(needed) + " of " + std::to_string(room));
+    }
+  });
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ManageQuickRowTest,
+                         ::testing::Values(Screen{480, 640, 192}, Screen{240, 320, 96}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(ManageCardsTest, QuickRowValueAloneDoesNotSearch) {
   Store(OneCondition(kQueryCategory, cat_.a));

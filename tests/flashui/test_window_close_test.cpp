@@ -4,11 +4,13 @@
 // application keys, full screen, size changes, bringing it forward, and
 // the answer field's sheets once the answer shows.
 #include <string>
+#include <vector>
 
 #include "app/main_state.h"
 #include "engine/preferences.h"
 #include "flash/categories.h"
 #include "flash/session_file.h"
+#include "platform/automation.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
@@ -246,6 +248,28 @@ TEST_F(TestWindowCloseTest, ActivationKeysFullScreenAndSize) {
   EXPECT_EQ(TestWindow.lastHeight, client.bottom);
   const RECT definition = AutoGetWindowState(Item(kTestIdDefinition)).clientRect;
   EXPECT_LE(definition.right - definition.left, client.right);
+}
+
+// Full screen comes back whole: the strip the window lost while inactive
+// (the task bar above it, the menu bar's strip below) is drawn again, not
+// left blank, when the save question is answered Cancel.
+TEST_F(TestWindowCloseTest, TheWindowIsDrawnWholeAfterTheSaveQuestion) {
+  OpenOverA(0);
+  HWND bottom = Item(SlotOf(kCmdEnd));
+  ASSERT_NE(bottom, nullptr);
+  auto pixels = [&] {
+    std::vector<uint32_t> p;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(bottom, &p, &w, &h));
+    return p;
+  };
+  const std::vector<uint32_t> before = pixels();
+  AutoExpectMessageBox(kSaveQuestion, u"Save Session?", IDCANCEL);
+  TapButton(SlotOf(kCmdEnd));
+  ASSERT_NE(AppTestWindow, nullptr) << "the test goes on";
+  EXPECT_NE(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u);
+  EXPECT_TRUE(pixels() == before) << "the bottom button drawn again";
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 // A second start's bring-forward (0x8306) with preference 220 clear brings

@@ -290,4 +290,108 @@ TEST_F(TestWindowLayoutTest, AnswerButtonsFollowTheOfferedActions) {
   EXPECT_EQ(session()->state, kSessionAnswerShown);
 }
 
+// Every layout the window serves, on the screens it meets: no shown control
+// covers another (the sketch box's clear button lies over the box on
+// purpose), and the choices show their frame all round.
+struct LayoutScreen {
+  int width, height, dpi;
+};
+
+class TestWindowOverlapTest : public TestWindowLayoutTest, public ::testing::WithParamInterface<LayoutScreen> {
+ protected:
+  TestWindowOverlapTest() {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    dpi_ = GetParam().dpi;
+  }
+  static bool Intersect(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+  // The pairs of shown controls whose rectangles meet.
+  std::vector<std::pair<int, int>> Overlaps() const {
+    std::vector<std::pair<int, RECT>> shown;
+    for (int id : ShownIds()) shown.emplace_back(id, AutoGetWindowState(Item(id)).windowRect);
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        const int a = shown[i].first, b = shown[j].first;
+        if (a == kTestIdSketch && b == kTestIdSketchClear) continue;
+        if (Intersect(shown[i].second, shown[j].second)) pairs.emplace_back(a, b);
+      }
+    return pairs;
+  }
+  // Dark pixels in the control's row y (of its own window).
+  int DarkInRow(int id, int y) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(Item(id), &pixels, &w, &h));
+    if (y < 0 || y >= h) return 0;
+    int n = 0;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
+      n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+    }
+    return n;
+  }
+};
+
+TEST_P(TestWindowOverlapTest, NoControlCoversAnotherInAnyLayout) {
+  Profile(kTestSelfScored, {cat_.a});
+  ASSERT_NE(Open(), nullptr);
+  struct Case {
+    const char* what;
+    uint32_t mode, form, sketch, choices;
+    int32_t strokeMode;
+  } const cases[] = {
+      {"review only", kTestReviewOnly, 0, 0, 0, 0},
+      {"self-scored", kTestSelfScored, 0, 0, 0, 0},
+      {"self-scored, sketch box", kTestSelfScored, 0, 30, 0, 0},
+      {"2 choices", kTestMultipleChoice, 0, 0, 2, 0},
+      {"3 choices", kTestMultipleChoice, 0, 0, 3, 0},
+      {"4 choices", kTestMultipleChoice, 0, 0, 4, 0},
+      {"6 choices", kTestMultipleChoice, 0, 0, 6, 0},
+      {"8 choices", kTestMultipleChoice, 0, 0, 8, 0},
+      {"handwritten characters", kTestFreeAnswer, kInputCharacters, 0, 0, 0},
+      {"free text", kTestFreeAnswer, kInputText, 0, 0, 0},
+      {"syllables", kTestFreeAnswer, kInputSyllables, 0, 0, 0},
+      {"tones", kTestTonePractice, kInputTones, 0, 0, 0},
+      {"text, no keyboard", kTestFreeAnswer, kInputTextNoKeyboard, 0, 0, 0},
+      {"syllables, no keyboard", kTestFreeAnswer, kInputSyllablesNoKeyboard, 0, 0, 0},
+      {"strokes, drawing", kTestStrokeOrder, 0, 0, 0, 1},
+      {"strokes, replay", kTestStrokeOrder, 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionDisplayLayout layout{};
+    GetSessionDisplayLayout(session(), &layout);
+    layout.fields[kLayoutAnswerMode] = c.mode;
+    layout.fields[kLayoutForm] = c.form;
+    layout.fields[kLayoutWritingHeight] = c.sketch;
+    layout.fields[kLayoutChoiceRows] = c.choices;
+    for (int i = 0; i < 7; ++i) layout.fields[kLayoutFirstBottomButton + i] = 1;
+    TestWindow.selectorCount = kTestSelectorCount;
+    TestWindow.strokeMode = c.strokeMode;
+    SessionActionButtons six{};
+    for (int i = 0; i < 6; ++i) six.commands[i] = kCmdCorrect;
+    TestWindow.buttons = six;
+    LayoutTestWindow(test(), &layout);
+    Pump();
+    for (const auto& [a, b] : Overlaps()) ADD_FAILURE() << a << " and " << b << " overlap";
+    if (c.mode == kTestMultipleChoice) {
+      ASSERT_TRUE(Shown(kTestIdChoices));
+      const RECT r = AutoGetWindowState(Item(kTestIdChoices)).windowRect;
+      const int width = r.right - r.left;
+      EXPECT_GE(DarkInRow(kTestIdChoices, 0), width * 3 / 4) << "the first choice's top edge";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TestWindowOverlapTest,
+                         ::testing::Values(LayoutScreen{480, 640, 192}, LayoutScreen{240, 320, 96},
+                                           LayoutScreen{640, 480, 192}, LayoutScreen{480, 640, 96}),
+                         [](const ::testing::TestParamInfo<LayoutScreen>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "at" +
+                                  std::to_string(info.param.dpi);
+                         });
+
 }  // namespace

@@ -242,6 +242,9 @@ TEST_F(ChoicesTest, KindsDrawTheirBackgroundsAndTheBoldNumber) {
     EXPECT_EQ(Px(100, top + pitch - 2), 0xFFFFFFu) << "and at the bottom";
     EXPECT_NE(Px(100, top - 1), 0xFFFFFFu) << "the separator line";
   }
+  // The frame's top edge is the control's own first row, so the first
+  // choice is closed at the top like the others.
+  for (int x : {2, 100, 197}) EXPECT_NE(Px(x, 0), 0xFFFFFFu) << x;
   // The number of a kind-1 choice, in bold: more ink than the same digit
   // drawn plainly; a plain-kind choice has none there.
   auto ink = [&](int row) {
