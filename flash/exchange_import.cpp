@@ -972,6 +972,9 @@ uint32_t ParseImportTextLine(FlashImport* im, const char16_t* text, uint32_t ava
     if (i < end) {
       const int32_t id = FindOrCreateCategoryPath(im, kCategoryRoot, 0, text + i, end - i);
       if (id >= 0) im->textCategory = id;
+      // A file may hold nothing but paths: the callback hears of each, as
+      // of an XML category, and can cancel.
+      ReportProgress(im);
     }
     return end;
   }

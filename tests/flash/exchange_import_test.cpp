@@ -644,6 +644,23 @@ TEST_F(ImportTest, CancelRollsBackTheOpenChunkAndTheListsFollow) {
   EXPECT_EQ(count, 400);
 }
 
+// A file of category lines alone makes thousands of categories: the
+// callback hears of each line and can cancel.
+TEST_F(ImportTest, CancelReachesAFileOfCategoryLinesOnly) {
+  settings.run.callback = [](uint32_t kind, const void*, const void*, uint32_t, uint32_t, void* data) -> uint32_t {
+    auto* asked = static_cast<uint32_t*>(data);
+    return kind == kImportAskProgress && ++*asked == 5 ? 1u : 0u;
+  };
+  uint32_t asked = 0;
+  settings.run.data = &asked;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "// Topic " + std::to_string(i) + "/Sub/Leaf\n";
+  EXPECT_NE(Import(text, 1024), 0);
+  EXPECT_EQ(asked, 5u);
+  EXPECT_EQ(GetCategoryCount(store), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categories"), 0);
+}
+
 TEST_F(ImportTest, UndoRestoresTheDatabaseAlsoAfterEditsToImportedCards) {
   settings.definitionSource = kDefnFileOnly;
   const int32_t scorefile = GetScorefileIdByIndex(store, 0);

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as a pronunciation clip: decoded alone through the
 // memory source, then played by the worker over the instant null device
 // after a second copy of itself (a bad clip after another one takes the
-// worker's failure path with a buffer still handed out). Nothing in a clip
-// may read outside it, leak or leave the device open.
+// worker's failure path with a buffer still handed out); a clip the decoder
+// refuses is played only now and then. Nothing in a clip may read outside
+// it, leak or leave the device open.
 //
 // Nearly every mutation of an Ogg page breaks its checksum, and a page with
 // a wrong checksum is skipped before the decoder sees it: the mutator
@@ -100,7 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so that the sanitizer sees any read past the clip.
   std::vector<uint8_t> clip(data, data + size);
   std::vector<int16_t> samples;
-  DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), 16000, &samples);
+  const int refused = DecodeAudioClip(clip.data(), static_cast<uint32_t>(clip.size()), 16000, &samples);
+  // Most mutations leave a clip the decoder refuses, and the worker refuses
+  // it the same way before it has opened the device; the worker's thread
+  // costs more than the rest of an input, so only one refused clip in eight
+  // (by its length, so that a finding replays) goes on to be played.
+  if (refused && size % 8 != 0) return 0;
 
   static AppContext context{};
   SetWaveDeviceKind(WAVE_DEVICE_NULL);

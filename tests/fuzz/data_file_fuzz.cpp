@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ void ReadTable(DataTable* table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The fuzz build's own folder, removed when the run ends.
-  static std::string root = std::string(SORVI_FUZZ_TMP) + "/root-" + std::to_string(getpid());
-  mkdir(SORVI_FUZZ_TMP, 0700);
-  mkdir(root.c_str(), 0700);
-  std::atexit([] { std::filesystem::remove_all(root); });
-  SetDeviceRoot(root.c_str());
-  g_hostFile = root + "/fuzz.pdb";
+  g_hostFile = fuzz::UsePrivateDeviceRoot() + "/fuzz.pdb";
   return 0;
 }
 

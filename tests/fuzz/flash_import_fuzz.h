@@ -1,10 +1,12 @@
 // The driver both import targets share: one engine with a flashcard store
 // for the whole run, the store moved into memory and each input imported
-// into it and taken back again, so that a run stays cheap. The first four input bytes choose the encoding,
-// the language and journal, the block size and the policies; a scripted callback
-// answers the questions from the fifth. Nothing a file holds may make the
-// import read out of bounds, loop forever, leak, or leave the store
-// different from the database.
+// into it and taken back again, so that a run stays cheap. The first four
+// input bytes choose the encoding, the language and journal, the block size
+// and the policies; a scripted callback answers the questions from the
+// fifth. Nothing a file holds may make the import read out of bounds, loop
+// forever, leak, or leave the store different from the database; and the
+// undo takes back everything: every input meets the same store, so a
+// finding replays alone.
 #pragma once
 
 #include <sqlite3.h>
@@ -19,7 +21,9 @@
 #include "flash/exchange_import.h"
 #include "flash/flash_host.h"
 #include "flash/store.h"
+#include "flash/store_schema.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/sqlite_memory.h"
 
 namespace fuzz {
 
@@ -35,9 +39,26 @@ inline bool MoveIntoMemory(SqlDb* db) {
                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
 }
 
+// Rows of the store's tables an import adds to, as one text: the undo must
+// bring them back to what they were before the input (the import log's
+// rows are taken back by the undo loop itself).
+inline std::string StoreRowCounts(SqlDb* db) {
+  std::string sql = "SELECT ";
+  for (const char* table :
+       {kFlashCardsTable, kFlashCategoriesTable, kFlashCategoryAssignsTable, kFlashProfilesTable, kFlashScorefilesTable})
+    sql += std::string(sql.size() > 7 ? ", " : "") + "(SELECT count(*) FROM " + table + ")";
+  std::string counts;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db->conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) counts += std::to_string(sqlite3_column_int64(stmt, i)) + ' ';
+  sqlite3_finalize(stmt);
+  return counts;
+}
+
 inline DictEngine* ImportEngine() {
   static EngineHost host{};
   static DictEngine* engine = [] {
+    UseLibcMemoryForSqlite();
     UsePrivateDeviceRoot();
     std::filesystem::create_directories(UsePrivateDeviceRoot() + "/My Documents");
     FillFlashcardHost(&host);
@@ -53,9 +74,21 @@ inline DictEngine* ImportEngine() {
   return engine;
 }
 
-inline uint32_t ScriptedAnswer(uint32_t kind, const void*, const void*, uint32_t count, uint32_t defaultIndex,
+// Progress reports (one a card or a category path) an input may make
+// before the callback cancels it: the import's costs grow with the cards
+// and paths an input holds, not with anything new it reaches, and the
+// cancel takes its own path.
+constexpr uint32_t kReportBudget = 4;
+
+struct Script {
+  uint8_t answer;
+  uint32_t reports;
+};
+
+inline uint32_t ScriptedAnswer(uint32_t kind, const void*, const void*, uint32_t, uint32_t defaultIndex,
                                void* data) {
-  const auto answer = *static_cast<const uint8_t*>(data);
+  auto* script = static_cast<Script*>(data);
+  const uint8_t answer = script->answer;
   switch (kind) {
     case kImportAskAmbiguous:
       return answer < 8 ? 65528u + answer : defaultIndex + answer % 3;
@@ -64,7 +97,7 @@ inline uint32_t ScriptedAnswer(uint32_t kind, const void*, const void*, uint32_t
     case kImportAskEncoding:
       return answer == 0xFF ? 1 : 0;
     default:
-      return count > 5000 ? 1 : 0;  // bounds one run
+      return ++script->reports > kReportBudget ? 1 : 0;
   }
 }
 
@@ -101,15 +134,18 @@ inline int RunImport(uint32_t format, const uint8_t* data, size_t size) {
   s.missing = (data[3] >> 3) & 1;
   s.definitionSource = (data[3] >> 4) & 3;
   s.ambiguous = (data[3] >> 6) % 3;
-  const uint8_t answer = data[4];
+  Script script{data[4], 0};
   s.run.callback = ScriptedAnswer;
-  s.run.data = const_cast<uint8_t*>(&answer);
+  s.run.data = &script;
   data += 5;
   size -= 5;
-  if (FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit)) FeedImportBlocks(im, data, size, block);
   FlashcardStore* store = GetFlashcardStore(engine);
-  for (int i = 0; i < 4 && UndoLastFlashImport(store) == 0; ++i) {
-  }
+  static const std::string clean = StoreRowCounts(store->database);
+  if (FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit)) FeedImportBlocks(im, data, size, block);
+  // The input's one import (if it logged anything) undone: the rows must
+  // be back.
+  UndoLastFlashImport(store);
+  if (StoreRowCounts(store->database) != clean) __builtin_trap();
   return 0;
 }
 

@@ -1,9 +1,14 @@
-// Seeds of both import targets: the test fixtures behind the four choice
-// bytes (UTF-8, Chinese-English, blocks of 7, policy Merge/Create
-// Blank/Prefer File, answer 0), written as DIR/text-* and DIR/xml-*, and
-// shapes a hostile file takes: tokens that span many blocks, many
-// category paths, NUL bytes. Each target reads both kinds: a text seed is
-// a malformed XML file and the other way round.
+// Seeds of both import targets: the test fixtures behind the choice bytes
+// (UTF-8, Chinese-English, blocks of 256 as a file is read, policy
+// Merge/Create Blank/Prefer File, answer 0), written as DIR/text-* and
+// DIR/xml-*, the first of each kind again in blocks of 1 and 7; and shapes a
+// hostile file takes, in blocks of 7 so that they span many: tokens longer
+// than many blocks (attribute, comment, text, a long line), many category
+// paths (in elements, in one card's assignments, in text lines, wildcard
+// names among them), NUL bytes. Each target reads both kinds: a text seed is
+// a malformed XML file and the other way round. The drivers cancel an input
+// after a few progress reports (kReportBudget): a shape of many paths puts
+// them into few reports.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +17,8 @@
 
 namespace {
 
-const char kChoices[] = {2, 1, 6, 1 | (1 << 4), 0};
+// The choice bytes with blocks of `block` bytes.
+std::string Choices(int block) { return {2, 1, static_cast<char>(block - 1), 1 | (1 << 4), 0}; }
 
 const char* const kTexts[] = {
     "\xE4\xB8\xAD\xE5\x9B\xBD[\xE4\xB8\xAD\xE5\x9C\x8B]\tzhong1 guo2\tChina\r\n",
@@ -40,23 +46,43 @@ std::vector<std::string> Shapes() {
                 std::string(1500, 'd') + "</defn></entry><catassign category=\"" + std::string(3000, 'n') +
                 "/x/y\"/><scoreinfo score=\"200\" history=\"" + std::string(500, '5') +
                 "\"/></card></cards></sorviflash>");
-  // Many three-level category paths, wildcard names among them, and cards
-  // filed under some.
-  std::string xml = "<sorviflash><categories>";
-  std::string text;
-  for (int i = 0; i < 60; ++i) {
+  // A name, a processing instruction and a CDATA section as long, and a
+  // card whose headword runs on.
+  out.push_back("<?xml version=\"1.0\"?><sorviflash formatversion=\"2\"><?" + std::string(1800, 'p') +
+                "?><categories><category name=\"" + std::string(2400, 'k') + "\"/></categories><cards><card><entry>"
+                "<headword><![CDATA[" + std::string(2000, 'h') + "]]></headword><pron>" + std::string(900, '1') +
+                "</pron></entry></card></cards></sorviflash>");
+  // Many three-level category paths, wildcard names among them: as
+  // elements, and cards filed under some.
+  auto path = [](int i) {
     const std::string n = std::to_string(i);
-    const std::string path = (i % 7 ? "T" : "T_") + std::to_string(i % 9) + "/P" + n + "/L" + n;
-    xml += "<category name=\"" + path + "\"/>";
-    text += "// " + path + "\nw" + n + "\t\td" + n + "\n";
-  }
+    return (i % 7 ? "T" : "T_") + std::to_string(i % 9) + "/P" + n + "/L" + n;
+  };
+  std::string xml = "<sorviflash><categories>";
+  for (int i = 0; i < 60; ++i) xml += "<category name=\"" + path(i) + "\"/>";
   xml += "</categories><cards>";
   for (int i = 0; i < 20; ++i)
-    xml += "<card><entry><headword>w" + std::to_string(i) + "</headword></entry><catassign category=\"T" +
-           std::to_string(i % 9) + "/P" + std::to_string(i) + "/L" + std::to_string(i) + "\"/></card>";
+    xml += "<card><entry><headword>w" + std::to_string(i) + "</headword></entry><catassign category=\"" + path(i) +
+           "\"/></card>";
   xml += "</cards></sorviflash>";
   out.push_back(xml);
+  // The same paths as the assignments of two cards: many categories in
+  // two progress reports, the second card filed under many found again.
+  std::string assigns = "<sorviflash><cards>";
+  for (int card = 0; card < 2; ++card) {
+    assigns += "<card language=\"english\"><entry><headword>c" + std::to_string(card) + "</headword></entry>";
+    for (int i = 0; i < 60; ++i) assigns += "<catassign category=\"" + path(i * (card + 1)) + "\"/>";
+    assigns += "</card>";
+  }
+  assigns += "</cards></sorviflash>";
+  out.push_back(assigns);
+  // Text: category lines and cards under them.
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "// " + path(i) + "\nw" + std::to_string(i) + "\t\td" + std::to_string(i) + "\n";
   out.push_back(text);
+  // A text line longer than the line buffer an import starts with, then a
+  // card.
+  out.push_back(std::string(2100, 'l') + "\tli3\tlong\nshort\tduan3\tshort\n");
   // NULs between lines, inside a line and inside a character.
   const char nuls[] = "one\tyi1\tfirst\n\0two\ter4\tsec\0ond\nthr\xE4\xB8\0ee\tsan1\n\0";
   out.push_back(std::string(nuls, sizeof nuls));
@@ -71,20 +97,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool ok = true;
+  auto write = [&](const std::string& name, int block, const std::string& body) {
+    const std::string seed = Choices(block) + body;
+    ok = fuzz::WriteSeed(argv[1], name, seed.data(), seed.size()) && ok;
+  };
   int n = 0;
-  for (const char* t : kTexts) {
-    const std::string seed = std::string(kChoices, sizeof(kChoices)) + t;
-    ok = fuzz::WriteSeed(argv[1], "text-" + std::to_string(n++), seed.data(), seed.size()) && ok;
+  for (const char* t : kTexts) write("text-" + std::to_string(n++), 256, t);
+  n = 0;
+  for (const char* t : kXml) write("xml-" + std::to_string(n++), 256, t);
+  for (int block : {1, 7}) {
+    write("text-0-" + std::to_string(block), block, kTexts[0]);
+    write("xml-0-" + std::to_string(block), block, kXml[0]);
   }
   n = 0;
-  for (const char* t : kXml) {
-    const std::string seed = std::string(kChoices, sizeof(kChoices)) + t;
-    ok = fuzz::WriteSeed(argv[1], "xml-" + std::to_string(n++), seed.data(), seed.size()) && ok;
-  }
-  n = 0;
-  for (const std::string& shape : Shapes()) {
-    const std::string seed = std::string(kChoices, sizeof(kChoices)) + shape;
-    ok = fuzz::WriteSeed(argv[1], "shape-" + std::to_string(n++), seed.data(), seed.size()) && ok;
-  }
+  for (const std::string& shape : Shapes()) write("shape-" + std::to_string(n++), 7, shape);
   return ok ? 0 : 1;
 }

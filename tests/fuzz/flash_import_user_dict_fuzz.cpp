@@ -18,6 +18,7 @@
 #include "flash/store.h"
 #include "tests/fuzz/flash_import_fuzz.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/sqlite_memory.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ Target& Dictionaries() {
   static EngineHost host{};
   static Target target = [] {
     Target t;
+    fuzz::UseLibcMemoryForSqlite();
     std::filesystem::create_directories(fuzz::UsePrivateDeviceRoot() + "/My Documents");
     FillFlashcardHost(&host);
     EngineParams p{};
@@ -51,10 +53,10 @@ Target& Dictionaries() {
   return target;
 }
 
-uint32_t ScriptedAnswer(uint32_t kind, const void*, const void*, uint32_t count, uint32_t, void* data) {
-  const auto answer = *static_cast<const uint8_t*>(data);
-  if (kind == kImportAskEncoding) return answer == 0xFF ? 1 : 0;
-  return count > 5000 ? 1 : 0;  // bounds one run
+uint32_t ScriptedAnswer(uint32_t kind, const void*, const void*, uint32_t, uint32_t, void* data) {
+  auto* script = static_cast<fuzz::Script*>(data);
+  if (kind == kImportAskEncoding) return script->answer == 0xFF ? 1 : 0;
+  return ++script->reports > fuzz::kReportBudget ? 1 : 0;
 }
 
 }  // namespace
@@ -80,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.dictCreator = GetDictCreator(t.engine, slot);
   s.dictId = static_cast<uint32_t>(GetDictId(t.engine, slot));
   const uint32_t block = 1 + data[2];
-  const uint8_t answer = data[3];
+  fuzz::Script script{data[3], 0};
   s.run.callback = ScriptedAnswer;
-  s.run.data = const_cast<uint8_t*>(&answer);
+  s.run.data = &script;
   data += 4;
   size -= 4;
   FlashImport* im = CreateFlashImport(t.engine, &s, kImportDefaultLineLimit);

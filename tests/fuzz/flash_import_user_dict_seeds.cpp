@@ -1,8 +1,9 @@
 // Seeds of the user-dictionary import target: the import tests' text
 // fixtures behind the four choice bytes, each once for the Chinese and once
-// for the English dictionary (UTF-8, blocks of 7, the encoding check
-// answered yes), plus a UTF-16LE file with its mark and a file with NUL
-// bytes, written as DIR/<dictionary>-<n>.
+// for the English dictionary (UTF-8, blocks of 256 as a file is read, the
+// first also in blocks of 7; the encoding check answered yes), plus a
+// UTF-16LE file with its mark and a file with NUL bytes, written as
+// DIR/<dictionary>-<n>.
 #include <cstdio>
 #include <string>
 
@@ -26,14 +27,14 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   for (int dict = 0; dict < 2; ++dict) {
-    const char choices[] = {2, static_cast<char>(dict), 6, 0};
+    const std::string name = dict ? "english-" : "chinese-";
     int n = 0;
     for (const char* t : kTexts) {
-      const std::string seed = std::string(choices, sizeof choices) + t;
-      ok = fuzz::WriteSeed(argv[1], std::string(dict ? "english-" : "chinese-") + std::to_string(n++), seed.data(),
-                           seed.size()) &&
-           ok;
+      const std::string seed = std::string{2, static_cast<char>(dict), static_cast<char>(255), 0} + t;
+      ok = fuzz::WriteSeed(argv[1], name + std::to_string(n++), seed.data(), seed.size()) && ok;
     }
+    const std::string small = std::string{2, static_cast<char>(dict), 6, 0} + kTexts[0];
+    ok = fuzz::WriteSeed(argv[1], name + "0-7", small.data(), small.size()) && ok;
   }
   // UTF-16LE with its mark: one Chinese line.
   const char16_t wide[] = u"\uFEFF\u732B\tmao1\tcat\n";

@@ -15,13 +15,26 @@
 
 namespace fuzz {
 
-// Makes SORVI_FUZZ_TMP/root-<pid>, sets it as the device root and removes it
-// at exit; its host path.
+// The folder the device roots go in: $SORVI_FUZZ_TMP when set (run_fuzz.sh
+// gives one in memory, where the registry's and the stores' syncs cost
+// nothing), else the build's own.
+inline std::string FuzzTempFolder() {
+  const char* set = std::getenv("SORVI_FUZZ_TMP");
+  return set && *set ? set : SORVI_FUZZ_TMP;
+}
+
+// Makes <FuzzTempFolder()>/root-<pid>, sets it as the device root and
+// removes it at exit; its host path.
 inline const std::string& UsePrivateDeviceRoot() {
   static const std::string root = [] {
-    std::string r = std::string(SORVI_FUZZ_TMP) + "/root-" + std::to_string(getpid());
+    std::string r = FuzzTempFolder() + "/root-" + std::to_string(getpid());
     std::filesystem::create_directories(r);
-    std::atexit([] { std::filesystem::remove_all(std::string(SORVI_FUZZ_TMP) + "/root-" + std::to_string(getpid())); });
+    // Registered before `root` is made, so run after it is gone: the path
+    // is made again.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(FuzzTempFolder() + "/root-" + std::to_string(getpid()), ec);
+    });
     SetDeviceRoot(r.c_str());
     return r;
   }();

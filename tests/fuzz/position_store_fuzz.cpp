@@ -16,6 +16,7 @@
 #include "engine/dict_engine.h"
 #include "platform/device_paths.h"
 #include "platform/heap.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ DocumentKey Key(const char16_t* name, uint32_t kind, uint32_t id) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string root = std::string(SORVI_FUZZ_TMP) + "/store-root-" + std::to_string(getpid());
+  const std::string& root = fuzz::UsePrivateDeviceRoot();
   std::filesystem::create_directories(root + "/Program Files/Sorvi");
-  std::atexit([] { std::filesystem::remove_all(root); });
-  SetDeviceRoot(root.c_str());
   g_hostFile = root + "/Program Files/Sorvi/Sorvi Reader Bookmarks";
   return 0;
 }

@@ -16,12 +16,20 @@ shift 2
 all="fuzz_data_file:16384 fuzz_dictionary:65536 fuzz_registry:8192 fuzz_saved_records:16384 fuzz_ink:4096
 fuzz_user_dict:262144 fuzz_flash_text:4096 fuzz_position_store:147456 fuzz_firstgen:16384
 fuzz_converter:16384 fuzz_stroke_data:8192 fuzz_saved_session:65536 fuzz_audio_clip:32768
-fuzz_flash_import_text:8192 fuzz_flash_import_xml:8192 fuzz_flash_import_user_dict:8192 fuzz_reader_source:16384"
+fuzz_flash_import_text:4096 fuzz_flash_import_xml:8192 fuzz_flash_import_user_dict:8192 fuzz_reader_source:16384"
 all="$all fuzz_flash_query:2048 fuzz_transfer_settings:4096"
 if [ $# -gt 0 ]; then
   chosen=""
   for t in "$@"; do chosen="$chosen $(printf '%s\n' $all | grep "^$t:")"; done
   all=$chosen
+fi
+
+# The targets' device roots go in memory where there is room for them: the
+# registry and the stores sync what they save, which on a disk costs more
+# than the rest of an input.
+if tmp=$(mktemp -d /dev/shm/sorvi-fuzz-XXXXXX 2>/dev/null); then
+  export SORVI_FUZZ_TMP=$tmp
+  trap 'rm -rf "$tmp"' EXIT
 fi
 
 count=$(printf '%s\n' $all | grep -c .)
