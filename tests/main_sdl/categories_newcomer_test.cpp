@@ -119,7 +119,10 @@ TEST_F(CategoriesNewcomerTest, AVerbsCategoryMadeFiledAndTestedAsANewUserWould) 
   std::vector<int32_t> asked;
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { failures.push_back(what); };
+    auto fail = [&](const std::string& what) {
+      failures.push_back(what);
+      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
+    };
     Hand hand;
     if (!hand.user.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     if (!newcomer::ChooseFromMenuBar(hand.user, mainWindow, 1, {u"&Open Flashcards..."}))

@@ -87,6 +87,10 @@ class User {
   bool Find(int deviceWidth) {
     const std::string window = Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$' | head -n 1");
     if (window.empty()) return false;
+    // Bare Xvfb has no window manager to give a new window the keys: after an
+    // earlier window of the same server went away the focus may rest on
+    // nothing, and every key typed would be lost.
+    Run("windowfocus " + window);
     int ww = 0;
     std::istringstream geometry(Capture("timeout 20 xdotool getwindowgeometry --shell " + window));
     for (std::string line; std::getline(geometry, line);) {

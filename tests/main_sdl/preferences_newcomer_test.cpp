@@ -72,7 +72,10 @@ TEST_F(PreferencesNewcomerTest, PreferencesAsANewUserWouldUseThem) {
   HWND window = main_, inputField = input(), defn = definition();
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { failures.push_back(what); };
+    auto fail = [&](const std::string& what) {
+      failures.push_back(what);
+      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
+    };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.ClickCentre(inputField);
