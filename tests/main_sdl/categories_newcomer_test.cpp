@@ -121,7 +121,7 @@ TEST_F(CategoriesNewcomerTest, AVerbsCategoryMadeFiledAndTestedAsANewUserWould) 
   std::thread user([&] {
     auto fail = [&](const std::string& what) {
       failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
+      newcomer::CloseWindowsOver(mainWindow);  // no modal loop left for the test to wait on
     };
     Hand hand;
     if (!hand.user.Find(width_)) return fail("no X window named Sorvi"), done.store(true);

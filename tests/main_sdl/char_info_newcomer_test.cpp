@@ -67,10 +67,7 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
   HWND window = main_, inputField = input(), results = list(), defn = definition();
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { Fail(failures, what); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.Shot("charinfo-00-start");

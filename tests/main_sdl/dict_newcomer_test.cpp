@@ -56,10 +56,7 @@ TEST_F(DictNewcomerTest, ManageDictionariesAndAboutAsANewUserWould) {
   HWND window = main_;
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { Fail(failures, what); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
 

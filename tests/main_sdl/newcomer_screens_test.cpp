@@ -53,10 +53,7 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
   };
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { Fail(failures, what); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.Shot("newcomer-00-start");

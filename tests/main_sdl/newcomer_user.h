@@ -79,6 +79,9 @@ class ScreensTest : public mainfix::MainWindowTest {
     return newcomer::RunUntil(done, seconds);
   }
   bool AwaitUser(std::thread& user, std::atomic<bool>& done) { return newcomer::AwaitUser(user, done); }
+  // A step that failed, noted; the windows it left open are closed, so that
+  // no modal loop is left for the test to wait on.
+  void Fail(std::vector<std::string>& failures, const std::string& what);
 };
 
 // The user's side: the X window's place and scale, and what a hand does.
@@ -309,6 +312,11 @@ inline void CloseWindowsOver(HWND main) {
     PostMessageW(found.last, WM_CLOSE, 0, 0);
     WaitFor([&] { return !IsWindow(found.last) || !IsWindowVisible(found.last); }, 3000);
   }
+}
+
+inline void ScreensTest::Fail(std::vector<std::string>& failures, const std::string& what) {
+  failures.push_back(what);
+  CloseWindowsOver(main_);
 }
 
 }  // namespace newcomer

@@ -72,10 +72,7 @@ TEST_F(PreferencesNewcomerTest, PreferencesAsANewUserWouldUseThem) {
   HWND window = main_, inputField = input(), defn = definition();
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { Fail(failures, what); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.ClickCentre(inputField);

@@ -160,10 +160,7 @@ TEST_F(TransferNewcomerTest, ImportBatchExportUndoAndTheTransferAsANewUserWould)
   const int item = userItem_;
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(main_);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { Fail(failures, what); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
