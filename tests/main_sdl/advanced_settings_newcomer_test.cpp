@@ -178,7 +178,7 @@ TEST_F(AdvancedSettingsNewcomerTest, NumberOfChoicesFourReachesAMultipleChoiceSe
     User user;
     Hand hand{user, failures};
     auto stop = [&](const std::string& why) {
-      failures.push_back(why);
+      newcomer::Fail(failures, why, mainWindow);
       done.store(true);
     };
     if (!user.Find(width_)) return stop("no X window named Sorvi");

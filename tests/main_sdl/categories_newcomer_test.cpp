@@ -119,10 +119,7 @@ TEST_F(CategoriesNewcomerTest, AVerbsCategoryMadeFiledAndTestedAsANewUserWould) 
   std::vector<int32_t> asked;
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) {
-      failures.push_back(what);
-      newcomer::CloseWindowsOver(mainWindow);  // no modal loop left for the test to wait on
-    };
+    auto fail = [&](const std::string& what) { newcomer::Fail(failures, what, mainWindow); };
     Hand hand;
     if (!hand.user.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     if (!newcomer::ChooseFromMenuBar(hand.user, mainWindow, 1, {u"&Open Flashcards..."}))

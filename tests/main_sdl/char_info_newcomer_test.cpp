@@ -67,7 +67,7 @@ TEST_F(CharInfoNewcomerTest, YongLookedUpThenItsStrokesAndCompounds) {
   HWND window = main_, inputField = input(), results = list(), defn = definition();
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { Fail(failures, what); };
+    auto fail = [&](const std::string& what) { newcomer::Fail(failures, what, main_); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.Shot("charinfo-00-start");

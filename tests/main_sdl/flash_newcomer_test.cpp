@@ -88,8 +88,7 @@ void TapDone(const User& hand, HWND dialog) {
 struct UserRun {
   explicit UserRun(HWND mainWindow) : window(mainWindow) {}
   void Fail(const std::string& what) {
-    failures.push_back(what);
-    newcomer::CloseWindowsOver(window);
+    newcomer::Fail(failures, what, window);
     done.store(true);
   }
   HWND window;

@@ -53,7 +53,7 @@ TEST_F(NewcomerScreensTest, InputTextAndACustomEntryAsANewUserWould) {
   };
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { Fail(failures, what); };
+    auto fail = [&](const std::string& what) { newcomer::Fail(failures, what, main_); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.Shot("newcomer-00-start");

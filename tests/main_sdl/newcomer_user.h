@@ -79,9 +79,6 @@ class ScreensTest : public mainfix::MainWindowTest {
     return newcomer::RunUntil(done, seconds);
   }
   bool AwaitUser(std::thread& user, std::atomic<bool>& done) { return newcomer::AwaitUser(user, done); }
-  // A step that failed, noted; the windows it left open are closed, so that
-  // no modal loop is left for the test to wait on.
-  void Fail(std::vector<std::string>& failures, const std::string& what);
 };
 
 // The user's side: the X window's place and scale, and what a hand does.
@@ -314,9 +311,11 @@ inline void CloseWindowsOver(HWND main) {
   }
 }
 
-inline void ScreensTest::Fail(std::vector<std::string>& failures, const std::string& what) {
+// A step that failed, noted; the windows it left open over `main` are
+// closed, so that no modal loop is left for the test to wait on.
+inline void Fail(std::vector<std::string>& failures, const std::string& what, HWND main) {
   failures.push_back(what);
-  CloseWindowsOver(main_);
+  CloseWindowsOver(main);
 }
 
 }  // namespace newcomer

@@ -72,7 +72,7 @@ TEST_F(PreferencesNewcomerTest, PreferencesAsANewUserWouldUseThem) {
   HWND window = main_, inputField = input(), defn = definition();
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { Fail(failures, what); };
+    auto fail = [&](const std::string& what) { newcomer::Fail(failures, what, main_); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     hand.ClickCentre(inputField);

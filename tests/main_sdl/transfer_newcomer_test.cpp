@@ -160,7 +160,7 @@ TEST_F(TransferNewcomerTest, ImportBatchExportUndoAndTheTransferAsANewUserWould)
   const int item = userItem_;
 
   std::thread user([&] {
-    auto fail = [&](const std::string& what) { Fail(failures, what); };
+    auto fail = [&](const std::string& what) { newcomer::Fail(failures, what, main_); };
     User hand;
     if (!hand.Find(width_)) return fail("no X window named Sorvi"), done.store(true);
     if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
