@@ -45,8 +45,13 @@ asan: deps
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
 
+# intercept_tls_get_addr=0: the interceptor of gcc 12's runtime takes some
+# thread-local blocks of libraries loaded at run time (the GL driver SDL
+# loads) for blocks of an old C library's layout, reads a wrong range from
+# them, and the leak check's thread tracer then dies on exit now and then
+# ("Tracer caught signal 11") although nothing leaked.
 test-asan: asan
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout 600 -j $(JOBS)
 
 # Every fuzz target under libFuzzer (clang), built apart from the gcc builds;
