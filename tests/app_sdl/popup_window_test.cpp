@@ -101,7 +101,7 @@ TEST_F(PopupWindowTest, HoldOnNiThenPopupDefnShowsThePopupOfNi) {
       Xdo("mouseup 1");
       done = true;
     };
-    if (!Xdo("mousemove --sync " + At(ni.x, ni.y) + " mousedown 1")) return fail("xdotool could not press");
+    if (!Xdo(shellcmd::PointerTo(At(ni.x, ni.y)) + " mousedown 1")) return fail("xdotool could not press");
     AutoMenuInfo menu{};
     if (!AutoMenuWaitOpen(10000, &menu)) return fail("the hold opened no menu");
     Xdo("mouseup 1");
@@ -113,7 +113,7 @@ TEST_F(PopupWindowTest, HoldOnNiThenPopupDefnShowsThePopupOfNi) {
     const int rowHeight = (menu.rect.bottom - menu.rect.top) / static_cast<int>(menu.items.size());
     const int x = (menu.rect.left + menu.rect.right) / 2;
     const int y = menu.rect.top + rowHeight * item + rowHeight / 2;
-    if (!Xdo("mousemove --sync " + At(x, y) + " click 1")) return fail("xdotool could not click the menu");
+    if (!Xdo(shellcmd::PointerTo(At(x, y)) + " click 1")) return fail("xdotool could not click the menu");
     HWND dialog = AutoWaitForDialog(kPopupDialog, 10000);
     if (!dialog) return fail("no pop-up definition opened");
     popup = dialog;
@@ -123,7 +123,7 @@ TEST_F(PopupWindowTest, HoldOnNiThenPopupDefnShowsThePopupOfNi) {
     shown = definitionText;
     Picture("popup-definition-of-ni.png");
     const RECT doneRect = AutoGetWindowState(GetDlgItem(dialog, kPopupDoneButton)).windowRect;
-    Xdo("mousemove --sync " + At((doneRect.left + doneRect.right) / 2, (doneRect.top + doneRect.bottom) / 2) +
+    Xdo(shellcmd::PointerTo(At((doneRect.left + doneRect.right) / 2, (doneRect.top + doneRect.bottom) / 2)) +
         " click 1");
     done = true;
   });

@@ -105,14 +105,14 @@ class User {
   std::string At(int x, int y) const {
     return std::to_string(x_ + static_cast<int>(x * scale_)) + " " + std::to_string(y_ + static_cast<int>(y * scale_));
   }
-  bool Click(int x, int y) const { return Run("mousemove --sync " + At(x, y) + " click 1"); }
+  bool Click(int x, int y) const { return Run(shellcmd::PointerTo(At(x, y)) + " click 1"); }
   bool ClickCentre(HWND window) const {
     const RECT r = AutoGetWindowState(window).windowRect;
     return Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   bool Drag(const std::vector<POINT>& points) const {
-    std::string command = "mousemove --sync " + At(points[0].x, points[0].y) + " mousedown 1";
-    for (size_t i = 1; i < points.size(); ++i) command += " mousemove --sync " + At(points[i].x, points[i].y);
+    std::string command = shellcmd::PointerTo(At(points[0].x, points[0].y)) + " mousedown 1";
+    for (size_t i = 1; i < points.size(); ++i) command += " " + shellcmd::PointerTo(At(points[i].x, points[i].y));
     return Run(command + " mouseup 1");
   }
   bool Type(const std::string& utf8) const { return Run("type --delay 60 '" + utf8 + "'"); }

@@ -93,7 +93,7 @@ class ReaderNewcomerTest : public readerwin::ReaderScreenTest {
   // first, so that no two taps make a double tap.
   void Click(int x, int y) {
     AutoAdvanceClock(1000);
-    ASSERT_EQ(std::system(("timeout 30 xdotool mousemove --sync " + At(x, y) + " click 1 > /dev/null 2>&1").c_str()),
+    ASSERT_EQ(std::system(("timeout 30 xdotool " + shellcmd::PointerTo(At(x, y)) + " click 1 > /dev/null 2>&1").c_str()),
               0);
     Settle();
   }
@@ -110,7 +110,7 @@ class ReaderNewcomerTest : public readerwin::ReaderScreenTest {
     const RECT r = AutoGetWindowState(control).windowRect;
     const std::string at = At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     AutoAdvanceClock(1000);
-    ASSERT_EQ(std::system(("timeout 30 xdotool mousemove --sync " + at + " mousedown 1").c_str()), 0);
+    ASSERT_EQ(std::system(("timeout 30 xdotool " + shellcmd::PointerTo(at) + " mousedown 1").c_str()), 0);
     Settle();
     holdClock_ = std::thread([] { AutoAdvanceClock(600); });
   }

@@ -144,7 +144,7 @@ TEST_F(ResizeWindowTest, AResizedWindowIsTheScreenAtOneToOneAndTheClearButtonCle
     const RECT r = AutoGetWindowState(clear).windowRect;
     const int x = wx + (r.left + r.right) / 2 * scale;
     const int y = wy + (r.top + r.bottom) / 2 * scale;
-    ASSERT_TRUE(Shell("timeout 30 xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    ASSERT_TRUE(Shell("timeout 30 xdotool " + shellcmd::PointerTo(std::to_string(x) + " " + std::to_string(y)) + " click 1"));
     EXPECT_TRUE(RunUntil([&] { return InputText().empty(); }, 20)) << "the click did not reach the clear button";
   }
 }

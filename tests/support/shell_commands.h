@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,20 @@ namespace shellcmd {
 inline bool OnPath(const char* program) {
   const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+// xdotool's words that move the pointer to `at` ("x y" on the screen) and
+// wait until it is there. Its wait for a move to where the pointer already
+// is ends only after some 15 s, so a move to the same place as the last one
+// goes without it; a test program's X server is its own, and nothing else
+// moves its pointer.
+inline std::string PointerTo(const std::string& at) {
+  static std::mutex guard;
+  static std::string last;
+  std::lock_guard<std::mutex> lock(guard);
+  const bool there = at == last;
+  last = at;
+  return (there ? "mousemove " : "mousemove --sync ") + at;
 }
 
 // A shell command's standard output.

@@ -99,7 +99,7 @@ class TestWindowShotsTest : public flashfix::FlashWindowTest, public ::testing::
     GetClientRect(control, &r);
     if (x < 0) x = r.right / 2;
     if (y < 0) y = r.bottom / 2;
-    Xdo("mousemove --sync " + At(control, x, y) + " click 1");
+    Xdo(shellcmd::PointerTo(At(control, x, y)) + " click 1");
     Settle();
   }
   // Handles what the X server sent for a moment: the SDL thread posts it
@@ -114,9 +114,9 @@ class TestWindowShotsTest : public flashfix::FlashWindowTest, public ::testing::
     RECT r{};
     GetClientRect(control, &r);
     const int y = r.bottom / 2, left = r.right / 6, right = r.right - r.right / 6;
-    std::string path = "mousemove --sync " + At(control, left, y) + " mousedown 1";
-    for (int x = left; x <= right; x += std::max(2, (right - left) / 12))
-      path += " mousemove --sync " + At(control, x, y);
+    const int step = std::max(2, (right - left) / 12);
+    std::string path = shellcmd::PointerTo(At(control, left, y)) + " mousedown 1";
+    for (int x = left + step; x <= right; x += step) path += " " + shellcmd::PointerTo(At(control, x, y));
     path += " mouseup 1";
     Xdo(path);
     Settle();
