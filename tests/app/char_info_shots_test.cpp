@@ -22,12 +22,9 @@ struct Screen {
   int width, height, dpi;
 };
 
-class CharInfoShotTest : public charfix::CharInfoTest, public ::testing::WithParamInterface<Screen> {
+class CharInfoShotTest : public mainfix::OnEachScreen<charfix::CharInfoTest, Screen> {
  protected:
   CharInfoShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
     more_ = true;
   }
   void BeforeStart() override {

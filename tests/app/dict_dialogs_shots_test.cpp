@@ -22,13 +22,8 @@ struct Screen {
   int width, height, dpi;
 };
 
-class DictDialogsShotTest : public dictfix::DictDialogsTest, public ::testing::WithParamInterface<Screen> {
+class DictDialogsShotTest : public mainfix::OnEachScreen<dictfix::DictDialogsTest, Screen> {
  protected:
-  DictDialogsShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   void Save(const std::string& what) {
     std::filesystem::create_directories(SORVI_DICT_SHOT_DIR);
     const std::string path = std::string(SORVI_DICT_SHOT_DIR) + "/" + what + "-" + GetParam().name + ".png";

@@ -191,6 +191,18 @@ class MainWindowTest : public ::testing::Test {
   const WCHAR* commandLine_ = u"";
 };
 
+// A window fixture run once per screen: `Param` has the screen's width,
+// height and dpi (and whatever else the test needs of it).
+template <typename Fixture, typename Param>
+class OnEachScreen : public Fixture, public ::testing::WithParamInterface<Param> {
+ protected:
+  OnEachScreen() {
+    this->width_ = this->GetParam().width;
+    this->height_ = this->GetParam().height;
+    this->dpi_ = this->GetParam().dpi;
+  }
+};
+
 // The definition contains `needle`.
 inline ::testing::AssertionResult Shows(const std::u16string& text, const std::u16string& needle) {
   if (text.find(needle) != std::u16string::npos) return ::testing::AssertionSuccess();

@@ -40,14 +40,8 @@ constexpr struct {
   int32_t side;
 } kSides[] = {{"right", kPaneRight}, {"left", kPaneLeft}, {"bottom", kPaneBottom}};
 
-class MainWindowLayoutTest : public mainfix::MainWindowTest, public ::testing::WithParamInterface<Screen> {
+class MainWindowLayoutTest : public mainfix::OnEachScreen<mainfix::MainWindowTest, Screen> {
  protected:
-  MainWindowLayoutTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-
   // Both ids of a preference that has a portrait and a landscape value, so
   // the section is the same whichever the window takes.
   void SetBoth(int32_t portrait, int32_t wide, int32_t value) {

@@ -21,14 +21,7 @@ struct Shot {
   bool handwriting;
 };
 
-class MainWindowShotTest : public mainfix::MainWindowTest, public ::testing::WithParamInterface<Shot> {
- protected:
-  MainWindowShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-};
+class MainWindowShotTest : public mainfix::OnEachScreen<mainfix::MainWindowTest, Shot> {};
 
 TEST_P(MainWindowShotTest, AfterASearch) {
   const Shot& shot = GetParam();

@@ -32,13 +32,8 @@ struct Screen {
   int width, height, dpi;
 };
 
-class PopupShotTest : public mainfix::MainWindowTest, public ::testing::WithParamInterface<Screen> {
+class PopupShotTest : public mainfix::OnEachScreen<mainfix::MainWindowTest, Screen> {
  protected:
-  PopupShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   void BeforeStart() override { FillAppSeams(&AppSeams); }
   void TearDown() override {
     AutoUnhookDialog(hook_);

@@ -103,13 +103,8 @@ void ExpectFitsApart(HWND dialog) {
   }
 }
 
-class PreferencesShotTest : public prefsfix::PreferencesTest, public ::testing::WithParamInterface<Screen> {
+class PreferencesShotTest : public mainfix::OnEachScreen<prefsfix::PreferencesTest, Screen> {
  protected:
-  PreferencesShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   void Shoot(HWND dialog, const std::string& name) {
     SCOPED_TRACE(name);
     ASSERT_NE(dialog, nullptr);

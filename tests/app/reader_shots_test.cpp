@@ -21,13 +21,8 @@ struct Screen {
   int width, height, dpi;
 };
 
-class ReaderShotTest : public readerwin::ReaderScreenTest, public ::testing::WithParamInterface<Screen> {
+class ReaderShotTest : public mainfix::OnEachScreen<readerwin::ReaderScreenTest, Screen> {
  protected:
-  ReaderShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   void BeforeStart() override {
     databuild::ReaderDocumentSpec d;
     d.firstId = 7;

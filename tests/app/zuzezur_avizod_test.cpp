@@ -599,14 +599,7 @@ struct Screen {
   int width, height, dpi;
 };
 
-class AvizodShotTest : public AvizodTest, public ::testing::WithParamInterface<Screen> {
- protected:
-  AvizodShotTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-};
+class AvizodShotTest : public mainfix::OnEachScreen<AvizodTest, Screen> {};
 
 TEST_P(AvizodShotTest, ThePopupOverTheOtherProgramAndTheTrayIcon) {
   std::filesystem::create_directories(SORVI_AVIZOD_SHOT_DIR);

@@ -20,14 +20,8 @@ struct Screen {
   int width, height, dpi;
 };
 
-class AdvancedLayoutTest : public flashfix::SheetTest, public ::testing::WithParamInterface<Screen> {
+class AdvancedLayoutTest : public mainfix::OnEachScreen<flashfix::SheetTest, Screen> {
  protected:
-  AdvancedLayoutTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-
   static std::u16string TextOf(HWND w) {
     WCHAR text[128] = {};
     GetWindowTextW(w, text, 128);

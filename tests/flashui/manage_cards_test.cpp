@@ -391,14 +391,7 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
 struct Screen {
   int width, height, dpi;
 };
-class ManageQuickRowTest : public ManageCardsTest, public ::testing::WithParamInterface<Screen> {
- protected:
-  ManageQuickRowTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
-};
+class ManageQuickRowTest : public mainfix::OnEachScreen<ManageCardsTest, Screen> {};
 
 TEST_P(ManageQuickRowTest, CategoryNamesAreWholeInTheValueCombo) {
   ASSERT_TRUE(DialogFontAvailable());

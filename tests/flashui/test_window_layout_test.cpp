@@ -297,13 +297,8 @@ struct LayoutScreen {
   int width, height, dpi;
 };
 
-class TestWindowOverlapTest : public TestWindowLayoutTest, public ::testing::WithParamInterface<LayoutScreen> {
+class TestWindowOverlapTest : public mainfix::OnEachScreen<TestWindowLayoutTest, LayoutScreen> {
  protected:
-  TestWindowOverlapTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   static bool Intersect(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   }

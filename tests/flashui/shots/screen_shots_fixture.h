@@ -28,13 +28,8 @@ inline std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
   return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
-class ScreenShotsTest : public FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+class ScreenShotsTest : public mainfix::OnEachScreen<FlashWindowTest, Screen> {
  protected:
-  ScreenShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
-  }
   void SetUp() override {
     std::filesystem::create_directories(SORVI_FLASHUI_SHOTS);
     FlashWindowTest::SetUp();

@@ -34,12 +34,9 @@ struct Screen {
   int width, height, dpi;
 };
 
-class TestWindowShotsTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+class TestWindowShotsTest : public mainfix::OnEachScreen<flashfix::FlashWindowTest, Screen> {
  protected:
   TestWindowShotsTest() {
-    width_ = GetParam().width;
-    height_ = GetParam().height;
-    dpi_ = GetParam().dpi;
     withRecognizer_ = true;
   }
   void SetUp() override {
