@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -219,15 +220,28 @@ inline std::u16string MainRowText(HWND window, uint32_t row) {
 // Types into a field and looks at what arrived, retyping when it differs.
 // xdotool types a character the keyboard lacks through a key it maps for a
 // moment; a program slow to read the key (a sanitizer build on a busy
-// machine) may read it after the map is undone and get nothing.
+// machine) may read it after the map is undone or given to the next
+// character, and get nothing or the wrong character. Such text goes a
+// character at a time, each waited for in the field (`expected` is `utf8`
+// as the field shows it).
 inline bool TypeInto(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
+  const bool mapped =
+      std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   for (int attempt = 0; attempt < 3; ++attempt) {
     hand.ClickCentre(field);
     if (const size_t n = TextOf(field).size(); n > 0) {
       hand.Key("End");
       hand.Key("--repeat " + std::to_string(n) + " --repeat-delay 30 BackSpace");
     }
-    hand.Type(utf8);
+    if (!mapped) hand.Type(utf8);
+    for (size_t at = 0, units = 0; mapped && at < utf8.size();) {
+      const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+      const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      hand.Type(utf8.substr(at, bytes));
+      at += bytes;
+      units += bytes == 4 ? 2 : 1;
+      WaitFor([&] { return TextOf(field) == expected.substr(0, units); }, 5000);
+    }
     // A busy machine may take seconds to deliver what was typed.
     if (WaitFor([&] { return TextOf(field) == expected; }, 10000)) return true;
   }
