@@ -139,12 +139,18 @@ TEST_F(FlashNewcomerTest, NihaoAddedThenASessionAnsweredRight) {
     WaitFor([&] { return mainfix::Shows(newcomer::TextOf(definition()), u"你好"); });
     if (!ChooseFromMenuBar(hand, run.window, 1, {u"Add To &Flashcards"}))
       return run.Fail("Modules > Add To Flashcards not reached");
-    hand.Shot("flash-01-added");
     // "Card Added" shows for half a second and takes a tap while it shows.
-    WaitFor([] {
+    // The menu's command reaches the window after the tap returns, so the
+    // toast is waited for before its end is: a tap on the menu bar before
+    // the toast shows would close the toast instead of opening the menu. (A
+    // toast shown and gone between two looks costs the first wait's time.)
+    const auto toastShows = [] {
       HWND toast = AutoFindWindow(nullptr, u"SorviFlashTextClass", -1);
-      return !toast || !IsWindowVisible(toast);
-    });
+      return toast && IsWindowVisible(toast);
+    };
+    WaitFor(toastShows, 3000);
+    hand.Shot("flash-01-added");
+    WaitFor([&] { return !toastShows(); });
     HWND hub = OpenHub(hand, run);
     if (!hub) return;
     profile = ComboText(GetDlgItem(hub, 3003));
