@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "tests/support/shell_commands.h"
 #include "tools/databuild/data_file_builder.h"
 #include "tools/devicedata/device_files.h"
 
@@ -375,17 +376,9 @@ TEST_F(FieldWindowTest, KeysAndClicksThroughTheXServerShowOnTheScreen) {
   };
   phase("window found and focused");
   // Moves the pointer to a display point and waits until it is there.
-  // xdotool's --sync waits for a move, so a pointer already there is left
-  // alone (waiting for it would hang).
-  auto pointTo = [&](int x, int y) {
-    int cx = -1, cy = -1;
-    for (const std::string& line : Lines(Capture("timeout 20 xdotool getmouselocation --shell 2>/dev/null"))) {
-      if (line.rfind("X=", 0) == 0) cx = std::stoi(line.substr(2));
-      if (line.rfind("Y=", 0) == 0) cy = std::stoi(line.substr(2));
-    }
-    if (cx == x && cy == y) return true;
+  auto pointTo = [](int x, int y) {
     return std::system(
-               ("timeout 30 xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y)).c_str()) == 0;
+               ("timeout 30 xdotool " + shellcmd::PointerTo(std::to_string(x) + " " + std::to_string(y))).c_str()) == 0;
   };
   // Two taps on "Advance": the stroke box draws the first two strokes.
   std::optional<std::string> advance = demo.WaitFor("advance ", 0, kStepTimeout);
