@@ -24,6 +24,7 @@
 #include "toolkit/control_field.h"
 #include "toolkit/keyboard_layout.h"
 #include "toolkit/pane_layout.h"
+#include "toolkit/text_style.h"
 #include "toolkit/ui_dialog.h"
 #include "toolkit/ui_menu.h"
 #include "toolkit/ui_notice.h"
@@ -170,7 +171,25 @@ void SendEntryToReader() {
   if (!AppSeams.openReaderOnText) return;
   const FieldState* s = GetFieldState(Definition());
   if (!s || !s->text) return;
-  AppSeams.openReaderOnText(MainWindow.window, s->text, (s->length + 1u) * sizeof(WCHAR));
+  // The reader reads text, not the definition's style codes: a colour's
+  // payload would pass for CJK characters.
+  std::u16string shown;
+  TextStyleState style{};
+  uint8_t hidden = 0;
+  for (uint32_t i = 0; i < s->length && s->text[i]; ++i) {
+    const WCHAR u = s->text[i];
+    if (IsStyleCode(u)) {
+      uint32_t payload = 0;
+      if (StyleCodeHasPayload(u) && i + 2 < s->length && s->text[i + 1] && s->text[i + 2]) {
+        payload = StylePayload(s->text[i + 1], s->text[i + 2]);
+        i += 2;
+      }
+      ApplyStyleCode(u, payload, &style, &hidden);
+    } else if (!IsMarkupCode(u) && !hidden) {
+      shown.push_back(u);
+    }
+  }
+  AppSeams.openReaderOnText(MainWindow.window, shown.c_str(), static_cast<uint32_t>((shown.size() + 1) * sizeof(WCHAR)));
 }
 
 void CharacterInfo() {

@@ -390,6 +390,9 @@ const WCHAR* GetReaderWord(const ReaderDocument* d, uint32_t* wordStart, uint32_
 
 int CanPageBack(const ReaderDocument* d) { return d->positionByte > 0 || d->windowStart > 0 ? 1 : 0; }
 int CanPageForward(const ReaderDocument* d) { return GetReaderAbsolutePosition(d) < d->documentLength ? 1 : 0; }
+int ReaderWindowHoldsEnd(const ReaderDocument* d) {
+  return static_cast<uint32_t>(d->windowStart) + static_cast<uint32_t>(d->windowBytes) >= d->documentLength ? 1 : 0;
+}
 int HasPreviousResult(const ReaderDocument* d) { return d->results && d->resultIndex > 0 ? 1 : 0; }
 int HasNextResult(const ReaderDocument* d) {
   return d->results && d->resultIndex + 1u < GetResultListCount(d->results) ? 1 : 0;
@@ -488,7 +491,12 @@ int MoveReaderWindow(ReaderDocument* d, int64_t target, int charIndex, int scrol
     flags |= kReaderUpdateText | kReaderUpdateSelection;
     if (moved) *moved = 1;
   }
-  if (!scroll || static_cast<int64_t>(d->windowStart) + d->windowBytes >= length) flags |= kReaderUpdateKeepVisible;
+  // A scroll keeps its page unless the reading position itself reached the
+  // document's last character: a window that merely holds the end (every
+  // short text) is no reason to re-lay the page.
+  const bool atEnd =
+      static_cast<int64_t>(d->windowStart) + d->windowBytes >= length && d->positionChar + 1 >= d->textLength;
+  if (!scroll || atEnd) flags |= kReaderUpdateKeepVisible;
   Notify(d, flags);
   return 0;
 }
@@ -762,12 +770,19 @@ int ReaderWordCommand(ReaderDocument* d, int command, int32_t category) {
     }
     case kReaderNextDictionary: {
       if (d->currentSlot == kNoDictSlot) return 1;
-      const uint16_t slot =
-          FindNextDictionary(d->engine, GetDictLanguage(d->engine, static_cast<uint16_t>(d->currentSlot)),
-                             static_cast<uint16_t>(d->currentSlot), -1, kCycleReaderList);
-      if (slot == kNoDictSlot) return 1;
-      const uint32_t oldSlot = d->currentSlot, oldEntry = d->currentEntry;
-      if (RelookupInDictionary(d, slot) != 0) return 1;
+      const uint16_t oldSlot = static_cast<uint16_t>(d->currentSlot);
+      const uint32_t oldEntry = d->currentEntry;
+      const uint32_t language = GetDictLanguage(d->engine, oldSlot);
+      // Dictionaries without the word are passed over, so the cycle comes
+      // round to the first one again; each slot is tried at most once.
+      uint16_t slot = oldSlot;
+      bool found = false;
+      for (uint32_t tried = 0; !found && tried < GetDictCount(d->engine); ++tried) {
+        slot = FindNextDictionary(d->engine, language, slot, -1, kCycleReaderList);
+        if (slot == kNoDictSlot || slot == oldSlot) break;
+        found = RelookupInDictionary(d, slot) == 0;
+      }
+      if (!found) return 1;
       if (d->currentSlot != oldSlot || d->currentEntry != oldEntry)
         Notify(d, kReaderUpdateDefinition | kReaderUpdateResultButtons);
       return 0;

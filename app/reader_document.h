@@ -140,6 +140,8 @@ const WCHAR* GetReaderText(const ReaderDocument* document, int32_t* positionChar
 const WCHAR* GetReaderWord(const ReaderDocument* document, uint32_t* wordStart, uint32_t* wordEnd);
 int CanPageBack(const ReaderDocument* document);
 int CanPageForward(const ReaderDocument* document);
+// 1 when the window's text runs to the document's end.
+int ReaderWindowHoldsEnd(const ReaderDocument* document);
 int HasPreviousResult(const ReaderDocument* document);
 int HasNextResult(const ReaderDocument* document);
 // Absolute byte of the reading position.

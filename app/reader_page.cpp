@@ -34,6 +34,22 @@ bool PageTowardSelection(int32_t start) {
   return paged;
 }
 
+// At the document's end the page ends with the text: a page that shows the
+// last line fills from above, a line at a time while the end stays in
+// view. True when the page moved.
+bool FillToTextEnd(const ReaderDocument* doc) {
+  if (!ReaderWindowHoldsEnd(doc) || SendMessageW(Field(), kFieldMoreBelow, 0, 0)) return false;
+  bool moved = false;
+  while (SendMessageW(Field(), kFieldPage, kFieldPageBack | kFieldPageLine, 0)) {
+    moved = true;
+    if (SendMessageW(Field(), kFieldMoreBelow, 0, 0)) {
+      SendMessageW(Field(), kFieldPage, kFieldPageLine, 0);
+      break;
+    }
+  }
+  return moved;
+}
+
 }  // namespace
 
 void ShowReaderPage(uint32_t flags) {
@@ -46,9 +62,14 @@ void ShowReaderPage(uint32_t flags) {
   // The moves below report back here; those reports only show the text.
   if (!ReaderState.updating) {
     ReaderState.updating = 1;
-    bool moved = end > start && PageTowardSelection(start);
-    if (flags & kReaderUpdateKeepVisible)
+    // Only a new selection in the same text pages toward it: the page a
+    // move asked for stands, wherever an older selection lies.
+    const bool newSelection = (flags & kReaderUpdateSelection) && !(flags & kReaderUpdateText);
+    bool moved = newSelection && end > start && PageTowardSelection(start);
+    if (flags & kReaderUpdateKeepVisible) {
       moved = SendMessageW(field, kFieldPage, kFieldPageBack | kFieldPageAlign, 0) != 0 || moved;
+      moved = FillToTextEnd(doc) || moved;
+    }
     if (moved) TakeFieldPosition();
     ReaderState.updating = 0;
     // A move may have refilled the document's window.

@@ -11,9 +11,10 @@
 
 // The text field after a notice of the document (the text, selection and
 // keep-visible flags of a ReaderUpdate): the window text with the reading
-// position marked, paged toward a selection outside the page, re-laid on
-// its line with keep-visible, the selection set, the page buttons
-// refreshed.
+// position marked, paged toward a new selection outside the page (not one
+// a move of the window kept), re-laid on its line with keep-visible (at
+// the document's end filled so that the page ends with the text), the
+// selection set, the page buttons refreshed.
 void ShowReaderPage(uint32_t flags);
 // Pages the text field up or down a page (or a line); the first char it
 // then shows becomes the reading position. A page down needs more text

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/msgbox.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 
@@ -100,8 +101,16 @@ int OpenTextFile(HWND dialog, const ReaderSettings* settings) {
   const uint32_t time = GetFileInformationByHandle(file, &info) ? info.ftLastWriteTime.dwLowDateTime : 0;
   uint32_t length = FileSizeOf(file);
   if (request.encoding == kReaderGb2312 || request.encoding == kReaderBig5) {
+    // Without a word Start would do nothing: the user learns why.
+    if (!IsTextEncodingAvailable(Engine(), request.encoding, 1)) {
+      CloseHandle(file);
+      MessageBoxW(dialog, CodePageMissingText(request.encoding, true).c_str(), kReaderOpenFailedCaption, kStopBox);
+      return Fail();
+    }
     const int failed = ConvertToTempFile(file, request.encoding, &length);
     CloseHandle(file);
+    if (failed == kReaderConvertZeroByte)
+      MessageBoxW(dialog, ReaderZeroByteText(request.encoding).c_str(), kReaderOpenFailedCaption, kStopBox);
     if (failed) return Fail();
     request.encoding = kReaderUtf16Le;
   } else {
@@ -132,6 +141,11 @@ int OpenClipboardText(HWND dialog, const ReaderSettings* settings) {
 }
 
 }  // namespace
+
+std::u16string ReaderZeroByteText(uint32_t encoding) {
+  return std::u16string(u"Sorry, this file cannot be read as ") + (encoding == kReaderBig5 ? u"Big5" : u"GB-2312") +
+         u" text: it holds a zero byte.";
+}
 
 uint32_t ReaderEncodingOf(const uint8_t* head, uint32_t count, uint32_t chosen) {
   if (count >= 2 && head[0] == 0xFE && head[1] == 0xFF) return kReaderUtf16Be;
@@ -171,7 +185,7 @@ int ConvertReaderText(DictEngine* engine, uint32_t encoding, HANDLE from, HANDLE
     tail = have - consumed;
     // Only half a character may wait for the next read; more means the
     // conversion stopped in the middle (a zero byte) and would never go on.
-    if (tail > 1) return 1;
+    if (tail > 1) return kReaderConvertZeroByte;
     if (tail) in[0] = in[consumed];
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/reader_settings.h"
 #include "platform/types.h"
@@ -17,6 +18,8 @@ inline constexpr const WCHAR* kReaderOpenFailedText = u"Sorry, the file could no
 inline constexpr const WCHAR* kReaderOpenFailedCaption = u"Open Failed";
 // Bytes the conversion reads at a time, behind what the last round left.
 inline constexpr uint32_t kReaderConvertChunk = 4096;
+// ConvertReaderText's answer for a zero byte, which stops the conversion.
+inline constexpr int kReaderConvertZeroByte = 2;
 
 // The encoding a file's first bytes decide (FE FF UTF-16BE, FF FE
 // UTF-16LE, EF BB BF UTF-8), else `chosen`.
@@ -26,13 +29,16 @@ const WCHAR* ReaderFileName(const WCHAR* path);
 // Converts the whole of `from` (GB-2312 or Big5) into UTF-16LE in `to`;
 // *written gets the bytes written. A character split between two reads
 // is kept whole; a lead byte the file ends with is dropped. 1 on a
-// conversion, read or write error (a code page the data files lack, a byte
-// the conversion cannot get past, a short write).
+// conversion, read or write error (a code page the data files lack, a
+// short write); kReaderConvertZeroByte for a zero byte in the text.
 int ConvertReaderText(DictEngine* engine, uint32_t encoding, HANDLE from, HANDLE to, uint32_t* written);
+// The message of a GB-2312 or Big5 file refused for a zero byte.
+std::u16string ReaderZeroByteText(uint32_t encoding);
 
 // Opens the source `settings` name and makes the reader's document over it.
-// A file that cannot be opened says so over `dialog`; every other failure
-// (no clipboard text, a conversion or temp file problem, a document the
+// A file that cannot be opened, a GB-2312 or Big5 file without its code
+// page in the data files or with a zero byte say so over `dialog`; every
+// other failure (no clipboard text, a temp file problem, a document the
 // data files do not hold) is silent. Nothing is left open on failure.
 int OpenReaderSource(HWND dialog, const ReaderSettings* settings);
 // The document over a copy of `text` (`bytes` long, a trailing U+0000 left

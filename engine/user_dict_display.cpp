@@ -166,7 +166,9 @@ int FormatUserDictEntry(DictEngine* engine, const EntryFetchRequest* request, Te
   if (p[0]) {
     if (!plain) TextBufAppendChar(tb, kBoldOn);
     if (options & kFetchRawSyllables) {
-      TextBufAppendWide(tb, p, 0);
+      // The syllable codes, as a built-in entry answers: the clip lookup
+      // and the pronunciation checks read codes, never typed pinyin.
+      TextBufAppendWide(tb, codes, 0);
     } else {
       FormatSyllableText(engine, request->syllableFormat ? request->syllableFormat : 4097, codes, tb);
     }

@@ -108,12 +108,6 @@ uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket) {
   return options;
 }
 
-std::u16string CodePageMissingText(uint32_t encoding, bool reading) {
-  const std::u16string name = encoding == 2 ? u"Big5" : u"GB-2312";
-  return u"Sorry, " + name + u" text cannot be " + (reading ? u"read" : u"written") +
-         u": none of the installed data files carries the " + name + u" code page.";
-}
-
 uint32_t StoredCategoryCount(uint32_t size) {
   return size > kExportSettingsSize ? (size - kExportSettingsSize) / 4 : 0u;
 }

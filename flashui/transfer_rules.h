@@ -40,12 +40,6 @@ std::u16string UndoQuestionText(int32_t count, uint32_t endTime, const char16_t*
 // (the second display mode) and 90 (how the other form is shown).
 uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket);
 
-// ---- Code pages ----
-// The message of a transfer refused because no installed data file carries
-// the code page of `encoding` (1 GB-2312, 2 Big5): `reading` for an
-// import, else an export.
-std::u16string CodePageMissingText(uint32_t encoding, bool reading);
-
 // ---- Export ----
 // The stored "LastExportSettings": the 1096-byte record, then the chosen
 // categories, one little-endian id per whole 4 bytes (a cut id is not

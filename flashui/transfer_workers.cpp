@@ -23,6 +23,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 

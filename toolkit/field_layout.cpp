@@ -649,11 +649,12 @@ int PageField(FieldState* s, uint32_t flags) {
     if (flags & (kFieldPageLine | kFieldPageAlign)) {
       next = FindFieldPageStart(s, static_cast<uint16_t>(search), 1);
     } else {
-      next = FindFieldPageStart(s, static_cast<uint16_t>(search), 0);
       // One line of overlap, as a page forward keeps: the current first
-      // line ends the previous page.
-      std::vector<ParaLine> lines = ParagraphLines(s, static_cast<uint16_t>(next), static_cast<uint16_t>(next), 1);
-      if (!lines.empty() && lines[0].start + lines[0].length < first) next = lines[0].start + lines[0].length;
+      // line ends the previous page, which reaches the text's start when
+      // everything above it fits.
+      next = FindFieldPageStart(s, first, 0);
+      // A first line taller than the page: the page ending just above it.
+      if (next >= first) next = FindFieldPageStart(s, static_cast<uint16_t>(search), 0);
     }
   }
   if (next == first && next < s->length) return 0;

@@ -306,7 +306,9 @@ void LayoutReaderWindow(DictEngine*, const LayoutSink* sink, const uint8_t* rec,
     s.PlacedOnly(kReaderTool5, 36, by, 8, 8);
     s.Moved(kReaderTool2Overlay, 10, H - 8);
     s.Moved(kReaderTool3Overlay, 19, H - 8);
-    s.Shown(kReaderStatusRight, 46, H - 8, W - 65, 8);
+    // From beside the last result button to beside the close button: room
+    // for "100.00%" on the narrowest screen.
+    s.Shown(kReaderStatusRight, 45, H - 8, W - 63, 8);
   } else {
     const uint16_t f = U(W - 20);
     const uint16_t r = f / 3;

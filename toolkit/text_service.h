@@ -47,7 +47,8 @@ uint16_t FindLineBreak(DictEngine* engine, uint16_t slot, uint16_t size, const W
 // may be null.
 void GetLinkAt(DictEngine* engine, const WCHAR* text, uint16_t position, uint16_t* start, uint16_t* end, WCHAR** target,
                int32_t* id);
-// Pixels advanced. With no style the codes change nothing.
+// Pixels advanced. With no style the codes change nothing; a highlight
+// text colour (a selection) overrides the style's colours.
 int DrawStyledText(DictEngine* engine, DrawContext* context, uint16_t slot, uint16_t size, const WCHAR* text,
                    uint16_t count, int x, int y, int height, TextStyleState* style, ColorWord textColor,
                    ColorWord background);

@@ -562,6 +562,7 @@ int DrawTrueTypeText(DictEngine* engine, DrawContext* context, TrueTypeEngine* t
   int lineBottom = y + baseline;
   int pen = x;
   uint8_t hidden = 0;
+  const bool selected = (textColor & (kColorSystem | kColorHighlight)) == (kColorSystem | kColorHighlight);
   for (int i = 0; i < count && text[i] != 0; ++i) {
     WCHAR unit = text[i];
     if (IsStyleCode(unit)) {
@@ -582,7 +583,9 @@ int DrawTrueTypeText(DictEngine* engine, DrawContext* context, TrueTypeEngine* t
       GetSizeMetrics(tt, glyphSize, &a, &glyphHeight, &glyphAscent, &d);
     }
     bool underline = style && (style->underline || style->linkUnderlined);
-    ColorWord colour = style && style->colour != 0 ? style->colour : textColor;
+    // Selected text keeps the highlight text colour: a tone colour on the
+    // highlight could be unreadable (blue on navy).
+    ColorWord colour = style && style->colour != 0 && !selected ? style->colour : textColor;
     uint32_t glyph = 0;
     uint16_t file = FindGlyphToShow(tt, unit, style && style->bold, style && style->italic, &glyph);
     if (file == kNoFontFile) continue;

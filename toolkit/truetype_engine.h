@@ -75,6 +75,7 @@ uint16_t GetTrueTypeLineHeight(DictEngine* engine, TrueTypeEngine* tt, int size)
 int GetTrueTypeMetrics(DictEngine* engine, TrueTypeEngine* tt, int size, uint16_t out[4]);
 // Draws the run and returns the pen's travel. `height` 0 draws at the font's
 // own height. Without a style the codes are zero width and change nothing.
+// A highlight text colour (a selection) overrides the style's colours.
 int DrawTrueTypeText(DictEngine* engine, DrawContext* context, TrueTypeEngine* tt, int size, const WCHAR* text,
                      int count, int x, int y, int height, TextStyleState* style, ColorWord textColor,
                      ColorWord background);

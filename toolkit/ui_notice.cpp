@@ -136,3 +136,9 @@ int ReportCardAdded(HWND parent, int code, int32_t category) {
       return 0;
   }
 }
+
+std::u16string CodePageMissingText(uint32_t encoding, bool reading) {
+  const std::u16string name = encoding == 2 ? u"Big5" : u"GB-2312";
+  return u"Sorry, " + name + u" text cannot be " + (reading ? u"read" : u"written") +
+         u": none of the installed data files carries the " + name + u" code page.";
+}

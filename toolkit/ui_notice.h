@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui.h"
 
@@ -48,3 +49,8 @@ enum CardAddedCode : int {
 // card (Yes), 2 add the existing card to the category (No), 0 leave it
 // unchanged (Cancel). 0 for every other code.
 int ReportCardAdded(HWND parent, int code, int32_t category);
+
+// The message of a text refused because no installed data file carries the
+// code page of `encoding` (1 GB-2312, 2 Big5): `reading` for a text read
+// (an import, the reader), else one written (an export).
+std::u16string CodePageMissingText(uint32_t encoding, bool reading);

@@ -13,6 +13,8 @@
 #include "app/main_actions.h"
 #include "app/reader_start_dialog.h"
 #include "engine/mem_handle.h"
+#include "engine/preferences.h"
+#include "engine/string_utils.h"
 #include "platform/clipboard.h"
 #include "platform/engine_lock.h"
 #include "platform/heap.h"
@@ -23,6 +25,15 @@
 namespace {
 
 using readerwin::ReaderScreenTest;
+
+// A definition's text as it shows: no style codes, no markup.
+std::u16string Plain(std::u16string text) {
+  StripFormatCodes(text.data());
+  std::u16string out;
+  for (char16_t c : std::u16string(text.c_str()))
+    if (c < 0xEA00 || c > 0xEA8F) out.push_back(c);
+  return out;
+}
 
 // The text the reader's document reads, whole.
 std::u16string MemoryText() {
@@ -72,11 +83,35 @@ TEST_F(ReaderScreenTest, ActionTwentyTwoKeepsItsOwnCopyOfTheEntry) {
   SetInputText(u"zhongguo");
   Advance(10);
   ASSERT_NE(DefinitionText(), definition);
-  // The whole text, without the terminator the main window counted.
-  EXPECT_EQ(MemoryText(), definition);
-  EXPECT_EQ(Doc()->documentLength, definition.size() * 2);
+  // The whole text as it shows, without the style codes and the
+  // terminator the main window counted.
+  const std::u16string shown = Plain(definition);
+  ASSERT_NE(shown, definition) << "the definition has style codes to leave out";
+  EXPECT_EQ(MemoryText(), shown);
+  EXPECT_EQ(Doc()->documentLength, shown.size() * 2);
   int32_t position = 0;
-  EXPECT_EQ(std::u16string(GetReaderText(Doc(), &position, nullptr, nullptr)), definition);
+  EXPECT_EQ(std::u16string(GetReaderText(Doc(), &position, nullptr, nullptr)), shown);
+}
+
+TEST_F(ReaderScreenTest, AnEntryInToneColoursReachesTheReaderAsItsWords) {
+  SetPref(kPrefSearchDelay, 0);
+  SetPref(kPrefToneColors, 1);
+  Type(u"nihao");
+  const std::u16string definition = DefinitionText();
+  ASSERT_TRUE(mainfix::Shows(definition, u"hello"));
+  ASSERT_FALSE(mainfix::Shows(definition, u"你好")) << "coloured, each character apart";
+  ExecuteAction(kActionSendToReader, -1);
+  Pump();
+  ASSERT_NE(reader(), nullptr);
+  const std::u16string text = MemoryText();
+  EXPECT_EQ(text, Plain(definition));
+  const size_t word = text.find(u"你好");
+  ASSERT_NE(word, std::u16string::npos);
+  // A tap on 你 looks up 你好, not 你 alone after a stray glyph.
+  TapPage(static_cast<uint32_t>(word));
+  int32_t start = 0, end = 0;
+  const std::u16string page = GetReaderText(Doc(), nullptr, &start, &end);
+  EXPECT_EQ(page.substr(start, end - start), u"你好");
 }
 
 TEST_F(ReaderScreenTest, ChineseOnTheClipboardOpensTheReaderOnActivation) {

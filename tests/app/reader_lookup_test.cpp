@@ -138,6 +138,45 @@ TEST_F(ReaderLookup, TheNextDictionaryAndTheNeighbouringResults) {
   EXPECT_EQ(ReaderWordCommand(doc_, kReaderPreviousResult, -1), 1);
 }
 
+// A third dictionary that has 人民, which "Second" lacks.
+class ReaderLookupThree : public readerfix::ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    databuild::DictionarySpec third =
+        searchfix::ChineseDict({searchfix::Row(u"人民", u"人民", "ren2 min2", {u"populace"})}, 3, u"Third");
+    third.info.iconText = u"TH";
+    databuild::DataFileSpec file;
+    file.shortName = u"Third";
+    std::string error;
+    ASSERT_EQ(databuild::AddDictionaryTables(third, &file, &error), 0) << error;
+    extra_.push_back(file);
+    BuildEngine();
+  }
+  std::u16string Icon() {
+    WCHAR icon[4] = {};
+    GetReaderDictIcon(doc_, icon, nullptr);
+    return icon;
+  }
+};
+
+TEST_F(ReaderLookupThree, TheNextDictionaryPassesOverOnesWithoutTheWordAndComesRound) {
+  OpenText(u"人民");
+  ASSERT_EQ(LookupWordAt(doc_, 0, 4, 1), 0);
+  ASSERT_EQ(Icon(), u"WD");
+  // "Second" lacks the word: the cycle goes on to "Third", then round.
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderNextDictionary, -1), 0);
+  EXPECT_EQ(Icon(), u"TH");
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderNextDictionary, -1), 0);
+  EXPECT_EQ(Icon(), u"WD");
+  // A word only one dictionary has stays where it is.
+  Close();
+  OpenText(u"我们");
+  ASSERT_EQ(LookupWordAt(doc_, 0, 4, 1), 0);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderNextDictionary, -1), 1);
+  EXPECT_EQ(Icon(), u"WD");
+}
+
 TEST_F(ReaderLookup, PreviousAndNextResultWalkTheList) {
   OpenText(u"好");
   ASSERT_EQ(LookupWordAt(doc_, 0, 4, 1), 0);

@@ -242,6 +242,55 @@ TEST_F(ReaderScreenTest, UpAndDownPageWithTheHardwarePageScroll) {
   EXPECT_FALSE(Shown(kReaderPageDownButton));
 }
 
+// Texts the window holds whole, and the last window of a long one: after a
+// tap the page still turns both ways, and without a selection it turns
+// back to the first line.
+TEST_F(ReaderScreenTest, AfterATapThePageStillTurnsWhereTheWindowHoldsTheEnd) {
+  const std::u16string title = u"\u6807\u9898\n\n";  // a title line and a blank line
+  struct Case {
+    const char* what;
+    std::u16string text;
+    uint32_t at;  // percent jumped to first
+  } cases[] = {
+      {"a short text", title + readerwin::Lines(40), 0},
+      {"the last 8 KB of a long text", readerwin::Lines(2000), 95},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(OpenText(c.text), nullptr);
+    if (c.at) GoToPercentOrOffset(Doc(), c.at, 1);
+    Pump();
+    ASSERT_TRUE(ReaderWindowHoldsEnd(Doc()));
+    const uint32_t start = Position();
+    // A word on the first line of the page.
+    const uint32_t top = ProbeFieldTop(Page());
+    const size_t tap = ProbeFieldText(Page()).find(u'中', top);
+    ASSERT_LT(tap, ProbeFieldLastVisible(Page()));
+    TapPage(static_cast<uint32_t>(tap));
+    ASSERT_FALSE(Word(Item(kReaderWordField)).empty());
+    Key(WM_KEYDOWN, VK_DOWN);
+    const uint32_t down = Position();
+    EXPECT_GT(down, start) << "the page went down";
+    EXPECT_GT(ProbeFieldTop(Page()), top);
+    Key(WM_KEYDOWN, VK_DOWN);
+    EXPECT_GT(Position(), down) << "and on";
+    Key(WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(Position(), down) << "and back";
+    Key(WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(Position(), start);
+    CloseReader();
+  }
+  // Without a selection the page turns back to the title line.
+  ASSERT_NE(OpenText(cases[0].text), nullptr);
+  for (int i = 0; i < 3; ++i) Key(WM_KEYDOWN, VK_DOWN);
+  ASSERT_GT(Position(), 0u);
+  for (int i = 0; i < 6 && Shown(kReaderPageUpButton); ++i) TapControl(Item(kReaderPageUpButton));
+  Pump();
+  EXPECT_EQ(Position(), 0u);
+  EXPECT_EQ(ProbeFieldTop(Page()), 0u);
+  EXPECT_FALSE(Shown(kReaderPageUpButton));
+}
+
 TEST_F(ReaderScreenTest, DraggingTheSplitterStoresThePaneHeightInLayoutUnits) {
   ASSERT_NE(OpenText(readerwin::Lines(30)), nullptr);
   HWND splitter = Item(kReaderPaneSplitter);
@@ -487,8 +536,14 @@ TEST_F(JumpToTest, PercentCharacterBookmarkStartAndEnd) {
   EXPECT_EQ(Position(), 0u);
   Jump(kJumpBookmarks, u"", kJumpBookmarkGo);
   EXPECT_EQ(Position(), 4000u);
+  // End: the page ends with the text's last line, filled from above it.
   Jump(0, u"", kJumpEnd);
-  EXPECT_GE(Position(), 19980u);  // the last line, from its start
+  const std::u16string shown = ProbeFieldText(Page());
+  EXPECT_GE(ProbeFieldLastVisible(Page()) + 2, shown.size()) << "the last line shows";
+  EXPECT_FALSE(Shown(kReaderPageDownButton)) << "nothing below";
+  EXPECT_LT(Position(), 19980u - 2 * 20) << "with more lines than the last";
+  EXPECT_EQ(Position(), ProbeFieldTop(Page()) * 2 + Doc()->windowStart);
+  EXPECT_EQ(Label(Item(kReaderPercentLabel)).back(), u'%');
 }
 
 TEST(JumpPercent, ComputedWithoutOverflowAndZeroForAnEmptyDocument) {

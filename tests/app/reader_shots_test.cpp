@@ -12,6 +12,7 @@
 
 #include "app/reader_dialogs.h"
 #include "app/reader_start_dialog.h"
+#include "platform/dialog_text.h"
 #include "tests/app/reader_screen_fixture.h"
 
 namespace {
@@ -83,6 +84,10 @@ TEST_P(ReaderShotTest, EveryScreenOfTheReader) {
   EXPECT_EQ(window.right - window.left, GetParam().width);
   TapPage(3);
   ExpectInside(reader());
+  // The percentage has room for its widest text on one line.
+  RECT percent{};
+  GetClientRect(Item(kReaderPercentLabel), &percent);
+  EXPECT_LE(DialogTextWidth(u"100.00%", -1), percent.right) << "the percentage wraps";
   Save("window");
   AddBookmark(Doc(), u"Chapter 1");
   ShootDialog(kReaderJumpDialog, "jump-to", [] { OpenJumpToDialog(); });

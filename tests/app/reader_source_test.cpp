@@ -125,12 +125,16 @@ TEST_F(ReaderScreenTest, ALeadByteAtTheEndIsDroppedAndTheRestOpens) {
     CloseReader();
   }
   // A zero byte stops the conversion for good: nothing opens, nothing is
-  // left behind.
+  // left behind, and the user is told why.
+  EXPECT_TRUE(AutoMessageBoxLog().empty());
   Bytes zero = Iconv(kText, "GB2312");
   zero.insert(zero.begin() + 4, 0);
   WriteDocument("zero.txt", zero);
+  AutoExpectMessageBox(u"Sorry, this file cannot be read as GB-2312 text: it holds a zero byte.", u"Open Failed", IDOK);
   EXPECT_EQ(OpenFile("zero.txt", kReaderGb2312), nullptr);
   EXPECT_EQ(TempFilesInRoot(), 0);
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 class NoCodePages : public ReaderScreenTest {
@@ -141,14 +145,19 @@ class NoCodePages : public ReaderScreenTest {
   }
 };
 
-TEST_F(NoCodePages, ACodePageFileWithoutTheCodePagesOpensNothingAndLeavesNothing) {
+TEST_F(NoCodePages, ACodePageFileWithoutTheCodePagesSaysSoAndLeavesNothing) {
   WriteDocument("big5.txt", Iconv(kTraditional, "BIG5"));
+  AutoExpectMessageBox(u"Sorry, Big5 text cannot be read: none of the installed data files carries the Big5 code page.",
+                       u"Open Failed", IDOK);
   EXPECT_EQ(OpenFile("big5.txt", kReaderBig5), nullptr);
   EXPECT_EQ(ReaderState.document, nullptr);
   EXPECT_EQ(ReaderState.file, nullptr);
   EXPECT_EQ(ReaderState.tempName[0], 0);
   EXPECT_EQ(TempFilesInRoot(), 0);
-  EXPECT_TRUE(AutoMessageBoxLog().empty());
+  const auto log = AutoMessageBoxLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].type, 0x40010u);
+  EXPECT_TRUE(AutoScriptFailures().empty());
   // UTF-8 needs no code page.
   WriteDocument("u8.txt", Iconv(kText, "UTF-8"));
   EXPECT_NE(OpenFile("u8.txt", kReaderUtf8), nullptr);

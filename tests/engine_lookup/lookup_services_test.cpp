@@ -658,6 +658,27 @@ TEST_F(EntryAudio, ClipsOfTheEntrysReading) {
   EXPECT_NE(CollectEntryAudioClips(engine_, 1, kOnly, tian, clips_, sizes_, &kind), 0);
 }
 
+TEST_F(EntryAudio, AUserEntrySpeaksByItsTypedPinyin) {
+  const uint16_t user = AddUserDict();
+  struct Case {
+    const char16_t* word;
+    const char16_t* pron;
+    Clip heard;
+  } cases[] = {
+      {u"中国", u"zhong1guo2", Clip{"A-zhongguo"}},
+      {u"好", u"hao3", Clip{"A-hao3"}},
+      {u"天好", u"tian1 hao4", Clip{"A-tian1", "A-hao4"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    const int32_t uid = AddUserDictEntry(engine_, user, c.word, nullptr, c.pron, u"mine");
+    ASSERT_GT(uid, 0);
+    EXPECT_EQ(CollectEntryAudioClips(engine_, 0, user, static_cast<uint32_t>(uid), clips_, sizes_, nullptr), 0);
+    EXPECT_EQ(Clips(), c.heard);
+  }
+}
+
 TEST_F(EntryAudio, SetsAlternateAndFallBack) {
   const uint32_t hao3 = EntryOf(mini_, u"好", 0), tian = EntryOf(mini_, u"天");
   SetPref(engine_, 210, 0);

@@ -27,6 +27,7 @@
 #include "resources/category_dialogs.h"
 #include "tests/flashui/transfer_fixture.h"
 #include "tests/flashui/tree_probe.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "tests/flashui/transfer_fixture.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 

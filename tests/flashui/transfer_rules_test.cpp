@@ -113,21 +113,6 @@ TEST(TransferRules, AmbiguousEntryOptionsFromThePreferences) {
   for (const Case& c : cases) EXPECT_EQ(AmbiguousEntryOptions(c.mode, c.bracket), c.options) << c.mode << c.bracket;
 }
 
-TEST(TransferRules, CodePageMissingNamesTheEncodingAndTheDirection) {
-  struct Case {
-    uint32_t encoding;
-    bool reading;
-    const char16_t* text;
-  } cases[] = {
-      {1, true, u"Sorry, GB-2312 text cannot be read: none of the installed data files carries the GB-2312 code page."},
-      {2, true, u"Sorry, Big5 text cannot be read: none of the installed data files carries the Big5 code page."},
-      {1, false,
-       u"Sorry, GB-2312 text cannot be written: none of the installed data files carries the GB-2312 code page."},
-      {2, false, u"Sorry, Big5 text cannot be written: none of the installed data files carries the Big5 code page."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CodePageMissingText(c.encoding, c.reading), c.text) << c.encoding << c.reading;
-}
-
 TEST(TransferRules, UndoQuestionNamesTheCountAndTheLocalTime) {
   const std::u16string text = UndoQuestionText(3, 86400 * 365, u"cards");
   EXPECT_EQ(text.rfind(u"Undo import of 3 cards which was completed at ", 0), 0u) << std::string(text.begin(), text.end());

@@ -263,6 +263,8 @@ TEST_F(FieldLayoutTest, PagingMovesTheFirstLaidOutUnit) {
     const char* why;
   } steps[] = {
       {0, 9, 1, "a page forward keeps the last fully visible line (3) as the first"},
+      {1, 0, 1, "a page back from the second page reaches the first line"},
+      {0, 9, 1, "forward again"},
       {2, 12, 1, "one line forward"},
       {1, 3, 1, "a page back: the current first line ends the previous page"},
       {1 | 2, 0, 1, "one line back"},

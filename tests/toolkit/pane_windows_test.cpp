@@ -267,7 +267,7 @@ TEST_F(PaneWindowsTest, ReaderLowerPaneIsAtLeast8) {
   EXPECT_EQ(*Placed(1217), (Rect4{18, 91, 8, 8}));
   EXPECT_EQ(*Placed(1227), (Rect4{36, 91, 8, 8}));
   EXPECT_FALSE(Shown(1227));  // placed only
-  EXPECT_EQ(*Placed(1214), (Rect4{46, 92, 35, 8}));
+  EXPECT_EQ(*Placed(1214), (Rect4{45, 92, 37, 8}));
   EXPECT_FALSE(Placed(1213).has_value());
   EXPECT_EQ(*Placed(1219), (Rect4{83, 91, 8, 8}));
   EXPECT_EQ(*Placed(1218), (Rect4{92, 91, 8, 8}));

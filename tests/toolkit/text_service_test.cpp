@@ -7,6 +7,7 @@
 
 #include "platform/heap.h"
 #include "tests/toolkit/toolkit_fixture.h"
+#include "toolkit/field_layout.h"
 
 // The style table names only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -269,6 +270,39 @@ TEST_F(TextServiceTest, OffscreenLineEqualsTheDirectLine) {
     int ink = 0;
     for (uint32_t p : lines[0]) ink += (p & 0xFFFFFF) == ResolveColorWord(c.text, kRoleForeground);
     EXPECT_GT(ink, 20);
+  }
+}
+
+TEST_F(TextServiceTest, ASelectionDrawsTonesInTheHighlightTextColour) {
+  // A tone colour the highlight could hide (blue on navy), on the whole run.
+  constexpr uint32_t kTone = 0x0000C0;
+  const std::u16string text = Coded(0xEAC1, kTone) + u"hao hao" + u"\uEAC2";
+  struct Case {
+    ColorWord text, background;
+    bool selected;
+  } cases[] = {
+      {kColorStaticText, kColorStaticText, false},
+      {kColorSelected, kColorSelected, true},                  // the selected row of a list
+      {kFieldReadOnlySelected, kFieldReadOnlySelected, true},  // a selection in a read-only field
+      {kFieldEditableSelected, kFieldEditableSelected, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DrawContext* dc = Window(300, 40);
+    TextStyleState style{};
+    DrawStyledText(engine_, dc, 0, kSize, text.c_str(), static_cast<uint16_t>(text.size()), 2, 2, 0, &style, c.text,
+                   c.background);
+    // Glyph cores: the tone itself, or the text colour of the words.
+    int tone = 0, plain = 0;
+    for (uint32_t p : Pixels()) {
+      tone += (p & 0xFFFFFF) == kTone;
+      plain += (p & 0xFFFFFF) == ResolveColorWord(c.text, kRoleForeground);
+    }
+    FreeDrawContext(dc);
+    context_ = nullptr;
+    DestroyWindow(hwnd_);
+    EXPECT_EQ(tone > 2, !c.selected);
+    EXPECT_EQ(plain > 10, c.selected);
   }
 }
 

@@ -44,6 +44,21 @@ class UiNoticeTest : public ControlTest {
   HWND Popup() { return FindWindowW(kFlashTextClassName, nullptr); }
 };
 
+TEST(CodePageNotice, NamesTheEncodingAndTheDirection) {
+  struct Case {
+    uint32_t encoding;
+    bool reading;
+    const char16_t* text;
+  } cases[] = {
+      {1, true, u"Sorry, GB-2312 text cannot be read: none of the installed data files carries the GB-2312 code page."},
+      {2, true, u"Sorry, Big5 text cannot be read: none of the installed data files carries the Big5 code page."},
+      {1, false,
+       u"Sorry, GB-2312 text cannot be written: none of the installed data files carries the GB-2312 code page."},
+      {2, false, u"Sorry, Big5 text cannot be written: none of the installed data files carries the Big5 code page."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodePageMissingText(c.encoding, c.reading), c.text) << c.encoding << c.reading;
+}
+
 TEST_F(UiNoticeTest, ToastIsCentredAtTextSizePlusMarginsAndBorder) {
   const int m = FlashTextMargin();
   ASSERT_EQ(m, 4);
