@@ -39,3 +39,17 @@ function(read_includes root source out)
   endforeach()
   set(${out} "${targets}" PARENT_SCOPE)
 endfunction()
+
+# Names each line of the pending list `pending` that the check did not meet
+# (`seen`) as stale, "no longer <what> there", and adds them to the count in
+# the variable named `count`.
+function(report_stale_pending file pending seen what count)
+  set(n ${${count}})
+  foreach(entry IN LISTS pending)
+    if(NOT entry IN_LIST seen)
+      message("${file}: \"${entry}\" is no longer ${what} there; take it off the list")
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  set(${count} ${n} PARENT_SCOPE)
+endfunction()

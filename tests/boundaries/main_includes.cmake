@@ -51,12 +51,7 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 
-foreach(entry IN LISTS pending)
-  if(NOT entry IN_LIST seen)
-    message("${PENDING}: \"${entry}\" is no longer included there; take it off the list")
-    math(EXPR offences "${offences} + 1")
-  endif()
-endforeach()
+report_stale_pending(${PENDING} "${pending}" "${seen}" included offences)
 
 if(offences GREATER 0)
   message(FATAL_ERROR "${offences} offence(s) against including the main window only from itself and the shell")
