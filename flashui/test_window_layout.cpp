@@ -334,7 +334,12 @@ void SetStrokeButtonMode(int32_t mode) {
                  {kTestIdReplayEntered, plan.entered},
                  {kTestIdReplayCorrect, plan.correct}};
   for (const auto& b : buttons) ShowWindow(TestItem(b.id), b.shown ? SW_SHOWNA : SW_HIDE);
-  SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxSetChoosing, mode == 1 ? 1 : 0, 0);
+  SetStrokeChoosingShown(mode == 1);
+}
+
+void SetStrokeChoosingShown(bool on) {
+  SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxSetChoosing, on ? 1 : 0, 0);
+  RepaintTestItem(kTestIdStrokeBox, false);
 }
 
 void UpdateStrokeCountLabel(bool next) {
