@@ -11,6 +11,7 @@
 #include "platform/menu_automation.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "toolkit/control_selector.h"
+#include "toolkit/ui_scale.h"
 
 namespace {
 
@@ -174,6 +175,36 @@ TEST_F(TestWindowLearnerTest, AHeldButtonIsDrawnAtRestAfterItsMenu) {
   ASSERT_NE(session(), nullptr);
   EXPECT_EQ(ScoreRow(cards_.ni).score, 300) << "doubled";
   EXPECT_EQ(ClientPixels(slot, &w, &h), atRest);
+}
+
+// The clock and the timer in the top fields beside each other: a gap
+// between their drawn texts.
+TEST_F(TestWindowLearnerTest, TheClockAndTheTimerStandApart) {
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProTopfield1, 1);
+  Set(kProTopfield2, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_NE(TextOf(kTestIdStatus1).find(u"M"), std::u16string::npos) << "the clock";
+  // The first and the last column with ink, on the screen.
+  auto inkColumns = [&](int id) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = ClientPixels(id, &w, &h);
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (Dark(pixels[y * w + x])) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    const int left = AutoGetWindowState(Item(id)).clientRect.left;
+    return std::pair<int, int>{left + first, left + last};
+  };
+  const auto clock = inkColumns(kTestIdStatus1), timer = inkColumns(kTestIdStatus2);
+  ASSERT_LE(clock.first, clock.second);
+  ASSERT_LE(timer.first, timer.second);
+  // Wider than the space inside "12:00 PM", so the two do not read as one.
+  EXPECT_GE(timer.first - clock.second, ScaleByDpi(6)) << "the clock ends at " << clock.second << ", the timer starts at "
+                                           << timer.first;
 }
 
 }  // namespace
