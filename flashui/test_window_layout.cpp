@@ -330,7 +330,13 @@ void ShowAnswerSelectors(int32_t count, bool clear) {
     ShowWindow(selector, SW_SHOWNA);
     InvalidateRect(selector, nullptr, TRUE);
   }
-  if (count > 0) SetFocus(TestItem(first));
+  if (count <= 0) return;
+  HWND focused = TestItem(first);
+  SetFocus(focused);
+  // The box may have kept the focus from the last card (the dialog hands
+  // it back to its last control): its new mode then takes the focused form
+  // here, as no focus message comes.
+  if (clear && GetFocus() == focused) SendMessageW(focused, kSelectorFocusMode, 0, 0);
 }
 
 void SetStrokeButtonMode(int32_t mode) {

@@ -123,6 +123,15 @@ TEST_F(TestWindowLearnerTest, TonePracticeShowsTheSyllablesAndTheReading) {
     const std::u16string shown = TextOf(kTestIdDefinition);
     EXPECT_NE(shown.find(u"nǐ"), std::u16string::npos);
     EXPECT_NE(shown.find(u"hǎo"), std::u16string::npos);
+    // The next card's first box takes the tones again, focused.
+    TapButton(1152);
+    ASSERT_EQ(session()->currentCard, cards_.zhongguo);
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable), u"zhong");
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable + 1), u"guo");
+    EXPECT_EQ(GetFocus(), Item(kTestIdFirstSyllable));
+    const auto* box = static_cast<const SelectorState*>(GetControlState(Item(kTestIdFirstSyllable), u"SorviSelectorInfo"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->mode, kSelectorToneFocused);
     CloseWindow();
   }
 }
