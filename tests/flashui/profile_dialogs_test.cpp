@@ -122,6 +122,23 @@ class ProfileDialogsTest : public FlashWindowTest {
     if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
     return v.value;
   }
+  // The profile list before and after `name` is moved with Up (4087) or
+  // Down (4088), and the selection then.
+  struct Moved {
+    std::vector<std::u16string> before, after;
+    LRESULT selection;
+  };
+  Moved Move(const std::u16string& name, int button) {
+    Moved m{{}, {}, -1};
+    Profiles([&](HWND dialog) {
+      m.before = ListNames(dialog, 4086);
+      Select(dialog, 4086, name);
+      Click(dialog, button);
+      m.after = ListNames(dialog, 4086);
+      m.selection = SendDlgItemMessageW(dialog, 4086, LB_GETCURSEL, 0, 0);
+    });
+    return m;
+  }
   void Unhook() {
     for (int id : nameHooks_) AutoUnhookDialog(id);
     nameHooks_.clear();
@@ -279,17 +296,9 @@ TEST_F(ProfileDialogsTest, ResetChoosesAPresetByTheAnswerAndDownStopsAtTheEnd) {
 
   // Down on the last profile: nothing moves, nothing stays selected.
   ASSERT_GT(CreateProfile(store(), u"Last", -1), 0);
-  std::vector<std::u16string> before, after;
-  LRESULT selection = 0;
-  Profiles([&](HWND dialog) {
-    before = ListNames(dialog, 4086);
-    Select(dialog, 4086, u"Last");
-    Click(dialog, 4088);
-    after = ListNames(dialog, 4086);
-    selection = SendDlgItemMessageW(dialog, 4086, LB_GETCURSEL, 0, 0);
-  });
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(selection, LB_ERR);
+  const Moved down = Move(u"Last", 4088);
+  EXPECT_EQ(down.after, down.before);
+  EXPECT_EQ(down.selection, LB_ERR);
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
@@ -316,21 +325,13 @@ TEST_F(ProfileDialogsTest, DeleteAndUpDoWhatTheySay) {
     EXPECT_EQ(ProfileName(one).empty(), !kept) << answer;
   }
 
-  std::vector<std::u16string> before, after;
-  LRESULT selection = -1;
-  Profiles([&](HWND dialog) {
-    before = ListNames(dialog, 4086);
-    Select(dialog, 4086, u"Two");
-    Click(dialog, 4087);
-    after = ListNames(dialog, 4086);
-    selection = SendDlgItemMessageW(dialog, 4086, LB_GETCURSEL, 0, 0);
-  });
-  ASSERT_EQ(before.back(), u"Two");
-  std::vector<std::u16string> moved = before;
+  const Moved up = Move(u"Two", 4087);
+  ASSERT_EQ(up.before.back(), u"Two");
+  std::vector<std::u16string> moved = up.before;
   std::swap(moved[moved.size() - 1], moved[moved.size() - 2]);
-  EXPECT_EQ(after, moved);
-  EXPECT_EQ(selection, static_cast<LRESULT>(before.size()) - 2) << "Two stays selected";
-  EXPECT_EQ(GetProfileIdByIndex(store(), static_cast<int32_t>(before.size()) - 2), two);
+  EXPECT_EQ(up.after, moved);
+  EXPECT_EQ(up.selection, static_cast<LRESULT>(up.before.size()) - 2) << "Two stays selected";
+  EXPECT_EQ(GetProfileIdByIndex(store(), static_cast<int32_t>(up.before.size()) - 2), two);
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
