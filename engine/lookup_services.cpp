@@ -394,8 +394,12 @@ void BuildEntryTextRequest(DictEngine* engine, uint16_t slot, uint32_t entry, ui
   }
 }
 
-int FormatEntryText(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t message,
-                    uint32_t flags) {
+namespace {
+
+// FormatEntryText; a headSize other than 0 enlarges the entry's short
+// Chinese text to it in place of the dictionary's own size.
+int FormatEntry(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t message,
+                uint32_t flags, uint32_t headSize) {
   if (!handle) return 0;
   if (entry == 0xFFFFFFFFu) {
     LoadBuiltinMessage(message ? message : kMessageEntryDeleted, handle);
@@ -403,6 +407,10 @@ int FormatEntryText(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32
   }
   EntryFetchRequest request;
   BuildEntryTextRequest(engine, slot, entry, flags, &request);
+  if (headSize != 0 && !(request.options & kFetchOneLine)) {
+    request.enlargedSize = headSize;
+    request.options |= kFetchEnlargeChinese;
+  }
   TextBuffer tb{};
   tb.handle = handle;
   if (!(GetDictFlags(engine, slot) & kDictFlagCharDict)) {
@@ -438,6 +446,18 @@ int FormatEntryText(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32
   FreeMemHandle(part);
   TextBufFinish(&tb);
   return 0;
+}
+
+}  // namespace
+
+int FormatEntryText(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t message,
+                    uint32_t flags) {
+  return FormatEntry(engine, handle, slot, entry, message, flags, 0);
+}
+
+int FormatEntryTextAtHeadSize(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t flags,
+                              uint32_t headSize) {
+  return FormatEntry(engine, handle, slot, entry, 0, flags, headSize);
 }
 
 int FetchEntryPart(DictEngine* engine, uint16_t slot, uint32_t entry, WCHAR* buffer, uint32_t size, int pronunciation,

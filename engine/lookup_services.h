@@ -103,6 +103,11 @@ int LoadBuiltinMessage(uint32_t n, MemHandle* handle);
 // 0x8 inverts 0x1000000, 0x1000000 the second display mode. 0.
 int FormatEntryText(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t message,
                     uint32_t flags);
+// The same with the entry's short Chinese text (its headword forms) drawn
+// at headSize pixels, whatever size the dictionary gives it; 0 keeps the
+// dictionary's (a one-line form is never enlarged).
+int FormatEntryTextAtHeadSize(DictEngine* engine, MemHandle* handle, uint16_t slot, uint32_t entry, uint32_t flags,
+                              uint32_t headSize);
 // The request FormatEntryText fetches an entry with (cleared first); for a
 // character dictionary its first fetch, the one of the headword and readings.
 void BuildEntryTextRequest(DictEngine* engine, uint16_t slot, uint32_t entry, uint32_t flags,

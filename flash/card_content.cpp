@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/entry_formatter.h"
 #include "engine/lookup_services.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
@@ -48,8 +49,16 @@ int ReadTexts(FlashcardStore* store, int32_t card, CardTexts* t) {
   return 0;
 }
 
+// The size code's payload: two units with bit 15 set, high 15 bits first.
+std::u16string Sized(const std::u16string& text, uint32_t size) {
+  if (size == 0 || text.empty()) return text;
+  std::u16string out{kStyleSizeOn, static_cast<char16_t>(0x8000 | ((size >> 15) & 0x7FFF)),
+                     static_cast<char16_t>(0x8000 | (size & 0x7FFF))};
+  return out + text + kStyleSizeOff;
+}
+
 // The card's own lines under the field bits.
-std::u16string OwnText(const CardTexts& t, uint32_t fields) {
+std::u16string OwnText(const CardTexts& t, uint32_t fields, uint32_t headwordSize) {
   const char16_t separator = (fields & kContentOneLine) ? u' ' : u'\n';
   std::u16string out;
   auto line = [&](const std::u16string& s) {
@@ -64,7 +73,7 @@ std::u16string OwnText(const CardTexts& t, uint32_t fields) {
     std::u16string head = altFirst ? alt : hw;
     const std::u16string& other = altFirst ? hw : alt;
     if (!other.empty() && other != head) head += u" [" + other + u"]";
-    line(head);
+    line((fields & kContentOneLine) ? head : Sized(head, headwordSize));
   }
   if (fields & kContentPronunciation) line(t.field[kCardFieldPronunciation]);
   if (fields & kContentDefinition) line(t.field[kCardFieldDefinition]);
@@ -73,7 +82,8 @@ std::u16string OwnText(const CardTexts& t, uint32_t fields) {
 
 // The linked entry's rendering, or false when the card has no link that
 // can be read (the dictionary is closed or the entry is gone).
-bool LinkedText(FlashcardStore* store, int32_t card, uint32_t fields, MemHandle* handle, std::u16string* out) {
+bool LinkedText(FlashcardStore* store, int32_t card, uint32_t fields, uint32_t headwordSize, MemHandle* handle,
+                std::u16string* out) {
   uint16_t slot = kNoCardSlot;
   int32_t entry = -1;
   if (ResolveCardEntry(store, card, &slot, &entry) != 0 || entry < 0) return false;
@@ -86,7 +96,8 @@ bool LinkedText(FlashcardStore* store, int32_t card, uint32_t fields, MemHandle*
   if (fields & kContentOneLine) flags |= kEntryOneLine;
   if (fields & kContentAltFirst) flags |= kEntrySecondMode;
   EngineLockGuard lock;
-  if (FormatEntryText(store->engine, handle, slot, static_cast<uint32_t>(entry), 0, flags) != 0) return false;
+  if (FormatEntryTextAtHeadSize(store->engine, handle, slot, static_cast<uint32_t>(entry), flags, headwordSize) != 0)
+    return false;
   *out = static_cast<const char16_t*>(handle->data);
   return true;
 }
@@ -100,12 +111,13 @@ int BuildCardContent(FlashcardStore* store, const CardContentRecord* content) {
   const uint32_t fields = content->fields;
   const bool wantsLink =
       (fields & kContentLinkedEntry) && !((fields & kContentStoredFirst) && !t.field[kCardFieldDefinition].empty());
-  if (!wantsLink) return Put(content->text, OwnText(t, fields));
+  const uint32_t head = content->headwordSize;
+  if (!wantsLink) return Put(content->text, OwnText(t, fields, head));
   std::u16string linked;
-  if (LinkedText(store, content->card, fields, content->text, &linked)) return Put(content->text, linked);
+  if (LinkedText(store, content->card, fields, head, content->text, &linked)) return Put(content->text, linked);
   // An unlinked card simply shows its fields; a link that leads nowhere
   // says so before them.
-  std::u16string own = OwnText(t, fields);
+  std::u16string own = OwnText(t, fields, head);
   if (!IsCardUnlinked(store, content->card) && !(fields & kContentNoNote))
     own = std::u16string(kMissingLinkNote) + (own.empty() ? u"" : u"\n") + own;
   return Put(content->text, own);

@@ -45,6 +45,10 @@ struct CardContentRecord {
   int32_t card;
   uint32_t fields;  // the bits above
   MemHandle* text;  // receives the text
+  // The headword drawn at this text size (pixels), the card's own line and
+  // the linked entry's alike; 0 keeps the receiver's and the dictionary's
+  // sizes. Never in the one-line form.
+  uint32_t headwordSize;
 };
 
 // The card's content under content->fields.

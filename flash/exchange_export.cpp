@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/text_encoding.h"
 #include "engine/user_dict.h"
 #include "flash/card_entries.h"
+#include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/categories.h"
@@ -425,8 +427,9 @@ int WriteCardList(ExportContext* c, const ChunkedArray* list, uint32_t total) {
 }
 
 // Steps a statement positioned on its first row (or not yet stepped when
-// `stepFirst`), writing each row. 0 when the rows ended.
-int WriteRows(ExportContext* c, sqlite3_stmt* rows, int entryFlag, bool stepFirst) {
+// `stepFirst`), writing each row with the progress out of `total` (0:
+// unknown). 0 when the rows ended.
+int WriteRows(ExportContext* c, sqlite3_stmt* rows, int entryFlag, bool stepFirst, uint32_t total) {
   int step = SQLITE_ROW;
   for (bool first = true;; first = false) {
     {
@@ -435,19 +438,45 @@ int WriteRows(ExportContext* c, sqlite3_stmt* rows, int entryFlag, bool stepFirs
       if (step != SQLITE_ROW) break;
       if (WriteCardRecord(c, rows, entryFlag) != 0) return 1;
     }
-    if (const int rc = ItemDone(c, 0); rc != 0) return rc;
+    if (const int rc = ItemDone(c, total); rc != 0) return rc;
   }
   return step == SQLITE_DONE ? 0 : 1;
 }
 
+// The cards an export of every card writes (those of the language asked
+// for): the total its progress counts up to; 0 when they cannot be counted.
+uint32_t CountCardsToWrite(ExportContext* c) {
+  const bool filtered = c->languageFilter != kExportAnyLanguage;
+  const SqlTerm where = FlashIntTerm(kCardLang, static_cast<int32_t>(c->languageFilter));
+  const SqlQuery q = FlashSelect(kCardRows, &where, 1, nullptr, 0);
+  EngineLockGuard lock;
+  const int64_t n = SqlCount(c->store->database, kFlashCardsTable, filtered ? &q : nullptr);
+  return n > 0 && n <= UINT32_MAX ? static_cast<uint32_t>(n) : 0;
+}
+
+// The ids of the cards of the export's language, ascending; false when
+// they cannot be read.
+bool CardsOfLanguage(ExportContext* c, std::vector<int32_t>* ids) {
+  const SqlTerm where = FlashIntTerm(kCardLang, static_cast<int32_t>(c->languageFilter));
+  EngineLockGuard lock;
+  sqlite3_stmt* rows = QueryCardsWhere(c->store, &where, 1);
+  if (!rows) return false;
+  int step;
+  while ((step = SqlStep(rows)) == SQLITE_ROW) ids->push_back(SqlColumnInt(rows, kQueriedCardId));
+  SqlFinalize(rows);
+  std::sort(ids->begin(), ids->end());
+  return step == SQLITE_DONE;
+}
+
 int WriteAllCards(ExportContext* c) {
+  const uint32_t total = CountCardsToWrite(c);
   sqlite3_stmt* rows = nullptr;
   {
     EngineLockGuard lock;
     rows = SelectCards(c, nullptr);
   }
   if (!rows) return 1;
-  const int rc = WriteRows(c, rows, 0, true);
+  const int rc = WriteRows(c, rows, 0, true, total);
   EngineLockGuard lock;
   SqlFinalize(rows);
   return rc;
@@ -493,30 +522,55 @@ int WriteByCategory(ExportContext* c, bool chosen) {
       if (expanded[i] > 0) ids.push_back(expanded[i]);
     LocalFree(expanded);
   }
+  // Every category's cards first: a card is written once under each of its
+  // categories, and the progress counts up to all of these.
+  struct Group {
+    int32_t id;
+    ChunkedArray* cards;
+    WCHAR path[kPathMax];
+  };
+  std::vector<Group> groups;
+  // Cards of another language are left out as they come: they are not
+  // counted.
+  std::vector<int32_t> ofLanguage;
+  const bool filtered = c->languageFilter != kExportAnyLanguage;
+  const bool countable = !filtered || CardsOfLanguage(c, &ofLanguage);
+  uint32_t total = 0;
+  int rc = 0;
   for (const int32_t id : ids) {
-    ChunkedArray* cards = nullptr;
-    WCHAR path[kPathMax] = {};
+    Group g{id, nullptr, {}};
     bool pathOk = true;
     {
       EngineLockGuard lock;
-      cards = ListCategoryCards(c->store, id);
-      if (id != kCategoryUncategorized) pathOk = GetCategoryPath(c->store, id, path, kPathMax) == 0;
+      g.cards = ListCategoryCards(c->store, id);
+      if (id != kCategoryUncategorized) pathOk = GetCategoryPath(c->store, id, g.path, kPathMax) == 0;
     }
-    if (!cards) return 1;
-    int rc = 0;
-    if (cards->count > 0 && pathOk) {
-      if (id != kCategoryUncategorized) {
-        rc = AppendAscii(c, "// ");
-        rc |= TextBufAppendWide(&c->text, path, 0);
-        rc |= AppendAscii(c, "\r\n");
-        rc = rc ? 1 : FlushExportBuffer(c);
-      }
-      if (rc == 0) rc = WriteCardList(c, cards, 0);
+    if (!g.cards) {
+      rc = 1;
+      break;
     }
-    FreeChunkedArray(cards);
-    if (rc != 0) return rc;
+    if (g.cards->count > 0 && pathOk) {
+      for (int32_t i = 0; i < g.cards->count && countable; ++i)
+        if (!filtered || std::binary_search(ofLanguage.begin(), ofLanguage.end(),
+                                            static_cast<int32_t>(GetChunkedArrayItem(g.cards, i))))
+          ++total;
+      groups.push_back(g);
+    } else {
+      FreeChunkedArray(g.cards);
+    }
   }
-  return 0;
+  for (const Group& g : groups) {
+    if (rc != 0) break;
+    if (g.id != kCategoryUncategorized) {
+      rc = AppendAscii(c, "// ");
+      rc |= TextBufAppendWide(&c->text, g.path, 0);
+      rc |= AppendAscii(c, "\r\n");
+      rc = rc ? 1 : FlushExportBuffer(c);
+    }
+    if (rc == 0) rc = WriteCardList(c, g.cards, total);
+  }
+  for (const Group& g : groups) FreeChunkedArray(g.cards);
+  return rc;
 }
 
 int WriteUserDictEntries(ExportContext* c) {
@@ -526,7 +580,12 @@ int WriteUserDictEntries(ExportContext* c) {
     rows = SelectUserDictEntriesForExport(c->engine, c->userDictSlot);
   }
   if (!rows) return 0;  // no entries
-  const int rc = WriteRows(c, rows, 1, false);
+  int32_t total = 0;
+  {
+    EngineLockGuard lock;
+    total = GetUserDictEntryCount(c->engine, c->userDictSlot);
+  }
+  const int rc = WriteRows(c, rows, 1, false, total > 0 ? static_cast<uint32_t>(total) : 0);
   EngineLockGuard lock;
   SqlFinalize(rows);
   return rc;

@@ -79,9 +79,13 @@ void AddShownCardWords(const FlashSession* s, SessionEventRecord* e) {
     e->words[kEventStrokeButtons] = StrokeButtonMode(s);
   }
   switch (GetSessionInputMode(s)) {
+    case kInputTones:
+      // The tones are entered behind the card's syllables: each box shows
+      // its own.
+      e->words[kEventSelectorTexts] = 1;
+      [[fallthrough]];
     case kInputCharacters:
     case kInputSyllables:
-    case kInputTones:
     case kInputSyllablesNoKeyboard:
       e->words[kEventSelectors] = 1;
       break;

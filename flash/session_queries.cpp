@@ -467,8 +467,12 @@ int GetCardSyllableText(FlashSession* s, int32_t index, WCHAR* buffer, uint32_t 
   for (const WCHAR* c = codes; *c; ++c) {
     if (*c < kSyllableFirst || *c > kSyllableLastArea) continue;
     if (seen++ != index) continue;
+    // Where the tones are asked the syllable comes without its tone, which
+    // is the answer.
+    uint32_t format = CardSyllableFormat(s->store->engine);
+    if (GetSessionInputMode(s) == kInputTones) format = (format & ~kSyllableToneMask) | kSyllableNoTone;
     TextBuffer tb{buffer, size, nullptr, 0};
-    FormatSyllableCode(s->store->engine, CardSyllableFormat(s->store->engine), *c, &tb);
+    FormatSyllableCode(s->store->engine, format, *c, &tb);
     TextBufFinish(&tb);
     return 0;
   }
@@ -709,10 +713,16 @@ int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whol
   if (card <= 0) return 1;
   const uint32_t altFirst = SelectCardCharset(session) ? kContentAltFirst : 0u;
   const uint32_t visible = whole ? (kFieldHeadword | kFieldPron | kFieldDefinition) : VisibleCardFields(session);
-  const bool headword = visible & kFieldHeadword, pron = visible & kFieldPron, definition = visible & kFieldDefinition;
+  // Tone Practice's answer is the tones: shown, they are the reading.
+  const bool headword = visible & kFieldHeadword, pron = visible & (kFieldPron | kFieldTones),
+             definition = visible & kFieldDefinition;
   CardContentRecord content{};
   content.card = card;
   content.text = handle;
+  // The test shows the headword at the profile's head size; the card's
+  // whole content (for its information) keeps the dictionary's sizes.
+  if (!whole && session->display.headwordSize > 0)
+    content.headwordSize = static_cast<uint32_t>(session->display.headwordSize);
   // Everything: the linked entry as the dictionary shows it.
   if (headword && pron && definition) {
     content.fields = kContentLinkedEntry | kContentHeadword | kContentPronunciation | kContentDefinition | altFirst;

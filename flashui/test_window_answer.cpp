@@ -254,8 +254,7 @@ void RunStrokeBoxButton(int id) {
   switch (id) {
     case kTestIdStrokeUndo:
       SendMessageW(box, kStrokeboxStepBack, 0, 0);
-      if (TestWindow.strokeMode == 1) SendMessageW(box, kStrokeboxSetChoosing, 1, 0);
-      RepaintTestItem(kTestIdStrokeBox, false);
+      if (TestWindow.strokeMode == 1) SetStrokeChoosingShown(true);
       UpdateStrokeCountLabel(false);
       return;
     case kTestIdStrokeClear:
@@ -270,7 +269,7 @@ void RunStrokeBoxButton(int id) {
       const uint32_t flags = id == kTestIdReplayEntered ? kStrokeLoadOrdered : 0;
       SendMessageW(box, kStrokeboxLoad, (count & 0xFFFF) | flags, reinterpret_cast<LPARAM>(data));
       if (id == kTestIdStrokeClear) {
-        if (TestWindow.strokeMode == 1) SendMessageW(box, kStrokeboxSetChoosing, 1, 0);
+        if (TestWindow.strokeMode == 1) SetStrokeChoosingShown(true);
         UpdateStrokeCountLabel(false);
         return;
       }

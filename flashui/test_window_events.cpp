@@ -144,12 +144,19 @@ void MarkChoices(FlashSession* session) {
   }
 }
 
+// Word 21 shows the card's selectors empty in their input mode, word 22
+// then puts its syllables into them (the tones are entered behind them),
+// and word 23 marks them after a check.
 void RefreshSelectors(FlashSession* session, const int32_t* w) {
   const int32_t n = std::min<int32_t>(GetCurrentCardWordLength(session), kTestSelectorCount);
   const int first = TestWindow.entryKind == kTestEntrySyllables    ? kTestIdFirstSyllable
                     : TestWindow.entryKind == kTestEntryCharacters ? kTestIdFirstCharacter
                                                                     : 0;
   if (first == 0) return;
+  if (w[kEventSelectors]) {
+    TestWindow.selectorCount = n;
+    ShowAnswerSelectors(n, true);
+  }
   if (w[kEventSelectorTexts] && n >= 1) {
     for (int32_t i = 0; i < n; ++i) {
       WCHAR text[kSyllableUnits] = {};
@@ -172,10 +179,6 @@ void RefreshSelectors(FlashSession* session, const int32_t* w) {
       }
       RepaintTestItem(first + i, true);
     }
-  }
-  if (w[kEventSelectors]) {
-    TestWindow.selectorCount = n;
-    ShowAnswerSelectors(n, !w[kEventSelectorTexts]);
   }
 }
 

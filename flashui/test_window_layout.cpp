@@ -89,15 +89,26 @@ void ChoiceMarks(uint32_t iconSize, uint32_t* right, uint32_t* wrong) {
 void BeginTestLayout(HWND window, bool) { HideChildWindowsExceptInput(window); }
 
 // The short fields' rows are a few units high: their text takes the size
-// asked for when its line fits the field, else the largest that fits.
+// asked for when its line fits the field, else the largest that fits. The
+// two top fields beside each other sit edge to edge: their size also lets
+// the widest status text (a clock's) end a gap short of the next one.
 constexpr uint16_t kSmallestFittedSize = 8;
-void FitFieldText(int id, uint16_t size) {
+constexpr char16_t kWidestStatusText[] = u"00:00 PM";
+constexpr int kStatusGapUnits = 6;
+void FitFieldText(int id, uint16_t size, const char16_t* widest = nullptr) {
   HWND field = TestItem(id);
   if (!field) return;
   RECT client{};
   GetClientRect(field, &client);
   const uint16_t slot = AppContextPointer->fontId;
-  while (size > kSmallestFittedSize && GetLineHeight(TestEngine(), slot, size) > client.bottom) --size;
+  auto tooWide = [&](uint16_t at) {
+    if (!widest) return false;
+    const auto* text = reinterpret_cast<const WCHAR*>(widest);
+    const auto count = static_cast<uint16_t>(std::char_traits<char16_t>::length(widest));
+    return MeasureText(TestEngine(), slot, at, text, count, nullptr) + ScaleByDpi(kStatusGapUnits) > client.right;
+  };
+  while (size > kSmallestFittedSize && (GetLineHeight(TestEngine(), slot, size) > client.bottom || tooWide(size)))
+    --size;
   SendMessageW(field, kFieldSetFont, slot, size);
 }
 
@@ -251,8 +262,8 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   } else {
     TestWindow.tonePractice = 0;
   }
-  for (int id : {kTestIdCounter, kTestIdStatus1, kTestIdStatus2, kTestIdStrokePron, kTestIdStrokeCount})
-    FitFieldText(id, kStatusSize);
+  for (int id : {kTestIdCounter, kTestIdStrokePron, kTestIdStrokeCount}) FitFieldText(id, kStatusSize);
+  for (int id : {kTestIdStatus1, kTestIdStatus2}) FitFieldText(id, kStatusSize, kWidestStatusText);
   if (testType != kTestStrokeOrder) RepaintTestItem(kTestIdDefinition, true);
   LayoutActionRow(window);
   ShowAnswerButtons(window);
@@ -319,7 +330,13 @@ void ShowAnswerSelectors(int32_t count, bool clear) {
     ShowWindow(selector, SW_SHOWNA);
     InvalidateRect(selector, nullptr, TRUE);
   }
-  if (count > 0) SetFocus(TestItem(first));
+  if (count <= 0) return;
+  HWND focused = TestItem(first);
+  SetFocus(focused);
+  // The box may have kept the focus from the last card (the dialog hands
+  // it back to its last control): its new mode then takes the focused form
+  // here, as no focus message comes.
+  if (clear && GetFocus() == focused) SendMessageW(focused, kSelectorFocusMode, 0, 0);
 }
 
 void SetStrokeButtonMode(int32_t mode) {
@@ -334,7 +351,12 @@ void SetStrokeButtonMode(int32_t mode) {
                  {kTestIdReplayEntered, plan.entered},
                  {kTestIdReplayCorrect, plan.correct}};
   for (const auto& b : buttons) ShowWindow(TestItem(b.id), b.shown ? SW_SHOWNA : SW_HIDE);
-  SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxSetChoosing, mode == 1 ? 1 : 0, 0);
+  SetStrokeChoosingShown(mode == 1);
+}
+
+void SetStrokeChoosingShown(bool on) {
+  SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxSetChoosing, on ? 1 : 0, 0);
+  RepaintTestItem(kTestIdStrokeBox, false);
 }
 
 void UpdateStrokeCountLabel(bool next) {

@@ -32,6 +32,10 @@ void ShowAnswerSelectors(int32_t count, bool clear);
 // The stroke box's buttons of mode 1-3 (other values change nothing);
 // mode 1 lets the pen choose strokes.
 void SetStrokeButtonMode(int32_t mode);
+// The pen chooses strokes in the box (or not), the box drawn again at once:
+// choosing shows the outlines to draw over, which the box itself does not
+// redraw for.
+void SetStrokeChoosingShown(bool on);
 // "shown/total" strokes into 1112 (shown + 1 with `next`), drawn at once.
 void UpdateStrokeCountLabel(bool next);
 // Status item i (0 the card counter, 1 and 2 the top fields) into 1102,

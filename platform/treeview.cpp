@@ -681,7 +681,14 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDBLCLK: {
       Node* n = nullptr;
-      UINT hit = HitTest(t, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}, &n);
+      const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      UINT hit = HitTest(t, p, &n);
+      // A second quick tap on the expand box toggles it again, or a quick
+      // expand-and-collapse would leave the item open.
+      if (n && hit == TVHT_ONITEMBUTTON) {
+        PenDown(t, p);
+        return 0;
+      }
       NMHDR hdr{};
       if (!Notify(t, &hdr, NM_DBLCLK) && n && (hit == TVHT_ONITEMLABEL || hit == TVHT_ONITEMICON)) Expand(t, n, TVE_TOGGLE);
       return 0;

@@ -210,11 +210,13 @@ LRESULT TapholdWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s->info.holdEnabled && s->shown) {
         s->penDown = 0;  // before the capture goes, so the release finds no press
         ReleaseCapture();
+        // Drawn at rest before the hold is reported: what the hold runs (a
+        // menu whose choice redraws the button, or that takes the pen's
+        // release) must not have the button inverted back afterwards.
+        s->shown = 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
         Report(hwnd, kTapholdHoldCode);
-        if (TapholdState* now = StateOf(hwnd)) {
-          InvertShortRect(now->drawContext, ClientShortRect(hwnd));
-          now->shown = 0;
-        }
       }
       return 1;
     case WM_LBUTTONUP: {

@@ -263,7 +263,7 @@ TEST_F(CardContentTest, TheSessionChoosesCharsetAndShownFields) {
   s->currentCard = linked_;
   s->state = kSessionHiddenPron;
   auto built = [&](uint32_t fields) {
-    CardContentRecord r{linked_, fields | kContentAltFirst, handle_};
+    CardContentRecord r{linked_, fields | kContentAltFirst, handle_, 0};
     EXPECT_EQ(BuildCardContent(store_, &r), 0);
     return Text();
   };

@@ -500,6 +500,55 @@ TEST_F(ExportTest, ResultListSkipsVanishedCardsAndReportsItsSize) {
   FreeChunkedArray(list);
 }
 
+// The progress counts up to the total wherever it is known: every card,
+// cards by category in text (a card under each of its categories, those of
+// the language asked for), a user dictionary's entries.
+TEST_F(ExportTest, ProgressCountsUpToAKnownTotal) {
+  const int32_t a = Category(u"A");
+  const int32_t b = Category(u"B", a);
+  AddCard(u"一", nullptr, u"yi1", nullptr, kCardLanguageChinese, {a, b});
+  AddCard(u"二", nullptr, u"er4", nullptr);
+  AddCard(u"cat", nullptr, nullptr, u"猫", kCardLanguageEnglish, {a});
+  ASSERT_EQ(CreateUserDictFileNamed(engine, kCardLanguageChinese, 0, u"Mine"), 0);
+  const uint16_t slot = FindDictByLanguages(engine, kCardLanguageChinese, 65535);
+  ASSERT_NE(slot, 65535);
+  ASSERT_GE(AddUserDictEntry(engine, slot, u"猫", nullptr, u"mao1", u"cat"), 0);
+  ASSERT_GE(AddUserDictEntry(engine, slot, u"狗", nullptr, u"gou3", u"dog"), 0);
+  struct Case {
+    const char* what;
+    void (*set)(ExportSettingsRecord*);
+    uint32_t total;
+  } const cases[] = {
+      {"every card, XML", [](ExportSettingsRecord*) {}, 3},
+      {"by category: 二, 一 under A and under A/B",
+       [](ExportSettingsRecord* s) {
+         s->format = kExportFormatText;
+         s->language = kExportChineseEnglish;
+       },
+       3},
+      {"by category, the English ones: cat under A",
+       [](ExportSettingsRecord* s) {
+         s->format = kExportFormatText;
+         s->language = kExportEnglishChinese;
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    ExportSettingsRecord s = Settings();
+    c.set(&s);
+    Export(s);
+    ASSERT_FALSE(sink.progress.empty()) << c.what;
+    for (const auto& [written, total] : sink.progress) EXPECT_EQ(total, c.total) << c.what;
+    EXPECT_EQ(sink.progress.back().first, c.total) << c.what;
+  }
+  ExportSettingsRecord s = Settings();
+  s.target = kExportTargetUserDict;
+  s.dictCreator = GetDictCreator(engine, slot);
+  s.dictId = static_cast<uint32_t>(GetDictId(engine, slot));
+  Export(s);
+  EXPECT_EQ(sink.progress, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 2}}));
+}
+
 TEST_F(ExportTest, BlocksOfAFixedSizeAndOneCardLargerThanABlock) {
   const std::u16string big(9000, u'长');  // 27,000 bytes of UTF-8
   AddCard(u"一", nullptr, u"yi1", big.c_str());

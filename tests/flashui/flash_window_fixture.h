@@ -240,6 +240,14 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     ASSERT_EQ(SetCardScore(store(), file, cards_.zhong, 100), 0);
   }
 
+  // A headword as the test window's card text holds it: in the size code
+  // of the profile's head size (28 unless a test sets another).
+  static std::u16string AtHeadSize(const std::u16string& headword, uint32_t size = 28) {
+    return std::u16string{u'\xEAC5', static_cast<char16_t>(0x8000 | (size >> 15)),
+                          static_cast<char16_t>(0x8000 | (size & 0x7FFF))} +
+           headword + u'\xEAC6';
+  }
+
   // Whether the card is still in the store.
   bool CardExists(int32_t card) {
     MemHandle* h = NewMemHandle(2);

@@ -1,6 +1,7 @@
 // "Manage Profiles", "Manage Scorefiles" and the name dialog over the
 // fixture's store: names proposed, what New, Duplicate, Rename, Reset and
 // the moves do, the refusals, and who is told when a list closes.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -120,6 +121,23 @@ class ProfileDialogsTest : public FlashWindowTest {
     GetProfileSetting(store(), id, &v);
     if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
     return v.value;
+  }
+  // The profile list before and after `name` is moved with Up (4087) or
+  // Down (4088), and the selection then.
+  struct Moved {
+    std::vector<std::u16string> before, after;
+    LRESULT selection;
+  };
+  Moved Move(const std::u16string& name, int button) {
+    Moved m{{}, {}, -1};
+    Profiles([&](HWND dialog) {
+      m.before = ListNames(dialog, 4086);
+      Select(dialog, 4086, name);
+      Click(dialog, button);
+      m.after = ListNames(dialog, 4086);
+      m.selection = SendDlgItemMessageW(dialog, 4086, LB_GETCURSEL, 0, 0);
+    });
+    return m;
   }
   void Unhook() {
     for (int id : nameHooks_) AutoUnhookDialog(id);
@@ -278,17 +296,99 @@ TEST_F(ProfileDialogsTest, ResetChoosesAPresetByTheAnswerAndDownStopsAtTheEnd) {
 
   // Down on the last profile: nothing moves, nothing stays selected.
   ASSERT_GT(CreateProfile(store(), u"Last", -1), 0);
-  std::vector<std::u16string> before, after;
-  LRESULT selection = 0;
-  Profiles([&](HWND dialog) {
-    before = ListNames(dialog, 4086);
-    Select(dialog, 4086, u"Last");
-    Click(dialog, 4088);
-    after = ListNames(dialog, 4086);
-    selection = SendDlgItemMessageW(dialog, 4086, LB_GETCURSEL, 0, 0);
+  const Moved down = Move(u"Last", 4088);
+  EXPECT_EQ(down.after, down.before);
+  EXPECT_EQ(down.selection, LB_ERR);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Delete asks with the profile's name: No keeps it, Yes deletes it; Up
+// moves the selected profile one place and keeps it selected, and the
+// order is the store's once the dialog closes.
+TEST_F(ProfileDialogsTest, DeleteAndUpDoWhatTheySay) {
+  const int32_t one = CreateProfile(store(), u"One", -1), two = CreateProfile(store(), u"Two", -1);
+  ASSERT_GT(one, 0);
+  ASSERT_GT(two, 0);
+  const int32_t count = GetProfileCount(store());
+  const std::u16string question = u"Are you sure you want to permanently delete the profile \"One\"?";
+  for (int answer : {IDNO, IDYES}) {
+    AutoExpectMessageBox(question, u"Delete Profile?", answer);
+    std::vector<std::u16string> names;
+    Profiles([&](HWND dialog) {
+      Select(dialog, 4086, u"One");
+      Click(dialog, 4084);
+      names = ListNames(dialog, 4086);
+    });
+    const bool kept = answer == IDNO;
+    EXPECT_EQ(std::count(names.begin(), names.end(), u"One"), kept ? 1 : 0) << answer;
+    EXPECT_EQ(GetProfileCount(store()), kept ? count : count - 1) << answer;
+    EXPECT_EQ(ProfileName(one).empty(), !kept) << answer;
+  }
+
+  const Moved up = Move(u"Two", 4087);
+  ASSERT_EQ(up.before.back(), u"Two");
+  std::vector<std::u16string> moved = up.before;
+  std::swap(moved[moved.size() - 1], moved[moved.size() - 2]);
+  EXPECT_EQ(up.after, moved);
+  EXPECT_EQ(up.selection, static_cast<LRESULT>(up.before.size()) - 2) << "Two stays selected";
+  EXPECT_EQ(GetProfileIdByIndex(store(), static_cast<int32_t>(up.before.size()) - 2), two);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Scorefiles: Reset empties the chosen scorefile's statistics after its
+// question, New adds an empty scorefile by the name given, Duplicate a copy
+// of the chosen one with its statistics.
+TEST_F(ProfileDialogsTest, ScorefilesResetNewAndDuplicate) {
+  const int32_t file = scorefile();
+  ASSERT_GT(file, 0);
+  const std::u16string name = ScorefileName(file);
+  ASSERT_EQ(ScoreRow(cards_.ni).score, 150);
+  auto scorefiles = [&](std::function<void(HWND)> body) {
+    const int hook = AutoHookDialog(kScorefilesDialogId, [&](HWND dialog) {
+      body(dialog);
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    OpenScorefilesDialog(main_);
+    AutoUnhookDialog(hook);
+  };
+  auto scoreIn = [&](int32_t in) {
+    CardScoreRecord r{};
+    return ReadCardScore(store(), in, cards_.ni, &r, 1) == 0 ? r.score : -1;
+  };
+
+  // Duplicate first, so that the copy has the statistics Reset takes away.
+  NextName(nullptr, u"Copy");
+  scorefiles([&](HWND dialog) {
+    Select(dialog, 4096, name);
+    Click(dialog, 4092);
   });
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(selection, LB_ERR);
+  Unhook();
+  const int32_t copy = FindScorefileByName(store(), u"Copy", 0);
+  ASSERT_GT(copy, 0);
+  EXPECT_EQ(scoreIn(copy), 150) << "the copy keeps the statistics";
+
+  NextName(nullptr, u"Fresh");
+  std::vector<std::u16string> names;
+  scorefiles([&](HWND dialog) {
+    Click(dialog, 4091);
+    names = ListNames(dialog, 4096);
+  });
+  Unhook();
+  const int32_t fresh = FindScorefileByName(store(), u"Fresh", 0);
+  ASSERT_GT(fresh, 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Fresh"), 1);
+  EXPECT_EQ(scoreIn(fresh), -1) << "a new scorefile has no statistics";
+
+  const std::u16string question = u"Delete all card statistics in the scorefile \"" + name + u"\"?";
+  for (int answer : {IDNO, IDYES}) {
+    AutoExpectMessageBox(question, u"Reset Scorefile?", answer);
+    scorefiles([&](HWND dialog) {
+      Select(dialog, 4096, name);
+      Click(dialog, 4095);
+    });
+    EXPECT_EQ(scoreIn(file), answer == IDNO ? 150 : -1) << answer;
+  }
+  EXPECT_EQ(scoreIn(copy), 150) << "only the chosen scorefile is reset";
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 

@@ -171,7 +171,7 @@ TEST_F(TestWindowEventsTest, CardInformationOfTheShownCard) {
   KeyMap({'I', 18});
   Key('I');
   EXPECT_EQ(cardInfoOf, cards_.ni);
-  EXPECT_EQ(TextOf(kTestIdDefinition), u"你") << "refreshed after a change";
+  EXPECT_EQ(TextOf(kTestIdDefinition), AtHeadSize(u"你")) << "refreshed after a change";
 }
 
 // Word 18: the choices' marks as colours: the wrong pick red (4), the

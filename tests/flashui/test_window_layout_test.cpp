@@ -61,7 +61,7 @@ TEST_F(TestWindowLayoutTest, SelfScoredWithTheSketchBox) {
   // Cards of A and below: 你, 好, 中, 你好, 中国, 中国人; the question shows
   // the headword alone.
   EXPECT_EQ(TextOf(kTestIdCounter), u"1/6");
-  EXPECT_EQ(TextOf(kTestIdDefinition), u"你");
+  EXPECT_EQ(TextOf(kTestIdDefinition), AtHeadSize(u"你"));
   ExpectTopFieldsFit();
   // The clear button lies over the sketch box, above it in z-order.
   const RECT box = AutoGetWindowState(Item(kTestIdSketch)).windowRect;

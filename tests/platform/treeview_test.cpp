@@ -337,6 +337,31 @@ TEST_F(TreeViewTest, ExpandingVisibilityAndScrolling) {
   (void)a1;
 }
 
+// Taps on the expand box toggle the item each time, a quick second tap
+// (which arrives as a double click) too; the box is drawn whole, "+" shut
+// and "-" open.
+TEST_F(TreeViewTest, EachTapOnTheExpandBoxTogglesIt) {
+  HTREEITEM a = Add(TVI_ROOT, TVI_LAST, u"A", 1);
+  Add(a, TVI_LAST, u"a1", 11);
+  Add(TVI_ROOT, TVI_LAST, u"B", 2);
+  const RECT label = ItemRect(a, true);
+  const int indent = static_cast<int>(SendMessageW(tree_, TVM_GETINDENT, 0, 0));
+  const int x = indent / 2, y = (label.top + label.bottom) / 2;
+  auto expanded = [&] { return SendMessageW(tree_, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_EXPANDED) != 0; };
+  // The box's middle row and column: "-" has ink across only, "+" down too.
+  auto inkAcross = [&] { return (AutoGetPixel(tree_, x - 2, y) & 0xFFFFFF) != 0xFFFFFF; };
+  auto inkDown = [&] { return (AutoGetPixel(tree_, x, y - 2) & 0xFFFFFF) != 0xFFFFFF; };
+  ASSERT_FALSE(expanded());
+  EXPECT_TRUE(inkAcross());
+  EXPECT_TRUE(inkDown()) << "shut: +";
+  for (bool open : {true, false, true, false}) {
+    AutoTapWindow(tree_, x, y);  // no clock moves: every second tap is a double click
+    EXPECT_EQ(expanded(), open);
+    EXPECT_TRUE(inkAcross());
+    EXPECT_EQ(inkDown(), !open) << (open ? "open: -" : "shut: +");
+  }
+}
+
 TEST_F(TreeViewTest, SelectionCarriesItsActionCode) {
   HTREEITEM a = Add(TVI_ROOT, TVI_LAST, u"First", 1);
   HTREEITEM b = Add(TVI_ROOT, TVI_LAST, u"Second", 2);

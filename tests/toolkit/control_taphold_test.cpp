@@ -259,3 +259,32 @@ TEST_F(TapholdTest, LabelLettersAreOredOrCopiedInverted) {
 }
 
 }  // namespace
+
+// What a hold runs may redraw the button (a menu's choice does): the
+// button is at rest afterwards all the same, pixel for pixel.
+TEST_F(TapholdTest, AHoldLeavesTheButtonAtRest) {
+  TapholdButtonInfo info{};
+  info.holdEnabled = 1;
+  info.textLabel = 1;
+  info.color = 0x3060C0;
+  info.label[0] = 'A';
+  Make(&info);
+  const std::vector<uint32_t> atRest = ClientPixels(button_);
+  auto parentHook = wintest::TheHook();
+  wintest::TheHook() = [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    const std::optional<LRESULT> r = parentHook(h, msg, w, l);
+    if (h == parent_ && msg == WM_NOTIFY) {
+      InvalidateRect(button_, nullptr, TRUE);
+      UpdateWindow(button_);
+    }
+    return r;
+  };
+  Down(button_, 10, 10);
+  EXPECT_NE(ClientPixels(button_), atRest) << "pressed: inverted";
+  Wait(kHoldTime);
+  Up(button_, 10, 10);
+  Wait(100);
+  EXPECT_EQ(Codes(), std::vector<UINT>{kTapholdHoldCode});
+  EXPECT_EQ(ClientPixels(button_), atRest);
+  wintest::TheHook() = parentHook;
+}
