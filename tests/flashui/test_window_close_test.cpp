@@ -54,6 +54,12 @@ class TestWindowCloseTest : public FlashWindowTest {
     Set(kProButtoncat, 1);
     ASSERT_NE(Open(), nullptr);
   }
+  // The card shown revealed and answered right.
+  void AnswerRight() {
+    SendTestCommand(kCmdReveal, -1);
+    SendTestCommand(kCmdCorrect, -1);
+    Pump();
+  }
   int SlotOf(int32_t action) const {
     for (int i = 0; i < TestWindow.actionCount; ++i)
       if (TestWindow.actionRow[i] == action) return kTestIdFirstActionSlot + i;
@@ -416,14 +422,12 @@ TEST_F(TestWindowCloseTest, TheProgramsCloseEndsTheSessionBySaveSetting) {
   DeleteSavedFlashSession();
 }
 
-// The main window's own close goes through the same end; with the window
-// gone the session is not lost even when no close asked first (the owner
-// destroyed): saved as with nobody to ask.
+// The main window's own close goes through the same end: a person's close
+// asks (Cancel keeps the program open), `sorvi kl` saves.
 TEST_F(TestWindowCloseTest, TheMainWindowsCloseKeepsTheSession) {
   DeleteSavedFlashSession();
   OpenOverA(0);
-  SendTestCommand(kCmdReveal, -1);
-  SendTestCommand(kCmdCorrect, -1);
+  AnswerRight();
   AutoExpectMessageBox(kSaveQuestion, u"Save Session?", IDCANCEL);
   SendMessageW(main_, WM_CLOSE, 0, 0);
   Pump();
@@ -438,11 +442,12 @@ TEST_F(TestWindowCloseTest, TheMainWindowsCloseKeepsTheSession) {
   DeleteSavedFlashSession();
 }
 
+// A window destroyed with its session running (its owner went first) does
+// not lose it: saved as with nobody to ask, unless the setting says never.
 TEST_F(TestWindowCloseTest, AWindowGoneWithItsOwnerSavesItsSession) {
   DeleteSavedFlashSession();
   OpenOverA(0);
-  SendTestCommand(kCmdReveal, -1);
-  SendTestCommand(kCmdCorrect, -1);
+  AnswerRight();
   CloseWindow();
   EXPECT_EQ(CurrentFlashSession, nullptr);
   EXPECT_NE(HasSavedFlashSession(), 0);
@@ -458,11 +463,7 @@ TEST_F(TestWindowCloseTest, RefusedScoreWritesAreSaidOnce) {
   OpenOverA(2);
   ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
   AutoExpectMessageBox(kScoresNotSavedText, u"Results Not Saved", IDOK);
-  for (int card = 0; card < 2 && test(); ++card) {
-    SendTestCommand(kCmdReveal, -1);
-    SendTestCommand(kCmdCorrect, -1);
-    Pump();
-  }
+  for (int card = 0; card < 2 && test(); ++card) AnswerRight();
   ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
   EXPECT_TRUE(AutoScriptFailures().empty());

@@ -86,6 +86,22 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
     std::vector<std::string> failures;
   };
 
+  // The program's window found and "Modules" > "&Open Flashcards..."
+  // chosen; false after the failure.
+  bool OpenFlashcards(User& hand, HWND window, Run& run) const {
+    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi"), false;
+    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
+      return run.Fail("Modules > Open Flashcards... not reached"), false;
+    return true;
+  }
+  // The same, when the hub is to open: the hub, or null after the failure.
+  HWND OpenHub(User& hand, HWND window, Run& run) const {
+    if (!OpenFlashcards(hand, window, run)) return nullptr;
+    HWND hub = AwaitShown(kFlashHubDialogId);
+    if (!hub) run.Fail("the hub did not open");
+    return hub;
+  }
+
   // Reveals the card and answers it right or wrong; true once the next card
   // shows.
   static bool Answer(const User& hand, bool right) {
@@ -120,11 +136,8 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
     HWND window = main_;
     std::thread user([&] {
       User hand;
-      if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
-      if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
-        return run.Fail("Modules > Open Flashcards... not reached");
-      HWND hub = AwaitShown(kFlashHubDialogId);
-      if (!hub) return run.Fail("the hub did not open");
+      HWND hub = OpenHub(hand, window, run);
+      if (!hub) return;
       hand.ClickCentre(GetDlgItem(hub, 3002));
       HWND sheet = AwaitShown(-3);
       HWND setup = nullptr;
@@ -174,9 +187,7 @@ TEST_F(SessionCloseNewcomerTest, AlwaysSaveResumesWhereSorviKlLeftIt) {
   HWND window = main_;
   std::thread user([&] {
     User hand;
-    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi after the new start");
-    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
-      return run.Fail("Modules > Open Flashcards... not reached");
+    if (!OpenFlashcards(hand, window, run)) return;
     HWND box = AutoWaitForMessageBox(15000);
     if (!box) return run.Fail("no saved session was offered");
     question = AutoGetWindowText(box);
@@ -206,11 +217,8 @@ TEST_F(SessionCloseNewcomerTest, NeverSaveOffersNothingAfterSorviKl) {
   HWND window = main_;
   std::thread user([&] {
     User hand;
-    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi after the new start");
-    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."}))
-      return run.Fail("Modules > Open Flashcards... not reached");
-    HWND hub = AwaitShown(kFlashHubDialogId);
-    if (!hub) return run.Fail("the hub did not open");
+    HWND hub = OpenHub(hand, window, run);
+    if (!hub) return;
     offered = !AutoMessageBoxLog().empty();
     hand.Shot("close-never-2-hub");
     if (HWND ok = SHFindDoneButton(hub)) hand.ClickCentre(ok);
