@@ -5,13 +5,17 @@
 // The program is started again in the same process and "Open
 // Flashcards..." asked for: with the save setting "always save" it offers
 // the session back and resumes at the same card with the same counts; with
-// "never save" it offers nothing. Screenshots go to flashui-shots/ in the
+// "never save" it offers nothing. With "prompt", the desktop's close button
+// asks and Cancel keeps the test; a SIGTERM saves it. Screenshots go to flashui-shots/ in the
 // build folder (close-*).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,9 +129,11 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
     return false;
   }
 
-  // The session started from the hub, two cards answered, `sorvi kl`, the
-  // window gone; the point the session was left at.
-  SessionPoint AnswerTwoThenKl(int32_t saveSetting, const std::string& shot) {
+  // The session started from the hub and two cards answered (right, then
+  // wrong), then `end` run in the user's thread (true when the program
+  // ended); the point the session was left at.
+  SessionPoint AnswerTwoThen(int32_t saveSetting, const std::string& shot,
+                             const std::function<bool(User&, HWND, Run&)>& end) {
     Profile(kTestSelfScored, {cat_.a});
     Set(kProSavesessionprompttype, saveSetting);
     Set(kProShowstats, 1);
@@ -150,13 +156,20 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
       if (!Answer(hand, false)) return run.Fail("the second card was not answered");
       left = PointOf();
       hand.Shot(shot + "-1-answered");
-      if (std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()) != 0) return run.Fail("sorvi kl failed");
-      if (!WaitFor([&] { return !IsWindow(window); }, 15000)) return run.Fail("sorvi kl left the window open");
+      if (!end(hand, window, run)) return;
+      if (!WaitFor([&] { return !IsWindow(window); }, 15000)) return run.Fail("the program did not end");
       run.done.store(true);
     });
     EXPECT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
     for (const std::string& f : run.failures) ADD_FAILURE() << f;
     return left;
+  }
+  SessionPoint AnswerTwoThenKl(int32_t saveSetting, const std::string& shot) {
+    return AnswerTwoThen(saveSetting, shot, [](User&, HWND, Run& run) {
+      if (std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()) == 0) return true;
+      run.Fail("sorvi kl failed");
+      return false;
+    });
   }
 
   // The program's end after its loop, and a new start in this process.
@@ -228,6 +241,36 @@ TEST_F(SessionCloseNewcomerTest, NeverSaveOffersNothingAfterSorviKl) {
   ASSERT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
   for (const std::string& f : run.failures) ADD_FAILURE() << f;
   EXPECT_FALSE(offered) << "nothing to resume";
+}
+
+// "prompt": the desktop's close button (SDL's window close, followed by
+// its quit) asks "Save Session?", and Cancel keeps the program and the
+// test; a SIGTERM then, with nobody to ask, saves the session and ends.
+TEST_F(SessionCloseNewcomerTest, PromptAsksAPersonAndSavesOnASignal) {
+  ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+  std::u16string question;
+  bool keptOpen = false;
+  const SessionPoint left = AnswerTwoThen(0, "close-prompt", [&](User& hand, HWND window, Run& run) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    SDL_PushEvent(&quit);
+    HWND box = AutoWaitForMessageBox(15000);
+    if (!box) return run.Fail("closing the window asked nothing"), false;
+    question = AutoGetWindowText(box);
+    hand.Shot("close-prompt-2-asked");
+    hand.ClickCentre(GetDlgItem(box, IDCANCEL));
+    keptOpen = WaitFor([&] { return !IsWindow(box); }) && IsWindow(window) && AppTestWindow && PointOf().card >= 0;
+    hand.Shot("close-prompt-3-cancelled");
+    return std::raise(SIGTERM) == 0;
+  });
+  EXPECT_EQ(question, u"Save Session?");
+  EXPECT_TRUE(keptOpen) << "Cancel keeps the program and its test";
+  EXPECT_EQ(left.question, 2);
+  EXPECT_NE(HasSavedFlashSession(), 0) << "the signal saved the session";
 }
 
 }  // namespace
