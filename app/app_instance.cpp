@@ -3,6 +3,7 @@
 #include "app/app_startup.h"
 #include "app/main_window.h"
 #include "engine/utf8.h"
+#include "platform/close_request.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"
 #include "platform/gdi.h"
@@ -124,7 +125,8 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
   HWND running = FindWindowW(className, title);
 
   if (command == u"kl") {
-    if (running) PostMessageW(running, WM_CLOSE, 0, 0);
+    // Nobody is there to answer a question the running copy might ask.
+    if (running) PostMessageW(running, WM_CLOSE, kCloseUnattended, 0);
     ReleaseStartLock();
     return 0;
   }

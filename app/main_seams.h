@@ -54,6 +54,12 @@ struct MainSeams {
   // every one of them, a batch command included, to end: shutdown calls it
   // before the engine goes. Filled by the flashcard screens.
   void (*stopFlashcardWorkers)();
+  // The program is about to close: ends the flashcard session that runs
+  // by its save setting (saved, not saved, or asked when `attended`, a
+  // person closed the program; with nobody to ask it is saved). 0 when the
+  // program must stay open (the person cancelled). Filled by the flashcard
+  // screens.
+  int (*endTestSessionForClose)(int attended);
   // The system-wide lookup of the text selected in the program in front;
   // nonzero when it showed something. Filled by the system-wide lookup,
   // which also fills the tray icon's pair.

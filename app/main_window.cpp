@@ -14,6 +14,7 @@
 #include "engine/preferences.h"
 #include "engine/string_utils.h"
 #include "platform/clipboard.h"
+#include "platform/close_request.h"
 #include "platform/heap.h"
 #include "platform/imagelist.h"
 #include "platform/message.h"
@@ -225,6 +226,12 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       MainWindow.fullScreenGuard = 0;
       MainWindow.activateInfo = SHACTIVATEINFO{};
       MainWindow.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
+      return 0;
+    case WM_CLOSE:
+      // The test session goes first, so that it is kept or asked about
+      // rather than freed with its window.
+      if (AppSeams.endTestSessionForClose && !AppSeams.endTestSessionForClose(wParam != kCloseUnattended)) return 0;
+      DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
       if (IsOsVersion5OrLater() && AppSeams.removeTrayIcon) AppSeams.removeTrayIcon(hwnd);

@@ -81,6 +81,7 @@ enum : int32_t {
   kEventChoices = 17,
   kEventChoiceMarks = 18,
   kEventChoiceOption = 19,  // handed to the choices control with word 17
+  kEventScoresNotSaved = 20,  // a score row could not be written (told once a session)
   kEventSelectors = 21,
   kEventSelectorTexts = 22,
   kEventSelectorMarks = 23,
@@ -256,6 +257,7 @@ struct FlashSession {
   // options
   int32_t maxReplays;
   uint8_t answerOverridden;
+  uint8_t answerScored;  // the pending answer of the card shown was scored (an end or a save)
   uint8_t cardLeaving;  // the last scored card no longer meets the filters
   int32_t ignoreTones;
   int32_t requireFilled;
@@ -267,6 +269,8 @@ struct FlashSession {
   uint8_t eventDepth;       // events being handled by the owner now
   uint8_t endPending;       // command 28 came from inside an event
   int32_t endArgument;      // its argument
+  uint8_t scoreWriteFailed;  // a score row could not be written
+  uint8_t scoreFailureTold;  // the window was told so (once a session)
   int32_t savePromptType;
   int32_t revealSeparately;
   int32_t scoreImmediately;

@@ -253,6 +253,7 @@ bool Advance(FlashSession* s, int endFlag) {
   s->answerTicks = 0;
   if (s->state == kSessionAnswerShown) MarkAnswerShown(s);
   s->answerOverridden = 0;
+  s->answerScored = 0;
   s->replaysUsed = 0;
   s->markCount = 0;
   std::memset(s->marks, 0, sizeof s->marks);
@@ -267,9 +268,39 @@ bool Advance(FlashSession* s, int endFlag) {
 }
 
 // Scores the shown card and moves on; false when the session ended.
+// Once a session: the window is told that a score row could not be
+// written (scoring goes on, its results are not kept). False when the
+// session ended.
+bool TellScoreWriteFailure(FlashSession* s) {
+  if (!s->scoreWriteFailed || s->scoreFailureTold) return true;
+  s->scoreFailureTold = 1;
+  return Notify(s, {kEventScoresNotSaved});
+}
+
+// Scores the answer of the card shown unless an end or a save scored it
+// already, so that no answer counts twice.
+void ScoreOnce(FlashSession* s, int32_t grade) {
+  if (s->answerScored) return;
+  s->answerScored = 1;
+  ScoreSessionAnswer(s, grade);  // a failed row write does not stop the session
+}
+
+// A pending Correct/Incorrect prompt (state 7 or 8, also while browsing)
+// is scored 6 or 2, a Review Only card with -1: every ending counts it.
+void ScorePendingAnswer(FlashSession* s) {
+  if (s->currentCard < 0) return;
+  const int32_t live = s->state == kSessionBrowsing ? s->savedState : s->state;
+  if (live == kSessionAfterCorrect) ScoreOnce(s, 6);
+  else if (live == kSessionAfterIncorrect)
+    ScoreOnce(s, 2);
+  else if (live == kSessionAnswerShown && s->testType == kTestReviewOnly)
+    ScoreOnce(s, -1);
+}
+
 bool GradeAndMove(FlashSession* s, int32_t grade) {
   const int32_t card = s->currentCard;
-  ScoreSessionAnswer(s, grade);  // a failed row write does not stop the move
+  ScoreOnce(s, grade);
+  if (!TellScoreWriteFailure(s)) return false;
   // A card that no longer meets the filters is not asked again; its order
   // and undo entries stay.
   if (s->cardLeaving && s->method != kSelectFrequency) TakeCardOutOfList(s, card);
@@ -700,14 +731,7 @@ int AdvanceToNextCard(FlashSession* s, int endFlag) {
 
 int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
   if (!s) return 1;
-  const int32_t live = s->state == kSessionBrowsing ? s->savedState : s->state;
-  if (pendingFlag && s->currentCard >= 0) {
-    if (live == kSessionAfterCorrect) ScoreSessionAnswer(s, 6);
-    else if (live == kSessionAfterIncorrect)
-      ScoreSessionAnswer(s, 2);
-    else if (live == kSessionAnswerShown && s->testType == kTestReviewOnly)
-      ScoreSessionAnswer(s, -1);
-  }
+  if (pendingFlag) ScorePendingAnswer(s);
   const int result = saveFlag ? SaveFlashSession(s) : 0;
   const bool noneShown = s->questionIndex < 0 && !s->retestPass;
   const bool statistics = s->display.showStats && s->correctAnswers + s->incorrectAnswers > 0;
@@ -718,6 +742,7 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
     e.words[kEventShowStatistics] = statistics ? 1 : 0;
     e.words[kEventNoCards] = noneShown ? 1 : 0;
     e.words[kEventNoHub] = saveFlag && result == 0 ? 1 : 0;
+    e.words[kEventScoresNotSaved] = s->scoreWriteFailed && !s->scoreFailureTold ? 1 : 0;
     // An end asked for from inside this last event has nothing left to end.
     ++s->eventDepth;
     s->onEvent(&e, s->userData, 1);
@@ -913,7 +938,12 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
         s->endArgument = argument;
         return 0;
       }
+      if (argument == kEndNoSaveNoRetest) return EndFlashSession(s, 0, 1);
       if (argument != 1 && !s->retestPass && s->repeatIncorrect) {
+        // The answer on screen is scored first: a wrong one joins the
+        // re-test, and the statistics count it.
+        ScorePendingAnswer(s);
+        if (!TellScoreWriteFailure(s)) return 0;
         Advance(s, 1);
         return 0;
       }

@@ -31,6 +31,11 @@ enum : int32_t {
   kScoreChangeReset = 7,
 };
 
+// End (28) with this argument ends the session without saving it and
+// without the re-test pass (the program is closing); 1 saves it, any other
+// argument ends it unsaved or starts the re-test pass when one is due.
+inline constexpr int32_t kEndNoSaveNoRetest = 2;
+
 // 0 as a rule; 1 for Back without an earlier card; for End the result of
 // EndFlashSession. Commands that do not apply in the state do nothing.
 // Checking an answer (10): the chosen index (Multiple-choice), the typed

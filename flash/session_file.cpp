@@ -183,6 +183,7 @@ void WalkRecord(Codec& c, FlashSession& s) {
   c.I32(s.learnedMode);
   c.I32(s.maxReplays);
   c.U8(s.answerOverridden);
+  c.U8(s.answerScored);
   c.U8(s.cardLeaving);
   c.I32(s.ignoreTones);
   c.I32(s.requireFilled);

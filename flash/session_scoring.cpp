@@ -1,6 +1,7 @@
 #include "flash/session_scoring.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine_time.h"
@@ -12,6 +13,12 @@
 #include "flash/store.h"
 
 namespace {
+
+// A damaged store may hold a counter at the top of its range: it stays
+// there rather than wrapping.
+void AddOneSaturating(int32_t& counter) {
+  if (counter < INT32_MAX) ++counter;
+}
 
 constexpr int32_t kOldLevelCount = 6;
 // Old Automatic, by aggressiveness level 0-5 (the difficulty change by
@@ -297,13 +304,13 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
       grade >= 1 && grade <= kGradeMax && session->testType != kTestReviewOnly && s.kind != kScoringNone;
   if (counted && !session->retestPass) {
     if (grade >= kFirstCorrectGrade) {
-      ++r.correct;
-      ++session->correctAnswers;
+      AddOneSaturating(r.correct);
+      AddOneSaturating(session->correctAnswers);
     } else {
-      ++r.incorrect;
-      ++session->incorrectAnswers;
+      AddOneSaturating(r.incorrect);
+      AddOneSaturating(session->incorrectAnswers);
     }
-    ++r.sinceLastChange;
+    AddOneSaturating(r.sinceLastChange);
     std::memmove(r.history + 1, r.history, kScoreHistoryMax - 1);
     r.history[0] = static_cast<uint8_t>(grade);
     const int64_t clamped = std::min<int64_t>(r.score, kScoreCeiling);
@@ -344,13 +351,16 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
     }
   }
   if (!session->retestPass && s.kind != kScoringNone) {
-    ++r.reviewed;
+    AddOneSaturating(r.reviewed);
     r.lastReviewedTime = static_cast<int32_t>(now);
   }
   if (grade < kFirstCorrectGrade && session->orderCount > 0 && session->order) session->order[0] |= kOrderIncorrectFlag;
   if (s.kind != kScoringNone) {
     rc = WriteCardScore(store, s.scorefile, card, &r);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+      session->scoreWriteFailed = 1;
+      return rc;
+    }
   }
   if (!session->cardLeaving && s.limitReviewedOn && Compare(s.limitReviewedCompare, r.reviewed, s.limitReviewedCount))
     session->cardLeaving = 1;

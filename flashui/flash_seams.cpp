@@ -16,6 +16,7 @@
 #include "flashui/organize_cards.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/test_window.h"
+#include "flashui/test_window_buttons.h"
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_workers.h"
 
@@ -49,5 +50,6 @@ void FillFlashcardSeams(MainSeams* seams) {
   OpenBatchCommands = ShowBatch;
   seams->openUserDictTransfer = OpenUserDictTransfer;
   seams->stopFlashcardWorkers = StopFlashcardWorkers;
+  seams->endTestSessionForClose = EndTestSessionForClose;
   PickCardCategories = PickCategoryIds;
 }

@@ -3,7 +3,9 @@
 #include "app/main_seams.h"
 #include "app/main_window.h"
 #include "engine/preferences.h"
+#include "flash/profile_setting_ids.h"
 #include "flash/session.h"
+#include "flash/session_commands.h"
 #include "flash/session_queries.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_buttons.h"
@@ -51,11 +53,18 @@ void ReleaseTestWindowState(HWND hwnd) {
   KillTimer(hwnd, kTestRecognizeTimer);
   UnregisterAppKeys(TestWindow.appKeyClaimed);
   ReleaseDefinitionText();
-  // A session that did not end (the window went with its owner) is freed
-  // with it; one that ended was let go before.
-  FlashSession* left = CurrentFlashSession;
-  CurrentFlashSession = nullptr;
-  FreeFlashSession(left);
+  // A session that did not end (the window went with its owner before the
+  // program's close could end it) ends here as when nobody is there to ask:
+  // saved unless the setting says never, the answer on screen scored, and
+  // nothing told to the window that goes. One that ended was let go before.
+  if (FlashSession* left = CurrentFlashSession) {
+    CurrentFlashSession = nullptr;
+    left->onEvent = nullptr;
+    const bool save =
+        CloseChoiceFor(GetSessionSettingInt(left->store, kProSavesessionprompttype)) != kCloseDiscard;
+    // Inside one of the session's events the end waits until it returns.
+    ProcessSessionCommand(left, kCmdEnd, save ? 1 : kEndNoSaveNoRetest);
+  }
   if (AppTestWindow == hwnd) AppTestWindow = nullptr;
   TestWindowOpenedFromMain = 0;
   TestWindow = TestWindowRecord{};

@@ -11,6 +11,7 @@
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
+#include "platform/close_request.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/paint.h"
@@ -36,10 +37,19 @@ constexpr char16_t kNoCardsText[] =
     u"profile, and tap Reset to Defaults to reset your test settings.";
 constexpr char16_t kRetestText[] =
     u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
+constexpr char16_t kScoresNotSavedText[] =
+    u"Your answers could not be saved to the flashcard database, so the results of this session are not being "
+    u"kept. You can go on with the session; check that the database can be written to.";
 constexpr char16_t kOutOfDueText[] =
     u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
     u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
     u"(Cancel)?";
+
+// Word 20: once a session, the scores are not being written.
+void TellScoresNotSaved(HWND window) {
+  MessageBoxW(window && IsWindow(window) ? window : AppMainWindow, kScoresNotSavedText, u"Results Not Saved",
+              MB_OK | MB_ICONEXCLAMATION);
+}
 
 // Word 24: the session is over (and freed once this returns). The window
 // goes; what its end reports is kept beforehand, since its destruction
@@ -52,8 +62,12 @@ void EndOfSession(const SessionEventRecord* e) {
   const bool noCards = w[kEventNoCards] != 0;
   const bool saveFailed = TestSaveRequested && !saved;
   HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
+  // Ended by the program's close: no statistics, no hub, and no message at
+  // all with nobody there to answer it.
+  const uint8_t closing = TestProgramClosing;
   if (window && ShouldHideMenuBars()) SetFullScreenMode(window, false);
-  if (w[kEventShowStatistics] && e->session) {
+  if (w[kEventScoresNotSaved] && closing != kTestClosingUnattended) TellScoresNotSaved(window);
+  if (w[kEventShowStatistics] && e->session && closing == kTestNotClosing) {
     WCHAR text[kStatisticsUnits] = {};
     FormatSessionStatistics(e->session, text, kStatisticsUnits);
     MessageBoxW(window, text, u"Session Statistics", MB_OK | MB_ICONINFORMATION);
@@ -62,6 +76,16 @@ void EndOfSession(const SessionEventRecord* e) {
   CurrentFlashSession = nullptr;
   if (window && IsWindow(window)) DestroyWindow(window);
   if (saveFailed) ReportFailedSave(owner);
+  if (closing != kTestNotClosing) {
+    if (TestProgramCloseWaits) {
+      // The close that waited for this end goes on.
+      TestProgramClosing = kTestNotClosing;
+      TestProgramCloseWaits = 0;
+      if (AppMainWindow)
+        PostMessageW(AppMainWindow, WM_CLOSE, closing == kTestClosingUnattended ? kCloseUnattended : 0, 0);
+    }
+    return;
+  }
   if (noCards)
     MessageBoxW(FlashHubWindow ? FlashHubWindow : AppMainWindow, kNoCardsText, u"No Cards Found",
                 MB_OK | MB_ICONEXCLAMATION);
@@ -212,6 +236,7 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     return;
   }
   if (!window || !session) return;
+  if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
   if (w[kEventRetest] &&
       MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL) {
     SendTestCommand(kCmdEnd, 0);

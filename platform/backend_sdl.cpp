@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/clipboard.h"
+#include "platform/close_request.h"
 #include "platform/device_paths.h"
 #include "platform/heap.h"
 #include "platform/message.h"
@@ -157,14 +158,17 @@ void DesktopFocusChanged(bool ours) {
   }
 }
 
-void CloseMainWindow() {
+// The close button of our window (`how` 0, a person asked) or a quit
+// without anybody asking (kCloseUnattended: SDL turns SIGINT and SIGTERM
+// into its quit event).
+void CloseMainWindow(WPARAM how) {
   HWND target = nullptr;
   {
     Lock lk(S().mutex);
     for (HWND h : S().topLevels)
       if (Window* w = Find(h); w && !w->foreign && !w->owner) target = h;
   }
-  if (target) PostMessageW(target, WM_CLOSE, 0, 0);
+  if (target) PostMessageW(target, WM_CLOSE, how, 0);
   else PostQuitMessage(0);
 }
 
@@ -236,9 +240,15 @@ void SdlPoll() {
     SDL_SetWindowInputFocus(gSdl.window);
   }
   SDL_Event e;
+  // SDL follows the close of its last window with a quit event: that quit
+  // is the same close, not a signal.
+  bool closedByPerson = false;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: CloseMainWindow(); break;
+      case SDL_QUIT:
+        if (!closedByPerson) CloseMainWindow(kCloseUnattended);
+        closedByPerson = false;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           POINT p = DevicePoint(e.button.x, e.button.y);
@@ -284,6 +294,10 @@ void SdlPoll() {
           MarkScreenDirty();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) DesktopFocusChanged(false);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) DesktopFocusChanged(true);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          closedByPerson = true;
+          CloseMainWindow(0);
+        }
         break;
       default: break;
     }

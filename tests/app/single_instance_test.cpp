@@ -24,6 +24,7 @@
 #include "app/app_registry.h"
 #include "app/app_startup.h"
 #include "platform/clipboard.h"
+#include "platform/close_request.h"
 #include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -206,10 +207,13 @@ TEST_F(SingleInstanceTest, ASecondStartPostsToTheRunningCopyAndEnds) {
   struct Case {
     std::vector<std::string> args;
     UINT expected;
+    WPARAM wParam = 0;
   };
+  // "kl" closes with nobody there to answer a question.
   const Case cases[] = {
-      {{"ia"}, kAppLookupSelection}, {{"kl"}, WM_CLOSE}, {{"x"}, kAppActivate},       {{"IA"}, kAppActivate},
-      {{"ia "}, kAppActivate},       {{}, kAppActivate}, {{"ia", "x"}, kAppActivate},  // joined: "ia x"
+      {{"ia"}, kAppLookupSelection}, {{"kl"}, WM_CLOSE, kCloseUnattended}, {{"x"}, kAppActivate},
+      {{"IA"}, kAppActivate},        {{"ia "}, kAppActivate},              {{}, kAppActivate},
+      {{"ia", "x"}, kAppActivate},  // joined: "ia x"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(empty)") : "\"" + c.args[0] + "\"");
@@ -223,7 +227,7 @@ TEST_F(SingleInstanceTest, ASecondStartPostsToTheRunningCopyAndEnds) {
     }));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, c.expected);
-    EXPECT_EQ(received[0].wParam, 0u);
+    EXPECT_EQ(received[0].wParam, c.wParam);
     EXPECT_EQ(received[0].lParam, 0);
   }
   DestroyWindow(running);

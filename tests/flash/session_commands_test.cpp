@@ -9,6 +9,7 @@
 #include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/session_commands.h"
+#include "flash/session_file.h"
 #include "flash/session_queries.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -675,6 +676,155 @@ TEST_F(EndInsideEventTest, StoppingWhenNoCardsAreDueEndsTheSession) {
   EXPECT_EQ(Asked(kEventEnded), 1);
   EXPECT_EQ(Row(1).history[0], 6) << "the answer before the question is kept";
   EXPECT_EQ(Row(1).reviewed, reviewed + 1) << "and scored once";
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting while a checked answer waits on screen (score prompt on: state
+// 7 or 8): every ending scores it exactly once; a wrong one joins the
+// re-test when Repeat incorrect is on, and the statistics count it.
+class PendingAnswerTest : public SessionCommandTest {
+ protected:
+  void SetUp() override {
+    SessionCommandTest::SetUp();
+    Set(kProScoreprompt, 1);
+    Set(kProShowstats, 1);
+  }
+  void TearDown() override {
+    DeleteSavedFlashSession();
+    SessionCommandTest::TearDown();
+  }
+  // The counts the session had when it told of its end.
+  static void KeepEndCounts(const SessionEventRecord* e, void* self, int32_t refresh) {
+    auto* t = static_cast<PendingAnswerTest*>(self);
+    if (e->words[kEventEnded]) {
+      t->endCorrect = e->session->correctAnswers;
+      t->endIncorrect = e->session->incorrectAnswers;
+    }
+    Record(e, self, refresh);
+  }
+  // Card 1 answered right, card 2 checked (right or wrong) and left on
+  // screen.
+  void AnswerOneAndCheckTheNext(bool right) {
+    Start();
+    session->onEvent = &PendingAnswerTest::KeepEndCounts;
+    Command(kCmdReveal);
+    Command(kCmdCorrect);
+    Command(kCmdNext);
+    ASSERT_EQ(session->currentCard, 2);
+    Command(kCmdReveal);
+    Command(right ? kCmdCorrect : kCmdIncorrect);
+    ASSERT_EQ(session->state, right ? kSessionAfterCorrect : kSessionAfterIncorrect);
+    ASSERT_EQ(Row(2).reviewed, 0);
+  }
+  int32_t endCorrect = -1, endIncorrect = -1;
+};
+
+TEST_F(PendingAnswerTest, EveryEndingScoresTheAnswerOnScreenOnce) {
+  struct Case {
+    bool right, repeat, save;
+    bool retest;  // the re-test pass of card 2 begins
+  };
+  const Case cases[] = {
+      {true, false, false, false}, {false, false, false, false}, {true, true, false, false},
+      {false, true, false, true},  {true, false, true, false},   {false, false, true, false},
+      {true, true, true, false},   {false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string why = std::string(c.right ? "right" : "wrong") + (c.repeat ? ", repeat" : ", no repeat") +
+                            (c.save ? ", saved" : ", not saved");
+    OnStore("DELETE FROM sorvi_flash_scores_" + std::to_string(scorefile));
+    Set(kProCardrepeatincorrect, c.repeat ? 1 : 0);
+    endCorrect = endIncorrect = -1;
+    AnswerOneAndCheckTheNext(c.right);
+    Command(kCmdEnd, c.save ? 1 : 0);
+    const CardScoreRecord row = Row(2);
+    EXPECT_EQ(row.reviewed, 1) << why;
+    EXPECT_EQ(row.history[0], c.right ? 6 : 2) << why;
+    EXPECT_EQ(row.correct + row.incorrect, 1) << why;
+    if (c.retest) {
+      ASSERT_NE(session, nullptr) << why;
+      EXPECT_EQ(session->retestPass, 1) << why;
+      EXPECT_EQ(session->currentCard, 2) << why;
+      EXPECT_EQ(Asked(kEventRetest), 1) << why;
+      EXPECT_EQ(session->correctAnswers, 1) << why;
+      EXPECT_EQ(session->incorrectAnswers, 1) << why;
+      Command(kCmdEnd, 0);
+    } else {
+      EXPECT_EQ(Asked(kEventRetest), 0) << why;
+    }
+    ASSERT_EQ(session, nullptr) << why;
+    EXPECT_EQ(endCorrect, c.right ? 2 : 1) << why;
+    EXPECT_EQ(endIncorrect, c.right ? 0 : 1) << why;
+    EXPECT_EQ(HasSavedFlashSession(), c.save ? 1 : 0) << why;
+    if (!c.save) continue;
+    // Resumed, the answer already scored is not scored again on Next.
+    session = ResumeFlashSession(store, &SessionTest::Record, nullptr, this);
+    ASSERT_NE(session, nullptr) << why;
+    EXPECT_EQ(session->currentCard, 2) << why;
+    EXPECT_EQ(session->state, c.right ? kSessionAfterCorrect : kSessionAfterIncorrect) << why;
+    Command(kCmdStart);
+    Command(kCmdNext);
+    EXPECT_EQ(Row(2).reviewed, 1) << why;
+    EXPECT_EQ(Row(2).correct + Row(2).incorrect, 1) << why;
+    ASSERT_NE(session, nullptr) << why;
+    EXPECT_EQ(session->currentCard, 3) << why;
+    EXPECT_EQ(session->correctAnswers + session->incorrectAnswers, 2) << why;
+    FreeFlashSession(session);
+    session = nullptr;
+  }
+}
+
+// A store that refuses writes: the session keeps scoring and counting, and
+// the window is told once that the results are not saved.
+TEST_F(SessionCommandTest, RefusedScoreWritesAreToldOnce) {
+  Cards(4, 2);
+  Start();
+  OnStore("PRAGMA query_only = ON");
+  for (int card = 1; card <= 3; ++card) {
+    ASSERT_NE(session, nullptr);
+    Command(kCmdReveal);
+    Command(kCmdCorrect);
+  }
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->correctAnswers, 3);
+  EXPECT_EQ(session->currentCard, 4);
+  EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
+  EXPECT_EQ(Row(1).reviewed, 0);
+  OnStore("PRAGMA query_only = OFF");
+}
+
+// The same notice rides on the end when the answer scored at the end is
+// the first one refused.
+TEST_F(SessionCommandTest, ARefusedWriteAtTheEndIsToldWithIt) {
+  Set(kProScoreprompt, 1);
+  Start();
+  Command(kCmdReveal);
+  Command(kCmdCorrect);
+  OnStore("PRAGMA query_only = ON");
+  Command(kCmdEnd, 0);
+  OnStore("PRAGMA query_only = OFF");
+  EXPECT_EQ(session, nullptr);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()[kEventEnded], 1);
+  EXPECT_EQ(events.back()[kEventScoresNotSaved], 1);
+}
+
+// End with kEndNoSaveNoRetest ends at once: no re-test, no file, the
+// answer on screen scored.
+TEST_F(SessionCommandTest, EndingForTheProgramsCloseSkipsTheRetest) {
+  Set(kProCardrepeatincorrect, 1);
+  Set(kProScoreprompt, 1);
+  Start();
+  Command(kCmdReveal);
+  Command(kCmdIncorrect);
+  EXPECT_EQ(Command(kCmdEnd, kEndNoSaveNoRetest), 0);
+  EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(Asked(kEventRetest), 0);
+  EXPECT_EQ(HasSavedFlashSession(), 0);
+  EXPECT_EQ(Row(1).incorrect, 1);
 }
 
 }  // namespace

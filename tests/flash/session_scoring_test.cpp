@@ -299,6 +299,43 @@ TEST_F(ScoringTest, StatsOnlyCountsButKeepsTheScore) {
   EXPECT_EQ(session->difficultySum, 90);
 }
 
+// A damaged store can hold a counter at the top of its range: the next
+// answer keeps it there instead of wrapping (a signed overflow).
+TEST_F(ScoringTest, CountersAtTheTopOfTheirRangeStayThere) {
+  Set(kProScoretype, kScoringStatsOnly);
+  Load();
+  for (int32_t grade : {6, 2}) {
+    Card(300, 100);
+    OnStore("UPDATE sorvi_flash_scores_" + std::to_string(scorefile) +
+            " SET correct = 2147483647, incorrect = 2147483647, reviewed = 2147483647, sincelastchange = 2147483647"
+            " WHERE card = 7");
+    session->correctAnswers = session->incorrectAnswers = INT32_MAX;
+    ASSERT_EQ(ScoreSessionAnswer(session.get(), grade), 0) << grade;
+    const CardScoreRecord r = Row();
+    EXPECT_EQ(r.correct, INT32_MAX) << grade;
+    EXPECT_EQ(r.incorrect, INT32_MAX) << grade;
+    EXPECT_EQ(r.reviewed, INT32_MAX) << grade;
+    EXPECT_EQ(r.sinceLastChange, INT32_MAX) << grade;
+    EXPECT_EQ(r.history[0], grade) << grade;
+    EXPECT_EQ(session->correctAnswers, INT32_MAX) << grade;
+    EXPECT_EQ(session->incorrectAnswers, INT32_MAX) << grade;
+  }
+}
+
+// A refused row write is kept on the session for the window's notice;
+// the counters moved all the same.
+TEST_F(ScoringTest, ARefusedWriteIsNoted) {
+  Set(kProScoretype, kScoringAutomatic);
+  Load();
+  Card(300, 100);
+  OnStore("PRAGMA query_only = ON");
+  EXPECT_NE(ScoreSessionAnswer(session.get(), 6), 0);
+  OnStore("PRAGMA query_only = OFF");
+  EXPECT_EQ(session->scoreWriteFailed, 1);
+  EXPECT_EQ(session->correctAnswers, 1);
+  EXPECT_EQ(Row().correct, 0);
+}
+
 TEST_F(ScoringTest, RetestPassOnlyFlagsIncorrectAnswers) {
   Set(kProScoretype, kScoringAutomatic);
   Load();

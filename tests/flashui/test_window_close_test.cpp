@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "flash/categories.h"
+#include "flash/card_scores.h"
+#include "flash/profile_lists.h"
 #include "flash/session_file.h"
+#include "flash/session_queries.h"
+#include "platform/close_request.h"
 #include "platform/automation.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -27,6 +35,9 @@ using flashfix::FlashWindowTest;
 // Pop-up menus number their items from here.
 constexpr UINT kMenuFirstItemId = 40100;
 constexpr char16_t kSaveQuestion[] = u"Would you like to save this flashcard session to resume later?";
+constexpr char16_t kScoresNotSavedText[] =
+    u"Your answers could not be saved to the flashcard database, so the results of this session are not being "
+    u"kept. You can go on with the session; check that the database can be written to.";
 
 class TestWindowCloseTest : public FlashWindowTest {
  protected:
@@ -42,6 +53,12 @@ class TestWindowCloseTest : public FlashWindowTest {
     Set(kProButtonscore, 1);
     Set(kProButtoncat, 1);
     ASSERT_NE(Open(), nullptr);
+  }
+  // The card shown revealed and answered right.
+  void AnswerRight() {
+    SendTestCommand(kCmdReveal, -1);
+    SendTestCommand(kCmdCorrect, -1);
+    Pump();
   }
   int SlotOf(int32_t action) const {
     for (int i = 0; i < TestWindow.actionCount; ++i)
@@ -343,6 +360,113 @@ TEST_F(TestWindowLinkTest, LinksOpenThePopupOnceTheAnswerShows) {
   popupOwner = nullptr;
   ProbeFieldLink(Item(kTestIdDefinition), u"   ");
   EXPECT_EQ(popupOwner, nullptr) << "nothing for an empty result";
+}
+
+// The program closing while a test runs (the main window's WM_CLOSE: 0 a
+// person closed it, kCloseUnattended `sorvi kl` or a signal): the session
+// is saved or not by the prompt type, asked about only when a person
+// closed it (Cancel keeps the program open), saved when nobody is there to
+// ask; the checked answer on screen is scored once, no re-test begins,
+// and neither the statistics nor the hub show.
+TEST_F(TestWindowCloseTest, TheProgramsCloseEndsTheSessionBySaveSetting) {
+  struct Case {
+    const char* what;
+    int32_t promptType;
+    WPARAM how;
+    int answer;  // 0: no question
+    bool closes, saved;
+  } cases[] = {
+      {"always, a person", 1, 0, 0, true, true},
+      {"always, sorvi kl", 1, kCloseUnattended, 0, true, true},
+      {"never, a person", 2, 0, 0, true, false},
+      {"never, sorvi kl", 2, kCloseUnattended, 0, true, false},
+      {"asks, Cancel", 0, 0, IDCANCEL, false, false},
+      {"asks, No", 0, 0, IDNO, true, false},
+      {"asks, Yes", 0, 0, IDYES, true, true},
+      {"asks, nobody there", 0, kCloseUnattended, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    DeleteSavedFlashSession();
+    OpenOverA(c.promptType);
+    Set(kProCardrepeatincorrect, 1);
+    Set(kProScoreprompt, 1);
+    Set(kProShowstats, 1);
+    ASSERT_NE(test(), nullptr);
+    // The session read its settings when built: rebuilt with these.
+    CloseWindow();
+    DeleteSavedFlashSession();
+    ASSERT_NE(Open(), nullptr) << c.what;
+    SendTestCommand(kCmdReveal, -1);
+    SendTestCommand(kCmdIncorrect, -1);
+    ASSERT_EQ(session()->state, kSessionAfterIncorrect) << c.what;
+    int32_t card = -1;
+    ASSERT_EQ(GetSessionCardId(session(), &card), 0);
+    CardScoreRecord before{};
+    ASSERT_EQ(ReadCardScore(store(), GetProfileScorefileId(store()), card, &before, 1), 0);
+    hubShownOver = nullptr;
+    AutoResetDialogScripts();
+    if (c.answer) AutoExpectMessageBox(kSaveQuestion, u"Save Session?", c.answer);
+    const int closes = AppSeams.endTestSessionForClose(c.how != kCloseUnattended);
+    Pump();
+    EXPECT_EQ(closes != 0, c.closes) << c.what;
+    EXPECT_EQ(AppTestWindow == nullptr, c.closes) << c.what;
+    EXPECT_EQ(HasSavedFlashSession() != 0, c.saved) << c.what;
+    EXPECT_EQ(hubShownOver, nullptr) << c.what;
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.answer ? 1u : 0u) << c.what << ": no statistics, no other question";
+    EXPECT_TRUE(AutoScriptFailures().empty()) << c.what;
+    CardScoreRecord row{};
+    ASSERT_EQ(ReadCardScore(store(), GetProfileScorefileId(store()), card, &row, 1), 0);
+    EXPECT_EQ(row.incorrect - before.incorrect, c.closes ? 1 : 0) << c.what << ": the answer on screen scored once";
+    if (AppTestWindow) CloseWindow();
+  }
+  DeleteSavedFlashSession();
+}
+
+// The main window's own close goes through the same end: a person's close
+// asks (Cancel keeps the program open), `sorvi kl` saves.
+TEST_F(TestWindowCloseTest, TheMainWindowsCloseKeepsTheSession) {
+  DeleteSavedFlashSession();
+  OpenOverA(0);
+  AnswerRight();
+  AutoExpectMessageBox(kSaveQuestion, u"Save Session?", IDCANCEL);
+  SendMessageW(main_, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_TRUE(IsWindow(main_)) << "Cancel keeps the program open";
+  EXPECT_NE(AppTestWindow, nullptr);
+  SendMessageW(main_, WM_CLOSE, kCloseUnattended, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(main_));
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_NE(HasSavedFlashSession(), 0);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  DeleteSavedFlashSession();
+}
+
+// A window destroyed with its session running (its owner went first) does
+// not lose it: saved as with nobody to ask, unless the setting says never.
+TEST_F(TestWindowCloseTest, AWindowGoneWithItsOwnerSavesItsSession) {
+  DeleteSavedFlashSession();
+  OpenOverA(0);
+  AnswerRight();
+  CloseWindow();
+  EXPECT_EQ(CurrentFlashSession, nullptr);
+  EXPECT_NE(HasSavedFlashSession(), 0);
+  DeleteSavedFlashSession();
+  OpenOverA(2);
+  CloseWindow();
+  EXPECT_EQ(HasSavedFlashSession(), 0) << "never save";
+}
+
+// A store that refuses score writes: the session goes on, and the window
+// says once that its results are not kept.
+TEST_F(TestWindowCloseTest, RefusedScoreWritesAreSaidOnce) {
+  OpenOverA(2);
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+  AutoExpectMessageBox(kScoresNotSavedText, u"Results Not Saved", IDOK);
+  for (int card = 0; card < 2 && test(); ++card) AnswerRight();
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
 }  // namespace
