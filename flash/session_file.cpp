@@ -183,7 +183,6 @@ void WalkRecord(Codec& c, FlashSession& s) {
   c.I32(s.learnedMode);
   c.I32(s.maxReplays);
   c.U8(s.answerOverridden);
-  c.U8(s.answerScored);
   c.U8(s.cardLeaving);
   c.I32(s.ignoreTones);
   c.I32(s.requireFilled);
@@ -202,6 +201,9 @@ void WalkRecord(Codec& c, FlashSession& s) {
   c.Bytes(s.randomState, sizeof s.randomState);
   c.Ints(s.scoring);
   c.Ints(s.display);
+  // Last, so a record saved before the flag existed is this one less its
+  // final word; such a record reads with the flag clear (answer not scored).
+  if (c.writing || c.pos < c.size) c.U8(s.answerScored);
 }
 
 uint32_t DatabaseId(FlashcardStore* store) {
@@ -492,13 +494,19 @@ FlashSession* ResumeFlashSession(FlashcardStore* store, SessionEventCallback onE
   if (!store || !store->database) return nullptr;
   AppStreamFile* file = OpenAppStreamFile(kStreamSavedFlashSession, 0, 1);
   if (!file) return nullptr;
-  const uint32_t recordSize = SavedSessionRecordSize();
-  std::vector<uint8_t> block(kHeadBytes + recordSize);
+  // The record as this build writes it, or as the build before the
+  // answer-scored flag wrote it (one word shorter): a session saved before
+  // an update still resumes.
+  const uint32_t fullSize = SavedSessionRecordSize();
+  std::vector<uint8_t> block(kHeadBytes + fullSize);
   FlashSession* s = nullptr;
-  bool ok = ReadAppStreamFile(block.data(), 1, block.size(), file) == 0;
+  bool ok = ReadAppStreamFile(block.data(), 1, kHeadBytes, file) == 0;
   uint32_t head[kHeadWords] = {};
   for (uint32_t i = 0; ok && i < kHeadWords; ++i) head[i] = GetU32(block.data() + 4 * i);
-  ok = ok && head[0] == kSavedSessionVersion && head[1] == kHeadBytes + recordSize && head[2] == DatabaseId(store);
+  ok = ok && head[0] == kSavedSessionVersion &&
+       (head[1] == kHeadBytes + fullSize || head[1] == kHeadBytes + fullSize - 4) && head[2] == DatabaseId(store);
+  const uint32_t recordSize = ok ? head[1] - kHeadBytes : 0;
+  ok = ok && ReadAppStreamFile(block.data() + kHeadBytes, 1, recordSize, file) == 0;
   if (ok) {
     s = static_cast<FlashSession*>(LocalAlloc(LPTR, sizeof(FlashSession)));
     ok = s != nullptr;

@@ -200,6 +200,29 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
   FreeFlashSession(resumed);
 }
 
+// A session saved by the build before the record's last word (the pending
+// answer's scored flag) existed still resumes, with its counts.
+TEST_F(SessionFileTest, ASessionSavedWithoutTheScoredFlagResumes) {
+  Cards(1, 10);
+  Build();
+  ASSERT_NE(session, nullptr);
+  ProcessSessionCommand(session, kCmdStart, -1);
+  Answer(3);
+  const int32_t card = session->currentCard;
+  std::vector<uint8_t> older = Saved();
+  const uint32_t recordEnd = Word(older, 4);
+  older.erase(older.begin() + recordEnd - 4, older.begin() + recordEnd);
+  SetWord(older, 4, recordEnd - 4);
+  WriteFile(older);
+  FlashSession* resumed = Resume();
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_EQ(resumed->currentCard, card);
+  EXPECT_EQ(resumed->correctAnswers, 2);
+  EXPECT_EQ(resumed->incorrectAnswers, 1);
+  EXPECT_EQ(resumed->answerScored, 0);
+  FreeFlashSession(resumed);
+}
+
 TEST_F(SessionFileTest, RecordIndexesAreChecked) {
   Cards(1, 5);
   Build();
