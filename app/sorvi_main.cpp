@@ -11,7 +11,7 @@
 #include "resources/resources.h"
 
 int main(int argc, char** argv) {
-  InitUiThread();
+  if (!InitUiThread()) return 1;
   RegisterSorviResources();
   FillAppSeams(&AppSeams);
   FillFlashcardSeams(&AppSeams);
