@@ -115,6 +115,8 @@ void CompletePending(HWND dialog, int32_t target) {
   }
   const MoveRefusal refusal = CategoryMoveRefusal(result);
   if (refusal.text) MessageBoxW(dialog, refusal.text, refusal.caption, kErrorBox);
+  else
+    MessageBoxW(dialog, u"Sorry, the category could not be moved.", u"Save Failed", kErrorBox);
 }
 
 void OnPendingButton(HWND dialog, bool group) {
@@ -138,7 +140,10 @@ void MakeCategory(HWND dialog, bool duplicate) {
   MakeCategoryName(duplicate && s != -1 ? source.c_str() : nullptr, GetUtcSeconds(), name);
   const int32_t made = s == -1 ? CreateCategory(Store(), name, -1, kCategoryRoot, -1)
                                : CreateCategory(Store(), name, -1, -1, s);
-  if (made < 0) return;
+  if (made < 0) {
+    MessageBoxW(dialog, u"Sorry, the category could not be made.", u"Save Failed", kErrorBox);
+    return;
+  }
   RefreshCategoryTree(dialog, made);
   if (HTREEITEM item = FindCategoryTreeItem(TreeRows, TreeRowCount, made)) {
     SetFocus(Tree(dialog));
@@ -171,7 +176,10 @@ void DeleteSelected(HWND dialog) {
   const int32_t next = IdOfItem(tree, after);
   // A default inside the branch goes with it.
   const bool wasDefault = IsSelfOrAncestor(s, CardPref(kPrefDefaultCategory));
-  if (DeleteCategory(Store(), s) != 0) return;
+  if (DeleteCategory(Store(), s) != 0) {
+    MessageBoxW(dialog, u"Sorry, the category could not be deleted.", u"Save Failed", kErrorBox);
+    return;
+  }
   RefreshCategoryTree(dialog, next);
   if (wasDefault) {
     SetCardPref(kPrefDefaultCategory, kCategoryUncategorized);
@@ -324,6 +332,8 @@ bool EndRename(HWND dialog, const NMTVDISPINFOW* info) {
     MessageBoxW(dialog,
                 u"Another category already exists with this same name and parent - please choose a different name.",
                 u"Duplicate Category", kErrorBox);
+  else if (result != 0)
+    MessageBoxW(dialog, u"Sorry, the category could not be renamed.", u"Save Failed", kErrorBox);
   return result == 0;
 }
 
