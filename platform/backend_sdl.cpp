@@ -189,7 +189,9 @@ bool SdlStart(std::string* reason) {
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *reason = "no X server or Wayland compositor answers there";
+    *reason = drivers == "x11"       ? "no X server answers there"
+              : drivers == "wayland" ? "no Wayland compositor answers there"
+                                     : "neither an X server nor a Wayland compositor answers there";
     return false;
   }
   // Without a desktop SDL goes on with a driver that shows nothing

@@ -2,7 +2,8 @@
 // with DISPLAY naming an X display nobody serves. It must end soon with a
 // failure status and one line on stderr naming the display, holding no
 // start lock and leaving no socket in the IPC folder, so that the next
-// start, against the test's real X server, shows its window at once.
+// start, against the test's real X server, shows its window at once; "kl"
+// from the display that does not answer still closes that copy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -199,7 +200,8 @@ TEST_F(UnreachableDisplayTest, AStartWithoutADesktopEndsWithTheReasonAndTheNextS
   std::system(("import -window root '" + shot + "' > /dev/null 2>&1").c_str());
   EXPECT_FALSE(Sockets().empty()) << "the running copy is published";
 
-  auto closer = Run({"kl"}, std::getenv("DISPLAY"));
+  // "kl" needs no desktop: it ends the running copy from anywhere.
+  auto closer = Run({"kl"}, display);
   ASSERT_TRUE(closer->WaitEnd(std::chrono::seconds(60)));
   EXPECT_EQ(closer->code(), 0);
   ASSERT_TRUE(shown->WaitEnd(std::chrono::seconds(60))) << "kl did not end the running copy";
