@@ -77,10 +77,13 @@ bool WriteProfileSettings(HWND owner) {
     return false;
   }
   if (SaveCurrentProfileSettings(store) == 0) return true;
-  if (!unsaved) return false;
-  // A full disk or a refused write: the user hears of it, and the sheet
-  // shows what the store holds when next opened, not the lost changes.
+  // A full disk or a refused write: the user hears of it when a value the
+  // sheet showed is lost (a setting the store lacks, written as the 0 it
+  // reads as, is not), and the sheet shows what the store holds when next
+  // opened, not the lost changes.
+  const bool lost = unsaved && UnsavedProfileSettingsDiffer(store);
   UnloadProfileSettingsCache(store);
+  if (!lost) return false;
   MessageBoxW(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
               MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;

@@ -667,6 +667,11 @@ TEST_F(AdvancedSettingsTest, SettingsTheStoreRefusesAreSaidAndNotShownAgain) {
       Choose(page, 3546, kDayTypeCalendar);
     });
     EXPECT_TRUE(AutoScriptFailures().empty());
+    // Opened and closed unchanged: the rows the store lacks are written as
+    // the 0 they read as, and failing loses nothing the user saw.
+    const size_t boxes = AutoMessageBoxLog().size();
+    WithAdvanced([](HWND) {});
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes) << "nothing to say";
   }
   int32_t selection = -1, day = -1;
   WithAdvanced([&](HWND sheet) {
