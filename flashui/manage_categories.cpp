@@ -115,8 +115,6 @@ void CompletePending(HWND dialog, int32_t target) {
   }
   const MoveRefusal refusal = CategoryMoveRefusal(result);
   if (refusal.text) MessageBoxW(dialog, refusal.text, refusal.caption, kErrorBox);
-  else
-    MessageBoxW(dialog, u"Sorry, the category could not be moved.", u"Save Failed", kErrorBox);
 }
 
 void OnPendingButton(HWND dialog, bool group) {
@@ -259,8 +257,15 @@ void Start(HWND dialog) {
   Layout(dialog);
 }
 
-void End() {
-  if (Store()) FlushDirtyCategories(Store(), 0);
+// Renames, moves and groupings are written as the window closes. A store
+// that refuses them is said, and the categories are read again from it, so
+// that no screen shows what was not saved.
+void End(HWND dialog) {
+  if (Store() && FlushDirtyCategories(Store(), 0) != 0) {
+    UnloadCategories(Store());
+    MessageBoxW(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the categories could not be saved.",
+                u"Save Failed", kErrorBox);
+  }
   if (TreeRows) LocalFree(TreeRows);
   TreeRows = nullptr;
   TreeRowCount = 0;
@@ -332,8 +337,6 @@ bool EndRename(HWND dialog, const NMTVDISPINFOW* info) {
     MessageBoxW(dialog,
                 u"Another category already exists with this same name and parent - please choose a different name.",
                 u"Duplicate Category", kErrorBox);
-  else if (result != 0)
-    MessageBoxW(dialog, u"Sorry, the category could not be renamed.", u"Save Failed", kErrorBox);
   return result == 0;
 }
 
@@ -440,7 +443,7 @@ INT_PTR ManageCategoriesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_SIZE: Layout(dialog); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
-    case WM_DESTROY: End(); return FALSE;
+    case WM_DESTROY: End(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -161,7 +161,8 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
     const bool last = SendDlgItemMessageW(dialog, ListId(kind), LB_GETCOUNT, 0, 0) <= 1;
     if (MessageBoxW(dialog, q.c_str(), kind.deleteCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
         !RefuseStoreChange(dialog) && kind.remove(store, entry) != 0 && !last)
-      NotSaved(dialog, u"Sorry, it could not be deleted.");
+      NotSaved(dialog, &kind == &kScorefiles ? u"Sorry, the scorefile could not be deleted."
+                                             : u"Sorry, the profile could not be deleted.");
   } else if (id == b + 5 && selected) {
     ResetEntry(dialog, kind, entry);
   } else if ((id == b + 7 || id == b + 8) && selected) {
@@ -198,9 +199,12 @@ INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam, 
       if (ListCopy[slot]) LocalFree(ListCopy[slot]);
       ListCopy[slot] = nullptr;
       ListCopyCount[slot] = 0;
-      // Renames and the order are written as the list closes.
-      if (Store() && kind.save(Store()) != 0)
+      // Renames and the order are written as the list closes; refused, the
+      // list is read again from the store, so that no screen shows them.
+      if (Store() && kind.save(Store()) != 0) {
+        FreeFlashList(LoadFlashList(Store(), &kind == &kScorefiles ? kFlashListScorefiles : kFlashListProfiles));
         NotSaved(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the list could not be saved.");
+      }
       HWND told = &kind == &kScorefiles ? ScorefilesOpener : FlashHubWindow;
       if (told && IsWindow(told)) SendMessageW(told, FlashListsChangedMessage, 0, 0);
       return FALSE;
