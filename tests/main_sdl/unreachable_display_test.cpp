@@ -6,11 +6,7 @@
 // from the display that does not answer still closes that copy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,73 +20,14 @@
 #include <vector>
 
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/child_program.h"
 #include "tests/support/shell_commands.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using shellcmd::Capture;
 using shellcmd::OnPath;
-
-// One run of the built program with some variables of the environment
-// replaced (an empty value removes the variable), its stderr in a file.
-class Program {
- public:
-  Program(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& vars,
-          const std::string& errFile) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      bool replaced = false;
-      for (const auto& [name, value] : vars) replaced = replaced || v.starts_with(name + "=");
-      if (!replaced) env.push_back(v);
-    }
-    for (const auto& [name, value] : vars)
-      if (!value.empty()) env.push_back(name + "=" + value);
-    std::vector<std::string> argv = {SORVI_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, SORVI_PROGRAM, &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // Waits up to `limit` for the end; true when it came (the status is kept).
-  bool WaitEnd(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (!ended_ && pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
-      if (Clock::now() > end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ended_;
-  }
-  int code() const { return code_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int code_ = -1;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -132,16 +69,17 @@ class UnreachableDisplayTest : public ::testing::Test {
     std::error_code ignored;
     if (!ipc_.empty()) std::filesystem::remove_all(ipc_, ignored);
   }
-  std::unique_ptr<Program> Run(const std::vector<std::string>& args, const std::string& display) {
-    return std::make_unique<Program>(args,
-                                     std::vector<std::pair<std::string, std::string>>{
-                                         {"DISPLAY", display},
-                                         {"WAYLAND_DISPLAY", ""},
-                                         {"SORVI_BACKEND", "sdl"},
-                                         {"SORVI_ROOT", tree_.root().host()},
-                                         {"SORVI_IPC_DIR", ipc_},
-                                     },
-                                     errors_);
+  // The built program on `display`, its stderr in errors_.
+  std::unique_ptr<ChildProgram> Run(const std::vector<std::string>& args, const std::string& display) {
+    return std::make_unique<ChildProgram>(SORVI_PROGRAM, args,
+                                          ChildProgram::Vars{
+                                              {"DISPLAY", display},
+                                              {"WAYLAND_DISPLAY", ""},
+                                              {"SORVI_BACKEND", "sdl"},
+                                              {"SORVI_ROOT", tree_.root().host()},
+                                              {"SORVI_IPC_DIR", ipc_},
+                                          },
+                                          errors_);
   }
   // The sockets in the IPC folder.
   std::vector<std::string> Sockets() const {
