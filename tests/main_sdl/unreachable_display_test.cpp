@@ -69,10 +69,14 @@ class UnreachableDisplayTest : public ::testing::Test {
     std::error_code ignored;
     if (!ipc_.empty()) std::filesystem::remove_all(ipc_, ignored);
   }
-  // The built program on `display`, its stderr in errors_.
+  // The built program on `display`, its stderr in errors_. The desktop
+  // libraries SDL loads (D-Bus) keep a block to the end under the leak
+  // checker: not ours, and not the line this test reads.
   std::unique_ptr<ChildProgram> Run(const std::vector<std::string>& args, const std::string& display) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
     return std::make_unique<ChildProgram>(SORVI_PROGRAM, args,
                                           ChildProgram::Vars{
+                                              {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
                                               {"DISPLAY", display},
                                               {"WAYLAND_DISPLAY", ""},
                                               {"SORVI_BACKEND", "sdl"},
