@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
@@ -140,6 +141,10 @@ INT_PTR NewBookmarkDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           if (replaced >= 0) ReplaceBookmark(doc, replaced, name);
           else
             AddBookmark(doc, name);
+          // Written now, so that a failure is said while someone reads.
+          if (SaveReaderBookmarks(doc) != 0)
+            MessageBoxW(dialog, u"Sorry, the bookmark could not be saved.", u"Save Failed",
+                        MB_OK | MB_ICONERROR | MB_TOPMOST);
           EndDialog(dialog, IDOK);
           return TRUE;
         }

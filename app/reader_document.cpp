@@ -348,13 +348,20 @@ ReaderDocument* OpenReaderDocument(DictEngine* engine, const ReaderSettings* req
   return d;
 }
 
+int SaveReaderBookmarks(ReaderDocument* d) {
+  if (!d || !d->bookmarks) return 0;
+  d->bookmarks[0].position = GetReaderAbsolutePosition(d);
+  std::memset(d->bookmarks[0].name, 0, sizeof d->bookmarks[0].name);
+  d->bookmarksInUse = std::max(d->bookmarksInUse, 1);
+  return SaveDocumentBookmarks(d->engine, &d->key, d->bookmarks, d->bookmarksInUse);
+}
+
 void CloseReaderDocument(ReaderDocument* d) {
   if (!d) return;
   if (d->bookmarks) {
-    d->bookmarks[0].position = GetReaderAbsolutePosition(d);
-    std::memset(d->bookmarks[0].name, 0, sizeof d->bookmarks[0].name);
-    d->bookmarksInUse = std::max(d->bookmarksInUse, 1);
-    SaveDocumentBookmarks(d->engine, &d->key, d->bookmarks, d->bookmarksInUse);
+    // Nobody is left to tell of a failure here: a bookmark the user made
+    // was written when it was made (SaveReaderBookmarks).
+    SaveReaderBookmarks(d);
     LocalFree(d->bookmarks);
   }
   if (d->converts && d->text) LocalFree(d->text);

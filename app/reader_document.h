@@ -182,6 +182,9 @@ int GetBookmarkName(const ReaderDocument* document, int32_t n, WCHAR* buffer, ui
 int CanAddBookmark(const ReaderDocument* document);
 // A bookmark at the reading position; the name keeps 29 characters.
 int AddBookmark(ReaderDocument* document, const WCHAR* name);
+// Writes the reading place and the bookmarks to the position store now, as
+// closing does. 0; 1 when the write failed.
+int SaveReaderBookmarks(ReaderDocument* document);
 int DeleteBookmark(ReaderDocument* document, int32_t n);
 // Bookmark n changes places with n + 1.
 int SwapBookmarkDown(ReaderDocument* document, int32_t n);

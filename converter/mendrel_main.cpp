@@ -5,7 +5,7 @@
 #include "platform/ui.h"
 
 int main() {
-  InitUiThread();
+  if (!InitUiThread()) return 1;
   converter::RegisterConverterResources();
   WCHAR commandLine[1] = {};
   return converter::ConverterWinMain(GetModuleHandleW(nullptr), commandLine);

@@ -292,6 +292,22 @@ int HasUnsavedProfileSettings(const FlashcardStore* store) {
   return 0;
 }
 
+int UnsavedProfileSettingsDiffer(FlashcardStore* store) {
+  if (!HasUnsavedProfileSettings(store)) return 0;
+  EngineLockGuard lock;
+  ProfileSettingRecord stored[kProfileSettingCount] = {};
+  for (uint32_t i = 0; i < kProfileSettingCount; ++i) stored[i].id = i;
+  int differ = LoadProfileSettings(store, store->currentProfile, stored, kProfileSettingCount) != 0;
+  for (uint32_t i = 0; !differ && i < kProfileSettingCount; ++i) {
+    const ProfileSettingRecord& r = store->settings[i];
+    if (!r.present || r.dirty != kSettingChanged) continue;
+    const ProfileSettingRecord& s = stored[i];
+    differ = (s.present ? s.value : 0) != r.value || !SameText(s.present ? s.text : nullptr, r.text);
+  }
+  ClearProfileSettingRecords(stored, kProfileSettingCount);
+  return differ;
+}
+
 int32_t GetProfileScorefileId(FlashcardStore* store) {
   ProfileSettingValue v{};
   if (GetProfileSetting(store, kSetScorefile, &v) != 0) return -1;

@@ -89,6 +89,10 @@ int SaveCurrentProfileSettings(FlashcardStore* store);
 // else 0. A preset value given to a setting the file lacks does not count:
 // the next load gives it again.
 int HasUnsavedProfileSettings(const FlashcardStore* store);
+// 1 when a setting changed in the cache and not yet written reads
+// otherwise from the store (a setting the store lacks reads as 0, as the
+// settings sheets show it), or when the store cannot be read; else 0.
+int UnsavedProfileSettingsDiffer(FlashcardStore* store);
 // "pro_scorefile", or -1 when absent, 0, -1 or -2.
 int32_t GetProfileScorefileId(FlashcardStore* store);
 

@@ -41,6 +41,7 @@ namespace {
 constexpr uint16_t kInfoTextSize = 14;
 constexpr uint32_t kStatUnits = 64;
 constexpr uint32_t kCardTextBytes = 1024;
+constexpr UINT kSaveFailedBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 
 // Codes of ApplyCardPriorityCode; the sheet's combo offers the first five.
 const OptionTable kPriorityCodeTable[] = {
@@ -102,9 +103,13 @@ void EditCategories(HWND page) {
   std::copy(old, old + oldCount, chosen);
   int32_t count = oldCount;
   if (PickCardCategories(page, &chosen, &count)) {
-    UpdateCardCategories(store, CardInfoCardId, old, static_cast<uint32_t>(oldCount), chosen,
-                         static_cast<uint32_t>(count));
-    CardInfoChanges |= kCardChangedCategories;
+    // All or nothing: a refused change leaves the categories the page
+    // shows again below.
+    if (UpdateCardCategories(store, CardInfoCardId, old, static_cast<uint32_t>(oldCount), chosen,
+                             static_cast<uint32_t>(count)) == 0)
+      CardInfoChanges |= kCardChangedCategories;
+    else
+      MessageBoxW(page, u"Sorry, the card's categories could not be changed.", u"Save Failed", kSaveFailedBox);
   }
   LocalFree(old);
   LocalFree(chosen);
@@ -185,7 +190,10 @@ void ShowPoolButtons(HWND page) {
 // False (the page as it was) when the store refused.
 bool ApplyCode(HWND page, int32_t code) {
   if (RefuseStoreChange(page)) return false;
-  ApplyCardPriorityCode(CardStore(), ChosenScorefile(page), CardInfoCardId, code);
+  if (ApplyCardPriorityCode(CardStore(), ChosenScorefile(page), CardInfoCardId, code) != 0) {
+    MessageBoxW(page, u"Sorry, the change could not be saved.", u"Save Failed", kSaveFailedBox);
+    return false;
+  }
   CardInfoChanges |= kCardChangedStatistics;
   return true;
 }
@@ -217,10 +225,13 @@ void OnStatsCommand(HWND page, int id, int code) {
       const int answer = MessageBoxW(page, u"Delete all statistics for this card under the selected scorefile?",
                                      u"Reset Statistics?", MB_YESNO | MB_ICONEXCLAMATION);
       if (answer != IDYES || RefuseStoreChange(page)) return;
-      ResetCardScore(CardStore(), ChosenScorefile(page), CardInfoCardId);
+      if (ResetCardScore(CardStore(), ChosenScorefile(page), CardInfoCardId) != 0)
+        MessageBoxW(page, u"Sorry, the statistics could not be reset.", u"Save Failed", kSaveFailedBox);
+      else
+        CardInfoChanges |= kCardChangedStatistics;
+      // What the store holds either way.
       ShowStatistics(page);
       ShowPoolButtons(page);
-      CardInfoChanges |= kCardChangedStatistics;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "flash/session_file.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/new_session_sheet.h"
+#include "flashui/setting_binders.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
@@ -81,7 +82,8 @@ void OnProfileChosen(HWND hub) {
   FlashcardStore* store = Store();
   if (at < 0 || !store) return;
   const auto id = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-  SaveCurrentProfileSettings(store);
+  // The settings of the profile being left; a failed write is said.
+  WriteProfileSettings(hub);
   SelectFlashProfile(store, id);
 }
 

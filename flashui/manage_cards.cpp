@@ -279,7 +279,10 @@ void DeleteSelected(HWND dialog) {
     if (answer != IDYES) return;
   }
   if (RefuseStoreChange(dialog)) return;
-  if (DeleteCard(CardStore(), card) != 0) return;
+  if (DeleteCard(CardStore(), card) != 0) {
+    MessageBoxW(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
+    return;
+  }
   DropSelected(dialog, selection);
 }
 
@@ -320,11 +323,21 @@ void FileSelected(HWND dialog, bool removing) {
     const int answer = MessageBoxW(dialog, u"Remove all category assignments from this card?", u"Remove Cats?",
                                    MB_YESNO | MB_ICONEXCLAMATION | MB_TOPMOST);
     if (answer != IDYES) return;
-    RemoveCardFromAllCategories(store, card);
+    if (RemoveCardFromAllCategories(store, card) != 0) {
+      MessageBoxW(dialog, u"Sorry, the card's categories could not be removed.", u"Remove Cats", kErrorBox);
+      return;
+    }
   } else if (category >= 0) {
-    if (removing) RemoveCardsFromCategory(store, &card, 1, 1, category);
-    else
-      AddCardsToCategory(store, &card, 1, 1, category);
+    // A refused change leaves the card as it was, and the selection with
+    // it; a card already filed where it was added is as asked.
+    if (removing && RemoveCardsFromCategory(store, &card, 1, 1, category) != 0) {
+      MessageBoxW(dialog, u"Sorry, the card could not be removed from the category.", u"Remove Cats", kErrorBox);
+      return;
+    }
+    if (!removing && AddCardsToCategory(store, &card, 1, 1, category) != 0 && !IsCardInCategory(store, card, category)) {
+      MessageBoxW(dialog, u"Sorry, the card could not be added to the category.", u"Add Cats", kErrorBox);
+      return;
+    }
   }
   if (CardLeavesCategoryResult(&Query(), category, removing)) {
     DropSelected(dialog, selection);

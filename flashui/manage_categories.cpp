@@ -138,7 +138,10 @@ void MakeCategory(HWND dialog, bool duplicate) {
   MakeCategoryName(duplicate && s != -1 ? source.c_str() : nullptr, GetUtcSeconds(), name);
   const int32_t made = s == -1 ? CreateCategory(Store(), name, -1, kCategoryRoot, -1)
                                : CreateCategory(Store(), name, -1, -1, s);
-  if (made < 0) return;
+  if (made < 0) {
+    MessageBoxW(dialog, u"Sorry, the category could not be made.", u"Save Failed", kErrorBox);
+    return;
+  }
   RefreshCategoryTree(dialog, made);
   if (HTREEITEM item = FindCategoryTreeItem(TreeRows, TreeRowCount, made)) {
     SetFocus(Tree(dialog));
@@ -171,7 +174,10 @@ void DeleteSelected(HWND dialog) {
   const int32_t next = IdOfItem(tree, after);
   // A default inside the branch goes with it.
   const bool wasDefault = IsSelfOrAncestor(s, CardPref(kPrefDefaultCategory));
-  if (DeleteCategory(Store(), s) != 0) return;
+  if (DeleteCategory(Store(), s) != 0) {
+    MessageBoxW(dialog, u"Sorry, the category could not be deleted.", u"Save Failed", kErrorBox);
+    return;
+  }
   RefreshCategoryTree(dialog, next);
   if (wasDefault) {
     SetCardPref(kPrefDefaultCategory, kCategoryUncategorized);
@@ -251,8 +257,15 @@ void Start(HWND dialog) {
   Layout(dialog);
 }
 
-void End() {
-  if (Store()) FlushDirtyCategories(Store(), 0);
+// Renames, moves and groupings are written as the window closes. A store
+// that refuses them is said, and the categories are read again from it, so
+// that no screen shows what was not saved.
+void End(HWND dialog) {
+  if (Store() && FlushDirtyCategories(Store(), 0) != 0) {
+    UnloadCategories(Store());
+    MessageBoxW(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the categories could not be saved.",
+                u"Save Failed", kErrorBox);
+  }
   if (TreeRows) LocalFree(TreeRows);
   TreeRows = nullptr;
   TreeRowCount = 0;
@@ -430,7 +443,7 @@ INT_PTR ManageCategoriesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_SIZE: Layout(dialog); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
-    case WM_DESTROY: End(); return FALSE;
+    case WM_DESTROY: End(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -139,15 +139,28 @@ void Transfer(HWND dialog, int from, bool move) {
   const int32_t card = SelectedCard(dialog, from, &row);
   if (card < 0 || RefuseStoreChange(dialog)) return;
   FlashcardStore* store = CardStore();
-  if (AssignCardToCategory(store, card, Pane(to).category, Pane(to).cards) != 0) {
+  const int32_t destination = Pane(to).category;
+  if (AssignCardToCategory(store, card, destination, Pane(to).cards) != 0) {
+    // Only a card the destination already holds was refused for that.
+    const bool filed = destination != kCategoryUncategorized && IsCardInCategory(store, card, destination);
     MessageBoxW(dialog,
-                u"Sorry, the card could not be copied / moved because it's already been added to the destination "
-                u"category.",
+                filed ? u"Sorry, the card could not be copied / moved because it's already been added to the "
+                        u"destination category."
+                      : u"Sorry, the card could not be copied / moved.",
                 u"Can't Copy", kErrorBox);
     return;
   }
   if (move) {
-    if (Pane(from).category != kCategoryUncategorized) RemoveCardsFromCategory(store, &card, 1, 1, Pane(from).category);
+    if (Pane(from).category != kCategoryUncategorized &&
+        RemoveCardsFromCategory(store, &card, 1, 1, Pane(from).category) != 0) {
+      // The copy stands: the card is in both categories now, and both
+      // panes show it so.
+      MessageBoxW(dialog, u"Sorry, the card was copied but could not be removed from its category.", u"Can't Move",
+                  kErrorBox);
+      RefreshOrganizePane(dialog, from, false, false, false, 0);
+      RefreshOrganizePane(dialog, to, false, false, true, 0);
+      return;
+    }
     DropRow(dialog, from, row);
   } else {
     RefreshOrganizePane(dialog, from, false, false, false, 1);
@@ -219,7 +232,10 @@ void DeleteSelected(HWND dialog) {
                   u"Delete Card?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
   if (RefuseStoreChange(dialog)) return;
-  if (DeleteCard(CardStore(), card) != 0) return;
+  if (DeleteCard(CardStore(), card) != 0) {
+    MessageBoxW(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
+    return;
+  }
   DropRow(dialog, kOrganizeLeft, row);
   DropRow(dialog, kOrganizeRight, Find(kOrganizeRight, card));
 }
@@ -231,7 +247,10 @@ void RemoveSelected(HWND dialog) {
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
   if (card < 0 || RefuseStoreChange(dialog)) return;
   FlashcardStore* store = CardStore();
-  RemoveCardsFromCategory(store, &card, 1, 1, left);
+  if (RemoveCardsFromCategory(store, &card, 1, 1, left) != 0) {
+    MessageBoxW(dialog, u"Sorry, the card could not be removed from this category.", u"Can't Remove", kErrorBox);
+    return;
+  }
   DropRow(dialog, kOrganizeLeft, row);
   if (Pane(kOrganizeRight).category != kCategoryUncategorized || !Pane(kOrganizeRight).cards) return;
   int32_t* ids = nullptr;
@@ -254,7 +273,9 @@ void CopyAll(HWND dialog) {
   if (RefuseStoreChange(dialog)) return;
   // The pane's records are {card, assignment}; the batch reads the card of
   // each record by the list's width.
-  AddCardListToCategory(CardStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr);
+  // A failed part is said; the panes then show what the store holds.
+  if (AddCardListToCategory(CardStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr) != 0)
+    MessageBoxW(dialog, u"Sorry, not every card could be copied.", u"Can't Copy", kErrorBox);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, true, 0);
   if (Pane(kOrganizeRight).category == kCategoryUncategorized)

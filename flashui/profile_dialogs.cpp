@@ -9,6 +9,7 @@
 #include "flash/profile_settings.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
+#include "flashui/setting_binders.h"
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
@@ -31,6 +32,9 @@ constexpr uint32_t kNameUnits = 40;    // names as the lists keep them
 constexpr int kNameReadUnits = 40;     // 39 characters and the terminator
 constexpr int kCopyPrefixUnits = 30;   // a copy's name keeps this much of its source
 constexpr uint32_t kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
+
+// A change the store refused (a full disk, a read-only file).
+void NotSaved(HWND owner, const char16_t* text) { MessageBoxW(owner, text, u"Save Failed", kErrorBox); }
 
 // One list dialog: its control ids (from `base`), its name dialog modes,
 // its engine calls and its texts.
@@ -117,8 +121,8 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
   if (&kind == &kScorefiles) {
     const std::u16string q = Question(u"Delete all card statistics in the scorefile", kind, id);
     if (MessageBoxW(dialog, q.c_str(), u"Reset Scorefile?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
-        !RefuseStoreChange(dialog))
-      ClearScorefile(store, id);
+        !RefuseStoreChange(dialog) && ClearScorefile(store, id) != 0)
+      NotSaved(dialog, u"Sorry, the scorefile could not be reset.");
     return;
   }
   if (MessageBoxW(dialog, u"Reset all profile settings to defaults?", u"Reset Profile?",
@@ -130,7 +134,8 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
                                 u"Reset Profile?", MB_YESNOCANCEL | MB_ICONQUESTION);
   // Cancel chooses a preset too.
   const uint32_t mode = which == IDYES ? 0 : which == IDNO ? 2 : 1;
-  if (!RefuseStoreChange(dialog)) ResetProfileToPreset(store, id, mode);
+  if (!RefuseStoreChange(dialog) && ResetProfileToPreset(store, id, mode) != 0)
+    NotSaved(dialog, u"Sorry, the profile could not be reset.");
 }
 
 void OnListCommand(HWND dialog, const ListKind& kind, int id) {
@@ -152,9 +157,12 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
     RunNameDialog(dialog, kind.renameMode, entry);
   } else if (id == b + 4 && selected) {
     const std::u16string q = Question(kind.deleteQuestion, kind, entry);
+    // The last entry stays, as ever, without a word.
+    const bool last = SendDlgItemMessageW(dialog, ListId(kind), LB_GETCOUNT, 0, 0) <= 1;
     if (MessageBoxW(dialog, q.c_str(), kind.deleteCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
-        !RefuseStoreChange(dialog))
-      kind.remove(store, entry);
+        !RefuseStoreChange(dialog) && kind.remove(store, entry) != 0 && !last)
+      NotSaved(dialog, &kind == &kScorefiles ? u"Sorry, the scorefile could not be deleted."
+                                             : u"Sorry, the profile could not be deleted.");
   } else if (id == b + 5 && selected) {
     ResetEntry(dialog, kind, entry);
   } else if ((id == b + 7 || id == b + 8) && selected) {
@@ -191,7 +199,12 @@ INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam, 
       if (ListCopy[slot]) LocalFree(ListCopy[slot]);
       ListCopy[slot] = nullptr;
       ListCopyCount[slot] = 0;
-      if (Store()) kind.save(Store());
+      // Renames and the order are written as the list closes; refused, the
+      // list is read again from the store, so that no screen shows them.
+      if (Store() && kind.save(Store()) != 0) {
+        FreeFlashList(LoadFlashList(Store(), &kind == &kScorefiles ? kFlashListScorefiles : kFlashListProfiles));
+        NotSaved(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the list could not be saved.");
+      }
       HWND told = &kind == &kScorefiles ? ScorefilesOpener : FlashHubWindow;
       if (told && IsWindow(told)) SendMessageW(told, FlashListsChangedMessage, 0, 0);
       return FALSE;
@@ -261,7 +274,7 @@ void GiveNewProfileScorefile(HWND dialog, const WCHAR* name) {
   if (scorefile > 0) {
     const ProfileSettingValue v{scorefile, nullptr};
     SetProfileSetting(store, kSetScorefile, &v);
-    SaveCurrentProfileSettings(store);
+    WriteProfileSettings(dialog);
   }
 }
 
@@ -299,16 +312,21 @@ void OnNameDone(HWND dialog) {
         DuplicateMessage(dialog, true);
         return;
       }
-      if (made < 0) break;
-      SaveCurrentProfileSettings(store);
+      if (made < 0) {
+        NotSaved(dialog, u"Sorry, the profile could not be made.");
+        break;
+      }
+      WriteProfileSettings(dialog);
       SelectFlashProfile(store, made);
       if (r.id == -1) GiveNewProfileScorefile(dialog, name);
       break;
     }
     case kNameNewScorefile:
-      if (CreateScorefile(store, name, r.id) == kFlashNameTaken) {
+      if (const int32_t made = CreateScorefile(store, name, r.id); made == kFlashNameTaken) {
         DuplicateMessage(dialog, false);
         return;
+      } else if (made < 0) {
+        NotSaved(dialog, u"Sorry, the scorefile could not be made.");
       }
       break;
     default:

@@ -1,5 +1,7 @@
 #include "flashui/session_setup_rules.h"
 
+#include <cstdint>
+
 #include "flash/profile_setting_ids.h"
 
 const OptionTable kTestTypeTable[6] = {
@@ -126,7 +128,9 @@ void ExtendRangeStarts(const int32_t* stored, int32_t count, int32_t out[kRangeR
       out[i] = stored[i];
       if (stored[i] > running) running = stored[i];
     } else {
-      running *= 2;
+      // A stored start near the top of the range would overflow: the
+      // doubling stops at the largest score a row can hold.
+      running = running > INT32_MAX / 2 ? INT32_MAX : running * 2;
       out[i] = running;
     }
   }

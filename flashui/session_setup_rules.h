@@ -74,5 +74,5 @@ const char16_t* FieldsHeading(int32_t type);
 inline constexpr int kRangeRows = 8;
 // Start scores of the 8 rows from `count` stored rows: stored rows keep
 // theirs; the running start begins at 100 and takes each larger stored
-// start; every row past the stored ones doubles it.
+// start; every row past the stored ones doubles it, up to INT32_MAX.
 void ExtendRangeStarts(const int32_t* stored, int32_t count, int32_t out[kRangeRows]);

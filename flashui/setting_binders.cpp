@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "platform/controls.h"
 #include "platform/heap.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 
@@ -68,11 +69,22 @@ void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId) {
 bool WriteProfileSettings(HWND owner) {
   FlashcardStore* store = Store();
   if (!store) return false;
-  // With nothing unsaved the write goes ahead as ever: a refusal loses
-  // nothing then.
-  if (HasUnsavedProfileSettings(store) && RefuseStoreChange(owner)) {
+  // With nothing unsaved the write goes ahead as ever: a refusal or a
+  // failure loses nothing then.
+  const bool unsaved = HasUnsavedProfileSettings(store) != 0;
+  if (unsaved && RefuseStoreChange(owner)) {
     UnloadProfileSettingsCache(store);
     return false;
   }
-  return SaveCurrentProfileSettings(store) == 0;
+  if (SaveCurrentProfileSettings(store) == 0) return true;
+  // A full disk or a refused write: the user hears of it when a value the
+  // sheet showed is lost (a setting the store lacks, written as the 0 it
+  // reads as, is not), and the sheet shows what the store holds when next
+  // opened, not the lost changes.
+  const bool lost = unsaved && UnsavedProfileSettingsDiffer(store);
+  UnloadProfileSettingsCache(store);
+  if (!lost) return false;
+  MessageBoxW(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
+              MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return false;
 }

@@ -32,5 +32,6 @@ int SetProfileSettingNumber(uint32_t settingId, int32_t value);
 // when they have closed. While the store takes no change
 // (RefuseStoreChange, transfer_state.h) the busy message shows over `owner`
 // and the unsaved settings are dropped, the cache reloading from the
-// database when next read: false then, as when the write fails.
+// database when next read: false then. A failed write says so over `owner`
+// and drops the unsaved settings likewise: false.
 bool WriteProfileSettings(HWND owner);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/dialog_text.h"
@@ -16,7 +18,7 @@
 
 namespace wm {
 // backend_sdl.cpp
-bool SdlStart();
+bool SdlStart(std::string* reason);
 void SdlStop();
 void SdlPoll();
 void SdlPresent();
@@ -30,6 +32,21 @@ namespace {
 std::mutex gMutex;
 std::atomic<int> gKind{BACKEND_NONE};
 std::atomic<DWORD> gThread{0};
+std::string gFailure;  // why the desktop window could not open; under gMutex
+
+// A connection made while the X server resets (its last client has just
+// left) is refused for a few milliseconds: one more try after this pause.
+constexpr auto kDesktopRetryPause = std::chrono::milliseconds(250);
+
+// The desktop the environment names, for the message of a failed start.
+std::string DesktopName() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string name;
+  if (x && *x) name = std::string("DISPLAY=") + x;
+  if (wayland && *wayland) name += (name.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  return name.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : name;
+}
 }  // namespace
 
 namespace wm {
@@ -83,8 +100,23 @@ int StartBackend(int kind) {
     else if (env && std::strcmp(env, "sdl") == 0) kind = BACKEND_SDL;
     else kind = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) ? BACKEND_SDL : BACKEND_HEADLESS;
   }
-  if (kind == BACKEND_SDL && !wm::SdlStart()) kind = BACKEND_HEADLESS;
-  if (kind == BACKEND_SDL) SetSleepHook(&wm::PresentBeforeSleep);
+  if (kind == BACKEND_SDL) {
+    // The desktop window or nothing: a program that runs on unseen would
+    // hold its single-instance place with no window anybody can reach.
+    gFailure.clear();
+    std::string reason;
+    bool started = wm::SdlStart(&reason);
+    if (!started) {
+      std::this_thread::sleep_for(kDesktopRetryPause);
+      reason.clear();
+      started = wm::SdlStart(&reason);
+    }
+    if (!started) {
+      gFailure = "cannot open a window on the desktop (" + DesktopName() + "): " + reason;
+      return BACKEND_NONE;
+    }
+    SetSleepHook(&wm::PresentBeforeSleep);
+  }
   gThread.store(GetCurrentThreadId());
   gKind.store(kind);
   wm::MarkScreenDirty();
@@ -92,6 +124,11 @@ int StartBackend(int kind) {
 }
 
 int GetBackendKind() { return gKind.load(); }
+
+std::string BackendStartFailure() {
+  std::lock_guard<std::mutex> lk(gMutex);
+  return gFailure;
+}
 
 void StopBackend() {
   std::lock_guard<std::mutex> lk(gMutex);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/surface.h"
@@ -21,10 +22,16 @@
 // Starts a backend on the calling thread, which becomes the one that pumps
 // its events (the UI thread). kind 0 chooses: $SORVI_BACKEND = "headless" or
 // "sdl", else SDL when $DISPLAY or $WAYLAND_DISPLAY is set, else headless.
-// SDL falls back to headless when it cannot open a window. Returns the kind
-// started; a started backend stays (calling again returns it).
+// When SDL cannot open a window on a desktop (no X11 or Wayland driver, as
+// when the display named does not answer), it tries once more after a
+// short pause, then starts nothing: BACKEND_NONE, with the reason in
+// BackendStartFailure. Never a silent fall-back to headless. Returns the
+// kind started; a started backend stays (calling again returns it).
 int StartBackend(int kind);
 int GetBackendKind();
+// Why the last StartBackend started nothing, naming the display; "" when
+// it started.
+std::string BackendStartFailure();
 // Closes the SDL window (windows stay, as headless).
 void StopBackend();
 

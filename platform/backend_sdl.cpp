@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -176,10 +177,36 @@ void CloseMainWindow(WPARAM how) {
 
 void SdlStop();
 
-bool SdlStart() {
+bool SdlStart(std::string* reason) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Only the desktops the environment names are tried (SDL_VIDEODRIVER,
+  // when set, still wins): a probe of one that is not there fills stderr
+  // with its library's complaints.
+  std::string drivers;
+  if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) {
+    *reason = "there is no desktop to show it on";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = drivers == "x11"       ? "no X server answers there"
+              : drivers == "wayland" ? "no Wayland compositor answers there"
+                                     : "neither an X server nor a Wayland compositor answers there";
+    return false;
+  }
+  // Without a desktop SDL goes on with a driver that shows nothing
+  // ("offscreen"): a window nobody sees is no start.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    *reason = std::string("no X server or Wayland compositor answers there (SDL offers only its \"") +
+              (driver ? driver : "") + "\" video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   ScreenProfile p = GetScreenProfile();
   gSdl.width = p.width;
   gSdl.height = p.height;
@@ -194,6 +221,7 @@ bool SdlStart() {
   gSdl.window = SDL_CreateWindow("Sorvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!gSdl.window) {
+    *reason = std::string("SDL could not make its window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -206,6 +234,7 @@ bool SdlStart() {
   if (gSdl.renderer)
     gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
   if (!gSdl.renderer || !gSdl.texture) {
+    *reason = std::string("SDL could not draw into its window: ") + SDL_GetError();
     SdlStop();
     return false;
   }

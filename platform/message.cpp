@@ -3,7 +3,9 @@
 #include "platform/message.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -581,8 +583,10 @@ int PumpPendingMessages() {
   return count;
 }
 
-void InitUiThread() {
+BOOL InitUiThread() {
   CurrentQueue();
   engine_lock::Acquire();
-  StartBackend(0);
+  if (StartBackend(0) != BACKEND_NONE) return TRUE;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, BackendStartFailure().c_str());
+  return FALSE;
 }

@@ -95,4 +95,7 @@ int PumpPendingMessages();
 // ---- Process start ----
 // The UI thread of a program: takes one level of the engine lock (the message
 // loop gives it up while it waits) and picks the backend. Call once from main.
-void InitUiThread();
+// FALSE when the desktop window was asked for and cannot open: the reason is
+// on stderr then, in one line, and the program ends with a failure status
+// before it takes the start lock or publishes anything.
+BOOL InitUiThread();

@@ -13,6 +13,8 @@
 #include "flash/categories.h"
 #include "platform/controls.h"
 #include "platform/dialog_automation.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/menu_automation.h"
 #include "platform/propsheet.h"
 #include "tests/app/reader_screen_fixture.h"
@@ -477,6 +479,25 @@ TEST_F(ReaderScreenTest, TheBookmarkButtonMakesOneAndItsHoldListsThem) {
   EXPECT_EQ(menus[0].items[0].text, u"Opening");
   EXPECT_EQ(menus[0].items[1].text, u"Manage...");
   EXPECT_TRUE(managed);
+}
+
+// A bookmark is written when it is made, so that a disk that refuses it
+// is said while the user reads, not lost at closing without a word.
+TEST_F(ReaderScreenTest, ABookmarkTheDiskRefusesIsSaid) {
+  WriteDocument("story.txt", readerwin::Iconv(readerwin::Lines(400), "UTF-16LE"));
+  ASSERT_NE(OpenFile("story.txt", kReaderUtf16Le), nullptr);
+  AutoExpectMessageBox(u"Sorry, the bookmark could not be saved.", u"Save Failed", IDOK);
+  const int hook = AutoHookDialog(kReaderNewBookmarkDialog, [&](HWND dialog) {
+    SetDlgItemTextW(dialog, kNewBookmarkName, u"Refused");
+    InjectFileError(FileCall::WriteFile, 1, ERROR_DISK_FULL, 100);
+    SendMessageW(dialog, WM_COMMAND, kNewBookmarkCreate, 0);
+    ClearFileErrorInjection();
+  });
+  TapControl(Item(kReaderBookmarkButton));
+  Pump();
+  AutoUnhookDialog(hook);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(GetBookmarkCount(Doc()), 1) << "kept for a later write";
 }
 
 TEST_F(ReaderScreenTest, CloseSavesThePlaceAndReopeningReturnsThere) {

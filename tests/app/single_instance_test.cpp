@@ -4,7 +4,6 @@
 // at the end is killed.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -38,9 +37,8 @@
 #include "platform/window.h"
 #include "resources/resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/child_program.h"
 #include "toolkit/app_context.h"
-
-extern char** environ;
 
 namespace {
 
@@ -80,53 +78,15 @@ class IpcFolder {
   std::string path_;
 };
 
-// One run of the program.
-class Program {
+// One run of the program over the test's root and IPC folder.
+class Program : public ChildProgram {
  public:
-  Program(const std::string& root, const std::string& ipc, const std::vector<std::string>& args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      if (v.starts_with("SORVI_ROOT=") || v.starts_with("SORVI_IPC_DIR=")) continue;
-      env.push_back(v);
-    }
-    env.push_back("SORVI_ROOT=" + root);
-    env.push_back("SORVI_IPC_DIR=" + ipc);
-    std::vector<std::string> argv = {SORVI_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    if (posix_spawn(&pid_, SORVI_PROGRAM, nullptr, nullptr, a.data(), e.data()) != 0) pid_ = -1;
-  }
-  ~Program() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // True once the process has ended (its exit code is then kept).
-  bool Ended() {
-    if (ended_ || pid_ <= 0) return ended_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      ended_ = true;
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return ended_;
-  }
+  Program(const std::string& root, const std::string& ipc, const std::vector<std::string>& args)
+      : ChildProgram(SORVI_PROGRAM, args, {{"SORVI_ROOT", root}, {"SORVI_IPC_DIR", ipc}}) {}
+  bool started() const { return pid() > 0; }
   bool WaitEnd() {
     return WaitFor([&] { return Ended(); });
   }
-  int code() const { return code_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int code_ = -1;
 };
 
 class SingleInstanceTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "resources/advanced_settings_dialogs.h"
 #include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/sheet_fixture.h"
 #include "toolkit/control_choices.h"
 
@@ -643,6 +644,45 @@ TEST_F(AdvancedSettingsTest, NumberOfChoicesReachesTheTest) {
   ASSERT_TRUE(Shown(kTestIdChoices));
   EXPECT_EQ(SendMessageW(Item(kTestIdChoices), kChoicesGetCount, 0, 0), 4);
   EXPECT_EQ(TestWindow.choicesFilled, 4);
+}
+
+// A full disk or a read-only store: the changes cannot be written. The
+// user is told, and the sheet opened again shows what the store holds, not
+// the changes that were lost.
+TEST_F(AdvancedSettingsTest, SettingsTheStoreRefusesAreSaidAndNotShownAgain) {
+  Set(kProCardselection, kSelectFixed);
+  Set(kProCarddaytype, 0);
+  ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
+  const auto chosen = [](HWND page, int id) {
+    const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+    return static_cast<int32_t>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  };
+  {
+    flashfix::RefusedWrites refused(store());
+    AutoExpectMessageBox(u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
+                         IDOK);
+    WithAdvanced([&](HWND sheet) {
+      HWND page = Page(sheet, kAdvancedCardsPage);
+      Choose(page, 3541, kSelectRandom);
+      Choose(page, 3546, kDayTypeCalendar);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    // Opened and closed unchanged: the rows the store lacks are written as
+    // the 0 they read as, and failing loses nothing the user saw.
+    const size_t boxes = AutoMessageBoxLog().size();
+    WithAdvanced([](HWND) {});
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes) << "nothing to say";
+  }
+  int32_t selection = -1, day = -1;
+  WithAdvanced([&](HWND sheet) {
+    HWND page = Page(sheet, kAdvancedCardsPage);
+    selection = chosen(page, 3541);
+    day = chosen(page, 3546);
+  });
+  EXPECT_EQ(selection, kSelectFixed);
+  EXPECT_EQ(day, 0);
+  EXPECT_EQ(Stored(kProCardselection), kSelectFixed);
+  EXPECT_EQ(Stored(kProCarddaytype), 0);
 }
 
 }  // namespace

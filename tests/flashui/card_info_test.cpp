@@ -28,6 +28,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/ui_dialog.h"
@@ -165,6 +166,45 @@ TEST_F(CardInfoTest, PoolPriorityAndResetEachReportAStatisticsChange) {
     PostMessageW(sheet, WM_COMMAND, IDOK, 0);
   }, [&] { return static_cast<INT_PTR>(ShowCardInfoForCard(main_, card)); });
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A store that takes no change: each statistics button says so, reports
+// no change, and the page shows what the store holds.
+TEST_F(CardInfoTest, RefusedStatisticsChangesAreSaid) {
+  ::SetPref(engine(), kPrefCardInfoStatsPage, 1);
+  const int32_t file = scorefile();
+  const int32_t card = cards_.ni;
+  const int32_t pool = GetCardForcePool(store(), file, card), priority = GetCardPriority(store(), file, card);
+  AutoExpectMessageBox(u"Sorry, the change could not be saved.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(u"Sorry, the change could not be saved.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(u"Delete all statistics for this card under the selected scorefile?", u"Reset Statistics?",
+                       IDYES);
+  AutoExpectMessageBox(u"Sorry, the statistics could not be reset.", u"Save Failed", IDOK);
+  uint32_t changes = 99;
+  int32_t shownPriority = -1;
+  bool forceAddShown = false;
+  {
+    flashfix::RefusedWrites refused(store());
+    During(-3, [&](HWND sheet) {
+      HWND page = AutoGetPropertySheetPage(sheet, 1);
+      ASSERT_NE(page, nullptr);
+      CardInfoChanges = 0;
+      ClickItem(page, kCardForceAdd);
+      forceAddShown = IsShown(page, kCardForceAdd);
+      Choose(page, kCardPriority, 2);
+      shownPriority = Chosen(page, kCardPriority);
+      ClickItem(page, kCardResetStats);
+      changes = CardInfoChanges;
+      PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+    }, [&] { return static_cast<INT_PTR>(ShowCardInfoForCard(main_, card)); });
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(changes, 0u);
+  EXPECT_TRUE(forceAddShown) << "the card is not force added";
+  EXPECT_EQ(shownPriority, priority);
+  EXPECT_EQ(GetCardForcePool(store(), file, card), pool);
+  EXPECT_EQ(GetCardPriority(store(), file, card), priority);
+  EXPECT_EQ(ScoreRow(card).score, 150);
 }
 
 TEST_F(CardInfoTest, TextPageShowsTheCardAndItsCategories) {

@@ -39,6 +39,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_list.h"
 #include "toolkit/control_taphold.h"
@@ -306,6 +307,58 @@ TEST_F(ManageCardsTest, FilingTheSelectedCardUnderASingleCategoryQuery) {
     EXPECT_EQ(after, std::u16string(1, static_cast<char16_t>(before[0] - (c.leaves ? 1 : 0))));
   }
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A store that takes no change (a full disk, a read-only file): each card
+// button says what it could not do, and the card and the selection stay as
+// they were. A card already filed where it is added is no failure.
+TEST_F(ManageCardsTest, RefusedCardChangesAreSaidAndKeepTheSelection) {
+  ::SetPref(engine(), kPrefAskBeforeCardDelete, 0);
+  struct Case {
+    const char* name;
+    int button;
+    int32_t target;
+    const char16_t* text;  // null: no message, the selection moves on
+    const char16_t* caption;
+  } const cases[] = {
+      {"add", kManageAddToCategory, cat_.c, u"Sorry, the card could not be added to the category.", u"Add Cats"},
+      {"remove", kManageRemoveFromCategory, cat_.d, u"Sorry, the card could not be removed from the category.",
+       u"Remove Cats"},
+      {"remove all", kManageRemoveFromCategory, kCategoryRoot, u"Sorry, the card's categories could not be removed.",
+       u"Remove Cats"},
+      {"delete", kManageDeleteCard, cat_.d, u"Sorry, the card could not be deleted.", u"Delete Failed"},
+      {"add where it is filed", kManageAddToCategory, cat_.d, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(OneCondition(kQueryCategory, cat_.d));
+    const size_t boxes = AutoMessageBoxLog().size();
+    if (c.target == kCategoryRoot)
+      AutoExpectMessageBox(u"Remove all category assignments from this card?", u"Remove Cats?", IDYES);
+    if (c.text) AutoExpectMessageBox(c.text, c.caption, IDOK);
+    std::u16string before, after;
+    uint32_t selected = kListNone;
+    int32_t card = -1;
+    {
+      flashfix::RefusedWrites refused(store());
+      Run([&](HWND dialog) {
+        before = Text(dialog, kManageCount);
+        Select(dialog, 0);
+        card = GetChunkedArrayItem(ManageCards.results, 0);
+        Choose(dialog, kManageCategory, c.target);
+        Tap(dialog, c.button);
+        after = Text(dialog, kManageCount);
+        selected = static_cast<uint32_t>(SendDlgItemMessageW(dialog, kManageList, kListGetInfo, 2, 0));
+      });
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(selected, c.text ? 0u : 1u);
+    EXPECT_TRUE(CardExists(card));
+    EXPECT_TRUE(IsCardInCategory(store(), card, cat_.d));
+    EXPECT_FALSE(IsCardInCategory(store(), card, cat_.c));
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes + (c.target == kCategoryRoot ? 1 : 0) + (c.text ? 1 : 0));
+    EXPECT_TRUE(AutoScriptFailures().empty());
+  }
 }
 
 TEST_F(ManageCardsTest, AllCategoriesCannotBeAdded) {

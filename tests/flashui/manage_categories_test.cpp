@@ -21,6 +21,7 @@
 #include "platform/heap.h"
 #include "resources/category_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/tree_probe.h"
 
 namespace {
@@ -292,6 +293,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"MoveAccepted", kCategoriesMove, &FixtureCategories::c, &FixtureCategories::d, nullptr,
                                nullptr, kCategoryRoot}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// A store that takes no change (a full disk, a read-only file): New and
+// Delete say so at once; a rename and a grouping, written as the window
+// closes, are said then, and the categories read again from the store.
+TEST_F(ManageCategoriesTest, RefusedChangesAreSaidAndChangeNothing) {
+  const auto before = Shape();
+  AutoExpectMessageBox(u"Sorry, the category could not be made.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete the category \"D\" (and all subcategories grouped "
+                       u"under it)? This will not delete any flashcards.",
+                       u"Delete Category?", IDYES);
+  AutoExpectMessageBox(u"Sorry, the category could not be deleted.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(u"Sorry, the changes to the categories could not be saved.", u"Save Failed", IDOK);
+  IdList treeBefore, treeAfter;
+  {
+    flashfix::RefusedWrites refused(store());
+    Run([&](HWND dialog, HWND tree) {
+      treeBefore = treeprobe::Ids(tree);
+      Press(dialog, kCategoriesNew);
+      ASSERT_TRUE(treeprobe::TapLabel(tree, cat_.d));
+      Press(dialog, kCategoriesDelete);
+      treeAfter = treeprobe::Ids(tree);
+      Rename(tree, cat_.d, u"Verbs");
+      Press(dialog, kCategoriesGroup);
+      ASSERT_TRUE(treeprobe::TapLabel(tree, cat_.b));
+    });
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(treeAfter, treeBefore);
+  EXPECT_EQ(Shape(), before);
+  EXPECT_EQ(NameOf(cat_.d), u"D");
+}
 
 TEST_F(ManageCategoriesTest, APendingOperationEndsWithoutAMove) {
   struct Case {

@@ -16,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/propsheet.h"
 #include "resources/flash_session_dialogs.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/sheet_fixture.h"
 
 namespace {
@@ -30,6 +31,9 @@ TEST(SessionSetupRules, RangeStartsDoubleFromTheLargestStoredStart) {
       {{100, 150}, {100, 150, 300, 600, 1200, 2400, 4800, 9600}},
       {{}, {200, 400, 800, 1600, 3200, 6400, 12800, 25600}},
       {{0, 50, 20}, {0, 50, 20, 200, 400, 800, 1600, 3200}},
+      // A damaged store's starts near the top: the doubling saturates.
+      {{1 << 30}, {1 << 30, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
+      {{INT32_MAX - 1, 5}, {INT32_MAX - 1, 5, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
   };
   for (const Case& c : cases) {
     int32_t out[kRangeRows] = {};
@@ -76,6 +80,36 @@ class NewSessionSheetTest : public flashfix::SheetTest {
     SheetTest::WithSheet([this, page] { OpenNewSessionSheet(main_, page); }, body);
   }
 };
+
+// The session's options cannot be written (a full disk, a read-only
+// store): the user is told, and the sheet opened again shows the stored
+// test type, not the lost choice.
+TEST_F(NewSessionSheetTest, OptionsTheStoreRefusesAreSaidAndNotShownAgain) {
+  Profile(kTestMultipleChoice, {cat_.a});
+  ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
+  const auto type = [](HWND page) {
+    const LRESULT at = SendDlgItemMessageW(page, 3106, CB_GETCURSEL, 0, 0);
+    return static_cast<int32_t>(SendDlgItemMessageW(page, 3106, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  };
+  int32_t chosen = -1;
+  {
+    flashfix::RefusedWrites refused(store());
+    AutoExpectMessageBox(u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
+                         IDOK);
+    WithSheet(0, [&](HWND sheet) {
+      HWND page = Page(sheet, 0);
+      Choose(page, 3106, kTestSelfScored);
+      chosen = type(page);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+  }
+  EXPECT_EQ(chosen, kTestSelfScored);
+  int32_t shown = -1;
+  WithSheet(0, [&](HWND sheet) { shown = type(Page(sheet, 0)); });
+  EXPECT_EQ(shown, kTestMultipleChoice);
+  UnloadProfileSettingsCache(store());
+  EXPECT_EQ(Value(kProType), kTestMultipleChoice);
+}
 
 TEST_F(NewSessionSheetTest, TestSetupFollowsTheProfile) {
   // English-Chinese: only Review Only and Self-scored.

@@ -25,6 +25,7 @@
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/tree_probe.h"
 #include "toolkit/control_list.h"
 #include "toolkit/control_taphold.h"
@@ -223,6 +224,41 @@ TEST_F(OrganizeTest, CopyAndMoveSingleCards) {
   EXPECT_EQ(rightSelection, 3) << "the moved card";
   EXPECT_EQ(CategoriesOf(cards_.ni), IdList{cat_.d});
   EXPECT_EQ(CategoriesOf(cards_.yong), Sorted({cat_.a, cat_.d}));
+}
+
+// A store that takes no change: a copy says it failed without blaming the
+// destination, Remove Card keeps the card listed; a move whose removal from
+// the source fails after the copy says so, and both panes show the card,
+// as the store has it in both categories.
+TEST_F(OrganizeTest, RefusedChangesAreSaidAndThePanesShowTheStore) {
+  AutoExpectMessageBox(u"Sorry, the card could not be copied / moved.", u"Can't Copy", IDOK);
+  AutoExpectMessageBox(u"Sorry, the card could not be removed from this category.", u"Can't Remove", IDOK);
+  AutoExpectMessageBox(u"Sorry, the card was copied but could not be removed from its category.", u"Can't Move",
+                       IDOK);
+  IdList left, right;
+  Run(cat_.a, cat_.d, [&](HWND dialog) {
+    {
+      flashfix::RefusedWrites refused(store());
+      // 你 (A only) copied to D.
+      Select(dialog, kOrganizeLeftList, 0);
+      Tap(dialog, kOrganizeCopyToRight);
+      EXPECT_EQ(Cards(kOrganizeRight), (IdList{cards_.yong, cards_.nihao, cards_.shui}));
+      // 你 taken out of A.
+      Select(dialog, kOrganizeLeftList, 0);
+      Tap(dialog, kOrganizeRemoveCard);
+      EXPECT_EQ(Cards(kOrganizeLeft), (IdList{cards_.ni, cards_.nihao}));
+    }
+    flashfix::RefusedDeletes refused(store(), "sorvi_flash_categoryassigns");
+    // 你 moved from A to D: filed in D, still in A.
+    Select(dialog, kOrganizeLeftList, 0);
+    Tap(dialog, kOrganizeMoveToRight);
+    left = Cards(kOrganizeLeft);
+    right = Cards(kOrganizeRight);
+  });
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(left, (IdList{cards_.ni, cards_.nihao}));
+  EXPECT_EQ(right, (IdList{cards_.yong, cards_.nihao, cards_.shui, cards_.ni}));
+  EXPECT_EQ(CategoriesOf(cards_.ni), Sorted({cat_.a, cat_.d}));
 }
 
 TEST_F(OrganizeTest, TheUncategorizedPaneTakesCardsThatLoseEveryCategory) {

@@ -14,6 +14,7 @@
 #include "flashui/profile_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 
 namespace {
 
@@ -254,6 +255,48 @@ TEST_F(ProfileDialogsTest, DuplicateRenameAndTheirRefusals) {
   });
   Unhook();
   EXPECT_EQ(ProfileName(source), u"Short");
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A store that takes no change: a rename, written as the list closes, is
+// said then and the list shows the stored name again; a deleted profile
+// and a reset scorefile are said at once.
+TEST_F(ProfileDialogsTest, RefusedListChangesAreSaid) {
+  const int32_t other = CreateProfile(store(), u"Other", -1);
+  ASSERT_GT(other, 0);
+  const int32_t file = scorefile();
+  const CardScoreRecord before = ScoreRow(cards_.ni);
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete the profile \"Other\"?", u"Delete Profile?",
+                       IDYES);
+  AutoExpectMessageBox(u"Sorry, the profile could not be deleted.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(u"Sorry, the changes to the list could not be saved.", u"Save Failed", IDOK);
+  {
+    flashfix::RefusedWrites refused(store());
+    NextName(nullptr, u"Renamed");
+    Profiles([&](HWND dialog) {
+      Select(dialog, 4086, u"Other");
+      Click(dialog, 4084);
+      Select(dialog, 4086, u"Other");
+      Click(dialog, 4083);
+    });
+    Unhook();
+    EXPECT_EQ(ProfileName(other), u"Other");
+  }
+  ASSERT_EQ(SetCardScore(store(), file, cards_.ni, 150), 0);
+  {
+    flashfix::RefusedWrites refused(store());
+    std::u16string name = ScorefileName(file);
+    AutoExpectMessageBox(u"Delete all card statistics in the scorefile \"" + name + u"\"?", u"Reset Scorefile?", IDYES);
+    AutoExpectMessageBox(u"Sorry, the scorefile could not be reset.", u"Save Failed", IDOK);
+    const int id = AutoHookDialog(kScorefilesDialogId, [&](HWND dialog) {
+      Select(dialog, 4096, name);
+      Click(dialog, 4095);
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    OpenScorefilesDialog(main_);
+    AutoUnhookDialog(id);
+  }
+  EXPECT_EQ(ScoreRow(cards_.ni).score, before.score);
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 

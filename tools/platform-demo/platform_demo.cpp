@@ -360,7 +360,7 @@ std::vector<std::string> SplitScript(const char* text) {
 int main(int argc, char** argv) {
   bool single = argc > 1 && std::string(argv[1]) == "--single-instance";
   bool dialog = argc > 1 && std::string(argv[1]) == "--dialog";
-  InitUiThread();
+  if (!InitUiThread()) return 1;
   if (single) {
     // The second of two starts finds the first and hands over.
     if (HWND other = FindWindowW(kClassName, kTitle)) {

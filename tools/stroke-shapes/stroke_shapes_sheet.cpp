@@ -49,7 +49,7 @@ LRESULT SheetProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindo
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "stroke-shapes.png";
-  InitUiThread();
+  if (!InitUiThread()) return 1;
   WNDCLASSW wc{};
   wc.lpfnWndProc = &SheetProc;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));

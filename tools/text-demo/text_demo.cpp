@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   if (paths.empty())
     for (const char* name : {"tahoma.ttf", "tahomabd.ttf", "SorviExtra.ttf", "SorviExtraBold.ttf", "ZYSong.ttf"})
       paths.push_back(std::string("\\Program Files\\Sorvi\\") + name);
-  InitUiThread();
+  if (!InitUiThread()) return 1;
   std::vector<const char*> pointers;
   for (const std::string& p : paths) pointers.push_back(p.c_str());
   EngineHost host{};
