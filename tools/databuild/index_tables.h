@@ -121,6 +121,9 @@ struct SearchIndexEntry {
   std::vector<std::u16string> headwords;  // plain forms: simplified, traditional (or the English headword)
   std::u16string pinyin;                  // syllable codes; other units are ignored
   std::vector<std::u16string> senses;     // the definitions, in order
+  // Per sense (missing: false): a parenthesised note narrowed it ("ill (of
+  // animals)", "(sports) to draw"), so it is the word only in part.
+  std::vector<bool> narrowed;
   // Asides of the definitions (their parenthesised notes): words of the
   // entry and character pairs, never a sense the entry "is".
   std::vector<std::u16string> notes;
@@ -182,6 +185,9 @@ struct WordMatch {
   std::uint32_t place = 0;     // the text's position among the entry's texts
   bool minor = false;          // the text only names a surname, a variant or a classifier
   std::uint32_t senses = 1;    // the entry's texts that may be a sense (notes are not)
+  bool narrowed = false;       // a whole text narrowed by its note ("ill (of animals)")
+  bool padded = false;         // a whole text but for filling words ("to be afraid", "to listen to")
+  bool rareForm = false;       // the entry's headword holds a character outside the common set (䠀)
 };
 // The rank of a posting (lower first), x = scale.bits + 2 bits.
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale);
