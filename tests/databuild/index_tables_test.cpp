@@ -971,7 +971,8 @@ TEST_F(IndexTablesTest, ACommonWordWithTheQueryInALaterSenseLeadsRareOnes) {
       // No count: after the counted entries that hold the word.
       {u"sit",
        {CedictIndex(u"坐", "zuo4", {u"to sit", u"to take a seat", u"to take (a bus, airplane etc)"}, 15447),
-        CedictIndex(u"\u4800", "chang3", {u"to squat; to sit"}, 0), CedictIndex(u"坐下", "zuo4 xia5", {u"to sit down"}, 2589)},
+        CedictIndex(u"\u4800", "chang3", {u"to squat; to sit"}, 0),
+        CedictIndex(u"坐下", "zuo4 xia5", {u"to sit down"}, 2589)},
        {u"坐", u"坐下", u"\u4800"}},
   };
   for (Case& c : cases) {

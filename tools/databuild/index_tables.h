@@ -74,21 +74,33 @@
 //   (1 when it is 0), x = s + 2 and
 //     rank = c << (s + 1) | score << 1 | m      (WordPostingRank)
 //   taken from the entry's best text for the word: the first text that IS
-//   the word, else the first text that holds it.
-//     c      0 a text is the word, 1 the word is only inside texts;
+//   the word wholly, else the first that is it in part, else the first
+//   text that holds it.
+//     c      0 a text is the word, 1 the word is only inside texts (and
+//            an uncounted entry whose headword holds a character outside
+//            the common set, U+4E00-U+9FFF, even where a text is the word:
+//            it follows the counted entries, its score 2^s - 2 where a text
+//            is the word, else 2^s - 1);
 //     score  the frequency band of the entry (RankScale) plus a handicap:
 //            each place after the first weighs as much as halving the
-//            frequency, and an entry of n senses counts as frequency /
-//            sqrt(n) (its count is shared among them); capped at 2^s - 1.
-//            So the commoner entry leads whichever sense is the word, and
-//            the place decides between entries of about the same frequency;
+//            frequency, a text that is the word only in part as one place
+//            more, and an entry of n senses counts as frequency / sqrt(n)
+//            (its count is shared among them); capped at 2^s - 1. So the
+//            commoner entry leads whichever sense is the word, and the
+//            place decides between entries of about the same frequency;
 //     m      1 when that text only names a surname, a variant or a
 //            classifier (IsMinorSense): such an entry follows a main entry
 //            of the same headword and frequency.
 //   A text "is" the word when it holds no Chinese character (a reference
 //   "see 广州" is no sense "see") and its letter key with spaces, less a
 //   leading "to ", "a ", "an " or "the ", equals the word ("to eat" is
-//   "eat").
+//   "eat"). It is the word in part when it is the word but for a linking
+//   verb before it (be, become, get, fall, feel: "to be afraid", "to fall
+//   ill") and object markers or stand-ins after it (at, to, of, sth, sb
+//   ...: "to listen to", "to look at"), or when it is a later sense that a
+//   parenthesised note narrows ("(sports) to draw", "ill (of animals)";
+//   SearchIndexEntry::narrowed; a note of stand-ins, "(sth)", or a reading
+//   narrows nothing).
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //

@@ -97,7 +97,9 @@ std::u16string PaddedSenseKey(std::u16string_view text) {
   static const std::u16string_view kLinks[] = {u"be", u"become", u"get", u"fall", u"feel"};
   static const std::u16string_view kObjects[] = {u"at",  u"to",   u"of",      u"sth",       u"sb",
                                                  u"sbs", u"ones", u"oneself", u"something", u"someone"};
-  auto in = [](const auto& list, std::u16string_view w) { return std::find(std::begin(list), std::end(list), w) != std::end(list); };
+  auto in = [](const auto& list, std::u16string_view w) {
+    return std::find(std::begin(list), std::end(list), w) != std::end(list);
+  };
   const std::u16string key = SenseKey(text);
   std::vector<std::u16string_view> words;
   for (std::size_t at = 0; at < key.size();) {
@@ -141,14 +143,15 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
     };
     for (std::u16string& w : IndexWords(texts[i])) {
       // The first text that holds the word, until one is the word.
-      if (words.count(w) == 0) words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses, false, false, rareForm});
+      if (words.count(w) == 0)
+        words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses, false, false, rareForm});
     }
     if (place >= senses) continue;  // a note is no sense
     // A sense narrowed by its note, or padded with words that fill it out,
     // is the word in part: the first text that is the word wholly wins,
-    // else the first that is it in part.
-    // A note on the first sense says what the entry is; on a later one it
-    // marks a narrower use, a lesser part of the entry's count.
+    // else the first that is it in part. A note on the first sense says
+    // what the entry is; on a later one it marks a narrower use, a lesser
+    // part of the entry's count.
     const bool narrowed = i > lead && i - lead < entry.narrowed.size() && entry.narrowed[i - lead];
     auto take = [&](const std::u16string& is, bool padded) {
       auto it = words.find(is);

@@ -9,15 +9,14 @@
 // whose character has kHanyuPinlu counts, that count is shared out among
 // the readings as kHanyuPinlu shares them, so 的 read de5 is far commoner
 // than 的 read di4; a character missing from dict.txt takes the kHanyuPinlu
-// count of its reading alone. A character that Unihan defines first as a
-// surname (刘 "surname; kill, destroy") is counted mostly as that surname:
-// the count is its surname row's, and its other rows take half, as a
-// meaning one place after the surname (so 刘 "to
-// kill" does not rank as if it were as common as the name Liu). Anything
-// else counts 0. A row that calls
-// itself a variant of another form of its own simplified word (墖 "old
-// variant of 塔", 于 "...; variant of 於|于") counts 0 too: the word's count
-// is that other row's.
+// count of its reading alone. Anything else counts 0. A character that
+// Unihan defines first as a surname (刘 "surname; kill, destroy") is met
+// mostly as that surname: its surname row keeps the count and its other
+// rows take half, as a meaning one place after the surname (so 刘 "to
+// kill" does not rank as if it were as common as the name Liu). A row that
+// calls itself a variant of another form of its own simplified word (墖
+// "old variant of 塔", 于 "...; variant of 於|于") counts 0: the word's
+// count is that other row's.
 //
 // dict.txt is "word count [tag]" a line, UTF-8. A malformed line stops the
 // read with its line number and the reason.
