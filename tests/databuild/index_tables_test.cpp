@@ -640,7 +640,8 @@ TEST(IndexKeysTest, ASenseIsTheWordInPartWhenANoteNarrowsItOrWordsFillItOut) {
       {{u"to be"}, u"be", true, 0, false, false},
       // Narrowed by a note of a later sense; the first sense's note says
       // what the entry is.
-      {{u"be injured", u"ill (of animals)"}, u"ill", true, 1, true, false},
+      {{u"be injured", u"ill (in a literary sense)"}, u"ill", true, 1, true, false},
+      {{u"a prefix", u"old (of people)"}, u"old", true, 1, false, false},  // its subject narrows nothing
       {{u"ill (euphemism)"}, u"ill", true, 0, false, false},
       {{u"rice", u"(sports) to draw; to tie"}, u"draw", true, 1, true, false},
       {{u"rice", u"to kill (sb)"}, u"kill", true, 1, false, false},          // a stand-in narrows nothing

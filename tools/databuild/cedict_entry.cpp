@@ -173,17 +173,18 @@ std::size_t TrailingReference(std::u16string_view text, MarkupLink* link) {
 
 bool IsAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
 
-// A note that narrows its sense: one naming a field, a register, a subject
-// or a manner ("(sports)", "(literary)", "(of animals)", "(respectfully)").
-// A note of stand-ins and small words ("(sth)", "(to sb)", "(one's)") only
-// shows the object, and a reading ("(Taiwan pr. ...)") is no meaning: they
-// leave the sense whole.
+// A note that narrows its sense: one naming a field, a register or a
+// manner ("(sports)", "(literary)", "(respectfully)"). A note of stand-ins
+// and small words ("(sth)", "(to sb)", "(one's)") only shows the object, one
+// of what the word is said ("old (of people)") its usual subject, and a
+// reading ("(Taiwan pr. ...)") is no meaning: they leave the sense whole.
 bool NarrowsSense(std::u16string_view note) {
   static const std::u16string_view kStandIns[] = {u"sth", u"sb", u"s", u"something", u"someone", u"somebody", u"one",
                                                  u"oneself", u"ones", u"of", u"to", u"at", u"with", u"for", u"on",
                                                  u"in", u"from", u"by", u"a", u"an", u"the", u"etc", u"or", u"and"};
   note = Trim(note);
   if (note.substr(0, 9) == u"Taiwan pr" || note.substr(0, 7) == u"also pr" || note.substr(0, 3) == u"pr.") return false;
+  if (note.substr(0, 3) == u"of ") return false;
   bool narrows = false;
   std::size_t i = 0;
   while (i < note.size() && !narrows) {

@@ -98,9 +98,9 @@
 //   verb before it (be, become, get, fall, feel: "to be afraid", "to fall
 //   ill") and object markers or stand-ins after it (at, to, of, sth, sb
 //   ...: "to listen to", "to look at"), or when it is a later sense that a
-//   parenthesised note narrows ("(sports) to draw", "ill (of animals)";
-//   SearchIndexEntry::narrowed; a note of stand-ins, "(sth)", or a reading
-//   narrows nothing).
+//   parenthesised note narrows ("(sports) to draw", "(literary) to look";
+//   SearchIndexEntry::narrowed; a note of stand-ins, "(sth)", of the
+//   word's subject, "(of people)", or a reading narrows nothing).
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //
@@ -133,8 +133,9 @@ struct SearchIndexEntry {
   std::vector<std::u16string> headwords;  // plain forms: simplified, traditional (or the English headword)
   std::u16string pinyin;                  // syllable codes; other units are ignored
   std::vector<std::u16string> senses;     // the definitions, in order
-  // Per sense (missing: false): a parenthesised note narrowed it ("ill (of
-  // animals)", "(sports) to draw"), so it is the word only in part.
+  // Per sense (missing: false): a parenthesised note narrowed it
+  // ("(literary) to look", "(sports) to draw"), so it is the word only in
+  // part.
   std::vector<bool> narrowed;
   // Asides of the definitions (their parenthesised notes): words of the
   // entry and character pairs, never a sense the entry "is".
@@ -197,7 +198,7 @@ struct WordMatch {
   std::uint32_t place = 0;     // the text's position among the entry's texts
   bool minor = false;          // the text only names a surname, a variant or a classifier
   std::uint32_t senses = 1;    // the entry's texts that may be a sense (notes are not)
-  bool narrowed = false;       // a whole text narrowed by its note ("ill (of animals)")
+  bool narrowed = false;       // a whole later text narrowed by its note ("(sports) to draw")
   bool padded = false;         // a whole text but for filling words ("to be afraid", "to listen to")
   bool rareForm = false;       // the entry's headword holds a character outside the common set (䠀)
 };
