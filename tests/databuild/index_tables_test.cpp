@@ -141,6 +141,24 @@ class IndexTablesTest : public TypedTableTest {
     EXPECT_EQ(db::AddSearchIndexes(file, entries, options, &error), 0) << error;
     return Open(file);
   }
+
+  // The ranked word index of the entries, with its posting width w, rank
+  // bits x and entry mask (cursor null when it cannot be read).
+  struct RankedIndex {
+    TableCursor* cursor = nullptr;
+    std::uint32_t w = 0, x = 0, mask = 0;
+  };
+  RankedIndex OpenRankedIndex(const db::DictionaryEntries& entries, const db::SearchIndexOptions& options) {
+    RankedIndex r;
+    DataFileDb* d = OpenIndexes(entries, options);
+    if (!d) return r;
+    r.cursor = OfType(d, db::kTypeRankedWordIndex);
+    if (!r.cursor) return r;
+    r.w = db::GetU32LE(&InfoArea(r.cursor)[28]);
+    r.x = db::GetU32LE(&InfoArea(r.cursor)[32]) & 0xFF;
+    r.mask = (1u << (r.w - r.x)) - 1;
+    return r;
+  }
 };
 
 TEST(IndexKeysTest, PrefixKeysAreTheCleanedFormsAndTheSyllables) {
@@ -890,13 +908,10 @@ TEST_F(IndexTablesTest, EveryWordIsFoundByTextAndListsItsEntries) {
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
   options.maxBlockRows = 3;
   options.rankScoreBits = 6;
-  DataFileDb* d = OpenIndexes(entries, options);
-  ASSERT_NE(d, nullptr);
-  TableCursor* c = OfType(d, db::kTypeRankedWordIndex);
+  const RankedIndex index = OpenRankedIndex(entries, options);
+  TableCursor* c = index.cursor;
   ASSERT_NE(c, nullptr);
-  const std::uint32_t w = db::GetU32LE(&InfoArea(c)[28]);
-  const std::uint32_t x = db::GetU32LE(&InfoArea(c)[32]) & 0xFF;
-  const std::uint32_t mask = (1u << (w - x)) - 1;
+  const std::uint32_t w = index.w, x = index.x, mask = index.mask;
 
   std::map<std::u16string, std::vector<std::uint32_t>> expected;
   for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -981,18 +996,15 @@ TEST_F(IndexTablesTest, ACommonWordWithTheQueryInALaterSenseLeadsRareOnes) {
     entries.push_back(CedictIndex(u"了", "le5", {u"(completed action marker)"}, 883634));
     db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
     options.rankScoreBits = 8;
-    DataFileDb* d = OpenIndexes(entries, options);
-    ASSERT_NE(d, nullptr);
-    TableCursor* ranked = OfType(d, db::kTypeRankedWordIndex);
-    ASSERT_NE(ranked, nullptr);
-    const std::uint32_t w = db::GetU32LE(&InfoArea(ranked)[28]);
-    const std::uint32_t x = db::GetU32LE(&InfoArea(ranked)[32]) & 0xFF;
-    const std::int64_t row = FindRowByText(ranked, 0, c.query, 5);
+    const RankedIndex index = OpenRankedIndex(entries, options);
+    ASSERT_NE(index.cursor, nullptr);
+    const std::int64_t row = FindRowByText(index.cursor, 0, c.query, 5);
     ASSERT_GE(row, 0) << db::Utf16ToUtf8(c.query);
-    std::vector<std::uint32_t> values = DecodeWordRecord(Record(ranked, static_cast<std::uint32_t>(row)), w).values;
-    std::sort(values.begin(), values.end());
+    std::vector<std::uint32_t> values =
+        DecodeWordRecord(Record(index.cursor, static_cast<std::uint32_t>(row)), index.w).values;
+    std::sort(values.begin(), values.end());  // best first
     std::vector<std::u16string> got;
-    for (std::uint32_t v : values) got.push_back(entries[v & ((1u << (w - x)) - 1)].headwords[0]);
+    for (std::uint32_t v : values) got.push_back(entries[v & index.mask].headwords[0]);
     EXPECT_EQ(got, c.order) << db::Utf16ToUtf8(c.query);
   }
 }
