@@ -92,11 +92,13 @@ TEST(HanyuPinlu, ReadingsWithCountsAndFaults) {
 TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
   WordCounts counts;
   std::string error;
-  ASSERT_EQ(ReadJiebaDict("的 318825\n好 92543\n你好 725\n說 50\n", &counts, &error), 0);
+  ASSERT_EQ(ReadJiebaDict("的 318825\n好 92543\n你好 725\n說 50\n刘 5839\n王 19704\n", &counts, &error), 0);
   UnihanData data;
   ASSERT_EQ(ReadUnihanText("U+7684\tkHanyuPinlu\tde(75596) dì(157) dí(84)\n"
                            "U+597D\tkHanyuPinlu\thǎo(6060) hāo(142) hào(115)\n"
-                           "U+5582\tkHanyuPinlu\twèi(151)\n",
+                           "U+5582\tkHanyuPinlu\twèi(151)\n"
+                           "U+5218\tkDefinition\tsurname; kill, destroy\n"
+                           "U+738B\tkDefinition\tking, ruler; royal; surname\n",
                            "test", &data, &error),
             0);
   ASSERT_EQ(AddHanyuPinlu(data, &counts, &error), 0);
@@ -124,6 +126,13 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
        "naming its own form is no variant of another"},
       {Row(u"你們", u"你们", "ni3 men5", {u"variant of 你好[ni3 hao3]"}), 0, FrequencySource::None,
        "a variant of another word: its own count"},
+      // A character met mostly as a surname: the surname row's count, its
+      // other rows half, as a meaning after it.
+      {Row(u"劉", u"刘", "Liu2", {u"surname Liu"}), 5839, FrequencySource::Words, "the surname of a surname first"},
+      {Row(u"劉", u"刘", "liu2", {u"(classical) a type of battle-ax", u"to kill"}), 2919, FrequencySource::Words,
+       "another row of a surname first"},
+      {Row(u"王", u"王", "wang2", {u"king or monarch"}), 19704, FrequencySource::Words,
+       "the surname a later meaning: the whole count"},
   };
   for (const auto& c : cases) {
     const Frequency f = CedictRowFrequency(counts, c.row);

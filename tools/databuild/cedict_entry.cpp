@@ -1,5 +1,7 @@
 #include "tools/databuild/cedict_entry.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -169,15 +171,51 @@ std::size_t TrailingReference(std::u16string_view text, MarkupLink* link) {
   return start;
 }
 
+bool IsAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+
+// A note that narrows its sense: one naming a field, a register or a
+// manner ("(sports)", "(literary)", "(respectfully)"). A note of stand-ins
+// and small words ("(sth)", "(to sb)", "(one's)") only shows the object, one
+// of what the word is said ("old (of people)") its usual subject, and a
+// reading ("(Taiwan pr. ...)") is no meaning: they leave the sense whole.
+bool NarrowsSense(std::u16string_view note) {
+  static const std::u16string_view kStandIns[] = {u"sth", u"sb", u"s", u"something", u"someone", u"somebody", u"one",
+                                                 u"oneself", u"ones", u"of", u"to", u"at", u"with", u"for", u"on",
+                                                 u"in", u"from", u"by", u"a", u"an", u"the", u"etc", u"or", u"and"};
+  note = Trim(note);
+  if (note.substr(0, 9) == u"Taiwan pr" || note.substr(0, 7) == u"also pr" || note.substr(0, 3) == u"pr.") return false;
+  if (note.substr(0, 3) == u"of ") return false;
+  bool narrows = false;
+  std::size_t i = 0;
+  while (i < note.size() && !narrows) {
+    while (i < note.size() && !IsAsciiLetter(note[i])) ++i;
+    std::u16string word;
+    while (i < note.size() && IsAsciiLetter(note[i])) {
+      const char16_t u = note[i++];
+      word.push_back(u <= u'Z' ? static_cast<char16_t>(u + 32) : u);
+    }
+    if (word.empty()) break;
+    narrows = std::find(std::begin(kStandIns), std::end(kStandIns), word) == std::end(kStandIns);
+  }
+  return narrows;
+}
+
 // Each piece of a definition cut at ';', less its parenthesised notes and
-// the pinyin in brackets; the notes go to `notes`.
-void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, std::vector<std::u16string>* notes) {
+// the pinyin in brackets; the notes go to `notes`, and `narrowed` tells for
+// each piece whether a note of its own narrowed it (NarrowsSense).
+void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, std::vector<bool>* narrowed,
+                 std::vector<std::u16string>* notes) {
   std::u16string main, note;
   int depth = 0;
+  bool narrowing = false;
   auto endPiece = [&] {
     std::u16string_view m = Trim(main);
-    if (!m.empty()) pieces->emplace_back(m);
+    if (!m.empty()) {
+      pieces->emplace_back(m);
+      narrowed->push_back(narrowing);
+    }
     main.clear();
+    narrowing = false;
   };
   bool inBrackets = false;
   for (char16_t u : text) {
@@ -201,6 +239,7 @@ void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, 
       if (--depth == 0) {
         std::u16string_view n = Trim(note);
         if (!n.empty()) notes->emplace_back(n);
+        narrowing = narrowing || NarrowsSense(n);
         note.clear();
         main.push_back(u' ');
       } else {
@@ -346,7 +385,7 @@ int CedictToPlainEntry(const CedictRow& row, PlainEntry* entry, SearchIndexEntry
     for (const MarkupLink& c : s.classifiers) AddLinkOnce(&e.classifiers, c);
     q.links += s.links.size();
     if (!s.text.empty() || !s.links.empty()) e.senses.push_back({std::move(s.text), std::move(s.links)});
-    IndexPieces(s.indexText, &x.senses, &notes);
+    IndexPieces(s.indexText, &x.senses, &x.narrowed, &notes);
   }
   if (e.senses.empty()) ++q.noDefinition;
   q.senses += e.senses.size();

@@ -74,21 +74,33 @@
 //   (1 when it is 0), x = s + 2 and
 //     rank = c << (s + 1) | score << 1 | m      (WordPostingRank)
 //   taken from the entry's best text for the word: the first text that IS
-//   the word, else the first text that holds it.
-//     c      0 a text is the word, 1 the word is only inside texts;
+//   the word wholly, else the first that is it in part, else the first
+//   text that holds it.
+//     c      0 a text is the word, 1 the word is only inside texts (and
+//            an uncounted entry whose headword holds a character outside
+//            the common set, U+4E00-U+9FFF, even where a text is the word:
+//            it follows the counted entries, its score 2^s - 2 where a text
+//            is the word, else 2^s - 1);
 //     score  the frequency band of the entry (RankScale) plus a handicap:
 //            each place after the first weighs as much as halving the
-//            frequency, and an entry of n senses counts as frequency /
-//            sqrt(n) (its count is shared among them); capped at 2^s - 1.
-//            So the commoner entry leads whichever sense is the word, and
-//            the place decides between entries of about the same frequency;
+//            frequency, a text that is the word only in part as one place
+//            more, and an entry of n senses counts as frequency / sqrt(n)
+//            (its count is shared among them); capped at 2^s - 1. So the
+//            commoner entry leads whichever sense is the word, and the
+//            place decides between entries of about the same frequency;
 //     m      1 when that text only names a surname, a variant or a
 //            classifier (IsMinorSense): such an entry follows a main entry
 //            of the same headword and frequency.
 //   A text "is" the word when it holds no Chinese character (a reference
 //   "see 广州" is no sense "see") and its letter key with spaces, less a
 //   leading "to ", "a ", "an " or "the ", equals the word ("to eat" is
-//   "eat").
+//   "eat"). It is the word in part when it is the word but for a linking
+//   verb before it (be, become, get, fall, feel: "to be afraid", "to fall
+//   ill") and object markers or stand-ins after it (at, to, of, sth, sb
+//   ...: "to listen to", "to look at"), or when it is a later sense that a
+//   parenthesised note narrows ("(sports) to draw", "(literary) to look";
+//   SearchIndexEntry::narrowed; a note of stand-ins, "(sth)", of the
+//   word's subject, "(of people)", or a reading narrows nothing).
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //
@@ -121,6 +133,10 @@ struct SearchIndexEntry {
   std::vector<std::u16string> headwords;  // plain forms: simplified, traditional (or the English headword)
   std::u16string pinyin;                  // syllable codes; other units are ignored
   std::vector<std::u16string> senses;     // the definitions, in order
+  // Per sense (missing: false): a parenthesised note narrowed it
+  // ("(literary) to look", "(sports) to draw"), so it is the word only in
+  // part.
+  std::vector<bool> narrowed;
   // Asides of the definitions (their parenthesised notes): words of the
   // entry and character pairs, never a sense the entry "is".
   std::vector<std::u16string> notes;
@@ -182,6 +198,9 @@ struct WordMatch {
   std::uint32_t place = 0;     // the text's position among the entry's texts
   bool minor = false;          // the text only names a surname, a variant or a classifier
   std::uint32_t senses = 1;    // the entry's texts that may be a sense (notes are not)
+  bool narrowed = false;       // a whole later text narrowed by its note ("(sports) to draw")
+  bool padded = false;         // a whole text but for filling words ("to be afraid", "to listen to")
+  bool rareForm = false;       // the entry's headword holds a character outside the common set (䠀)
 };
 // The rank of a posting (lower first), x = scale.bits + 2 bits.
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale);

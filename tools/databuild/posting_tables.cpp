@@ -89,11 +89,50 @@ std::u16string SenseKey(std::u16string_view text) {
   return key;
 }
 
+// The word a text is but for words that only fill it out: a linking verb
+// before it ("to be afraid", "to fall ill") and an object's marker or
+// stand-in after it ("to listen to", "to look at", "to kill sb"). Empty
+// when no single word is left.
+std::u16string PaddedSenseKey(std::u16string_view text) {
+  static const std::u16string_view kLinks[] = {u"be", u"become", u"get", u"fall", u"feel"};
+  static const std::u16string_view kObjects[] = {u"at",  u"to",   u"of",      u"sth",       u"sb",
+                                                 u"sbs", u"ones", u"oneself", u"something", u"someone"};
+  auto in = [](const auto& list, std::u16string_view w) {
+    return std::find(std::begin(list), std::end(list), w) != std::end(list);
+  };
+  const std::u16string key = SenseKey(text);
+  std::vector<std::u16string_view> words;
+  for (std::size_t at = 0; at < key.size();) {
+    std::size_t end = key.find(u' ', at);
+    if (end == std::u16string::npos) end = key.size();
+    words.emplace_back(std::u16string_view(key).substr(at, end - at));
+    at = end + 1;
+  }
+  std::size_t first = 0, last = words.size();
+  if (last - first > 1 && in(kLinks, words[first])) ++first;
+  while (last - first > 1 && in(kObjects, words[last - 1])) --last;
+  return last - first == 1 && words.size() > 1 ? std::u16string(words[first]) : std::u16string();
+}
+
+// The unified ideographs every Chinese font and input method has; CJK
+// Extension A, the compatibility ideographs and the characters beyond the
+// BMP are outside.
+bool IsCommonHan(char16_t u) { return u >= 0x4E00 && u <= 0x9FFF; }
+
+bool HasRareForm(const SearchIndexEntry& entry) {
+  for (const std::u16string& h : entry.headwords)
+    for (char16_t u : h)
+      if (IsChineseUnit(u) && !IsCommonHan(u)) return true;
+  return false;
+}
+
 // Every word of the entry with its best text.
 std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bool englishHeadwords) {
   std::map<std::u16string, WordMatch> words;
+  const bool rareForm = HasRareForm(entry);
   const std::vector<std::u16string> texts = WordIndexTexts(entry, englishHeadwords);
   const auto senses = static_cast<std::uint32_t>(texts.size() - entry.notes.size());
+  const std::size_t lead = senses - entry.senses.size();  // English headwords before the senses
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const auto place = static_cast<std::uint32_t>(i);
     bool minorKnown = false, minor = false;
@@ -104,12 +143,26 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
     };
     for (std::u16string& w : IndexWords(texts[i])) {
       // The first text that holds the word, until one is the word.
-      if (words.count(w) == 0) words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses});
+      if (words.count(w) == 0)
+        words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses, false, false, rareForm});
     }
     if (place >= senses) continue;  // a note is no sense
-    const std::u16string is = SenseKey(texts[i]);
-    auto it = words.find(is);
-    if (it != words.end() && !it->second.whole) it->second = WordMatch{true, place, isMinor(), senses};
+    // A sense narrowed by its note, or padded with words that fill it out,
+    // is the word in part: the first text that is the word wholly wins,
+    // else the first that is it in part. A note on the first sense says
+    // what the entry is; on a later one it marks a narrower use, a lesser
+    // part of the entry's count.
+    const bool narrowed = i > lead && i - lead < entry.narrowed.size() && entry.narrowed[i - lead];
+    auto take = [&](const std::u16string& is, bool padded) {
+      auto it = words.find(is);
+      if (it == words.end()) return;
+      const WordMatch m{true, place, isMinor(), senses, narrowed, padded, rareForm};
+      const WordMatch& had = it->second;
+      if (!had.whole || (had.narrowed || had.padded) > (m.narrowed || m.padded)) it->second = m;
+    };
+    take(SenseKey(texts[i]), false);
+    const std::u16string padded = PaddedSenseKey(texts[i]);
+    if (!padded.empty()) take(padded, true);
   }
   return words;
 }
@@ -176,14 +229,23 @@ std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency) {
 
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale) {
   const std::uint32_t last = AllOnes(scale.bits);
-  std::uint64_t handicap = std::uint64_t{scale.step} * match.place;
+  // A text that is the word only in part (narrowed by a note or padded)
+  // weighs as one place more.
+  std::uint64_t handicap = std::uint64_t{scale.step} * (match.place + (match.narrowed || match.padded ? 1 : 0));
   // A word's count is shared among its senses, the common sense taking
   // more: a sense of n counts as frequency / sqrt(n). Else "teacher" would
   // give 先生 (gentleman, sir, husband, doctor) before 老师 and 教师.
   if (scale.bandsPerLog > 0 && match.senses > 1)
     handicap += static_cast<std::uint64_t>(std::lround(scale.bandsPerLog * 0.5 * std::log(static_cast<double>(match.senses))));
-  const std::uint64_t score = std::min<std::uint64_t>(FrequencyBand(scale, frequency) + handicap, last);
-  return (match.whole ? 0u : 1u) << (scale.bits + 1) | static_cast<std::uint32_t>(score) << 1 | (match.minor ? 1u : 0u);
+  std::uint64_t score = std::min<std::uint64_t>(FrequencyBand(scale, frequency) + handicap, last);
+  // An uncounted entry written with a character outside the common set is
+  // one a learner hardly meets: even where it is the word, it follows the
+  // counted entries that hold it (䠀 "to squat; to sit" after 坐下 "to sit
+  // down"), though before the uncounted ones that only hold it.
+  const bool unmet = scale.top != 0 && frequency == 0 && match.rareForm;
+  if (unmet) score = match.whole ? last - 1 : last;
+  const bool first = match.whole && !unmet;
+  return (first ? 0u : 1u) << (scale.bits + 1) | static_cast<std::uint32_t>(score) << 1 | (match.minor ? 1u : 0u);
 }
 
 bool IsMinorSense(std::u16string_view text) {

@@ -86,6 +86,7 @@ int ReadJiebaDict(std::string_view text, WordCounts* counts, std::string* error)
 
 int AddHanyuPinlu(const UnihanData& data, WordCounts* counts, std::string* error) {
   for (const auto& [code, c] : data.chars) {
+    if (c.Get("kDefinition").substr(0, 7) == "surname") counts->surnamesFirst.insert(code);
     const std::string_view value = c.Get("kHanyuPinlu");
     if (value.empty()) continue;
     auto bad = [&, code = code](const std::string& why) {
@@ -151,10 +152,16 @@ bool VariantOfItsOwnWord(const databuild::CedictRow& row) {
   return false;
 }
 
-}  // namespace
+// A row whose every sense names a surname ("surname Liu").
+bool IsSurnameRow(const databuild::CedictRow& row) {
+  if (row.definitions.empty()) return false;
+  for (const std::u16string& d : row.definitions)
+    if (d.substr(0, 8) != u"surname ") return false;
+  return true;
+}
 
-Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
-  if (VariantOfItsOwnWord(row)) return {0, FrequencySource::Variant};
+// The count of a row's word, shared out by reading for one character.
+Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
   Frequency f;
   const std::u16string* word = nullptr;
   for (const std::u16string* form : {&row.simplified, &row.traditional}) {
@@ -181,9 +188,21 @@ Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRo
   if (word) {
     // A reading kHanyuPinlu never met is rare: its share is 0.
     if (total > 0) f.count = static_cast<std::uint64_t>(static_cast<double>(f.count) * mine / total + 0.5);
-    return f;
+  } else if (mine > 0) {
+    f = {mine, FrequencySource::Readings};
   }
-  if (mine > 0) f = {mine, FrequencySource::Readings};
+  return f;
+}
+
+}  // namespace
+
+Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
+  if (VariantOfItsOwnWord(row)) return {0, FrequencySource::Variant};
+  Frequency f = WordFrequency(counts, row);
+  // The character's count is mostly its surname's: a row that is not the
+  // surname takes half, as a meaning one place after it.
+  if (row.simplified.size() == 1 && counts.surnamesFirst.count(row.simplified[0]) != 0 && !IsSurnameRow(row))
+    f.count /= 2;
   return f;
 }
 

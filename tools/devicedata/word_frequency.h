@@ -9,10 +9,14 @@
 // whose character has kHanyuPinlu counts, that count is shared out among
 // the readings as kHanyuPinlu shares them, so 的 read de5 is far commoner
 // than 的 read di4; a character missing from dict.txt takes the kHanyuPinlu
-// count of its reading alone. Anything else counts 0. A row that calls
-// itself a variant of another form of its own simplified word (墖 "old
-// variant of 塔", 于 "...; variant of 於|于") counts 0 too: the word's count
-// is that other row's.
+// count of its reading alone. Anything else counts 0. A character that
+// Unihan defines first as a surname (刘 "surname; kill, destroy") is met
+// mostly as that surname: its surname row keeps the count and its other
+// rows take half, as a meaning one place after the surname (so 刘 "to
+// kill" does not rank as if it were as common as the name Liu). A row that
+// calls itself a variant of another form of its own simplified word (墖
+// "old variant of 塔", 于 "...; variant of 於|于") counts 0: the word's
+// count is that other row's.
 //
 // dict.txt is "word count [tag]" a line, UTF-8. A malformed line stops the
 // read with its line number and the reason.
@@ -22,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tools/databuild/cedict_entry.h"
@@ -37,6 +42,9 @@ struct ReadingCount {
 struct WordCounts {
   std::unordered_map<std::u16string, std::uint64_t> words;           // dict.txt
   std::unordered_map<char16_t, std::vector<ReadingCount>> readings;  // kHanyuPinlu
+  // Characters whose Unihan kDefinition names a surname first ("surname;
+  // kill, destroy" of 刘): the corpus meets them mostly as that surname.
+  std::unordered_set<char16_t> surnamesFirst;
 };
 
 // The words of dict.txt added to `counts` (a word listed twice keeps the
@@ -44,8 +52,9 @@ struct WordCounts {
 int ReadJiebaDict(std::string_view text, WordCounts* counts, std::string* error);
 
 // Every character's kHanyuPinlu ("de(75596) dì(157) dí(84)") added to
-// `counts`; a reading that is no syllable of the table is left out. 0, or 1
-// with the character and the reason when a value is malformed.
+// `counts`, and each character whose kDefinition starts with "surname" to
+// its surnamesFirst; a reading that is no syllable of the table is left
+// out. 0, or 1 with the character and the reason when a value is malformed.
 int AddHanyuPinlu(const UnihanData& data, WordCounts* counts, std::string* error);
 
 // The files: dict.txt at `wordsPath` and the kHanyuPinlu lines of the
