@@ -31,6 +31,15 @@ class ShellTest : public WindowTest {
   }
   int W() { return GetSystemMetrics(SM_CXSCREEN); }
   int H() { return GetSystemMetrics(SM_CYSCREEN); }
+  // A dialog set up full screen with its Done button (flags 0x2D).
+  HWND DialogWithDone(HWND* done) {
+    HWND dlg = Top(30, 100, 200, 200);
+    SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
+    EXPECT_TRUE(SHInitDialog(&info));
+    *done = SHFindDoneButton(dlg);
+    EXPECT_NE(*done, nullptr);
+    return dlg;
+  }
 };
 
 TEST_F(ShellTest, FullScreenDialogSetUpSizesAddsDoneAndAnEmptyBar) {
@@ -216,10 +225,8 @@ TEST_F(ShellTest, FullScreenModeIsRecordedPerWindow) {
 // its dialog it answers the box as its OK would (a box without OK ignores
 // it), and the dialog behind never hears of it.
 TEST_F(ShellTest, TheDoneButtonsOkIsForTheWindowInFront) {
-  HWND dlg = Top(30, 100, 200, 200);
-  SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
-  ASSERT_TRUE(SHInitDialog(&info));
-  HWND done = SHFindDoneButton(dlg);
+  HWND done = nullptr;
+  HWND dlg = DialogWithDone(&done);
   ASSERT_NE(done, nullptr);
   struct Case {
     UINT type;
@@ -252,10 +259,8 @@ TEST_F(ShellTest, TheDoneButtonsOkIsForTheWindowInFront) {
 // A window full screen over the task bar covers its Done button while it is
 // the active one: the button is neither drawn nor tapped through it.
 TEST_F(ShellTest, AFullScreenWindowInFrontCoversTheDoneButton) {
-  HWND dlg = Top(30, 100, 200, 200);
-  SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
-  ASSERT_TRUE(SHInitDialog(&info));
-  HWND done = SHFindDoneButton(dlg);
+  HWND done = nullptr;
+  HWND dlg = DialogWithDone(&done);
   ASSERT_NE(done, nullptr);
   RECT r;
   GetWindowRect(done, &r);
