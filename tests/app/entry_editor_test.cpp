@@ -331,11 +331,10 @@ TEST_F(EntryEditorTest, TheTaskBarOkClosesTheBoxInFront) {
     HWND done = SHFindDoneButton(dialog);
     ASSERT_NE(done, nullptr);
     const int hook = AutoHookDialog(-1, [&](HWND box) {
-      if (++boxes == 1) {
-        AutoTapWindow(done, 3, 3);
-      } else {
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // end a stacked box
-      }
+      if (++boxes == 1) AutoTapWindow(done, 3, 3);
+      // Ends a box the tap left up (a stacked one, or the first when the
+      // ok went elsewhere); one the ok closed is gone by then.
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     Press(dialog, kEditorDoneButton);
     AutoUnhookDialog(hook);
