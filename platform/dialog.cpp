@@ -528,9 +528,10 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   // What may have moved, shown or hidden controls: the scroll range follows.
-  if (st && st->initDone && IsWindow(hwnd) &&
-      (msg == WM_SIZE || msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_SHOWWINDOW || (msg >= WM_USER && msg < 0xC000)))
-    UpdateScrollRange(hwnd, st);
+  // (A procedure may have destroyed the dialog, and its record with it.)
+  const bool mayMove = msg == WM_SIZE || msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_SHOWWINDOW ||
+                       (msg >= WM_USER && msg < 0xC000);
+  if (mayMove && IsWindow(hwnd) && st && st->initDone) UpdateScrollRange(hwnd, st);
   if (handled) return answer;
   if (!IsWindow(hwnd)) return 0;
   return DefaultHandling(hwnd, msg, wParam, lParam, st);
