@@ -48,6 +48,7 @@ enum class Host {
 struct Screen {
   const char* name;
   int width, height, dpi;
+  bool scrolls;  // the templates, made for portrait, may need their scroll bar
 };
 
 // Every template the resources register, by how it is shown.
@@ -100,13 +101,15 @@ INT_PTR PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG 
 
 // The controls of `dialog` that cannot be had: each shown control must lie
 // inside the client area across and, with the dialog scrolled so that its
-// top shows, down to its bottom.
-std::vector<Reach> Unreachable(HWND dialog) {
+// top shows, down to its bottom. A dialog that may not scroll here must
+// show no scroll bar.
+std::vector<Reach> Unreachable(HWND dialog, bool mayScroll) {
   std::vector<Reach> out;
   RECT client{};
   GetClientRect(dialog, &client);
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   const bool scrolls = (GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL) && GetScrollInfo(dialog, SB_VERT, &si);
+  if (scrolls && !mayScroll) out.push_back({0, "(the dialog scrolls where its template fits)"});
   const int last = scrolls ? std::max(0, si.nMax - static_cast<int>(si.nPage) + 1) : 0;
   std::vector<HWND> children;
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -150,7 +153,7 @@ class DialogFitTest : public mainfix::OnEachScreen<mainfix::MainWindowTest, Scre
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         if (page) {
           shown = true;
-          found = Unreachable(page);
+          found = Unreachable(page, GetParam().scrolls);
         }
         PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
       });
@@ -171,7 +174,7 @@ class DialogFitTest : public mainfix::OnEachScreen<mainfix::MainWindowTest, Scre
     } else {
       const int hook = AutoHookDialog(id, [&](HWND dialog) {
         shown = true;
-        found = Unreachable(dialog);
+        found = Unreachable(dialog, GetParam().scrolls);
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         EndDialog(dialog, IDCANCEL);
       });
@@ -199,7 +202,7 @@ TEST_P(DialogFitTest, EveryControlOfEveryDialogCanBeHad) {
   }
 }
 
-const Screen kScreens[] = {{"portrait", 480, 640, 192}, {"landscape", 640, 480, 192}};
+const Screen kScreens[] = {{"portrait", 480, 640, 192, false}, {"landscape", 640, 480, 192, true}};
 INSTANTIATE_TEST_SUITE_P(Screens, DialogFitTest, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
