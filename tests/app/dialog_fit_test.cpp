@@ -5,8 +5,9 @@
 // across, and inside it up and down once the dialog is scrolled there.
 // A control taller than the whole client area (the pop-up's definition in
 // landscape) scrolls its own text: it counts as had when the dialog can
-// bring its top into view. One table holds every template; a template the
-// table lacks fails.
+// bring its top into view. On the portrait screen, which the templates are
+// made for, no dialog shows a scroll bar. One table holds every template; a
+// template the table lacks fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
