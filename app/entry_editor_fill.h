@@ -36,10 +36,11 @@ enum : int {
 };
 
 // Tool images of the two small buttons: the input sheet, and the language
-// (Chinese / English), each with its Latin form for preference 170.
+// (Chinese / English), each with its Latin form for preference 170 (no
+// Chinese characters on a button: 34 shows 入, 50 a pencil over a box).
 enum : int {
-  kImageInputSheet = 50,
-  kImageInputSheetLatin = 34,
+  kImageInputSheet = 34,
+  kImageInputSheetLatin = 50,
   kImageChinese = 6,
   kImageEnglish = 18,
   kImageChineseLatin = 41,

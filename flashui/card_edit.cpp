@@ -165,7 +165,7 @@ void StartEditCard(HWND dialog) {
   SetUpCardField(dialog, kEditEntry, kEntryTextSize, false, false);
   for (int id : kChineseFields) SetUpCardField(dialog, id, kEditTextSize, true, id != kEditChineseDefn);
   for (int id : kEnglishFields) SetUpCardField(dialog, id, kEditTextSize, true, id != kEditEnglishDefn);
-  const int input = LatinIcons() ? kImageInputSheet : kImageInputSheetLatin;
+  const int input = LatinIcons() ? kImageInputSheetLatin : kImageInputSheet;
   SetCardToolImage(dialog, kEditSearchInput, input);
   SetCardToolImage(dialog, kEditInput, input);
   SetCardToolImage(dialog, kEditClear, kImageClear);

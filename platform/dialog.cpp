@@ -10,9 +10,11 @@
 
 #include "platform/controls.h"
 #include "platform/dialog_internal.h"
+#include "platform/dialog_text.h"
 #include "platform/gdi.h"
 #include "platform/paint.h"
 #include "platform/screen.h"
+#include "platform/scrollbar.h"
 #include "platform/threads.h"
 
 namespace {
@@ -32,6 +34,8 @@ struct DialogState {
   INT_PTR result = 0;
   HWND focusSave = nullptr;
   int defId = IDOK;
+  int scrollY = 0;          // how far the controls are scrolled up, in pixels
+  bool scrollBusy = false;  // a range update is running (its bar sends WM_SIZE)
 };
 
 DialogState* StateOf(HWND hwnd) {
@@ -59,6 +63,127 @@ std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> out;
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
   return out;
+}
+
+// ---- Scrolling ----
+// A dialog whose controls reach below its client area (a template made for a
+// taller screen shown on a turned one, or on a smaller screen) scrolls them
+// up and down under a scroll bar of its own, so that every control can be
+// had on every screen. The controls keep their places relative to each other.
+
+// The right and the lowest bottom of the shown controls, unscrolled.
+POINT ContentExtent(HWND dialog, int scrollY) {
+  POINT extent{0, 0};
+  for (HWND c : Children(dialog)) {
+    if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT r;
+    GetWindowRect(c, &r);
+    POINT corner{r.right, r.bottom};
+    ScreenToClient(dialog, &corner);
+    extent.x = std::max<LONG>(extent.x, corner.x);
+    extent.y = std::max<LONG>(extent.y, corner.y + scrollY);
+  }
+  return extent;
+}
+
+// A window of its own that the bar narrowed over its controls widens by as
+// much, as far as the screen lets it.
+void WidenForBar(HWND dialog, int contentRight) {
+  if (GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) return;
+  RECT rc, wr;
+  GetClientRect(dialog, &rc);
+  GetWindowRect(dialog, &wr);
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const int width = std::min<int>(screen, wr.right - wr.left + contentRight - rc.right);
+  if (contentRight <= rc.right || width <= wr.right - wr.left) return;
+  const int x = std::clamp<int>(wr.left - (width - (wr.right - wr.left)) / 2, 0, screen - width);
+  SetWindowPos(dialog, nullptr, x, wr.top, width, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ScrollContentTo(HWND dialog, DialogState* st, int pos) {
+  const int delta = st->scrollY - pos;
+  if (delta == 0) return;
+  st->scrollY = pos;
+  for (HWND c : Children(dialog)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(dialog, &corner);
+    SetWindowPos(c, nullptr, corner.x, corner.y + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetScrollPos(dialog, SB_VERT, pos, TRUE);
+  InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// Shows the bar while the controls need it, hides it (and scrolls back)
+// when they fit. Showing the bar narrows the client area and sends WM_SIZE,
+// after which a procedure may have placed its controls again: so twice.
+void UpdateScrollRange(HWND dialog, DialogState* st) {
+  if (!st || st->scrollBusy || !IsWindow(dialog)) return;
+  st->scrollBusy = true;
+  for (int pass = 0; pass < 2 && IsWindow(dialog); ++pass) {
+    RECT rc;
+    GetClientRect(dialog, &rc);
+    const POINT extent = ContentExtent(dialog, st->scrollY);
+    const int content = extent.y;
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (content > rc.bottom && rc.bottom > 0) {
+      si.nMax = content - 1;
+      si.nPage = static_cast<UINT>(rc.bottom);
+      si.nPos = std::min(st->scrollY, content - rc.bottom);
+    } else {
+      ScrollContentTo(dialog, st, 0);
+    }
+    SCROLLINFO now{sizeof now, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(dialog, SB_VERT, &now);
+    const bool shown = (GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (shown == (si.nMax > 0) && now.nMax == si.nMax && now.nPage == si.nPage && now.nPos == si.nPos) break;
+    const int pos = SetScrollInfo(dialog, SB_VERT, &si, TRUE);
+    if (!IsWindow(dialog)) break;
+    ScrollContentTo(dialog, st, pos);
+    if (si.nMax > 0) WidenForBar(dialog, extent.x);
+  }
+  st->scrollBusy = false;
+}
+
+void ScrollByCode(HWND dialog, DialogState* st, UINT code, int thumb) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  if (!st || !GetScrollInfo(dialog, SB_VERT, &si) || si.nMax <= si.nMin) return;
+  const int line = DialogFontLineHeight();
+  const int page = std::max(line, static_cast<int>(si.nPage) - line);
+  const int last = std::max(0, si.nMax - static_cast<int>(si.nPage) + 1);
+  int pos = st->scrollY;
+  switch (code) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = thumb; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = last; break;
+    default: return;
+  }
+  ScrollContentTo(dialog, st, std::clamp(pos, 0, last));
+}
+
+// Scrolls a dialog so that its control is wholly in view.
+void ScrollIntoView(HWND control) {
+  HWND dialog = GetParent(control);
+  DialogState* st = dialog ? StateOf(dialog) : nullptr;
+  if (!st || (st->scrollY == 0 && !(GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL))) return;
+  RECT r, rc;
+  GetWindowRect(control, &r);
+  POINT top{r.left, r.top}, bottom{r.right, r.bottom};
+  ScreenToClient(dialog, &top);
+  ScreenToClient(dialog, &bottom);
+  GetClientRect(dialog, &rc);
+  int pos = st->scrollY;
+  if (bottom.y > rc.bottom) pos += bottom.y - rc.bottom;
+  if (top.y - (pos - st->scrollY) < 0) pos = st->scrollY + top.y;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(dialog, SB_VERT, &si);
+  ScrollContentTo(dialog, st, std::clamp(pos, 0, std::max(0, si.nMax - static_cast<int>(si.nPage) + 1)));
 }
 
 // Own styles only: tab order is asked for before the dialog is shown.
@@ -89,6 +214,7 @@ UINT DlgCode(HWND hwnd, MSG* msg) {
 
 void FocusControl(HWND control) {
   if (!control) return;
+  ScrollIntoView(control);
   SetFocus(control);
   // Tabbing into an edit selects its text.
   if (DlgCode(control, nullptr) & DLGC_HASSETSEL) SendMessageW(control, 0x00B1u /*EM_SETSEL*/, 0, -1);
@@ -138,6 +264,9 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_CLOSE:
       SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
       return 0;
+    case WM_VSCROLL:
+      if (lParam == 0) ScrollByCode(hwnd, st, LOWORD(wParam), HIWORD(wParam));  // the dialog's own bar
+      return 0;
     case WM_SETFOCUS:
       RestoreFocus(hwnd, st);
       return 0;
@@ -184,6 +313,9 @@ RECT PlaceDialog(const DialogTemplate* t, HWND parent, DWORD style) {
   if (style & WS_CHILD) return RECT{x, y, x + w, y + h};
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // Never larger than the screen's work area: what does not fit scrolls.
+  w = std::min<int>(w, work.right - work.left);
+  h = std::min<int>(h, work.bottom - work.top);
   if (style & DS_CENTER) {
     x = work.left + (work.right - work.left - w) / 2;
     y = work.top + (work.bottom - work.top - h) / 2;
@@ -249,6 +381,7 @@ HWND CreateDialogCore(const DialogTemplate* t, HWND parent, DLGPROC proc, LPARAM
   HWND first = FirstTabItem(hwnd);
   LRESULT init = SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(hwnd)) return nullptr;  // (a modal record is then freed by the caller)
+  UpdateScrollRange(hwnd, st);
   *focusFirst = init != 0;
   return hwnd;
 }
@@ -356,6 +489,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     EndDialog(hwnd, static_cast<INT_PTR>(lParam));
     return 0;
   }
+  // A procedure places its controls over a new size unscrolled.
+  if (msg == WM_SIZE && st && st->initDone) ScrollContentTo(hwnd, st, 0);
   LRESULT answer = 0;
   bool handled = false;
   auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hwnd, DWLP_DLGPROC));
@@ -392,6 +527,11 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
+  // What may have moved, shown or hidden controls: the scroll range follows.
+  // (A procedure may have destroyed the dialog, and its record with it.)
+  const bool mayMove = msg == WM_SIZE || msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_SHOWWINDOW ||
+                       (msg >= WM_USER && msg < 0xC000);
+  if (mayMove && IsWindow(hwnd) && st && st->initDone) UpdateScrollRange(hwnd, st);
   if (handled) return answer;
   if (!IsWindow(hwnd)) return 0;
   return DefaultHandling(hwnd, msg, wParam, lParam, st);

@@ -197,6 +197,19 @@ LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// Whom the Done button's ok is for: the window in front. That is its own
+// dialog while the dialog takes input; under a modal window of its own (a
+// message box, a pop-up) it is that window, and under anything else nobody.
+HWND DoneTarget(HWND dialog) {
+  if (!dialog || !IsWindow(dialog)) return nullptr;
+  if (IsWindowEnabled(dialog)) return dialog;
+  HWND front = GetActiveWindow();
+  if (!front || front == dialog || !IsWindowEnabled(front)) return nullptr;
+  for (HWND owner = GetWindow(front, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+    if (owner == dialog) return front;
+  return nullptr;
+}
+
 LRESULT DoneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
@@ -225,8 +238,8 @@ LRESULT DoneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &rc);
       POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
       if (was && p.x >= 0 && p.y >= 0 && p.x < rc.right && p.y < rc.bottom) {
-        HWND dialog = GetParent(hwnd);  // the owner
-        if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), reinterpret_cast<LPARAM>(hwnd));
+        HWND target = DoneTarget(GetParent(hwnd));
+        if (target) PostMessageW(target, WM_COMMAND, MAKEWPARAM(IDOK, 0), reinterpret_cast<LPARAM>(hwnd));
       }
       return 0;
     }

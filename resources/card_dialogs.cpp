@@ -142,7 +142,9 @@ const DialogItemTemplate kEditCardItems[] = {
 const DialogItemTemplate kStatisticsItems[] = {
     {3752, u"STATIC", u"Category:", kLabel, 0, 2, 4, 40, 10},
     {3753, u"COMBOBOX", u"", kCombo, 0, 44, 2, 114, 120},
-    {3754, kField, u"", kText | WS_VSCROLL, 0, 2, 18, 156, 110},
+    // Short enough for the landscape screen's page (about 115 units high):
+    // the statistics scroll inside the field, never the page.
+    {3754, kField, u"", kText | WS_VSCROLL, 0, 2, 18, 156, 96},
 };
 
 template <size_t N>

@@ -24,7 +24,9 @@
 #include "flash/store.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
+#include "platform/shell.h"
 #include "tests/app/input_sheet_fixture.h"
+#include "tests/app/reader_probe.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_taphold.h"
 
@@ -318,6 +320,31 @@ TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {
   }
 }
 
+// The task bar's ok belongs to the window in front: with the "Save Failed"
+// box up it closes the box and leaves the editor open; it never reaches
+// the editor behind (which would answer Done with another box).
+TEST_F(EntryEditorTest, TheTaskBarOkClosesTheBoxInFront) {
+  int boxes = 0;
+  bool editorOpenAfter = false;
+  const INT_PTR result = RunEditor([&](HWND dialog) {
+    Fill(dialog, kChineseDefnField, u"good");
+    HWND done = SHFindDoneButton(dialog);
+    ASSERT_NE(done, nullptr);
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      if (++boxes == 1) AutoTapWindow(done, 3, 3);
+      // Ends a box the tap left up (a stacked one, or the first when the
+      // ok went elsewhere); one the ok closed is gone by then.
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Press(dialog, kEditorDoneButton);
+    AutoUnhookDialog(hook);
+    editorOpenAfter = IsWindow(dialog) && IsWindowEnabled(dialog);
+  });
+  EXPECT_EQ(boxes, 1) << "the ok went to the editor behind the box";
+  EXPECT_TRUE(editorOpenAfter);
+  EXPECT_EQ(result, IDCANCEL) << "the editor stayed open until cancelled";
+}
+
 // The input sheet serves the focused field, or, when the focus is on a
 // control that takes no text (the dictionary list), the field the dialog
 // focused first.
@@ -349,6 +376,28 @@ TEST_F(EntryEditorTest, TheInputSheetServesAnEditableField) {
   });
   EXPECT_EQ(simp, u"你");
   EXPECT_EQ(pron, u"x");
+}
+
+// The two small buttons follow "Don't use Chinese character icons": 入 and
+// 中 without it, the pencil and the Latin letters with it.
+TEST_F(EntryEditorTest, TheButtonImagesFollowTheLatinIconsSetting) {
+  struct Case {
+    int32_t latin;
+    int input;
+    int language;
+  };
+  for (const Case& c : {Case{0, 34, kImageChinese}, Case{1, 50, kImageChineseLatin}}) {
+    SCOPED_TRACE(c.latin);
+    SetPref(kPrefLatinIcons, c.latin);
+    int input = -1, language = -1;
+    RunEditor([&](HWND dialog) {
+      input = ProbeTapholdImage(GetDlgItem(dialog, kEditorInputButton));
+      language = ProbeTapholdImage(GetDlgItem(dialog, kEditorLanguageButton));
+    });
+    EXPECT_EQ(input, c.input);
+    EXPECT_EQ(language, c.language);
+  }
+  SetPref(kPrefLatinIcons, 0);
 }
 
 // Pictures of the locked entry, kept to be looked at, at the two screens;

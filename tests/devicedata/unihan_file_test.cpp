@@ -15,10 +15,14 @@
 #include "engine/search_results.h"
 #include "resources/syllables.h"
 #include "tests/engine_fetch/fetch_fixture.h"
+#include "tests/support/toolkit_context.h"
+#include "tools/databuild/cedict_entry.h"
 #include "tools/databuild/entry_markup.h"
 #include "tools/databuild/markup_index.h"
 #include "tools/databuild/table_rules.h"
+#include "tools/devicedata/font_coverage.h"
 #include "tools/devicedata/unihan_check.h"
+#include "toolkit/control_taphold.h"
 
 namespace devicedata {
 namespace {
@@ -230,6 +234,22 @@ class UnihanFileTest : public fetchfix::EngineFixture {
   UnihanBuildStats stats_;
 };
 
+constexpr int kFallbackGlyph = 37;  // the strip's glyph for anything but A-Z, 0-9, "-"
+
+// The labels the device data gives its dictionaries are what a tool
+// button draws: letters of its strip, never the fallback glyph.
+TEST(DeviceDictLabels, ToolButtonsCanDrawThem) {
+  for (const db::DictInfoSpec& info : {UnihanDictInfo(), db::CedictDictionary().info}) {
+    SCOPED_TRACE(std::string(info.shortName.begin(), info.shortName.end()));
+    ASSERT_FALSE(info.iconText.empty());
+    EXPECT_LE(info.iconText.size(), 3u);
+    for (char16_t c : info.iconText) {
+      const int glyph = c < 0x80 ? LetterGlyphIndex(static_cast<char>(c)) : kFallbackGlyph;
+      EXPECT_NE(glyph, kFallbackGlyph) << "U+" << std::hex << static_cast<int>(c);
+    }
+  }
+}
+
 TEST_F(UnihanFileTest, CountsOfTheBuild) {
   EXPECT_EQ(stats_.entries, 21u);
   EXPECT_EQ(stats_.outsideBmp, 1u);
@@ -385,6 +405,48 @@ TEST_F(UnihanFileTest, TheRadicalInput) {
   EXPECT_EQ(GetRadicalSectionStart(engine_, 1), 6u);  // two strokes: after radicals 1-6
   const uint32_t sixth = GetRadicalSectionStart(engine_, 5);
   EXPECT_EQ(items[2 * sixth + 1] & 0xFF, 6);  // the first radical of six strokes
+}
+
+// Characters the device's fonts cannot draw are left out of the character
+// reference: the radical lists never offer a blank cell, and a stroke
+// section whose characters all went is left out with them. The tests'
+// CJK face holds a few dozen characters: 好 but neither 女, 媽 nor 㐀.
+TEST_F(UnihanFileTest, CharactersWithoutAGlyphAreLeftOut) {
+  UnihanData data = Excerpt();
+  std::u16string missing;
+  std::string error;
+  {
+    // The fonts' device root stands only while they are read.
+    toolkit_test::TestFonts fonts;
+    ASSERT_TRUE(fonts.Has(toolkit_test::kCjk));
+    ASSERT_EQ(FindMissingGlyphs({fonts.Path(toolkit_test::kLatin), fonts.Path(toolkit_test::kCjk)},
+                                UnihanCharacters(data), &missing, &error),
+              0)
+        << error;
+  }
+  for (char16_t c : {u'女', u'媽', u'\u3400'}) EXPECT_NE(missing.find(c), std::u16string::npos) << static_cast<int>(c);
+  for (char16_t c : {u'好', u'一', u'中', u'说'}) EXPECT_EQ(missing.find(c), std::u16string::npos) << static_cast<int>(c);
+  const size_t before = data.chars.size();
+  LeaveOutUnihanChars(&data, missing);
+  EXPECT_EQ(data.withoutGlyph, missing.size());
+  EXPECT_EQ(data.chars.size(), before - missing.size());
+
+  db::DataFileSpec file;
+  UnihanContents contents;
+  UnihanBuildStats stats;
+  ASSERT_EQ(BuildUnihanFile(data, UnihanNotice(data.version), &file, &contents, &stats, &error), 0) << error;
+  EXPECT_EQ(stats.withoutGlyph, missing.size());
+  for (char16_t c : contents.chars) EXPECT_EQ(missing.find(c), std::u16string::npos) << static_cast<int>(c);
+  files_.Add(file);
+  ASSERT_NE(Create(), nullptr);
+  auto list = [&](uint32_t radical) -> std::u16string {
+    if (BuildRadicalCharList(engine_, radical, 0, 1, 0) != 0) return u"<none>";
+    uint32_t n = 0;
+    const WCHAR* p = GetRadicalListData(engine_, 0, &n);
+    return std::u16string(reinterpret_cast<const char16_t*>(p), n);
+  };
+  EXPECT_TRUE(list(38) == u"③好") << "女 and 媽 (and the ⑩ section) are gone";
+  EXPECT_TRUE(list(1) == u"一") << "㐀 and its ④ section are gone";
 }
 
 TEST_F(UnihanFileTest, TheToolsCheckPassesAndCatchesWrongReadings) {

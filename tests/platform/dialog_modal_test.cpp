@@ -219,6 +219,55 @@ TEST_F(DialogModalTest, DialogUnitsFollowTheBaseUnits) {
   EXPECT_EQ(s.bottom - s.top, 52);
 }
 
+// A dialog whose controls reach below its client area (a portrait layout on
+// a turned screen) shows a scroll bar and scrolls them, together, into
+// reach; the focus brings its control into view; once everything fits the
+// bar goes and the controls are back in their places.
+TEST_F(DialogModalTest, ControlsBelowTheClientAreaScrollIntoReach) {
+  HWND d = Modeless({{201, u"EDIT", u"top", WS_TABSTOP, 0, 4, 4, 60, 12},
+                     {202, u"EDIT", u"bottom", WS_TABSTOP, 0, 4, 96, 60, 12}},
+                    7000, 160, 112);
+  ASSERT_NE(d, nullptr);
+  auto top = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(d, id), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(d, &p);
+    return static_cast<int>(p.y);
+  };
+  auto clientHeight = [&] {
+    RECT c;
+    GetClientRect(d, &c);
+    return static_cast<int>(c.bottom);
+  };
+  const int height = 26 * 12 / 8;  // 12 units at 26 pixels per 8
+  EXPECT_FALSE(GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL) << "all fits";
+  EXPECT_EQ(top(201), 13);
+  EXPECT_EQ(top(202), 312);
+
+  SetWindowPos(d, nullptr, 0, 0, 480, 200, SWP_NOZORDER | SWP_NOMOVE);
+  ASSERT_TRUE(GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_GT(top(202) + height, clientHeight()) << "out of view before scrolling";
+  SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  EXPECT_LE(top(202) + height, clientHeight());
+  EXPECT_GE(top(202), 0);
+  EXPECT_EQ(top(202) - top(201), 312 - 13) << "the controls move together";
+  SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  EXPECT_EQ(top(201), 13);
+
+  // Tabbing to the lower field scrolls it into view.
+  SetFocus(GetDlgItem(d, 201));
+  SendMessageW(d, WM_NEXTDLGCTL, 0, 0);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 202));
+  EXPECT_LE(top(202) + height, clientHeight());
+  EXPECT_GE(top(202), 0);
+
+  SetWindowPos(d, nullptr, 0, 0, 480, 364, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_FALSE(GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(top(201), 13);
+  EXPECT_EQ(top(202), 312);
+}
+
 TEST_F(DialogModalTest, KeyboardNavigationHonoursDlgCodes) {
   HWND d = Modeless({
       {301, u"EDIT", u"one", WS_TABSTOP | WS_GROUP, 0, 4, 4, 60, 12},

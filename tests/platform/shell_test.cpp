@@ -4,7 +4,10 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "tests/platform/window_test_util.h"
 
@@ -28,6 +31,15 @@ class ShellTest : public WindowTest {
   }
   int W() { return GetSystemMetrics(SM_CXSCREEN); }
   int H() { return GetSystemMetrics(SM_CYSCREEN); }
+  // A dialog set up full screen with its Done button (flags 0x2D).
+  HWND DialogWithDone(HWND* done) {
+    HWND dlg = Top(30, 100, 200, 200);
+    SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
+    EXPECT_TRUE(SHInitDialog(&info));
+    *done = SHFindDoneButton(dlg);
+    EXPECT_NE(*done, nullptr);
+    return dlg;
+  }
 };
 
 TEST_F(ShellTest, FullScreenDialogSetUpSizesAddsDoneAndAnEmptyBar) {
@@ -209,13 +221,46 @@ TEST_F(ShellTest, FullScreenModeIsRecordedPerWindow) {
   EXPECT_FALSE(SHFullScreen(b, SHFS_HIDETASKBAR));
 }
 
+// The Done button's ok is for the window in front. Under a message box of
+// its dialog it answers the box as its OK would (a box without OK ignores
+// it), and the dialog behind never hears of it.
+TEST_F(ShellTest, TheDoneButtonsOkIsForTheWindowInFront) {
+  HWND done = nullptr;
+  HWND dlg = DialogWithDone(&done);
+  ASSERT_NE(done, nullptr);
+  struct Case {
+    UINT type;
+    int answer;  // the box's result
+  } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDNO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TheLog().Clear();
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      AutoTapWindow(done, 3, 3);
+      // End a box the tap left up, whichever buttons it has.
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, 0), 0);
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    });
+    const int answer = MessageBoxW(dlg, u"Saved?", u"Question", c.type);
+    AutoUnhookDialog(hook);
+    PumpPendingMessages();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(TheLog().Of(WM_COMMAND, dlg).empty()) << "the ok reached the dialog behind the box";
+  }
+  // With nothing in front the ok is the dialog's own again.
+  TheLog().Clear();
+  AutoTapWindow(done, 3, 3);
+  auto cmds = TheLog().Of(WM_COMMAND, dlg);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(LOWORD(cmds[0].wParam), IDOK);
+  DestroyWindow(dlg);
+}
+
 // A window full screen over the task bar covers its Done button while it is
 // the active one: the button is neither drawn nor tapped through it.
 TEST_F(ShellTest, AFullScreenWindowInFrontCoversTheDoneButton) {
-  HWND dlg = Top(30, 100, 200, 200);
-  SHINITDLGINFO info{SHIDIM_FLAGS, dlg, 0x2D};
-  ASSERT_TRUE(SHInitDialog(&info));
-  HWND done = SHFindDoneButton(dlg);
+  HWND done = nullptr;
+  HWND dlg = DialogWithDone(&done);
   ASSERT_NE(done, nullptr);
   RECT r;
   GetWindowRect(done, &r);

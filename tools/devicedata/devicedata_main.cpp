@@ -5,7 +5,7 @@
 //   sorvi-devicedata clip-names
 //   sorvi-devicedata audio CLIP_FOLDER SAMPLE_RATE OUTPUT [NOTICE]
 //   sorvi-devicedata codepages OUTPUT
-//   sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT]
+//   sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT] [--font DEVICE_PATH]...
 //   sorvi-devicedata cedict ALL_JS OUTPUT [NOTICE] [--words DICT_TXT] [--readings UNIHAN_READINGS_TXT]
 //   sorvi-devicedata font FILE CHARACTERS
 //   sorvi-devicedata coverage DEVICE_PATH...
@@ -19,7 +19,9 @@
 // program's order) covers every non-ASCII, non-Han character the program
 // shows, in regular and bold. --words and --readings give the frequencies
 // the dictionaries are ordered by (word_frequency.h): jieba's dict.txt and
-// Unihan's kHanyuPinlu.
+// Unihan's kHanyuPinlu. --font (once per file of the installed list, in the
+// program's order, device paths under $SORVI_ROOT) leaves out of the
+// character reference every character none of those fonts can draw.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +58,7 @@ int Usage() {
                "       sorvi-devicedata clip-names\n"
                "       sorvi-devicedata audio CLIP_FOLDER SAMPLE_RATE OUTPUT [NOTICE]\n"
                "       sorvi-devicedata codepages OUTPUT\n"
-               "       sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT]\n"
+               "       sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT] [--font DEVICE_PATH]...\n"
                "       sorvi-devicedata cedict ALL_JS OUTPUT [NOTICE] [--words DICT_TXT] [--readings UNIHAN_READINGS]\n"
                "       sorvi-devicedata font FILE CHARACTERS\n"
                "       sorvi-devicedata coverage DEVICE_PATH...\n");
@@ -114,9 +116,14 @@ std::string Name(const std::string& output) { return fs::path(output).filename()
 int main(int argc, char** argvIn) {
   // The frequency options, wherever they stand, taken out of the arguments.
   std::string wordsPath, readingsPath;
+  std::vector<std::string> fontPaths;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argvIn[i];
+    if (a == "--font" && i + 1 < argc) {
+      fontPaths.push_back(argvIn[++i]);
+      continue;
+    }
     if ((a == "--words" || a == "--readings") && i + 1 < argc) {
       (a == "--words" ? wordsPath : readingsPath) = argvIn[++i];
       continue;
@@ -220,6 +227,11 @@ int main(int argc, char** argvIn) {
     const std::string output = argv[3];
     UnihanData data;
     if (ReadUnihanFolder(argv[2], &data, &error) != 0) return Fail(Name(output), error);
+    if (!fontPaths.empty()) {
+      std::u16string missing;
+      if (FindMissingGlyphs(fontPaths, UnihanCharacters(data), &missing, &error) != 0) return Fail(Name(output), error);
+      LeaveOutUnihanChars(&data, missing);
+    }
     const std::u16string notice = argc == 5 ? Utf8ToUtf16(argv[4]) : UnihanNotice(data.version);
     databuild::DataFileSpec file;
     UnihanContents contents;
@@ -231,9 +243,10 @@ int main(int argc, char** argvIn) {
     auto check = [&](const std::string& path, std::string* e) { return CheckUnihanFile(path, contents, e); };
     if (WriteChecked(file, output, check, &size) != 0) return 1;
     std::printf("%-14s Unihan %s: %zu characters (%zu with a pinyin reading, %zu with a definition, %zu with a "
-                "frequency; %zu beyond U+FFFF left out), %zu radicals listing %zu characters, %ju bytes, %.1f s\n",
+                "frequency; %zu beyond U+FFFF and %zu without a glyph left out), %zu radicals listing %zu characters, "
+                "%ju bytes, %.1f s\n",
                 Name(output).c_str(), st.version.c_str(), st.entries, st.withReading, st.withDefinition,
-                st.withFrequency, st.outsideBmp, st.radicals, st.radicalChars, size, Seconds(start));
+                st.withFrequency, st.outsideBmp, st.withoutGlyph, st.radicals, st.radicalChars, size, Seconds(start));
     return 0;
   }
   if (cmd == "font" && argc == 4) {

@@ -58,4 +58,24 @@ int CheckFontCoverage(const std::vector<std::string>& devicePaths, int* files, s
   return 1;
 }
 
+int FindMissingGlyphs(const std::vector<std::string>& devicePaths, const std::u16string& chars, std::u16string* missing,
+                      std::string* error) {
+  missing->clear();
+  TrueTypeEngine* tt = CreateTrueTypeEngine(nullptr, kRenderDefault);
+  if (!tt) {
+    *error = "FreeType could not be started";
+    return 1;
+  }
+  for (const std::string& path : devicePaths) AddFontFile(tt, path.c_str());
+  if (GetFontFileCount(tt) == 0) {
+    FreeTrueTypeEngine(tt);
+    *error = "none of the font files opened";
+    return 1;
+  }
+  for (char16_t c : chars)
+    if (FindGlyph(tt, c, 0, 0, nullptr) == kNoFontFile) missing->push_back(c);
+  FreeTrueTypeEngine(tt);
+  return 0;
+}
+
 }  // namespace devicedata

@@ -21,4 +21,10 @@ std::u16string CoverageCharacters();
 // not run). `files` receives how many of the paths opened as fonts.
 int CheckFontCoverage(const std::vector<std::string>& devicePaths, int* files, std::string* error);
 
+// The characters of `chars` that no file of `devicePaths` (UTF-8 device
+// paths, in the program's order) has a regular glyph for, in their order:
+// the program would draw them as nothing. 0, or 1 when no file opened.
+int FindMissingGlyphs(const std::vector<std::string>& devicePaths, const std::u16string& chars, std::u16string* missing,
+                      std::string* error);
+
 }  // namespace devicedata

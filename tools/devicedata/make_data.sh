@@ -158,32 +158,6 @@ else
   stamp s2codes.pdb "$sig"
 fi
 
-# ---- character reference ----
-# Unihan and CJKRadicals.txt as Debian's unicode-data ships them (the
-# Unihan files bzip2-compressed, or as Unihan.zip), unpacked under the cache;
-# characters ordered by their dict.txt count.
-unihan_src=$(ls "$UCD"/Unihan_*.txt.bz2 "$UCD"/Unihan_*.txt "$UCD"/Unihan.zip 2>/dev/null || true)
-[ -n "$unihan_src" ] && [ -f "$UCD/CJKRadicals.txt" ] || die "Unihan is missing from $UCD (package unicode-data)"
-got=$(hash_of $unihan_src "$UCD/CJKRadicals.txt")
-sig="$TOOL_HASH $got $JIEBA_HASH"
-if up_to_date s2unihan.pdb "$sig"; then
-  echo "s2unihan.pdb   up to date"
-else
-  src="$CACHE/unihan-$got"
-  rm -rf "$src" && mkdir -p "$src"
-  for f in $unihan_src; do
-    case "$f" in
-      *.bz2) bzcat "$f" > "$src/$(basename "$f" .bz2)" || die "$f: cannot unpack" ;;
-      *.zip) unzip -q -o "$f" -d "$src" || die "$f: cannot unpack" ;;
-      *) cp "$f" "$src/" || die "cannot copy $f" ;;
-    esac
-  done
-  cp "$UCD/CJKRadicals.txt" "$src/" || die "cannot copy CJKRadicals.txt"
-  "$TOOL" unihan "$src" "$DEST/s2unihan.pdb" --words "$words" || die "s2unihan.pdb failed"
-  rm -rf "$src"
-  stamp s2unihan.pdb "$sig"
-fi
-
 # ---- fonts: installed under the names the program looks for ----
 # install_font FROM TO CHARACTERS: copied, opened as the program opens it
 # (FreeType face 0) with a glyph for each of CHARACTERS, then put in place.
@@ -213,5 +187,36 @@ install_font "$FONT_CJK" ZYSong.ttf "中國国ㄅ"
 SORVI_ROOT="$ROOT" "$TOOL" coverage '\Program Files\Sorvi\tahoma.ttf' '\Program Files\Sorvi\tahomabd.ttf' \
   '\Program Files\Sorvi\SorviExtra.ttf' '\Program Files\Sorvi\SorviExtraBold.ttf' \
   '\Program Files\Sorvi\ZYSong.ttf' || die "the installed fonts do not cover the program's characters"
+
+# ---- character reference ----
+# Unihan and CJKRadicals.txt as Debian's unicode-data ships them (the
+# Unihan files bzip2-compressed, or as Unihan.zip), unpacked under the cache;
+# characters ordered by their dict.txt count. Characters that none of the
+# installed fonts can draw are left out (a radical grid would show blanks),
+# so the fonts are installed first and are inputs of the file.
+unihan_src=$(ls "$UCD"/Unihan_*.txt.bz2 "$UCD"/Unihan_*.txt "$UCD"/Unihan.zip 2>/dev/null || true)
+[ -n "$unihan_src" ] && [ -f "$UCD/CJKRadicals.txt" ] || die "Unihan is missing from $UCD (package unicode-data)"
+got=$(hash_of $unihan_src "$UCD/CJKRadicals.txt")
+sig="$TOOL_HASH $got $JIEBA_HASH $(hash_of "$DEST"/tahoma.ttf "$DEST"/tahomabd.ttf "$DEST"/SorviExtra.ttf "$DEST"/SorviExtraBold.ttf "$DEST"/ZYSong.ttf)"
+if up_to_date s2unihan.pdb "$sig"; then
+  echo "s2unihan.pdb   up to date"
+else
+  src="$CACHE/unihan-$got"
+  rm -rf "$src" && mkdir -p "$src"
+  for f in $unihan_src; do
+    case "$f" in
+      *.bz2) bzcat "$f" > "$src/$(basename "$f" .bz2)" || die "$f: cannot unpack" ;;
+      *.zip) unzip -q -o "$f" -d "$src" || die "$f: cannot unpack" ;;
+      *) cp "$f" "$src/" || die "cannot copy $f" ;;
+    esac
+  done
+  cp "$UCD/CJKRadicals.txt" "$src/" || die "cannot copy CJKRadicals.txt"
+  SORVI_ROOT="$ROOT" "$TOOL" unihan "$src" "$DEST/s2unihan.pdb" --words "$words" \
+    --font '\Program Files\Sorvi\tahoma.ttf' --font '\Program Files\Sorvi\tahomabd.ttf' \
+    --font '\Program Files\Sorvi\SorviExtra.ttf' --font '\Program Files\Sorvi\SorviExtraBold.ttf' \
+    --font '\Program Files\Sorvi\ZYSong.ttf' || die "s2unihan.pdb failed"
+  rm -rf "$src"
+  stamp s2unihan.pdb "$sig"
+fi
 
 echo "device data in $DEST"

@@ -150,7 +150,9 @@ databuild::DictInfoSpec UnihanDictInfo() {
   info.flags = databuild::kDictCharacters;
   info.language = databuild::kLanguageChinese;
   info.transLanguage = databuild::kLanguageEnglish;
-  info.iconText = u"字";
+  // Tool buttons draw a dictionary's label from a letter strip (A-Z, 0-9,
+  // "-"): a character there would show as the strip's fallback box.
+  info.iconText = u"UNI";
   info.iconFillColor = 0x00806040;
   info.menuName = u"Unihan Character Reference";
   info.shortName = u"Unihan";
@@ -445,6 +447,7 @@ int BuildUnihanFile(const UnihanData& data, const std::u16string& notice, databu
   UnihanContents got;
   UnihanBuildStats st;
   st.outsideBmp = data.outsideBmp;
+  st.withoutGlyph = data.withoutGlyph;
   st.version = data.version;
   for (char16_t code : order) {
     const UnihanChar& c = data.chars.at(code);

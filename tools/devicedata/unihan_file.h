@@ -119,6 +119,7 @@ struct UnihanBuildStats {
   std::size_t radicalChars = 0;    // characters in the radical records (with repeats)
   std::size_t radicals = 0;        // radical records
   std::size_t outsideBmp = 0;
+  std::size_t withoutGlyph = 0;  // left out: no glyph in the device's fonts
   std::string version;
 };
 

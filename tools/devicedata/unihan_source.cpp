@@ -161,6 +161,16 @@ const UnihanChar* FindUnihanChar(const UnihanData& data, char16_t code) {
   return it == data.chars.end() ? nullptr : &it->second;
 }
 
+std::u16string UnihanCharacters(const UnihanData& data) {
+  std::u16string out;
+  for (const auto& [code, c] : data.chars) out.push_back(code);
+  return out;
+}
+
+void LeaveOutUnihanChars(UnihanData* data, const std::u16string& chars) {
+  for (char16_t c : chars) data->withoutGlyph += data->chars.erase(c);
+}
+
 int ReadUnihanText(std::string_view text, const std::string& name, UnihanData* data, std::string* error) {
   std::size_t lineNo = 0;
   std::size_t pos = 0;

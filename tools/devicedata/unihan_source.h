@@ -37,6 +37,7 @@ struct UnihanData {
   std::map<char16_t, UnihanChar> chars;
   std::vector<UnihanRadical> radicals;
   std::size_t outsideBmp = 0;  // characters left out (beyond U+FFFF)
+  std::size_t withoutGlyph = 0;  // characters left out (the device's fonts cannot draw them)
   std::size_t lines = 0;       // property lines read
 };
 
@@ -50,6 +51,12 @@ int ReadUnihanFolder(const std::string& folder, UnihanData* data, std::string* e
 int ReadUnihanText(std::string_view text, const std::string& name, UnihanData* data, std::string* error);
 int ReadCjkRadicals(std::string_view text, std::vector<UnihanRadical>* radicals, std::string* error);
 const UnihanChar* FindUnihanChar(const UnihanData& data, char16_t code);
+
+// Every character of the data, in code order.
+std::u16string UnihanCharacters(const UnihanData& data);
+// Leaves the given characters out (the device's fonts have no glyph for
+// them: a radical grid or a result list would show a blank) and counts them.
+void LeaveOutUnihanChars(UnihanData* data, const std::u16string& chars);
 
 // ---- value parsers ----
 
