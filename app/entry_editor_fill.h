@@ -35,17 +35,6 @@ enum : int {
   kEditorDictCombo = 2919,
 };
 
-// Tool images of the two small buttons: the input sheet, and the language
-// (Chinese / English), each with its Latin form for preference 170.
-enum : int {
-  kImageInputSheet = 50,
-  kImageInputSheetLatin = 34,
-  kImageChinese = 6,
-  kImageEnglish = 18,
-  kImageChineseLatin = 41,
-  kImageEnglishLatin = 44,
-};
-
 // What the session's edit target allows.
 struct EditorSwitches {
   bool chinese;             // the Chinese layout (Simp, Trad, Pron, Defn)
