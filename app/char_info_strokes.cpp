@@ -14,6 +14,7 @@
 #include "platform/heap.h"
 #include "platform/paint.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_selector.h"
@@ -34,8 +35,9 @@ struct ButtonImage {
   int image;
 };
 constexpr ButtonImage kButtonImages[] = {
-    {kStrokeRestartButton, 89}, {kStrokeBackButton, 36},     {kStrokePlayButton, 67},
-    {kStrokeStepButton, 79},    {kStrokeShowStepButton, 17},
+    {kStrokeRestartButton, kToolImageRestart},     {kStrokeBackButton, kToolImageLeft},
+    {kStrokePlayButton, kToolImagePlay},           {kStrokeStepButton, kToolImageRight},
+    {kStrokeShowStepButton, kToolImageArrowToBar},
 };
 constexpr const WCHAR* kSpeeds[] = {u"Slow", u"Medium", u"Fast"};
 

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
@@ -45,7 +46,7 @@ void SetupFields(HWND dialog) {
   }
   TapholdButtonInfo info{};
   info.imageList = MainWindow.toolImages;
-  info.imageIndex = Pref(kPrefLatinIcons) ? kImageInputSheetLatin : kImageInputSheet;
+  info.imageIndex = Pref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   SendDlgItemMessageW(dialog, kEditorInputButton, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/heap.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
@@ -197,7 +198,8 @@ void FillEntryEditor(HWND dialog) {
   }
   const bool latin = Pref(kPrefLatinIcons) != 0;
   SetEditorButtonImage(dialog, kEditorLanguageButton,
-                 s.chinese ? (latin ? kImageChineseLatin : kImageChinese) : (latin ? kImageEnglishLatin : kImageEnglish));
+                       s.chinese ? (latin ? kToolImageChinese : kToolImageChineseHan)
+                                 : (latin ? kToolImageEnglish : kToolImageEnglishHan));
   for (int id : {kEditorInputButton, kEditorLanguageButton, kEditorCancelButton, kEditorDoneButton})
     ShowDlgItem(dialog, id, true);
 }

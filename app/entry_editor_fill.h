@@ -35,18 +35,6 @@ enum : int {
   kEditorDictCombo = 2919,
 };
 
-// Tool images of the two small buttons: the input sheet, and the language
-// (Chinese / English), each with its Latin form for preference 170 (no
-// Chinese characters on a button: 34 shows 入, 50 a pencil over a box).
-enum : int {
-  kImageInputSheet = 34,
-  kImageInputSheetLatin = 50,
-  kImageChinese = 6,
-  kImageEnglish = 18,
-  kImageChineseLatin = 41,
-  kImageEnglishLatin = 44,
-};
-
 // What the session's edit target allows.
 struct EditorSwitches {
   bool chinese;             // the Chinese layout (Simp, Trad, Pron, Defn)

@@ -8,6 +8,7 @@
 #include "platform/paint.h"
 #include "platform/propsheet.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
@@ -169,7 +170,7 @@ void SetupPageTopRow(HWND page, int index) {
     SendMessageW(field, kFieldRecreate, 0, reinterpret_cast<LPARAM>(&params));
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
   }
-  const int images[2] = {kImageBackspace, kImageClearField};
+  const int images[2] = {kToolImageBackspace, kToolImageClear};
   for (int k = 0; k < 2; ++k) {
     HWND button = GetDlgItem(page, PageFieldId(index) + 1 + k);
     if (!button) continue;

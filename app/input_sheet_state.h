@@ -66,9 +66,6 @@ inline int PageFieldId(int page) { return kHandwritingField + 20 * page; }
 inline constexpr UINT_PTR kSheetHandwritingTimer = 0x9101;
 // Font size of the pages' text fields.
 inline constexpr uint16_t kSheetFieldSize = 18;
-// Images of the small buttons in the tool image list.
-inline constexpr int kImageBackspace = 3;
-inline constexpr int kImageClearField = 7;
 
 // The sheet-wide bytes, set when the sheet opens.
 struct InputSheetState {

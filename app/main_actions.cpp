@@ -20,6 +20,7 @@
 #include "platform/heap.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/keyboard_layout.h"
@@ -395,43 +396,65 @@ constexpr std::array<ActionRow, kLastAction + 1> ActionTable() {
   t[kActionToggleList] = {RunToggleList, -1, -1, -1, kLookupToggleList, false, nullptr, kMenuToggleList, -1};
   t[kActionBack] = {RunBack, -1, -1, -1, kLookupBack, false, nullptr, kMenuBack, -1};
   t[kActionForward] = {RunForward, -1, -1, -1, kLookupForward, false, nullptr, kMenuForward, -1};
-  t[kActionPreviousEntry] = {RunPreviousEntry, 92, 92, 92, kNoNav, false, nullptr, 0, -1};
-  t[kActionNextEntry] = {RunNextEntry, 15, 15, 15, kNoNav, false, nullptr, 0, -1};
-  t[kActionCut] = {RunCut, 11, 11, 11, kNoNav, false, nullptr, kMenuCut, -1};
-  t[kActionCopy] = {RunCopy, 8, 8, 8, kNoNav, false, nullptr, kMenuCopy, -1};
-  t[kActionPaste] = {RunPaste, 65, 65, 65, kNoNav, false, nullptr, kMenuPaste, -1};
-  t[kActionClear] = {RunClear, 7, 7, 7, kNoNav, false, nullptr, kMenuClear, -1};
-  t[kActionSearchNow] = {RunSearchNow, 88, 88, 88, kNoNav, false, nullptr, 0, -1};
-  t[kActionPlayAudio] = {RunPlayAudio, 2, 2, 2, kNoNav, true, VolumeMenu, kMenuPlayAudio, -1};
+  t[kActionPreviousEntry] = {RunPreviousEntry, kToolImageUp, kToolImageUp, kToolImageUp, kNoNav, false, nullptr, 0, -1};
+  t[kActionNextEntry] = {RunNextEntry, kToolImageDown, kToolImageDown, kToolImageDown, kNoNav, false, nullptr, 0, -1};
+  t[kActionCut] = {RunCut, kToolImageCut, kToolImageCut, kToolImageCut, kNoNav, false, nullptr, kMenuCut, -1};
+  t[kActionCopy] = {RunCopy, kToolImageCopy, kToolImageCopy, kToolImageCopy, kNoNav, false, nullptr, kMenuCopy, -1};
+  t[kActionPaste] = {RunPaste, kToolImagePaste, kToolImagePaste, kToolImagePaste,
+                     kNoNav, false, nullptr, kMenuPaste, -1};
+  t[kActionClear] = {RunClear, kToolImageClear, kToolImageClear, kToolImageClear,
+                     kNoNav, false, nullptr, kMenuClear, -1};
+  t[kActionSearchNow] = {RunSearchNow, kToolImageSearch, kToolImageSearch, kToolImageSearch,
+                         kNoNav, false, nullptr, 0, -1};
+  t[kActionPlayAudio] = {RunPlayAudio, kToolImageSound, kToolImageSound, kToolImageSound,
+                         kNoNav, true, VolumeMenu, kMenuPlayAudio, -1};
   t[kActionToggleCharset] = {RunToggleCharset, -1, -1, -1, kLookupDisplayMode, false, nullptr, kMenuToggleCharset, -1};
   t[kActionUnused15] = {nullptr, -1, -1, -1, kNoNav, false, DefinitionOrListMenu, 0, -1};
   t[kActionAddToFlashcards] = {RunAddToFlashcards, -1, -1, -1, kLookupAddCard,
                                true, CategoryMenu, kMenuAddToFlashcards, -1};
-  t[kActionOpenFlashcards] = {RunOpenFlashcards, 20, 20, 20, kNoNav, false, nullptr, kMenuOpenFlashcards, -1};
-  t[kActionOpenReader] = {RunOpenReader, 54, 73, 72, kNoNav, false, nullptr, kMenuOpenReader, -1};
-  t[kActionAddEditEntry] = {RunAddEditEntry, 16, 16, 16, kNoNav, false, nullptr, kMenuAddEditEntry, -1};
-  t[kActionDeleteEntry] = {RunDeleteEntry, 13, 13, 13, kNoNav, false, nullptr, kMenuDeleteEntry, -1};
-  t[kActionCopyToInput] = {RunCopyToInput, 9, 9, 9, kNoNav, false, nullptr, kMenuCopyToInput, -1};
-  t[kActionSendToReader] = {RunSendToReader, 100, 100, 100, kNoNav, false, nullptr, kMenuSendToReader, -1};
-  t[kActionPopupDefinition] = {RunPopupDefinition, 68, 68, 68, kNoNav, false, nullptr, kMenuPopupDefinition, -1};
-  t[kActionMagnify] = {RunMagnify, 93, 93, 93, kNoNav, false, nullptr, 0, -1};
-  t[kActionCharInfo] = {RunCharInfo, 5, 5, 5, kNoNav, false, nullptr, kMenuCharInfo, -1};
-  t[kActionListPane] = {RunListPane, 51, 37, 37, kNoNav, true, ListSideMenu, 0, -1};
+  t[kActionOpenFlashcards] = {RunOpenFlashcards, kToolImageFlashcards, kToolImageFlashcards, kToolImageFlashcards,
+                              kNoNav, false, nullptr, kMenuOpenFlashcards, -1};
+  t[kActionOpenReader] = {RunOpenReader, kToolImageReader, kToolImageReaderHanTraditional, kToolImageReaderHan,
+                          kNoNav, false, nullptr, kMenuOpenReader, -1};
+  t[kActionAddEditEntry] = {RunAddEditEntry, kToolImageEditEntry, kToolImageEditEntry, kToolImageEditEntry,
+                            kNoNav, false, nullptr, kMenuAddEditEntry, -1};
+  t[kActionDeleteEntry] = {RunDeleteEntry, kToolImageDeleteEntry, kToolImageDeleteEntry, kToolImageDeleteEntry,
+                           kNoNav, false, nullptr, kMenuDeleteEntry, -1};
+  t[kActionCopyToInput] = {RunCopyToInput, kToolImageCopyToInput, kToolImageCopyToInput, kToolImageCopyToInput,
+                           kNoNav, false, nullptr, kMenuCopyToInput, -1};
+  t[kActionSendToReader] = {RunSendToReader, kToolImageSendToReader, kToolImageSendToReader, kToolImageSendToReader,
+                            kNoNav, false, nullptr, kMenuSendToReader, -1};
+  t[kActionPopupDefinition] = {RunPopupDefinition, kToolImagePopup, kToolImagePopup, kToolImagePopup,
+                               kNoNav, false, nullptr, kMenuPopupDefinition, -1};
+  t[kActionMagnify] = {RunMagnify, kToolImageMagnify, kToolImageMagnify, kToolImageMagnify,
+                       kNoNav, false, nullptr, 0, -1};
+  t[kActionCharInfo] = {RunCharInfo, kToolImageCharInfo, kToolImageCharInfo, kToolImageCharInfo,
+                        kNoNav, false, nullptr, kMenuCharInfo, -1};
+  t[kActionListPane] = {RunListPane, kToolImageListPane, kToolImageListPaneHan, kToolImageListPaneHan,
+                        kNoNav, true, ListSideMenu, 0, -1};
   // "Input Text..." asks for side 3, which is the Input sheet.
-  t[kActionInputPane] = {RunInputPane, 50, 34, 34, kNoNav, true, InputSideMenu, kMenuInputText, kPaneFill};
-  t[kActionHandwritingPane] = {RunHandwritingPane, 49, 30, 27, kNoNav, false, nullptr, 0, -1};
-  t[kActionRadicalPane] = {RunRadicalPane, 71, 71, 71, kNoNav, false, nullptr, 0, -1};
-  t[kActionKeyboardPane] = {RunKeyboardPane, 35, 35, 35, kNoNav, false, nullptr, 0, -1};
+  t[kActionInputPane] = {RunInputPane, kToolImageInputSheet, kToolImageInputSheetHan, kToolImageInputSheetHan,
+                         kNoNav, true, InputSideMenu, kMenuInputText, kPaneFill};
+  t[kActionHandwritingPane] = {RunHandwritingPane, kToolImageHandwriting, kToolImageHandwritingHanTraditional,
+                               kToolImageHandwritingHan, kNoNav, false, nullptr, 0, -1};
+  t[kActionRadicalPane] = {RunRadicalPane, kToolImageRadicals, kToolImageRadicals, kToolImageRadicals,
+                           kNoNav, false, nullptr, 0, -1};
+  t[kActionKeyboardPane] = {RunKeyboardPane, kToolImageKeyboard, kToolImageKeyboard, kToolImageKeyboard,
+                            kNoNav, false, nullptr, 0, -1};
   t[kActionUnused31] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, kMenuUnused, -1};
   t[kActionUnused32] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1};
-  t[kActionPreferences] = {RunPreferences, 69, 69, 69, kNoNav, false, nullptr, kMenuPreferences, -1};
+  t[kActionPreferences] = {RunPreferences, kToolImagePreferences, kToolImagePreferences, kToolImagePreferences,
+                           kNoNav, false, nullptr, kMenuPreferences, -1};
   t[kActionManageDicts] = {RunManageDicts, -1, -1, -1, kNoNav, false, nullptr, kMenuManageDicts, -1};
   t[kActionAbout] = {RunAbout, -1, -1, -1, kNoNav, false, nullptr, kMenuAbout, -1};
-  t[kActionQuit] = {RunQuit, 19, 19, 19, kNoNav, false, nullptr, kMenuQuit, -1};
+  t[kActionQuit] = {RunQuit, kToolImageClose, kToolImageClose, kToolImageClose, kNoNav, false, nullptr, kMenuQuit, -1};
   t[kActionUnused37] = {nullptr, -1, -1, -1, kNoNav, false, nullptr, 0, -1};
-  t[kActionFullText] = {RunFullText, 45, 21, 21, kNoNav, false, nullptr, kMenuFullText, -1};
-  t[kActionBackspace] = {RunBackspace, 3, 3, 3, kNoNav, false, nullptr, 0, -1};
-  t[kActionFullScreen] = {RunFullScreen, 104, 104, 104, kNoNav, false, nullptr, 0, -1};
+  t[kActionFullText] = {RunFullText, kToolImageFullText, kToolImageFullTextHan, kToolImageFullTextHan,
+                        kNoNav, false, nullptr, kMenuFullText, -1};
+  t[kActionBackspace] = {RunBackspace, kToolImageBackspace, kToolImageBackspace, kToolImageBackspace,
+                         kNoNav, false, nullptr, 0, -1};
+  t[kActionFullScreen] = {RunFullScreen, kToolImageFullScreen, kToolImageFullScreen, kToolImageFullScreen,
+                          kNoNav, false, nullptr, 0, -1};
   // clang-format on
   return t;
 }
@@ -522,28 +545,28 @@ int NavStateImageFor(int state, bool latin) {
   switch (state) {
     case 1:
     case 2:
-      return 36;
+      return kToolImageLeft;
     case 3:
     case 4:
-      return 79;
+      return kToolImageRight;
     case 5:
-      return latin ? 44 : 18;
+      return latin ? kToolImageEnglish : kToolImageEnglishHan;
     case 6:
-      return latin ? 41 : 6;
+      return latin ? kToolImageChinese : kToolImageChineseHan;
     case 7:
-      return latin ? 98 : 97;
+      return latin ? kToolImageFullTextEnglish : kToolImageFullTextEnglishHan;
     case 8:
-      return latin ? 96 : 95;
+      return latin ? kToolImageFullTextChinese : kToolImageFullTextChineseHan;
     case 9:
-      return 87;
+      return kToolImageSimplified;
     case 10:
-      return 90;
+      return kToolImageTraditional;
     case 11:
-      return latin ? 43 : 14;
+      return latin ? kToolImageEntry : kToolImageEntryHan;
     case 12:
-      return latin ? 56 : 76;
-    default:
-      return 0;
+      return latin ? kToolImageResultsList : kToolImageResultsListHan;
+    default:  // the card button's state (13) among them
+      return kToolImageAddCard;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/radical_table.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_capturebox.h"
 #include "toolkit/control_field.h"
@@ -38,7 +39,7 @@ void ToggleBoxOption() {
   const int32_t on = Pref(kPrefWritingBoxOption) ? 0 : 1;
   SetPref(Engine(), kPrefWritingBoxOption, on);
   ApplyWritingBoxOption();
-  SetButtonImage(Child(kMainBoxOptionButton), on ? kImageBoxOptionOn : kImageBoxOptionOff, false);
+  SetButtonImage(Child(kMainBoxOptionButton), on ? kToolImageBoxOn : kToolImageBoxOff, false);
 }
 
 void InsertIntoInput(WCHAR c) {

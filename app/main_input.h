@@ -9,10 +9,6 @@
 
 #include "platform/types.h"
 
-// The box option button's images in the large list.
-inline constexpr int kImageBoxOptionOn = 29;
-inline constexpr int kImageBoxOptionOff = 28;
-
 // A tap on an input-section button 1034-1039 (also automatic recognition
 // with argument 1); other ids do nothing.
 void RunInputButton(int id, int argument);

@@ -45,18 +45,6 @@ constexpr uint16_t kListSize = 14;
 constexpr uint16_t kCandidateGridSize = 19;
 constexpr uint16_t kKeyboardGridSize = 14;
 
-// Images of the fixed buttons in the large list.
-constexpr int kImageModeLatin = 49;
-constexpr int kImageModeChinese = 27;
-constexpr int kImageModeDisplay = 30;
-constexpr int kImageModeRadical = 71;
-constexpr int kImageModeKeyboard = 35;
-constexpr int kImageRecognizeLatin = 55;
-constexpr int kImageRecognize = 74;
-constexpr int kImageClearInk = 7;
-constexpr int kImageUndoStroke = 91;
-constexpr int kImageBackspace = 3;
-
 HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<intptr_t>(id)); }
 
 HWND CreateChild(HWND parent, const WCHAR* className, int id, DWORD style, DWORD exStyle, int width, int height,
@@ -68,12 +56,12 @@ HWND CreateChild(HWND parent, const WCHAR* className, int id, DWORD style, DWORD
 int InputModeImage() {
   switch (Pref(kPrefInputKind)) {
     case 1:
-      return kImageModeRadical;
+      return kToolImageRadicals;
     case 2:
-      return kImageModeKeyboard;
+      return kToolImageKeyboard;
     default:
-      if (Pref(kPrefLatinIcons)) return kImageModeLatin;
-      return Pref(kPrefDisplayMode) ? kImageModeDisplay : kImageModeChinese;
+      if (Pref(kPrefLatinIcons)) return kToolImageHandwriting;
+      return Pref(kPrefDisplayMode) ? kToolImageHandwritingHanTraditional : kToolImageHandwritingHan;
   }
 }
 
@@ -164,15 +152,15 @@ void CreateMainWindowChildren(HWND window) {
   for (int id = kMainFirstToolButton; id <= kMainLastToolButton; ++id)
     CreateToolButton(window, id, MainWindow.toolImages, -1, false);
   const bool latin = Pref(kPrefLatinIcons) != 0;
-  CreateToolButton(window, kMainInputModeButton, MainWindow.toolImages, latin ? kImageModeLatin : kImageModeChinese,
-                   false);
+  CreateToolButton(window, kMainInputModeButton, MainWindow.toolImages,
+                   latin ? kToolImageHandwriting : kToolImageHandwritingHan, false);
   CreateToolButton(window, kMainBoxOptionButton, MainWindow.toolImages,
-                   Pref(kPrefWritingBoxOption) ? kImageBoxOptionOn : kImageBoxOptionOff, false);
-  CreateToolButton(window, kMainRecognizeButton, MainWindow.toolImages, latin ? kImageRecognizeLatin : kImageRecognize,
-                   false);
-  CreateToolButton(window, kMainClearInkButton, MainWindow.toolImages, kImageClearInk, false);
-  CreateToolButton(window, kMainUndoStrokeButton, MainWindow.toolImages, kImageUndoStroke, false);
-  CreateToolButton(window, kMainBackspaceButton, MainWindow.toolImages, kImageBackspace, false);
+                   Pref(kPrefWritingBoxOption) ? kToolImageBoxOn : kToolImageBoxOff, false);
+  CreateToolButton(window, kMainRecognizeButton, MainWindow.toolImages,
+                   latin ? kToolImageRecognize : kToolImageRecognizeHan, false);
+  CreateToolButton(window, kMainClearInkButton, MainWindow.toolImages, kToolImageClear, false);
+  CreateToolButton(window, kMainUndoStrokeButton, MainWindow.toolImages, kToolImageUndo, false);
+  CreateToolButton(window, kMainBackspaceButton, MainWindow.toolImages, kToolImageBackspace, false);
 
   CreateChild(window, kResizerClassName, kMainListDivider, 0, 0, 0, 0, nullptr);
   CreateChild(window, kResizerClassName, kMainInputDivider, 0, 0, 0, 0, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/heap.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_menu.h"
 #include "toolkit/ui_notice.h"
@@ -127,23 +128,19 @@ void CategoryMenu(HoldMenuItems* items) {
 }
 void ChooseCategory(int argument) { AddPopupCard(argument); }
 
-// Images of the tool image list.
-constexpr int kImageAudio = 2, kImageAddCard = 0, kImagePrevious = 92, kImageNext = 15, kImageOpenInMain = 103,
-              kImageClear = 7, kImageInputSheet = 34, kImageInputSheetLatin = 50, kImageSelection = 9, kImageClose = 19;
-
 // clang-format off
 constexpr PopupButtonRow kButtons[] = {
     {kPopupDictButton, -1, -1, SwitchDictionary, nullptr, nullptr},
-    {kPopupAudioButton, kImageAudio, kImageAudio, PlayPopupAudio, VolumeMenu, ChooseVolume},
-    {kPopupCardButton, kImageAddCard, kImageAddCard, AddToDefaultCategory, CategoryMenu, ChooseCategory},
-    {kPopupPreviousButton, kImagePrevious, kImagePrevious, Previous, nullptr, nullptr},
-    {kPopupNextButton, kImageNext, kImageNext, Next, nullptr, nullptr},
-    {kPopupOpenInMainButton, kImageOpenInMain, kImageOpenInMain, OpenInMainWindow, nullptr, nullptr},
-    {kPopupClearButton, kImageClear, kImageClear, ClearLine, nullptr, nullptr},
-    {kPopupInputSheetButton, kImageInputSheet, kImageInputSheetLatin, OpenInputSheet, nullptr, nullptr},
-    {kPopupSelectionButton, kImageSelection, kImageSelection, LookUpSelection, nullptr, nullptr},
+    {kPopupAudioButton, kToolImageSound, kToolImageSound, PlayPopupAudio, VolumeMenu, ChooseVolume},
+    {kPopupCardButton, kToolImageAddCard, kToolImageAddCard, AddToDefaultCategory, CategoryMenu, ChooseCategory},
+    {kPopupPreviousButton, kToolImageUp, kToolImageUp, Previous, nullptr, nullptr},
+    {kPopupNextButton, kToolImageDown, kToolImageDown, Next, nullptr, nullptr},
+    {kPopupOpenInMainButton, kToolImageOpenInMain, kToolImageOpenInMain, OpenInMainWindow, nullptr, nullptr},
+    {kPopupClearButton, kToolImageClear, kToolImageClear, ClearLine, nullptr, nullptr},
+    {kPopupInputSheetButton, kToolImageInputSheetHan, kToolImageInputSheet, OpenInputSheet, nullptr, nullptr},
+    {kPopupSelectionButton, kToolImageCopyToInput, kToolImageCopyToInput, LookUpSelection, nullptr, nullptr},
     {kPopupLanguageButton, -1, -1, SwitchLanguage, nullptr, nullptr},
-    {kPopupCloseButton, kImageClose, kImageClose, Close, nullptr, nullptr},
+    {kPopupCloseButton, kToolImageClose, kToolImageClose, Close, nullptr, nullptr},
 };
 // clang-format on
 

@@ -12,15 +12,12 @@
 #include "engine/preferences.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 
 namespace {
 
 // The definition's first block; the lookup grows it as an entry needs.
 constexpr uint32_t kTextBlockBytes = 256;
-
-// Images of the language button by the dictionary's headword language.
-constexpr int kImageChinese = 6, kImageEnglish = 18;
-constexpr int kImageChineseLatin = 41, kImageEnglishLatin = 44;
 
 }  // namespace
 
@@ -35,8 +32,8 @@ void FormatPopupPosition(uint32_t index, uint32_t count, WCHAR* out) {
 }
 
 int PopupLanguageImage(uint32_t language, bool latinIcons) {
-  if (language == kLanguageChinese) return latinIcons ? kImageChineseLatin : kImageChinese;
-  return latinIcons ? kImageEnglishLatin : kImageEnglish;
+  if (language == kLanguageChinese) return latinIcons ? kToolImageChinese : kToolImageChineseHan;
+  return latinIcons ? kToolImageEnglish : kToolImageEnglishHan;
 }
 
 void RefreshPopupDefinition() {

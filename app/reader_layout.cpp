@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/paint.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_frame.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr uint16_t kSectionFontSize = 14;
 constexpr int kSectionListHeight = 112;  // at 96 dpi
-constexpr int kToolImageUp = 92;
-constexpr int kToolImageDown = 15;
 constexpr int kPercentChars = 12;
 constexpr int kSectionNameChars = 64;
 

@@ -12,6 +12,7 @@
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/draw_context.h"
@@ -20,29 +21,20 @@
 
 namespace {
 
-// Tool images of the large list.
-constexpr int kImageAddCard = 0;
-constexpr int kImagePlay = 2;
-constexpr int kImageNext = 15;
-constexpr int kImageClose = 19;
-constexpr int kImageLeft = 36;
-constexpr int kImageRight = 79;
-constexpr int kImagePrevious = 92;
-constexpr int kImageBookmark = 94;
 constexpr int kLabel = -1;
 
 constexpr ReaderButtonRow kRows[] = {
     {kReaderDictButton, kPopupDictButton, kReaderNextDictionary, kLabel, kReaderHoldNone},
-    {kReaderPlayButton, kPopupPlayButton, kReaderCommandPlay, kImagePlay, kReaderHoldNone},
-    {kReaderCardButton, kPopupCardButton, kReaderAddCard, kImageAddCard, kReaderHoldCategories},
-    {kReaderBookmarkButton, 0, kReaderCommandNewBookmark, kImageBookmark, kReaderHoldBookmarks},
-    {kReaderCloseButton, 0, kReaderCommandClose, kImageClose, kReaderHoldNone},
-    {kReaderPreviousCharButton, kPopupPreviousChar, kReaderPreviousChar, kImageLeft, kReaderHoldNone},
-    {kReaderNextCharButton, kPopupNextChar, kReaderNextChar, kImageRight, kReaderHoldNone},
-    {kReaderShrinkButton, kPopupShrink, kReaderShrink, kImageLeft, kReaderHoldNone},
-    {kReaderExtendButton, kPopupExtend, kReaderExtend, kImageRight, kReaderHoldNone},
-    {kReaderPreviousResultButton, kPopupPreviousResult, kReaderPreviousResult, kImagePrevious, kReaderHoldNone},
-    {kReaderNextResultButton, kPopupNextResult, kReaderNextResult, kImageNext, kReaderHoldNone},
+    {kReaderPlayButton, kPopupPlayButton, kReaderCommandPlay, kToolImageSound, kReaderHoldNone},
+    {kReaderCardButton, kPopupCardButton, kReaderAddCard, kToolImageAddCard, kReaderHoldCategories},
+    {kReaderBookmarkButton, 0, kReaderCommandNewBookmark, kToolImageBookmark, kReaderHoldBookmarks},
+    {kReaderCloseButton, 0, kReaderCommandClose, kToolImageClose, kReaderHoldNone},
+    {kReaderPreviousCharButton, kPopupPreviousChar, kReaderPreviousChar, kToolImageLeft, kReaderHoldNone},
+    {kReaderNextCharButton, kPopupNextChar, kReaderNextChar, kToolImageRight, kReaderHoldNone},
+    {kReaderShrinkButton, kPopupShrink, kReaderShrink, kToolImageLeft, kReaderHoldNone},
+    {kReaderExtendButton, kPopupExtend, kReaderExtend, kToolImageRight, kReaderHoldNone},
+    {kReaderPreviousResultButton, kPopupPreviousResult, kReaderPreviousResult, kToolImageUp, kReaderHoldNone},
+    {kReaderNextResultButton, kPopupNextResult, kReaderNextResult, kToolImageDown, kReaderHoldNone},
 };
 
 constexpr UINT kHoldMenuFlags = TPM_VERTICAL | TPM_RETURNCMD;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/combo_fillers.h"
-#include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
 #include "app/main_toolbar.h"
@@ -26,6 +25,7 @@
 #include "platform/shell.h"
 #include "platform/paint.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
@@ -42,9 +42,6 @@ constexpr uint16_t kEntryTextSize = 14;
 constexpr uint32_t kSearchUnits = 40;  // 39 characters and the terminator
 constexpr uint32_t kEntryBlockBytes = 2048;
 constexpr uint16_t kNoSlot = 65535;
-constexpr int kImageClear = 7;
-constexpr int kImagePrevious = 92;
-constexpr int kImageNext = 15;
 
 const OptionTable kCardKindTable[] = {{"from dictionary", kEditCardFromDictionary, 1}, {"custom", kEditCardCustom, 1}};
 
@@ -74,8 +71,8 @@ bool LatinIcons() { return CardPref(kPrefLatinIcons) != 0; }
 void SetLanguageImage(HWND dialog) {
   const bool latin = LatinIcons();
   SetCardToolImage(dialog, kEditLanguage,
-                   EditCard.english ? (latin ? kImageEnglishLatin : kImageEnglish)
-                                    : (latin ? kImageChineseLatin : kImageChinese));
+                   EditCard.english ? (latin ? kToolImageEnglish : kToolImageEnglishHan)
+                                    : (latin ? kToolImageChinese : kToolImageChineseHan));
 }
 
 void ShowEntry(HWND dialog) {
@@ -165,12 +162,12 @@ void StartEditCard(HWND dialog) {
   SetUpCardField(dialog, kEditEntry, kEntryTextSize, false, false);
   for (int id : kChineseFields) SetUpCardField(dialog, id, kEditTextSize, true, id != kEditChineseDefn);
   for (int id : kEnglishFields) SetUpCardField(dialog, id, kEditTextSize, true, id != kEditEnglishDefn);
-  const int input = LatinIcons() ? kImageInputSheetLatin : kImageInputSheet;
+  const int input = LatinIcons() ? kToolImageInputSheet : kToolImageInputSheetHan;
   SetCardToolImage(dialog, kEditSearchInput, input);
   SetCardToolImage(dialog, kEditInput, input);
-  SetCardToolImage(dialog, kEditClear, kImageClear);
-  SetCardToolImage(dialog, kEditPrevious, kImagePrevious);
-  SetCardToolImage(dialog, kEditNext, kImageNext);
+  SetCardToolImage(dialog, kEditClear, kToolImageClear);
+  SetCardToolImage(dialog, kEditPrevious, kToolImageUp);
+  SetCardToolImage(dialog, kEditNext, kToolImageDown);
   ShowMode(dialog);
   if (!EditCard.custom && EditCard.lookup) {
     WCHAR headword[kLinkTextUnits + 1] = {};

@@ -34,6 +34,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_frame.h"
@@ -54,8 +55,6 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 // The category combo: "All" (-2) first, then the categories.
 constexpr int32_t kManageCategoryChoices = 3;
 constexpr int kWideMinimum = 296;
-// Tool-button images.
-constexpr int kImageNewCard = 0, kImageInfo = 33, kImageDelete = 7, kImageAdd = 101, kImageRemove = 102;
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 FlashQueryRecord& Query() { return ManageCards.query; }
@@ -185,12 +184,13 @@ void Start(HWND dialog) {
   AppManageCardsWindow = dialog;
   ManageCards.orange = CreateSolidBrush(RGB(kSearchBlinkRed, kSearchBlinkGreen, kSearchBlinkBlue));
   SetUpCardField(dialog, kManageQuickText, kQuickTextSize, true, true);
-  SetCardToolImage(dialog, kManageQuickInput, CardPref(kPrefLatinIcons) ? 50 : 34);
-  SetCardToolImage(dialog, kManageNewCard, kImageNewCard);
-  SetCardToolImage(dialog, kManageCardInfo, kImageInfo);
-  SetCardToolImage(dialog, kManageDeleteCard, kImageDelete);
-  SetCardToolImage(dialog, kManageAddToCategory, kImageAdd);
-  SetCardToolImage(dialog, kManageRemoveFromCategory, kImageRemove);
+  SetCardToolImage(dialog, kManageQuickInput,
+                   CardPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan);
+  SetCardToolImage(dialog, kManageNewCard, kToolImageAddCard);
+  SetCardToolImage(dialog, kManageCardInfo, kToolImageInfo);
+  SetCardToolImage(dialog, kManageDeleteCard, kToolImageClear);
+  SetCardToolImage(dialog, kManageAddToCategory, kToolImageFolderPlus);
+  SetCardToolImage(dialog, kManageRemoveFromCategory, kToolImageFolderMinus);
   FillCategoryCombo(Item(dialog, kManageCategory), kManageCategoryChoices, -1, CardPref(kPrefManageCategory));
   const int32_t size = CardPref(kPrefListOwnSizeOn) ? CardPref(kPrefListOwnSize) : CardPref(kPrefListFontSize);
   SendDlgItemMessageW(dialog, kManageList, kListSetFont, AppContextPointer ? AppContextPointer->fontId : 0, size);

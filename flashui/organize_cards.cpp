@@ -25,6 +25,7 @@
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "resources/category_dialogs.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_list.h"
@@ -41,9 +42,6 @@ constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN 
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 // The combos: the categories, then "Uncategorized".
 constexpr int32_t kOrganizeChoices = 5;
-// Tool-button images.
-constexpr int kImageNewCard = 0, kImageInfo = 33, kImageDelete = 7, kImageRemove = 102, kImageToLeft = 36,
-              kImageToRight = 79, kImageUp = 92, kImageDown = 15;
 
 struct SideIds {
   int combo, list, count;
@@ -353,11 +351,16 @@ void Start(HWND dialog) {
   SendDlgItemMessageW(dialog, kOrganizeLeftList, kListSetFocusOnTap, 1, 0);
   const struct {
     int id, image;
-  } images[] = {{kOrganizeNewCard, kImageNewCard},     {kOrganizeCardInfo, kImageInfo},
-                {kOrganizeDeleteCard, kImageDelete},   {kOrganizeRemoveCard, kImageRemove},
-                {kOrganizeCopyToLeft, kImageToLeft},   {kOrganizeCopyToRight, kImageToRight},
-                {kOrganizeMoveToLeft, kImageToLeft},   {kOrganizeMoveToRight, kImageToRight},
-                {kOrganizeUp, kImageUp},               {kOrganizeDown, kImageDown}};
+  } images[] = {{kOrganizeNewCard, kToolImageAddCard},
+                {kOrganizeCardInfo, kToolImageInfo},
+                {kOrganizeDeleteCard, kToolImageClear},
+                {kOrganizeRemoveCard, kToolImageFolderMinus},
+                {kOrganizeCopyToLeft, kToolImageLeft},
+                {kOrganizeCopyToRight, kToolImageRight},
+                {kOrganizeMoveToLeft, kToolImageLeft},
+                {kOrganizeMoveToRight, kToolImageRight},
+                {kOrganizeUp, kToolImageUp},
+                {kOrganizeDown, kToolImageDown}};
   for (const auto& i : images) SetCardToolImage(dialog, i.id, i.image);
   LastWidth = LastHeight = 0;
   Layout(dialog);

@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_taphold.h"
 
@@ -24,7 +25,7 @@ constexpr int kRowCount = 3;
 void Start(HWND dialog) {
   SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
   SHInitDialog(&init);
-  const int image = CardPref(kPrefLatinIcons) ? 50 : 34;
+  const int image = CardPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   for (const CriteriaRowControls& row : SearchForRows) {
     SetUpCardField(dialog, row.text, kRowTextSize, true, true);
     SetCardToolImage(dialog, row.input, image);

@@ -14,6 +14,7 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/ui_menu.h"
 
 namespace {
@@ -31,42 +32,44 @@ constexpr int kLastTestAction = 31;
 constexpr TestActionRow Same(int16_t image, TestHoldMenu menu = kTestHoldNone) { return {image, image, image, menu}; }
 constexpr TestActionRow Latin(int16_t latin, int16_t other) { return {latin, other, other, kTestHoldNone}; }
 
-// Indexed by session command; 0 pictures nothing. Action 23's picture
-// follows the card's category (kCategoryInImage below).
+// Indexed by session command; a command with no picture of its own keeps
+// index 0's. Action 23's picture follows the card's category (a folder with
+// a minus while the card is in it, TestActionImageFor).
 constexpr std::array<TestActionRow, kLastTestAction + 1> TestActionTable() {
   std::array<TestActionRow, kLastTestAction + 1> t{};
-  for (TestActionRow& row : t) row = Same(0);
+  for (TestActionRow& row : t) row = Same(kToolImageAddCard);
   // clang-format off
-  t[kCmdReveal]               = Same(78);
-  t[kCmdRevealOrCorrect]      = Same(10);
-  t[kCmdCorrect]              = Same(10);
-  t[kCmdRevealOrIncorrect]    = Same(32);
-  t[kCmdIncorrect]            = Same(32);
-  t[kCmdRevealHeadword]       = {48, 31, 26, kTestHoldNone};
-  t[5]                        = {48, 31, 26, kTestHoldNone};
-  t[kCmdRevealPron]           = Latin(53, 70);
-  t[kCmdRevealDefinition]     = Latin(42, 12);
-  t[kCmdCheckAnswer]          = Latin(40, 1);
-  t[kCmdNext]                 = Same(79);
-  t[kCmdForward]              = Same(79);
+  t[kCmdReveal]               = Same(kToolImageQuestionMark);
+  t[kCmdRevealOrCorrect]      = Same(kToolImageCorrect);
+  t[kCmdCorrect]              = Same(kToolImageCorrect);
+  t[kCmdRevealOrIncorrect]    = Same(kToolImageIncorrect);
+  t[kCmdIncorrect]            = Same(kToolImageIncorrect);
+  t[kCmdRevealHeadword]       = {kToolImageHeadword, kToolImageHeadwordHanTraditional, kToolImageHeadwordHan,
+                                 kTestHoldNone};
+  t[5]                        = {kToolImageHeadword, kToolImageHeadwordHanTraditional, kToolImageHeadwordHan,
+                                 kTestHoldNone};
+  t[kCmdRevealPron]           = Latin(kToolImagePronunciation, kToolImagePronunciationHan);
+  t[kCmdRevealDefinition]     = Latin(kToolImageDefinition, kToolImageDefinitionHan);
+  t[kCmdCheckAnswer]          = Latin(kToolImageCheckAnswer, kToolImageCheckAnswerHan);
+  t[kCmdNext]                 = Same(kToolImageRight);
+  t[kCmdForward]              = Same(kToolImageRight);
   for (int grade = 0; grade < 6; ++grade)
-    t[kCmdGrade1 + grade] = Latin(static_cast<int16_t>(57 + grade), static_cast<int16_t>(81 + grade));
-  t[kCmdBack]                 = Same(36);
-  t[kCmdReturn]               = Same(77);
-  t[kCmdDeleteCard]           = Same(7);
-  t[kCmdRemoveCard]           = Same(75);
-  t[kCmdCategory]             = Same(101, kTestHoldCategory);
-  t[kCmdReplaySound]          = Same(2, kTestHoldAudio);
-  t[kCmdCardInfo]             = Same(33);
-  t[kCmdScoreChange]          = Same(80, kTestHoldScore);
-  t[kCmdEnd]                  = Same(19);
-  t[kCmdUndo]                 = Same(91);
+    t[kCmdGrade1 + grade] = Latin(static_cast<int16_t>(kToolImageGrade1 + grade),
+                                  static_cast<int16_t>(kToolImageGrade1Han + grade));
+  t[kCmdBack]                 = Same(kToolImageLeft);
+  t[kCmdReturn]               = Same(kToolImageReturn);
+  t[kCmdDeleteCard]           = Same(kToolImageClear);
+  t[kCmdRemoveCard]           = Same(kToolImageSkip);
+  t[kCmdCategory]             = Same(kToolImageFolderPlus, kTestHoldCategory);
+  t[kCmdReplaySound]          = Same(kToolImageSound, kTestHoldAudio);
+  t[kCmdCardInfo]             = Same(kToolImageInfo);
+  t[kCmdScoreChange]          = Same(kToolImagePlusMinus, kTestHoldScore);
+  t[kCmdEnd]                  = Same(kToolImageClose);
+  t[kCmdUndo]                 = Same(kToolImageUndo);
   // clang-format on
   return t;
 }
 constexpr std::array<TestActionRow, kLastTestAction + 1> kTestActions = TestActionTable();
-// Action 23 while the card is in the button's category.
-constexpr int kCategoryInImage = 102;
 
 const TestActionRow& RowOf(int32_t action) {
   return kTestActions[action >= 0 && action <= kLastTestAction ? action : 0];
@@ -133,7 +136,7 @@ bool ScoreMenu(HWND window, HWND button) {
 }  // namespace
 
 int TestActionImageFor(int32_t action, bool latinIcons, bool displayMode, bool inCategory) {
-  if (action == kCmdCategory && inCategory) return kCategoryInImage;
+  if (action == kCmdCategory && inCategory) return kToolImageFolderMinus;
   const TestActionRow& row = RowOf(action);
   return latinIcons ? row.latinImage : displayMode ? row.displayImage : row.plainImage;
 }

@@ -17,6 +17,7 @@
 #include "platform/paint.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_capturebox.h"
 #include "toolkit/control_choices.h"
@@ -46,11 +47,6 @@ constexpr uint16_t kKeyboardSize = 14;
 // Stroke box capacities.
 constexpr uint16_t kStrokePoints = 2000;
 constexpr uint16_t kStrokeCount = 50;
-// Tool pictures of the fixed buttons.
-constexpr int kImageClear = 7;
-constexpr int kImageUndoStroke = 91;
-constexpr int kImageRecognizeLatin = 55;
-constexpr int kImageRecognize = 74;
 // Status texts are formatted into this many units.
 constexpr uint32_t kInfoUnits = 60;
 constexpr size_t kDefinitionBlockBytes = 64;
@@ -188,16 +184,17 @@ void CreateTestWindowControls(HWND window) {
   Child(window, u"BUTTON", u"Correct", kTestIdReplayCorrect, BS_PUSHBUTTON | BS_CENTER, width, height, nullptr);
   Child(window, u"BUTTON", u"Entered", kTestIdReplayEntered, BS_PUSHBUTTON | BS_CENTER, width, height, nullptr);
 
-  HWND sketchClear = CreateToolButton(window, kTestIdSketchClear, ToolImages(), kImageClear, false);
+  HWND sketchClear = CreateToolButton(window, kTestIdSketchClear, ToolImages(), kToolImageClear, false);
   SetWindowPos(sketchClear, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const bool latin = TestPref(kPrefLatinIcons) != 0;
-  CreateToolButton(window, kTestIdRecognize, ToolImages(), latin ? kImageRecognizeLatin : kImageRecognize, false);
-  CreateToolButton(window, kTestIdWritingUndo, ToolImages(), kImageUndoStroke, false);
-  CreateToolButton(window, kTestIdWritingClear, ToolImages(), kImageClear, false);
+  CreateToolButton(window, kTestIdRecognize, ToolImages(), latin ? kToolImageRecognize : kToolImageRecognizeHan, false);
+  CreateToolButton(window, kTestIdWritingUndo, ToolImages(), kToolImageUndo, false);
+  CreateToolButton(window, kTestIdWritingClear, ToolImages(), kToolImageClear, false);
   for (int id = kTestIdFirstActionSlot; id <= kTestIdLastActionSlot; ++id)
     CreateToolButton(window, id, ToolImages(), -1, true);
+  // The answer buttons get their pictures when shown (ShowAnswerButtons).
   for (int id = kTestIdFirstAnswerButton; id <= kTestIdLastAnswerButton; ++id)
-    CreateToolButton(window, id, ToolImages(), 0, true);
+    CreateToolButton(window, id, ToolImages(), kToolImageAddCard, true);
 
   ChoicesCreateParams choices{};
   choices.fontSlot = slot;

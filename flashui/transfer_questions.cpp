@@ -18,6 +18,7 @@
 #include "platform/engine_lock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
@@ -27,8 +28,6 @@ namespace {
 
 // The Field controls show the dictionary font at this size.
 constexpr uint16_t kQuestionTextSize = 14;
-// Entry arrows of Ambiguous Card: the tool images of "previous" and "next".
-constexpr int kImagePrevious = 92, kImageNext = 15;
 
 // What one question shows and how it ends, handed to its dialog.
 struct QuestionRecord {
@@ -122,8 +121,8 @@ void StartAmbiguous(HWND dialog, LPARAM param) {
   const QuestionRecord* q = Record(dialog);
   SetField(dialog, kAmbiguousCardText, q->first);
   SetUpCardField(dialog, kAmbiguousCardDefinition, kQuestionTextSize, false, false);
-  SetCardToolImage(dialog, kAmbiguousCardPrevious, kImagePrevious);
-  SetCardToolImage(dialog, kAmbiguousCardNext, kImageNext);
+  SetCardToolImage(dialog, kAmbiguousCardPrevious, kToolImageUp);
+  SetCardToolImage(dialog, kAmbiguousCardNext, kToolImageDown);
   ShowAmbiguousEntry(dialog, 0);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
+#include "resources/tool_images.h"
 #include "tests/app/input_sheet_fixture.h"
 #include "tests/app/reader_probe.h"
 #include "tests/support/utf16_print.h"
@@ -386,7 +387,7 @@ TEST_F(EntryEditorTest, TheButtonImagesFollowTheLatinIconsSetting) {
     int input;
     int language;
   };
-  for (const Case& c : {Case{0, 34, kImageChinese}, Case{1, 50, kImageChineseLatin}}) {
+  for (const Case& c : {Case{0, 34, kToolImageChineseHan}, Case{1, 50, kToolImageChinese}}) {
     SCOPED_TRACE(c.latin);
     SetPref(kPrefLatinIcons, c.latin);
     int input = -1, language = -1;
