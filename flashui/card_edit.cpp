@@ -6,7 +6,7 @@
 #include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
-#include "app/main_toolbar.h"
+#include "app/tool_buttons.h"
 #include "engine/dict_set.h"
 #include "engine/engine_host.h"
 #include "engine/link_lookup.h"
@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 constexpr uint16_t kEditTextSize = 18;
 constexpr uint16_t kEntryTextSize = 14;
@@ -149,8 +148,7 @@ void RunLookupWithSearchText(HWND dialog) {
 }
 
 void StartEditCard(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   EditCard = EditCardState{};
   EditCard.lookup = NewLinkLookup(CardEngine(), nullptr);
   FlashcardStore* store = CardStore();

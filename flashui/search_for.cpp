@@ -14,16 +14,15 @@
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_taphold.h"
+#include "toolkit/ui_dialog.h"
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr uint16_t kRowTextSize = 14;
 constexpr int kRowCount = 3;
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   const int image = CardPref(kPrefLatinIcons) ? 50 : 34;
   for (const CriteriaRowControls& row : SearchForRows) {
     SetUpCardField(dialog, row.text, kRowTextSize, true, true);
