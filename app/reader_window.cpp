@@ -1,6 +1,7 @@
 #include "app/reader_window.h"
 
 #include "app/main_seams.h"
+#include "app/reader_dialogs.h"
 #include "app/reader_layout.h"
 #include "app/reader_options.h"
 #include "app/reader_page.h"
