@@ -282,7 +282,7 @@ int SaveEditedCard(HWND dialog) {
   if (EditCard.custom) {
     const int* fields = EditCard.english ? kEnglishFields : kChineseFields;
     const int n = EditCard.english ? 2 : 4;
-    for (int i = 0; i < n; ++i) texts[i].text = GetCardItemTextAlloc(dialog, fields[i]);
+    for (int i = 0; i < n; ++i) texts[i].text = GetDlgItemTextAlloc(dialog, fields[i]);
     OwnedText& definition = texts[n - 1];
     const bool blank = EditCard.english ? texts[0].Empty() : texts[0].Empty() && texts[1].Empty() && texts[2].Empty();
     if (blank) {
