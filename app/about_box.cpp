@@ -1,6 +1,5 @@
 #include "app/about_box.h"
 
-#include "app/reader_dialogs.h"
 #include "engine/data_resources.h"
 #include "engine/mem_handle.h"
 #include "platform/dialog.h"
@@ -8,6 +7,7 @@
 #include "resources/dict_dialogs.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
+#include "toolkit/ui_dialog.h"
 #include "toolkit/ui_scale.h"
 
 // The build gives the version (app/CMakeLists.txt, from the project's).

@@ -4,6 +4,8 @@
 #include "platform/heap.h"
 #include "platform/library.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
+#include "toolkit/control_capturebox.h"
 
 HwrEngineHandle* FillingHwrEngine = nullptr;
 
@@ -98,4 +100,17 @@ void ShowNoHandwritingEngineMessage(HWND owner) {
               u"\"Quillet.dll\" to your handheld's internal memory (the installer should have put it there by "
               u"default).",
               u"No Handwriting Recognizer", MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+bool RecognizeBoxInk(HwrEngineHandle* engine, HWND box, uint32_t maximum, int simplified, int traditional, int rare) {
+  if (!engine || !box) return false;
+  uint16_t pairs = 0;
+  const auto* ink =
+      reinterpret_cast<const uint16_t*>(SendMessageW(box, kCaptureboxGetInk, 0, reinterpret_cast<LPARAM>(&pairs)));
+  if (!ink || pairs <= 1) return false;
+  RECT rect{};
+  GetClientRect(box, &rect);
+  RecognizeHandwriting(engine, reinterpret_cast<const int16_t*>(ink), pairs, &rect, engine->candidates, maximum,
+                       simplified, traditional, rare);
+  return true;
 }

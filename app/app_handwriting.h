@@ -53,6 +53,11 @@ uint32_t TryLoadHandwritingEngine(const WCHAR* path, uint16_t param);
 // `out` holds at least min(maximum, 10) + 1 codes.
 uint16_t RecognizeHandwriting(HwrEngineHandle* engine, const int16_t* ink, uint32_t pointCount, const RECT* box,
                               uint16_t* out, uint32_t maximum, int simplified, int traditional, int rare);
+// Recognises the ink of capture box `box` (toolkit/control_capturebox.h)
+// into the record's own buffer as RecognizeHandwriting does, with the box's
+// client rectangle. False, with nothing recognised, for a null box or one
+// without ink (the end-of-ink pair alone is no ink).
+bool RecognizeBoxInk(HwrEngineHandle* engine, HWND box, uint32_t maximum, int simplified, int traditional, int rare);
 // The flag word handed to the recogniser for the three choices.
 uint32_t HandwritingFlags(int simplified, int traditional, int rare);
 

@@ -1,7 +1,6 @@
 #include "app/button_setup.h"
 
 #include "app/preference_tables.h"
-#include "app/reader_dialogs.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"

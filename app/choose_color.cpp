@@ -1,12 +1,12 @@
 #include "app/choose_color.h"
 
-#include "app/reader_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "resources/dict_dialogs.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_colorpicker.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/ui_dialog.h"
 #include "toolkit/ui_scale.h"
 
 namespace {

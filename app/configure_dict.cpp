@@ -4,7 +4,6 @@
 
 #include "app/main_seams.h"
 #include "app/manage_dicts_state.h"
-#include "app/reader_dialogs.h"
 #include "engine/dict_order.h"
 #include "engine/string_utils.h"
 #include "engine/user_dict.h"

@@ -15,14 +15,12 @@
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
+#include "toolkit/ui_dialog.h"
 #include "toolkit/ui_menu.h"
 
 namespace {
 
 constexpr uint16_t kEditorFieldSize = 18;
-// Done button, full screen, input panel lowered, empty menu bar.
-constexpr DWORD kEditorDialogFlags =
-    SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr UINT kErrorBox = MB_ICONERROR | MB_TOPMOST;
 constexpr int32_t kRefreshEntry = -1;
 
@@ -159,8 +157,7 @@ INT_PTR EntryEditorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
   switch (msg) {
     case WM_INITDIALOG: {
       EntryEditor = EntryEditorState{};
-      SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kEditorDialogFlags};
-      SHInitDialog(&init);
+      InitFullScreenDialog(dialog);
       SetupFields(dialog);
       FillEntryEditor(dialog);
       return FALSE;

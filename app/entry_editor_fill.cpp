@@ -141,14 +141,6 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
   InvalidateRect(field, nullptr, TRUE);
 }
 
-WCHAR* GetDlgItemTextAlloc(HWND dialog, int controlId) {
-  HWND control = GetDlgItem(dialog, controlId);
-  const auto length = control ? static_cast<uint32_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) : 0u;
-  auto* text = static_cast<WCHAR*>(LocalAlloc(LPTR, (length + 1u) * sizeof(WCHAR)));
-  if (text && control) SendMessageW(control, WM_GETTEXT, length + 1u, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 void FillEntryEditor(HWND dialog) {
   LookupSession* session = EditorSession();
   DictEngine* engine = Engine();

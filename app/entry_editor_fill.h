@@ -71,8 +71,5 @@ void FillEntryEditor(HWND dialog);
 // Shows the label and the field, puts `text` in (none: an empty field) and
 // makes the field editable with a border, or read-only without.
 void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, bool editable);
-// The control's whole text as a new string (LocalAlloc; the caller frees
-// it); null when the heap is exhausted.
-WCHAR* GetDlgItemTextAlloc(HWND dialog, int controlId);
 // The main lookup session, or null.
 LookupSession* EditorSession();

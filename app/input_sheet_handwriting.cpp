@@ -187,17 +187,10 @@ void RecognizeSheetInk(HWND page) {
     ShowNoHandwritingEngineMessage(page);
     return;
   }
-  HWND box = Box(page);
-  uint16_t pairs = 0;
-  const auto* ink =
-      reinterpret_cast<const uint16_t*>(SendMessageW(box, kCaptureboxGetInk, 0, reinterpret_cast<LPARAM>(&pairs)));
-  // The end of the ink alone is no ink: nothing is recognised, nothing new
-  // shown or entered.
-  if (!ink || pairs <= 1) return;
-  RECT rect{};
-  GetClientRect(box, &rect);
-  RecognizeHandwriting(hwr, reinterpret_cast<const int16_t*>(ink), pairs, &rect, hwr->candidates, kSheetCandidates,
-                       Pref(kPrefRecognizeSimplified), Pref(kPrefRecognizeTraditional), Pref(kPrefRecognizeRare));
+  // No ink: nothing is recognised, nothing new shown or entered.
+  if (!RecognizeBoxInk(hwr, Box(page), kSheetCandidates, Pref(kPrefRecognizeSimplified),
+                       Pref(kPrefRecognizeTraditional), Pref(kPrefRecognizeRare)))
+    return;
   if (!EachStroke()) ClearInk(page);
   FillCandidateGrid(page);
   HWND field = Field(page);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/audio_playback.h"
+#include "app/field_selection.h"
 #include "app/main_input.h"
 #include "app/main_seams.h"
 #include "app/main_search.h"
@@ -54,14 +55,6 @@ uint32_t Length(const WCHAR* text) {
 std::u16string FieldString(HWND field) {
   const FieldState* s = GetFieldState(field);
   return s && s->text ? std::u16string(s->text, s->length) : std::u16string();
-}
-
-bool FieldSelection(HWND field, uint32_t* start, uint32_t* end) {
-  const FieldState* s = GetFieldState(field);
-  if (!s) return false;
-  *start = std::min(s->selStart, s->length);
-  *end = std::min(s->selEnd, s->length);
-  return *end > *start;
 }
 
 void SetInputText(const WCHAR* text) {
@@ -465,18 +458,6 @@ const ActionRow& RowOf(int action) { return kActions[action >= kFirstAction && a
 
 }  // namespace
 
-uint32_t GetFieldSelectionText(HWND field, WCHAR* buffer, uint32_t size) {
-  if (size == 0) return 0;
-  buffer[0] = 0;
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(field);
-  if (!s || !s->text || !FieldSelection(field, &start, &end)) return 0;
-  const uint32_t n = std::min(end - start, size - 1);
-  std::memcpy(buffer, s->text + start, n * sizeof(WCHAR));
-  buffer[n] = 0;
-  return n;
-}
-
 WCHAR FirstChineseOfSelection(HWND field, bool mainDefinition) {
   uint32_t start = 0, end = 0;
   const FieldState* s = GetFieldState(field);
@@ -584,25 +565,6 @@ bool ActionHasHoldMenu(int action) { return RowOf(action).holdOnButton; }
 
 void BuildActionHoldMenu(int action, HoldMenuItems* items) {
   if (const auto build = RowOf(action).holdMenu) build(items);
-}
-
-int HoldMenuArgument(const HoldMenuItems& items, int index) {
-  if (!items.carriesValues) return index;
-  return index < items.valueCount ? items.values[index] : -1;
-}
-
-int TrackHoldMenu(HWND owner, HWND button, HMENU menu) {
-  if (!menu) return -1;
-  UINT chosen = 0;
-  if (GetMenuItemCount(menu) > 0) {
-    RECT rect{};
-    GetWindowRect(button, &rect);
-    TPMPARAMS params{sizeof(TPMPARAMS), rect};
-    chosen =
-        static_cast<UINT>(TrackPopupMenuEx(menu, TPM_VERTICAL | TPM_RETURNCMD, rect.left, rect.bottom, owner, &params));
-  }
-  DestroyMenu(menu);
-  return chosen >= kMenuFirstItemId ? static_cast<int>(chosen - kMenuFirstItemId) : -1;
 }
 
 LRESULT HandleMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {

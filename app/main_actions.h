@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/tool_buttons.h"
 #include "platform/menu.h"
 #include "platform/types.h"
 
@@ -90,26 +91,9 @@ int ActionNavState(int action);
 bool ActionHasHoldMenu(int action);
 
 // ---- Hold menus ----
-// The most values a hold menu's items carry.
-inline constexpr int kHoldMenuMaxValues = 64;
-// An action's hold menu: items numbered from kMenuFirstItemId. Choosing
-// item i runs the action with values[i] when the items carry values (-1
-// past the last), else with i.
-struct HoldMenuItems {
-  HMENU menu;
-  bool carriesValues;
-  int valueCount;
-  int32_t values[kHoldMenuMaxValues];
-};
-// Appends the action's hold menu to `items->menu`; nothing for an action
-// without one.
+// Appends the action's hold menu (app/tool_buttons.h) to `items->menu`;
+// nothing for an action without one.
 void BuildActionHoldMenu(int action, HoldMenuItems* items);
-// The argument the action runs with after item `index` was chosen.
-int HoldMenuArgument(const HoldMenuItems& items, int index);
-// Tracks a button's hold menu at the button's rectangle for `owner` and
-// destroys it: the index of the item chosen, -1 when none was (or the menu
-// was empty).
-int TrackHoldMenu(HWND owner, HWND button, HMENU menu);
 
 // ---- Pieces the gestures share ----
 // Shows the first Chinese character (U+3400..U+FAFF) of the field's
@@ -120,8 +104,6 @@ void MagnifyFieldSelection(HWND field, HWND owner, bool mainDefinition);
 // The first character in U+3400..U+FAFF of the field's selection, else (for
 // the main definition) of the current entry's headword; 0 when none.
 WCHAR FirstChineseOfSelection(HWND field, bool mainDefinition);
-// The field's selection cut to `size` - 1 units and terminated; its length.
-uint32_t GetFieldSelectionText(HWND field, WCHAR* buffer, uint32_t size);
 // The pop-up definition of the field's selection (tone marks as digits,
 // format codes dropped, at most 64 characters) over `owner`; nothing
 // without a selection or while the pop-up is not available.

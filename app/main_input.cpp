@@ -62,16 +62,7 @@ bool Recognize(int argument) {
   // default: ask only a box that exists.
   HWND box = WritingBoxWindow();
   if (!GetCaptureboxState(box)) box = nullptr;
-  uint16_t pairs = 0;
-  const auto* ink =
-      box ? reinterpret_cast<const uint16_t*>(SendMessageW(box, kCaptureboxGetInk, 0, reinterpret_cast<LPARAM>(&pairs)))
-          : nullptr;
-  // The end-of-ink pair alone is no ink.
-  if (!ink || pairs <= 1) return automatic;
-  RECT rect{};
-  GetClientRect(box, &rect);
-  RecognizeHandwriting(app->hwrEngine, reinterpret_cast<const int16_t*>(ink), pairs, &rect, app->hwrEngine->candidates,
-                       kHwrScreenMaximum, 1, 1, 1);
+  if (!RecognizeBoxInk(app->hwrEngine, box, kHwrScreenMaximum, 1, 1, 1)) return automatic;
   if (!automatic) {
     SendMessageW(box, kCaptureboxClear, 0, 0);
     if (EmbeddedBox()) Repaint(box, true);

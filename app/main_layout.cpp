@@ -7,6 +7,7 @@
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
+#include "app/tool_buttons.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
@@ -116,14 +117,6 @@ HIMAGELIST BuildImageList(const UINT* ids, int count, int size) {
 }
 
 }  // namespace
-
-HWND CreateToolButton(HWND parent, int id, HIMAGELIST images, int image, bool bordered) {
-  TapholdButtonInfo info{};
-  info.imageList = images;
-  info.imageIndex = image;
-  const int side = ScaleByDpi(24);
-  return CreateChild(parent, kTapholdClassName, id, bordered ? WS_BORDER : 0, 0, side, side, &info);
-}
 
 void CreateMainWindowChildren(HWND window) {
   AppContext* app = AppContextPointer;

@@ -13,8 +13,5 @@ void CreateMainWindowChildren(HWND window);
 // fromSize: a WM_SIZE that leaves the client rectangle as it was does
 // nothing.
 void LayoutMainWindow(HWND window, bool fromSize);
-// A SorviTapholdClass button ScaleByDpi(24) square, showing `image` of
-// `images` (-1 none); bordered adds WS_BORDER. Null when it cannot be made.
-HWND CreateToolButton(HWND parent, int id, HIMAGELIST images, int image, bool bordered);
 // The input field's button and history mode from preferences 171 and 156.
 void UpdateInputFieldMode();

@@ -10,6 +10,7 @@
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
 #include "app/text_gesture.h"
+#include "app/tool_buttons.h"
 #include "engine/chinese_units.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
@@ -309,10 +310,7 @@ void AppendInputModeItems(HMENU menu) {
 template <typename F>
 void AroundSheet(bool hideMenuBars, HWND fullScreenWindow, F show) {
   if (GetCapture()) ReleaseCapture();
-  const bool leave = hideMenuBars && fullScreenWindow && IsMenuBarHidden(fullScreenWindow);
-  if (leave) SetFullScreenMode(fullScreenWindow, false);
-  show();
-  if (leave) SetFullScreenMode(fullScreenWindow, true);
+  RunOutsideFullScreen(fullScreenWindow, hideMenuBars, show);
 }
 
 void ShowCharInfoOf(HWND field, HWND owner, bool mainDefinition, bool hideMenuBars, HWND fullScreenWindow) {

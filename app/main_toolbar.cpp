@@ -5,6 +5,7 @@
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/lookup_services.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
@@ -90,20 +91,6 @@ void RefreshDictButtonLabel() {
   LookupButtonInfo nav{};
   LookupGetNavState(AppContextPointer->lookupSession, kLookupNextDict, &nav);
   SetDictButtonLabel(button, nav, true);
-}
-
-void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold) {
-  if (!button) return;
-  TapholdButtonInfo info{};
-  info.imageIndex = -1;
-  info.holdEnabled = hold ? 1 : 0;
-  info.textLabel = 1;
-  info.maxSize = static_cast<uint16_t>(std::max<int16_t>(GetUiMetric(), 0));
-  // The dictionary's colours are 0x00BBGGRR; the button draws 0xRRGGBB.
-  info.color = SwapRgbBytes(dict.iconFillColor & 0xFFFFFF);
-  for (int i = 0; i < 3 && dict.iconText[i]; ++i)
-    info.label[i] = dict.iconText[i] < 0x80 ? static_cast<char>(dict.iconText[i]) : '?';
-  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void RunToolButton(int id, int argument) {

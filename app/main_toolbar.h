@@ -24,9 +24,6 @@ void RefreshToolBar();
 // The button bound to action 2 shows the current dictionary's three-letter
 // name (navigation state 3) in its colours.
 void RefreshDictButtonLabel();
-// A dictionary's three-letter name in its colours on a tap-and-hold button,
-// with or without its hold; the pop-up definition's dictionary button too.
-void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold);
 // Image index of an action's button (the session's navigation state for the
 // actions that follow it); -1 for none and for unbound or unknown actions.
 // The images come from the action table (app/main_actions.h) and the icon

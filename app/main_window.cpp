@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/app_keys.h"
 #include "app/app_startup.h"
 #include "app/main_actions.h"
 #include "app/main_layout.h"
@@ -32,9 +33,6 @@ namespace {
 
 // The shell's "screen orientation changed" setting.
 constexpr WPARAM kOrientationSetting = 0x3002;
-// Application keys VK_APP1..VK_APP6.
-constexpr int kFirstAppKey = 0xC1;
-constexpr int kAppKeyCount = 6;
 // A key-down repeated while the key is held has bit 30 of lParam set.
 constexpr LPARAM kKeyRepeatBit = 0x40000000;
 
@@ -191,25 +189,6 @@ void OnBringForward() {
 }
 
 }  // namespace
-
-void RegisterAppKeys(DictEngine* engine, HWND window, int32_t listId, uint8_t saved[6]) {
-  UnregisterAppKeys(saved);
-  const uint32_t count = GetPrefArrayCount(engine, listId);
-  for (uint32_t i = 0; i + 1 < count; i += 2) {
-    const int32_t key = GetPrefArrayItem(engine, listId, i);
-    if (key < kFirstAppKey || key >= kFirstAppKey + kAppKeyCount) continue;
-    SHSetAppKeyWndAssoc(static_cast<BYTE>(key), window);
-    saved[key - kFirstAppKey] = 1;
-  }
-}
-
-void UnregisterAppKeys(uint8_t saved[6]) {
-  for (int i = 0; i < kAppKeyCount; ++i) {
-    if (!saved[i]) continue;
-    SHSetAppKeyWndAssoc(static_cast<BYTE>(kFirstAppKey + i), nullptr);
-    saved[i] = 0;
-  }
-}
 
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {

@@ -17,7 +17,3 @@
 struct DictEngine;
 
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Claims the application keys of preference array `listId` for `window`,
-// first giving back those `saved` marks.
-void RegisterAppKeys(DictEngine* engine, HWND window, int32_t listId, uint8_t saved[6]);
-void UnregisterAppKeys(uint8_t saved[6]);

@@ -5,7 +5,6 @@
 #include "app/main_toolbar.h"
 #include "app/manage_dicts_state.h"
 #include "app/new_dictionary.h"
-#include "app/reader_dialogs.h"
 #include "engine/dict_order.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"

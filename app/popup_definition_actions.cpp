@@ -1,6 +1,7 @@
 #include "app/popup_definition_actions.h"
 
 #include "app/audio_playback.h"
+#include "app/field_selection.h"
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/popup_definition_state.h"

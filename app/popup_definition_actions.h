@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "app/main_actions.h"
 #include "platform/types.h"
+#include "app/tool_buttons.h"
 
 struct PopupButtonRow {
   int id;

@@ -3,6 +3,7 @@
 #include "app/popup_definition_actions.h"
 #include "app/popup_definition_state.h"
 #include "app/popup_definition_view.h"
+#include "app/tool_buttons.h"
 #include "engine/link_lookup.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/main_state.h"
-#include "app/main_toolbar.h"
 #include "app/popup_definition_state.h"
+#include "app/tool_buttons.h"
 #include "engine/dict_set.h"
 #include "engine/link_lookup.h"
 #include "engine/lookup_services.h"

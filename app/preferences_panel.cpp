@@ -8,7 +8,6 @@
 #include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/preference_tables.h"
-#include "app/reader_dialogs.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"

@@ -19,10 +19,6 @@ constexpr const WCHAR* kNoReplacement = u"None (new bookmark)";
 constexpr int kNameReadUnits = 32;
 constexpr int kNumberUnits = 16;
 
-// 0x2D: Done button, full-screen size, input panel lowered, empty menu bar.
-constexpr DWORD kFullScreenDialogFlags =
-    SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
-
 LRESULT Item(HWND dialog, int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendDlgItemMessageW(dialog, id, msg, wParam, lParam);
 }
@@ -208,28 +204,14 @@ uint32_t JumpPercentOf(uint32_t position, uint32_t length) {
   return static_cast<uint32_t>(uint64_t{position} * 100 / length);
 }
 
-void InitFullScreenDialog(HWND dialog) {
-  SHINITDLGINFO info{SHIDIM_FLAGS, dialog, kFullScreenDialogFlags};
-  SHInitDialog(&info);
-}
-
-INT_PTR RunReaderDialog(int templateId, HWND owner, INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM)) {
-  HWND window = ReaderState.window;
-  const bool leave = window && ShouldHideMenuBars() && IsMenuBarHidden(window);
-  if (leave) SetFullScreenMode(window, false);
-  const INT_PTR result = DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
-  if (leave && IsWindow(window)) SetFullScreenMode(window, true);
-  return result;
-}
-
 void OpenJumpToDialog() {
-  if (ReaderDoc()) RunReaderDialog(kReaderJumpDialog, ReaderOwner(), JumpToDlgProc);
+  if (ReaderDoc()) RunModalOutsideFullScreen(ReaderOwner(), kReaderJumpDialog, JumpToDlgProc);
 }
 
 void OpenNewBookmarkDialog() {
-  if (ReaderDoc()) RunReaderDialog(kReaderNewBookmarkDialog, ReaderOwner(), NewBookmarkDlgProc);
+  if (ReaderDoc()) RunModalOutsideFullScreen(ReaderOwner(), kReaderNewBookmarkDialog, NewBookmarkDlgProc);
 }
 
 void OpenManageBookmarksDialog() {
-  if (ReaderDoc()) RunReaderDialog(kReaderManageBookmarksDialog, ReaderOwner(), ManageBookmarksDlgProc);
+  if (ReaderDoc()) RunModalOutsideFullScreen(ReaderOwner(), kReaderManageBookmarksDialog, ManageBookmarksDlgProc);
 }

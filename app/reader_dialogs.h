@@ -17,10 +17,3 @@ uint32_t JumpPercentOf(uint32_t position, uint32_t length);
 void OpenJumpToDialog();
 void OpenNewBookmarkDialog();
 void OpenManageBookmarksDialog();
-
-// A modal dialog of the reader over `owner`, full screen left while it
-// runs; the dialog's result.
-INT_PTR RunReaderDialog(int templateId, HWND owner, INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM));
-// The shell's full-screen set-up of a dialog with a Done button (flags
-// 0x2D).
-void InitFullScreenDialog(HWND dialog);

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "app/main_state.h"
-#include "app/reader_dialogs.h"
 #include "app/reader_doc_table.h"
 #include "app/reader_options.h"
 #include "app/reader_source.h"
@@ -208,5 +207,5 @@ void OpenReaderStartDialog(HWND parent) {
     SetForegroundWindow(ReaderState.startDialog);
     return;
   }
-  RunReaderDialog(kReaderStartDialog, parent, ReaderStartDlgProc);
+  DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kReaderStartDialog), parent, ReaderStartDlgProc, 0);
 }

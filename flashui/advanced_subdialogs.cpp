@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "app/reader_dialogs.h"
 #include "engine/dict_order.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/profile_settings.h"
@@ -14,6 +13,7 @@
 #include "platform/window.h"
 #include "resources/advanced_settings_dialogs.h"
 #include "toolkit/app_context.h"
+#include "toolkit/ui_dialog.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "app/reader_dialogs.h"
 #include "engine/string_utils.h"
 #include "flash/profile_settings.h"
 #include "flashui/card_screens_state.h"

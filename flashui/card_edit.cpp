@@ -5,7 +5,7 @@
 #include "app/combo_fillers.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
-#include "app/main_toolbar.h"
+#include "app/tool_buttons.h"
 #include "engine/dict_set.h"
 #include "engine/engine_host.h"
 #include "engine/link_lookup.h"
@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 constexpr uint16_t kEditTextSize = 18;
 constexpr uint16_t kEntryTextSize = 14;
@@ -146,8 +145,7 @@ void RunLookupWithSearchText(HWND dialog) {
 }
 
 void StartEditCard(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   EditCard = EditCardState{};
   EditCard.lookup = NewLinkLookup(CardEngine(), nullptr);
   FlashcardStore* store = CardStore();
@@ -281,7 +279,7 @@ int SaveEditedCard(HWND dialog) {
   if (EditCard.custom) {
     const int* fields = EditCard.english ? kEnglishFields : kChineseFields;
     const int n = EditCard.english ? 2 : 4;
-    for (int i = 0; i < n; ++i) texts[i].text = GetCardItemTextAlloc(dialog, fields[i]);
+    for (int i = 0; i < n; ++i) texts[i].text = GetDlgItemTextAlloc(dialog, fields[i]);
     OwnedText& definition = texts[n - 1];
     const bool blank = EditCard.english ? texts[0].Empty() : texts[0].Empty() && texts[1].Empty() && texts[2].Empty();
     if (blank) {

@@ -42,11 +42,3 @@ void GetCardItemText(HWND dialog, int id, WCHAR* text, uint32_t units) {
   if (control) SendMessageW(control, WM_GETTEXT, units, reinterpret_cast<LPARAM>(text));
   text[units - 1] = 0;
 }
-
-WCHAR* GetCardItemTextAlloc(HWND dialog, int id) {
-  HWND control = GetDlgItem(dialog, id);
-  const auto length = control ? static_cast<uint32_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) : 0u;
-  auto* text = static_cast<WCHAR*>(LocalAlloc(LPTR, (length + 1u) * sizeof(WCHAR)));
-  if (text && control) SendMessageW(control, WM_GETTEXT, length + 1u, reinterpret_cast<LPARAM>(text));
-  return text;
-}

@@ -136,6 +136,3 @@ void SetUpCardField(HWND dialog, int id, uint16_t size, bool editable, bool sing
 void SetCardToolImage(HWND dialog, int id, int image);
 // The text of a control, at most `units` - 1 units, terminated.
 void GetCardItemText(HWND dialog, int id, WCHAR* text, uint32_t units);
-// A control's whole text in a new block (LocalFree); never null unless
-// memory runs out.
-WCHAR* GetCardItemTextAlloc(HWND dialog, int id);

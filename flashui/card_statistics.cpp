@@ -13,10 +13,10 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
+#include "toolkit/ui_dialog.h"
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr uint16_t kReportTextSize = 14;
 // The category combo with "All" first.
 constexpr int32_t kStatisticsChoices = 2;
@@ -39,8 +39,7 @@ void ShowReport(HWND dialog, int32_t category) {
 }
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   int32_t category = CardPref(kPrefStatisticsCategory);
   // A category deleted since is forgotten.
   if (category <= 0 || !CategoryExists(CardStore(), category)) {

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "resources/category_dialogs.h"
 #include "toolkit/app_context.h"
+#include "toolkit/ui_dialog.h"
 
 int32_t* PickerIds = nullptr;
 int32_t PickerIdCount = 0;
@@ -20,7 +21,6 @@ uint8_t PickerIndependentChecks = 0;
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr int kTree = 3251, kAllOn = 3252, kAllOff = 3253;
 
 // The picker's own copy of the tree rows (null when the tree could not be
@@ -40,8 +40,7 @@ void FreeInput() {
 }
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   RowCount = 0;
   Rows = Store() ? GetCategoryTreeRows(Store(), &RowCount, 1) : nullptr;
   if (!Rows) RowCount = 0;

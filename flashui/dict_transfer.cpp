@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "app/reader_dialogs.h"
 #include "engine/dict_order.h"
 #include "flash/exchange_export_settings.h"
 #include "flash/exchange_import_settings.h"

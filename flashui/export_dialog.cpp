@@ -6,7 +6,6 @@
 
 #include "app/app_registry.h"
 #include "app/main_seams.h"
-#include "app/reader_dialogs.h"
 #include "engine/mem_handle.h"
 #include "engine/string_utils.h"
 #include "flash/exchange_export_settings.h"

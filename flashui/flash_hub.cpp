@@ -2,7 +2,6 @@
 
 #include "app/main_seams.h"
 #include "app/main_state.h"
-#include "app/reader_dialogs.h"
 #include "engine/preferences.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
@@ -22,6 +21,7 @@
 #include "platform/window.h"
 #include "resources/flash_session_dialogs.h"
 #include "toolkit/app_context.h"
+#include "toolkit/ui_dialog.h"
 
 FlashHubScreens HubScreens;
 

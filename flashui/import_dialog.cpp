@@ -5,7 +5,6 @@
 
 #include "app/app_registry.h"
 #include "app/main_state.h"
-#include "app/reader_dialogs.h"
 #include "engine/dict_order.h"
 #include "engine/mem_handle.h"
 #include "engine/string_utils.h"

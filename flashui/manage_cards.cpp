@@ -49,7 +49,6 @@ void (*OpenBatchCommands)(HWND owner, ChunkedArray* results) = nullptr;
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr uint16_t kQuickTextSize = 14;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 // The category combo: "All" (-2) first, then the categories.
@@ -178,8 +177,7 @@ void Layout(HWND dialog) {
 }
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   ManageCards = ManageCardsRecord{};
   AppManageCardsWindow = dialog;
   ManageCards.orange = CreateSolidBrush(RGB(kSearchBlinkRed, kSearchBlinkGreen, kSearchBlinkBlue));

@@ -34,7 +34,6 @@ int64_t SplitCategoryCards = 0;
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 // The split dialog keeps its template size.
 constexpr DWORD kSmallDialogFlags = SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
@@ -243,8 +242,7 @@ void Layout(HWND dialog) {
 }
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   CategoriesWindow = dialog;
   TapEndedPendingOp = false;
   RefreshCategoryTree(dialog, -1);

@@ -5,7 +5,6 @@
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
 #include "app/main_seams.h"
-#include "app/reader_dialogs.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_time.h"
 #include "engine/string_utils.h"

@@ -38,7 +38,6 @@ OrganizePane OrganizePanes[2] = {{-1, nullptr}, {-1, nullptr}};
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 // The combos: the categories, then "Uncategorized".
 constexpr int32_t kOrganizeChoices = 5;
@@ -327,8 +326,7 @@ void Layout(HWND dialog) {
 }
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   OrganizeWindow = dialog;
   ActivateInfo = SHACTIVATEINFO{};
   ActivateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/reader_dialogs.h"
 #include "engine/engine_time.h"
 #include "engine/string_utils.h"
 #include "flash/profile_lists.h"

@@ -15,16 +15,15 @@
 #include "resources/tool_images.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_taphold.h"
+#include "toolkit/ui_dialog.h"
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 constexpr uint16_t kRowTextSize = 14;
 constexpr int kRowCount = 3;
 
 void Start(HWND dialog) {
-  SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
-  SHInitDialog(&init);
+  InitFullScreenDialog(dialog);
   const int image = CardPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   for (const CriteriaRowControls& row : SearchForRows) {
     SetUpCardField(dialog, row.text, kRowTextSize, true, true);

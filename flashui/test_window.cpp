@@ -1,7 +1,7 @@
 #include "flashui/test_window.h"
 
+#include "app/app_keys.h"
 #include "app/main_seams.h"
-#include "app/main_window.h"
 #include "engine/preferences.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
@@ -38,11 +38,7 @@ void InitTestDialog(HWND hwnd) {
   if (ShouldHideMenuBars()) {
     CreateFullScreenMenuBar(hwnd);
   } else {
-    SHINITDLGINFO init{};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = hwnd;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;  // 0x2D
-    SHInitDialog(&init);
+    InitFullScreenDialog(hwnd);
   }
   TestWindow.activateInfo = SHACTIVATEINFO{};
   TestWindow.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;

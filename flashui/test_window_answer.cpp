@@ -114,16 +114,7 @@ void RecognizeTestInk() {
     ShowNoHandwritingEngineMessage(TestWindow.window);
     return;
   }
-  HWND box = TestItem(kTestIdWritingBox);
-  uint16_t pairs = 0;
-  const auto* ink =
-      reinterpret_cast<const uint16_t*>(SendMessageW(box, kCaptureboxGetInk, 0, reinterpret_cast<LPARAM>(&pairs)));
-  // The end-of-ink pair alone is no ink.
-  if (!ink || pairs <= 1) return;
-  RECT rect{};
-  GetClientRect(box, &rect);
-  RecognizeHandwriting(app->hwrEngine, reinterpret_cast<const int16_t*>(ink), pairs, &rect,
-                       app->hwrEngine->candidates, kHwrScreenMaximum, 1, 1, 1);
+  if (!RecognizeBoxInk(app->hwrEngine, TestItem(kTestIdWritingBox), kHwrScreenMaximum, 1, 1, 1)) return;
   if (TestPref(kPrefAutoRecognize) != -1) ClearTestWritingBox();
   HWND grid = TestItem(kTestIdCandidates);
   GridItems items{app->hwrEngine->candidates, nullptr, app->hwrEngine->count, 0};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_layout.h"
 #include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "flash/profile_setting_ids.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/reader_dialogs.h"
 #include "engine/entry_fetch.h"
 #include "engine/entry_formatter.h"
 #include "engine/mem_handle.h"

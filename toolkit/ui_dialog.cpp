@@ -1,6 +1,7 @@
 #include "toolkit/ui_dialog.h"
 
 #include "engine/preferences.h"
+#include "platform/heap.h"
 #include "platform/shell.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_frame.h"
@@ -117,3 +118,22 @@ bool IsMenuBarHidden(HWND dialog) {
 }
 
 bool ShouldHideMenuBars() { return GetPref(ControlEngine(), kPrefKeepMenuBars) != 1; }
+
+WCHAR* GetDlgItemTextAlloc(HWND dialog, int controlId) {
+  HWND control = GetDlgItem(dialog, controlId);
+  const auto length = control ? static_cast<uint32_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) : 0u;
+  auto* text = static_cast<WCHAR*>(LocalAlloc(LPTR, (length + 1u) * sizeof(WCHAR)));
+  if (text && control) SendMessageW(control, WM_GETTEXT, length + 1u, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void InitFullScreenDialog(HWND dialog) {
+  SHINITDLGINFO info{SHIDIM_FLAGS, dialog, kFullScreenDialogFlags};
+  SHInitDialog(&info);
+}
+
+INT_PTR RunModalOutsideFullScreen(HWND owner, int templateId, DLGPROC proc) {
+  return RunOutsideFullScreen(owner, ShouldHideMenuBars(), [&] {
+    return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
+  });
+}
