@@ -45,7 +45,7 @@ void SetupFields(HWND dialog) {
   }
   TapholdButtonInfo info{};
   info.imageList = MainWindow.toolImages;
-  info.imageIndex = Pref(kPrefLatinIcons) ? kImageInputSheetLatin : kImageInputSheet;
+  info.imageIndex = AppPref(kPrefLatinIcons) ? kImageInputSheetLatin : kImageInputSheet;
   SendDlgItemMessageW(dialog, kEditorInputButton, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
 
@@ -63,8 +63,7 @@ bool IsEditableField(HWND dialog, HWND window) {
 void OpenSheetForFocus(HWND dialog) {
   HWND focus = GetFocus();
   HWND target = IsEditableField(dialog, focus) ? focus : GetDlgItem(dialog, EntryEditor.focusField);
-  InputTargetField = target;
-  OpenInputSheet(dialog);
+  OpenInputSheet(dialog, target);
   if (target) SetFocus(target);
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app_seams.h"
 #include "app/main_input.h"
-#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
 #include "engine/lookup_session.h"
@@ -66,14 +66,14 @@ HWND CreateChild(HWND parent, const WCHAR* className, int id, DWORD style, DWORD
 }
 
 int InputModeImage() {
-  switch (Pref(kPrefInputKind)) {
+  switch (AppPref(kPrefInputKind)) {
     case 1:
       return kImageModeRadical;
     case 2:
       return kImageModeKeyboard;
     default:
-      if (Pref(kPrefLatinIcons)) return kImageModeLatin;
-      return Pref(kPrefDisplayMode) ? kImageModeDisplay : kImageModeChinese;
+      if (AppPref(kPrefLatinIcons)) return kImageModeLatin;
+      return AppPref(kPrefDisplayMode) ? kImageModeDisplay : kImageModeChinese;
   }
 }
 
@@ -163,11 +163,11 @@ void CreateMainWindowChildren(HWND window) {
 
   for (int id = kMainFirstToolButton; id <= kMainLastToolButton; ++id)
     CreateToolButton(window, id, MainWindow.toolImages, -1, false);
-  const bool latin = Pref(kPrefLatinIcons) != 0;
+  const bool latin = AppPref(kPrefLatinIcons) != 0;
   CreateToolButton(window, kMainInputModeButton, MainWindow.toolImages, latin ? kImageModeLatin : kImageModeChinese,
                    false);
   CreateToolButton(window, kMainBoxOptionButton, MainWindow.toolImages,
-                   Pref(kPrefWritingBoxOption) ? kImageBoxOptionOn : kImageBoxOptionOff, false);
+                   AppPref(kPrefWritingBoxOption) ? kImageBoxOptionOn : kImageBoxOptionOff, false);
   CreateToolButton(window, kMainRecognizeButton, MainWindow.toolImages, latin ? kImageRecognizeLatin : kImageRecognize,
                    false);
   CreateToolButton(window, kMainClearInkButton, MainWindow.toolImages, kImageClearInk, false);
@@ -198,7 +198,7 @@ void CreateMainWindowChildren(HWND window) {
   HWND selector =
       CreateChild(window, kSelectorClassName, kMainRadicalSelector, 0, 0, ScaleByDpi(24), ScaleByDpi(24), nullptr);
   SendMessageW(selector, kSelectorSetMode, kSelectorToggle, 0);
-  SendMessageW(selector, kSelectorInput, static_cast<WPARAM>(Pref(kPrefRadicalChar)), 0);
+  SendMessageW(selector, kSelectorInput, static_cast<WPARAM>(AppPref(kPrefRadicalChar)), 0);
   CreateChild(window, u"COMBOBOX", kMainStrokeCombo, WS_VSCROLL | CBS_DROPDOWNLIST, 0, ScaleByDpi(36), ScaleByDpi(120),
               nullptr);
 
@@ -217,8 +217,8 @@ void CreateMainWindowChildren(HWND window) {
 }
 
 void UpdateInputFieldMode() {
-  const int32_t button = Pref(kPrefExtraButton);
-  const LPARAM outer = button ? ((button == 2) != (Pref(kPrefTopBarFromRight) != 0)) : 0;
+  const int32_t button = AppPref(kPrefExtraButton);
+  const LPARAM outer = button ? ((button == 2) != (AppPref(kPrefTopBarFromRight) != 0)) : 0;
   SendMessageW(MainWindow.inputField, kFieldSetButton, button != 0, outer);
 }
 
@@ -244,9 +244,9 @@ void LayoutMainWindow(HWND window, bool fromSize) {
   RefreshToolBar();
 
   SendMessageW(MainWindow.definition, kFieldSetFont, app->fontId,
-               Pref(Pref(kPrefEnlargeWithOwnSize) ? kPrefChineseOwnSize : kPrefChineseSize));
+               AppPref(AppPref(kPrefEnlargeWithOwnSize) ? kPrefChineseOwnSize : kPrefChineseSize));
   SendMessageW(MainWindow.resultsList, kListSetFont, app->fontId,
-               Pref(Pref(kPrefListOwnSizeOn) ? kPrefListOwnSize : kPrefListFontSize));
+               AppPref(AppPref(kPrefListOwnSizeOn) ? kPrefListOwnSize : kPrefListFontSize));
 
   bool inputLaid = false, listShown = false;
   GetPaneLayoutFlags(app->engine, &inputLaid, &listShown);

@@ -26,7 +26,7 @@ constexpr int32_t kSecondRowMax = kMainSecondRowButtons;
 // ---- Tool bar ----
 
 int ToolActionOfButton(int id) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine) return 0;
   const bool wide = UseLandscapeKeyLists(engine);
   if (id >= kMainFirstToolButton && id < kMainFirstToolButton + kFirstRowMax)
@@ -38,10 +38,10 @@ int ToolActionOfButton(int id) {
   return 0;
 }
 
-int NavStateImage(int state) { return NavStateImageFor(state, Pref(kPrefLatinIcons) != 0); }
+int NavStateImage(int state) { return NavStateImageFor(state, AppPref(kPrefLatinIcons) != 0); }
 
 int ActionImage(int action) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine) return -1;
   int state = 0;
   const int which = ActionNavState(action);
@@ -54,7 +54,7 @@ int ActionImage(int action) {
 }
 
 void RefreshToolBar() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || !MainWindow.window) return;
   const bool wide = UseLandscapeKeyLists(engine);
   const int32_t wanted1 =
@@ -80,7 +80,7 @@ void RefreshToolBar() {
 }
 
 void RefreshDictButtonLabel() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || !MainWindow.window || !AppContextPointer->lookupSession) return;
   const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls.data(), kActionSwitchDictionary);
   HWND button = id ? Child(static_cast<int>(id)) : nullptr;
@@ -107,7 +107,7 @@ void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold) {
 }
 
 void RunToolButton(int id, int argument) {
-  if (!Engine()) return;
+  if (!AppEngine()) return;
   if (id >= kMainFirstToolButton && id <= kMainLastToolButton) {
     const int action = ToolActionOfButton(id);
     if (action) ExecuteAction(action, argument);

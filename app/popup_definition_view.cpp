@@ -12,6 +12,7 @@
 #include "engine/preferences.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void RefreshPopupDefinition() {
   SetDictButtonLabel(PopupItem(kPopupDictButton), dict, false);
   if (p.inputLine)
     SetButtonImage(PopupItem(kPopupLanguageButton),
-                   PopupLanguageImage(LinkLookupGetDictLanguage(p.lookup), PopupPref(kPrefLatinIcons) != 0), false);
+                   PopupLanguageImage(LinkLookupGetDictLanguage(p.lookup), AppPref(kPrefLatinIcons) != 0), false);
 }
 
 void SetPopupLineText(const WCHAR* text) {

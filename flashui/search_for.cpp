@@ -24,7 +24,7 @@ constexpr int kRowCount = 3;
 void Start(HWND dialog) {
   SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kFullScreenFlags};
   SHInitDialog(&init);
-  const int image = CardPref(kPrefLatinIcons) ? 50 : 34;
+  const int image = AppPref(kPrefLatinIcons) ? 50 : 34;
   for (const CriteriaRowControls& row : SearchForRows) {
     SetUpCardField(dialog, row.text, kRowTextSize, true, true);
     SetCardToolImage(dialog, row.input, image);
@@ -59,8 +59,7 @@ void RowChanged(HWND dialog, int id) {
 void OpenInputFor(HWND dialog, int id) {
   for (const CriteriaRowControls& row : SearchForRows) {
     if (id != row.input) continue;
-    InputTargetField = GetDlgItem(dialog, row.text);
-    OpenInputSheet(dialog);
+    OpenInputSheet(dialog, GetDlgItem(dialog, row.text));
     return;
   }
 }

@@ -116,4 +116,4 @@ bool IsMenuBarHidden(HWND dialog) {
   return r.bottom - r.top <= 0;
 }
 
-bool ShouldHideMenuBars() { return GetPref(ControlEngine(), kPrefKeepMenuBars) != 1; }
+bool ShouldHideMenuBars() { return AppPref(kPrefKeepMenuBars) != 1; }
