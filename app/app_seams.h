@@ -2,8 +2,10 @@
 // that are built on their own, one function pointer each, null until the
 // module of that screen fills it at start-up. The main window reaches every
 // screen it opens through here, so it runs and is tested without them;
-// flashui, above app/, calls app/ directly, and app/ reaches it only here
-// and through TestFieldSheetsAllowed (app/main_notify.h). A caller calls
+// flashui, above app/, calls app/ directly (save the test window's pop-up
+// definition, reached here so that its tests run without the application's
+// screens), and app/ reaches it only here and through
+// TestFieldSheetsAllowed (app/main_notify.h). A caller calls
 // an entry only when it is set; while it is null the gesture, menu item or
 // action that reaches it does nothing (no stand-in dialog is shown). UI
 // thread only.
