@@ -47,7 +47,7 @@ void ShowCredits(HWND dialog) {
   SendMessageW(field, kFieldSetFont, AppContextPointer ? AppContextPointer->fontId : 0, kCreditsFontSize);
   MemHandle* credits = NewMemHandle(2);
   if (!credits) return;
-  BuildCreditsText(AppContextPointer ? AppContextPointer->engine : nullptr, credits);
+  BuildCreditsText(AppEngine(), credits);
   if (auto* text = static_cast<const WCHAR*>(LockMemHandle(credits))) {
     SendMessageW(field, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
     UnlockMemHandle(credits);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "app/main_state.h"
 #include "platform/message.h"
 #include "platform/types.h"

@@ -1,9 +1,81 @@
-// Fills the shell's table of screens (main_seams) with the screens the
-// application itself builds. The program calls it once before WinMain;
-// tests that want the real screens call it before their main window starts.
-// The flashcard screens fill their own entries (flashui).
+// The shell's table of screens: the main screen's entry points into screens
+// that are built on their own, one function pointer each, null until the
+// module of that screen fills it at start-up. The main window reaches every
+// screen it opens through here, so it runs and is tested without them;
+// flashui, above app/, calls app/ directly (save the test window's pop-up
+// definition, reached here so that its tests run without the application's
+// screens), and app/ reaches it only here and through
+// TestFieldSheetsAllowed (app/main_notify.h). A caller calls
+// an entry only when it is set; while it is null the gesture, menu item or
+// action that reaches it does nothing (no stand-in dialog is shown). UI
+// thread only.
 #pragma once
 
-#include "app/main_seams.h"
+#include <cstdint>
 
-void FillAppSeams(MainSeams* seams);
+#include "platform/menu.h"
+#include "platform/types.h"
+
+struct MainSeams {
+  // The pop-up definition of `text` over `owner`: openInMain shows the
+  // result in the main window, plainMode searches the text as it stands in
+  // the dictionary `searchOption` (-1 the usual search). Filled by the
+  // pop-up definition window.
+  void (*showPopupDefinition)(HWND owner, const WCHAR* text, int openInMain, int plainMode, int32_t searchOption);
+  // The character information sheet of one character, opened at `page`.
+  // Filled by the character information sheet.
+  void (*showCharInfo)(HWND owner, WCHAR character, int page);
+  // The input sheet over `owner`, its text going to `target`. Filled by the
+  // input sheet.
+  void (*openInputSheet)(HWND owner, HWND target);
+  // The modal Add/Edit Entry dialog. Filled by the entry editor.
+  void (*openAddEditEntryDialog)(HWND owner);
+  // The preferences dialog. Filled by the preferences dialog.
+  void (*openPreferences)(HWND owner);
+  // The Manage Dictionaries dialog and the About box. Filled by the
+  // dictionary management screens.
+  void (*openManageDictionaries)(HWND owner);
+  void (*openAboutDialog)(HWND owner);
+  // The reader on a text of `bytes` bytes (terminator included), and the
+  // reader's start dialog. Filled by the reader.
+  void (*openReaderOnText)(HWND owner, const WCHAR* text, uint32_t bytes);
+  void (*openReaderStartDialog)(HWND owner);
+  // The flashcard system. Filled by the flashcard screens.
+  void (*openFlashcards)(HWND owner);
+  // Appends "Uncategorized" and the flashcard categories to `menu` with ids
+  // from `firstId`, the item of `category` checked, writing each item's
+  // category into `values` (at most `maxValues` items); the number of
+  // items. Filled by the flashcard screens.
+  int (*appendCategoryMenuItems)(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);
+  // The transfer dialog of one user dictionary, item `item` of the engine's
+  // dictionary list `list`: mode 0 imports text into it, 1 exports its
+  // entries as text. Modal over `owner`. Filled by the flashcard screens,
+  // whose import and export threads it runs on.
+  void (*openUserDictTransfer)(HWND owner, int list, int item, int mode);
+  // Stops the flashcard screens' workers (import, export) and waits for
+  // every one of them, a batch command included, to end: shutdown calls it
+  // before the engine goes. Filled by the flashcard screens.
+  void (*stopFlashcardWorkers)();
+  // The program is about to close: ends the flashcard session that runs
+  // by its save setting (saved, not saved, or asked when `attended`, a
+  // person closed the program; with nobody to ask it is saved). 0 when the
+  // program must stay open (the person cancelled). Filled by the flashcard
+  // screens.
+  int (*endTestSessionForClose)(int attended);
+  // The system-wide lookup of the text selected in the program in front;
+  // nonzero when it showed something. Filled by the system-wide lookup,
+  // which also fills the tray icon's pair.
+  int (*zuzezurAvizodLookup)(int fromActivation);
+  void (*addTrayIcon)(HWND window);
+  void (*removeTrayIcon)(HWND window);
+};
+
+// All null at start.
+extern MainSeams AppSeams;
+
+// The top-level screens whose controls the message loop re-routes keys to;
+// each set by its screen while its window exists, null otherwise.
+extern HWND AppMainWindow;
+extern HWND AppTestWindow;
+extern HWND AppReaderWindow;
+extern HWND AppManageCardsWindow;

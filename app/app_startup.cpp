@@ -7,9 +7,9 @@
 #include "app/app_file_search.h"
 #include "app/app_handwriting.h"
 #include "app/app_registry.h"
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
 #include "app/main_notify.h"
-#include "app/main_seams.h"
 #include "engine/db_file.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
@@ -225,7 +225,7 @@ void ShutdownApplication() {
   AppContextPointer = nullptr;
 }
 
-void RescanDictionaryFiles() { RescanDataFilesInto(AppContextPointer ? AppContextPointer->engine : nullptr); }
+void RescanDictionaryFiles() { RescanDataFilesInto(AppEngine()); }
 
 WCHAR* GrabForegroundSelection(HWND window) {
   // Programs answer one of these menu commands with Copy when WM_COPY does

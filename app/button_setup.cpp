@@ -25,7 +25,6 @@ struct KeyCapture {
 };
 KeyCapture capture{nullptr, -1};
 
-DictEngine* Engine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
 
 // The sub-panel a dialog shows: its number + 1 is kept in DWLP_USER, so a
 // dialog that never took one (0) has none.
@@ -37,7 +36,7 @@ const ButtonSetupPanel* PanelOf(HWND dialog) {
 }
 
 uint32_t ShownSlots(const ButtonSetupPanel& p) {
-  const int32_t count = p.countPreference >= 0 ? GetPref(Engine(), p.countPreference) : 0;
+  const int32_t count = p.countPreference >= 0 ? AppPref(p.countPreference) : 0;
   return ButtonSlotCount(p, count);
 }
 
@@ -45,7 +44,7 @@ uint32_t ActionItem(const ButtonSetupPanel& p, uint32_t slot) { return p.keyMode
 
 void ShowKeySlot(HWND dialog, const ButtonSetupPanel& p, uint32_t slot) {
   WCHAR label[kKeyLabelUnits] = {};
-  FormatKeyLabel(GetPrefArrayItem(Engine(), p.array, 2 * slot), label);
+  FormatKeyLabel(GetPrefArrayItem(AppEngine(), p.array, 2 * slot), label);
   SetDlgItemTextW(dialog, p.firstLabel + static_cast<int>(slot), label);
 }
 
@@ -59,7 +58,7 @@ void LoadButtonSlots(HWND dialog, const ButtonSetupPanel& p) {
       ShowDlgItem(dialog, combo, false);
       continue;
     }
-    const int32_t action = GetPrefArrayItem(Engine(), p.array, ActionItem(p, i));
+    const int32_t action = GetPrefArrayItem(AppEngine(), p.array, ActionItem(p, i));
     FillComboFromOptionTable(dialog, combo, action, p.options, p.optionCount, 2);
     if (p.keyMode) ShowKeySlot(dialog, p, i);
   }
@@ -72,7 +71,7 @@ void SaveButtonSlots(HWND dialog, const ButtonSetupPanel& p) {
     const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
     if (at < 0) continue;
     const auto action = static_cast<int32_t>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-    SetPrefArrayItem(Engine(), p.array, ActionItem(p, i), action);
+    SetPrefArrayItem(AppEngine(), p.array, ActionItem(p, i), action);
   }
 }
 
@@ -103,17 +102,17 @@ void OnKeyButton(HWND dialog, const ButtonSetupPanel& p, int slot) {
 }
 
 void OnCapturedKey(HWND dialog, const ButtonSetupPanel& p, UINT key) {
-  SetPrefArrayItem(Engine(), p.array, 2 * static_cast<uint32_t>(capture.slot), static_cast<int32_t>(key));
+  SetPrefArrayItem(AppEngine(), p.array, 2 * static_cast<uint32_t>(capture.slot), static_cast<int32_t>(key));
   StopCapture(dialog, p);
 }
 
 void OnClearButton(HWND dialog, const ButtonSetupPanel& p) {
   if (Capturing(dialog)) {
-    SetPrefArrayItem(Engine(), p.array, 2 * static_cast<uint32_t>(capture.slot), 0);
+    SetPrefArrayItem(AppEngine(), p.array, 2 * static_cast<uint32_t>(capture.slot), 0);
     StopCapture(dialog, p);
     return;
   }
-  SetPrefArray(Engine(), p.array, nullptr, 0);
+  SetPrefArray(AppEngine(), p.array, nullptr, 0);
   LoadButtonSlots(dialog, p);
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/char_info_state.h"
 #include "app/char_info_text.h"
-#include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "app/tool_buttons.h"
 #include "engine/lookup_services.h"
@@ -104,14 +103,14 @@ void InitCompoundsPage(HWND page) {
 
 void FillCompounds(HWND page) {
   FreeLists();
-  if (DictEngine* engine = Engine()) {
+  if (DictEngine* engine = AppEngine()) {
     CharInfo.starting = FindCompoundsStartingWith(engine, CharInfoChar, kCurrentDictOnly);
     CharInfo.ending = FindCompoundsEndingWith(engine, CharInfoChar, kCurrentDictOnly);
   }
   ShowList(page, kCompoundsStartList, CharInfo.starting);
   ShowList(page, kCompoundsOtherList, CharInfo.ending);
   LookupButtonInfo dict{};
-  GetCompoundsDictInfo(Engine(), &dict);
+  GetCompoundsDictInfo(AppEngine(), &dict);
   SetDictButtonLabel(GetDlgItem(page, kCompoundsDictButton), dict, false);
 }
 
@@ -157,7 +156,7 @@ INT_PTR CompoundsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if (header->code == kTapholdTapCode && id == kCompoundsDictButton) {
-        if (SwitchCompoundsDict(Engine())) FillCompounds(page);
+        if (SwitchCompoundsDict(AppEngine())) FillCompounds(page);
         return TRUE;
       }
       break;

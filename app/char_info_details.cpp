@@ -2,20 +2,20 @@
 
 #include "app/char_info_state.h"
 #include "app/char_info_text.h"
-#include "app/main_state.h"
 #include "engine/dict_set.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/control_zoombox.h"
 
 namespace {
 
 constexpr uint32_t kFieldNameUnits = 256;
 
-int32_t DetailLevel() { return Pref(kPrefDetailLevel) == kDetailLevelRare ? kDetailLevelRare : kDetailLevelNormal; }
+int32_t DetailLevel() { return AppPref(kPrefDetailLevel) == kDetailLevelRare ? kDetailLevelRare : kDetailLevelNormal; }
 
 void FreeFieldList() {
   LocalFree(CharInfo.fields);
@@ -26,7 +26,7 @@ void FreeFieldList() {
 // The reference fields up to the level, in field order.
 void ListFields(uint32_t level) {
   FreeFieldList();
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || !HasReferenceEntry()) return;
   const uint32_t count = GetDictFieldCount(engine, CharInfo.referenceSlot);
   if (count == 0) return;
@@ -56,7 +56,7 @@ void FillSlot(HWND page, int slot) {
     for (uint32_t i = 0; i < CharInfo.fieldCount; ++i) {
       WCHAR name[kFieldNameUnits] = {};
       uint32_t level = 0;
-      GetDictFieldInfo(Engine(), CharInfo.referenceSlot, CharInfo.fields[i], &level, name, kFieldNameUnits, nullptr, 0);
+      GetDictFieldInfo(AppEngine(), CharInfo.referenceSlot, CharInfo.fields[i], &level, name, kFieldNameUnits, nullptr, 0);
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(CharInfo.slotPositions[slot]), 0);
@@ -69,7 +69,7 @@ void OnFieldChosen(HWND page, int slot) {
   if (chosen < 0 || static_cast<uint32_t>(chosen) >= CharInfo.fieldCount) return;
   CharInfo.slotPositions[slot] = static_cast<int32_t>(chosen);
   ShowSlotValue(page, slot);
-  SetPrefArrayItem(Engine(), kPrefArrayDetailFields, static_cast<uint32_t>(slot),
+  SetPrefArrayItem(AppEngine(), kPrefArrayDetailFields, static_cast<uint32_t>(slot),
                    static_cast<int32_t>(CharInfo.fields[chosen]));
 }
 
@@ -89,7 +89,7 @@ void FillCharacterDetails(HWND page) {
   ListFields(static_cast<uint32_t>(level));
   int32_t stored[kDetailSlots];
   for (int s = 0; s < kDetailSlots; ++s)
-    stored[s] = GetPrefArrayItem(Engine(), kPrefArrayDetailFields, static_cast<uint32_t>(s));
+    stored[s] = GetPrefArrayItem(AppEngine(), kPrefArrayDetailFields, static_cast<uint32_t>(s));
   DecideDetailSlots(CharInfo.fields, CharInfo.fieldCount, stored, CharInfo.slotPositions);
   for (int s = 0; s < kDetailSlots; ++s) FillSlot(page, s);
   ShowReferenceDetails(GetDlgItem(page, kAllDetailsField), static_cast<uint32_t>(level));
@@ -100,7 +100,7 @@ void FillCharacterDetails(HWND page) {
 }
 
 void ShowDetailsView(HWND page) {
-  const bool all = Pref(kPrefDetailsView) != 0;
+  const bool all = AppPref(kPrefDetailsView) != 0;
   const int slotShow = all ? SW_HIDE : SW_SHOW;
   ShowWindow(GetDlgItem(page, kDetailZoombox), slotShow);
   for (int id = kDetailCombo; id < kDetailCombo + 2 * kDetailSlots; ++id) ShowWindow(GetDlgItem(page, id), slotShow);
@@ -118,13 +118,13 @@ INT_PTR DetailsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
       if ((id == kSelectedDetailsButton || id == kAllDetailsButton) && code == BN_CLICKED) {
-        SetPref(Engine(), kPrefDetailsView, id == kAllDetailsButton ? 1 : 0);
+        SetPref(AppEngine(), kPrefDetailsView, id == kAllDetailsButton ? 1 : 0);
         ShowDetailsView(page);
         return TRUE;
       }
       if (id == kDetailRareCheck && code == BN_CLICKED) {
         const bool rare = IsDlgButtonChecked(page, kDetailRareCheck) == BST_CHECKED;
-        SetPref(Engine(), kPrefDetailLevel, rare ? kDetailLevelRare : kDetailLevelNormal);
+        SetPref(AppEngine(), kPrefDetailLevel, rare ? kDetailLevelRare : kDetailLevelNormal);
         FillCharacterDetails(page);
         return TRUE;
       }

@@ -33,7 +33,7 @@ void GoToChosenWord() {
 }  // namespace
 
 INT_PTR OpenCharInfoSheet(HWND owner) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || popupDefinitionOpen) return -1;
   popupDefinitionBlocked = 1;
   CharInfo = CharInfoState{};
@@ -47,7 +47,7 @@ INT_PTR OpenCharInfoSheet(HWND owner) {
   const DLGPROC procs[kCharInfoPages] = {DetailsPageProc, strokes ? StrokeOrderPageProc : StrokeOrderMissingPageProc,
                                          CompoundsPageProc};
   const INT_PTR result = RunPageSheet(owner, u"Character Info", dialogs, procs, kCharInfoPages,
-                                      CharInfoStartPage(Pref(kPrefCharInfoPage)), CharInfoSheetCallback);
+                                      CharInfoStartPage(AppPref(kPrefCharInfoPage)), CharInfoSheetCallback);
   popupDefinitionBlocked = 0;
   if (CharInfo.goTo) GoToChosenWord();
   // The pages freed what they made; nothing of this sheet stays.

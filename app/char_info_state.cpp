@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/main_state.h"
 #include "engine/dict_set.h"
 #include "engine/preferences.h"
 #include "platform/dialog.h"
@@ -38,7 +37,7 @@ void FindReferenceEntry() {
   if (CharInfo.referenceSlot != kNoReferenceSlot) return;
   uint16_t slot = kNoReferenceSlot;
   int32_t entry = -1;
-  if (DictEngine* engine = Engine()) FindEntryInFlaggedDicts(engine, CharInfoChar, &slot, &entry);
+  if (DictEngine* engine = AppEngine()) FindEntryInFlaggedDicts(engine, CharInfoChar, &slot, &entry);
   CharInfo.referenceSlot = slot;
   CharInfo.referenceEntry = entry;
 }
@@ -100,7 +99,7 @@ bool HandleCharInfoPageNotice(HWND page, int index, UINT msg, LPARAM lParam, INT
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   switch (header->code) {
     case PSN_SETACTIVE:
-      SetPref(Engine(), kPrefCharInfoPage, index);
+      SetPref(AppEngine(), kPrefCharInfoPage, index);
       // Controls that drew while the page was still hidden left their
       // pixels on the sheet: it paints anew.
       InvalidateRect(GetParent(page), nullptr, TRUE);

@@ -55,9 +55,9 @@ void ShowProgress(HWND page, bool playing) {
 
 StrokeboxOptions OptionsFromPrefs() {
   StrokeboxOptions options{};
-  options.duration = GetStrokeAnimationDelay(Engine());
-  options.outlineRest = Pref(kPrefStrokeOutline) ? 1 : 0;
-  options.gradient = Pref(kPrefStrokeFade) ? 1 : 0;
+  options.duration = GetStrokeAnimationDelay(AppEngine());
+  options.outlineRest = AppPref(kPrefStrokeOutline) ? 1 : 0;
+  options.gradient = AppPref(kPrefStrokeFade) ? 1 : 0;
   return options;
 }
 
@@ -86,7 +86,7 @@ void FreeStrokes() {
 // character the stroke data lacks leaves the box empty.
 void LoadCharacterStrokes(HWND page) {
   FreeStrokes();
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   RECT client{};
   GetClientRect(Box(page), &client);
   if (!engine || LoadAuxIndexRecord(engine, CharInfoChar, static_cast<uint32_t>(client.right),
@@ -155,7 +155,7 @@ void OnButton(HWND page, int id) {
 void ShowRadical(HWND page) {
   HWND selector = GetDlgItem(page, kStrokeRadicalSelector);
   if (!selector) return;
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   const uint32_t number = engine ? LookupRadicalCode(engine, CharInfoChar) : 0;
   const WCHAR text[2] = {static_cast<WCHAR>(number ? FindRadicalIndex(engine, number) : 0), 0};
   SendMessageW(selector, kSelectorSetMode, kSelectorPlain, 0);
@@ -181,19 +181,19 @@ void InitStrokePage(HWND page) {
   ShowReferenceHeadline(GetDlgItem(page, kStrokeEntryField));
   HWND speeds = GetDlgItem(page, kStrokeSpeedCombo);
   for (const WCHAR* speed : kSpeeds) SendMessageW(speeds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(speed));
-  const int32_t speed = Pref(kPrefStrokeSpeed);
+  const int32_t speed = AppPref(kPrefStrokeSpeed);
   SendMessageW(speeds, CB_SETCURSEL, speed >= 1 && speed <= 3 ? speed - 1 : 1, 0);
-  CheckDlgButton(page, kStrokeOutlineCheck, Pref(kPrefStrokeOutline) ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, kStrokeFadeCheck, Pref(kPrefStrokeFade) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kStrokeOutlineCheck, AppPref(kPrefStrokeOutline) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kStrokeFadeCheck, AppPref(kPrefStrokeFade) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 bool OnCommand(HWND page, int id, int code) {
   if (id == kStrokeSpeedCombo && code == CBN_SELCHANGE) {
     const LRESULT chosen = SendDlgItemMessageW(page, kStrokeSpeedCombo, CB_GETCURSEL, 0, 0);
     if (chosen < 0) return true;
-    SetPref(Engine(), kPrefStrokeSpeed, static_cast<int32_t>(chosen) + 1);
+    SetPref(AppEngine(), kPrefStrokeSpeed, static_cast<int32_t>(chosen) + 1);
   } else if ((id == kStrokeOutlineCheck || id == kStrokeFadeCheck) && code == BN_CLICKED) {
-    SetPref(Engine(), id == kStrokeOutlineCheck ? kPrefStrokeOutline : kPrefStrokeFade,
+    SetPref(AppEngine(), id == kStrokeOutlineCheck ? kPrefStrokeOutline : kPrefStrokeFade,
             IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0);
   } else {
     return false;

@@ -1,7 +1,6 @@
 #include "app/char_info_text.h"
 
 #include "app/char_info_state.h"
-#include "app/main_state.h"
 #include "engine/dict_engine.h"
 #include "engine/entry_fetch.h"
 #include "engine/entry_formatter.h"
@@ -9,7 +8,9 @@
 #include "engine/preferences.h"
 #include "engine/search_results.h"
 #include "engine/text_buffer.h"
+#include "platform/message.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ EntryFetchRequest ReferenceRequest(uint32_t options) {
   request.slot = CharInfo.referenceSlot;
   request.entry = static_cast<uint32_t>(CharInfo.referenceEntry);
   request.options = options;
-  request.syllableFormat = GetCharsetModeCode(Engine());
+  request.syllableFormat = GetCharsetModeCode(AppEngine());
   return request;
 }
 
@@ -32,7 +33,7 @@ EntryFetchRequest ReferenceRequest(uint32_t options) {
 // fails or there is no reference entry).
 void ShowFetched(HWND field, const EntryFetchRequest* request) {
   if (!field) return;
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   TextBuffer tb{};
   TextBufInit(&tb);
   const int result = engine && request && tb.data ? FetchDictEntryText(engine, request, &tb) : 1;
@@ -67,14 +68,14 @@ void ShowReferenceHeadline(HWND field) {
 void FormatCompoundRow(const SearchResultList* list, uint32_t row, WCHAR* text, uint16_t capacity) {
   if (!text || capacity == 0) return;
   text[0] = 0;
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   SearchResultItem item{};
   if (!engine || GetResultListItem(engine, list, row, &item) != 0) return;
   EntryFetchRequest request{};
   request.slot = item.first & kResultSlotMask;
   request.entry = item.entry;
   request.options = kFetchOneLine;
-  if (Pref(kPrefDisplayMode)) request.options |= kSecondFormOptions;
+  if (AppPref(kPrefDisplayMode)) request.options |= kSecondFormOptions;
   request.syllableFormat = GetCharsetModeCode(engine);
   TextBuffer tb{};
   tb.data = text;
@@ -85,7 +86,7 @@ void FormatCompoundRow(const SearchResultList* list, uint32_t row, WCHAR* text, 
 }
 
 bool ReadCompoundRow(const SearchResultList* list, uint32_t row, uint16_t* slot, uint32_t* entry) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   SearchResultItem item{};
   if (!engine || GetResultListItem(engine, list, row, &item) != 0) return false;
   // The headword alone tells whether the entry can be read.

@@ -79,7 +79,7 @@ bool OptionTableHasValue(const OptionTable* table, uint32_t rows, int32_t value,
 int FillDictionaryCombo(HWND combo, uint16_t selected, uint32_t flags) {
   if (!combo) return 0;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  DictEngine* engine = AppContextPointer ? AppContextPointer->engine : nullptr;
+  DictEngine* engine = AppEngine();
   int added = 0;
   LRESULT chosen = -1;
   if (flags & kDictComboNone) {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "app/manage_dicts_state.h"
 #include "engine/dict_order.h"
 #include "engine/string_utils.h"
@@ -29,12 +29,12 @@ UserDictProgress Progress(HWND dialog) { return UserDictProgress{ShowEntryCountP
 
 void SetLock(HWND dialog, int on) {
   UserDictProgress progress = Progress(dialog);
-  SetDictListItemEditLock(DictDialogsEngine(), CurrentDictList, CurrentDictItem, on, &progress);
+  SetDictListItemEditLock(AppEngine(), CurrentDictList, CurrentDictItem, on, &progress);
   FillConfigureDictionary(dialog);
 }
 
 void AskUpgrade(HWND dialog) {
-  if (GetDictListItemState(DictDialogsEngine(), CurrentDictList, CurrentDictItem) != 0) {
+  if (GetDictListItemState(AppEngine(), CurrentDictList, CurrentDictItem) != 0) {
     MessageBoxW(dialog, u"Please unlock this dictionary by tapping on the \"Unlock\" button before you upgrade it.",
                 u"Dictionary Locked", kErrorBox);
     return;
@@ -51,7 +51,7 @@ void AskUpgrade(HWND dialog) {
 
 void RunUpgrade(HWND dialog) {
   UserDictProgress progress = Progress(dialog);
-  IndexDictListItem(DictDialogsEngine(), CurrentDictList, CurrentDictItem, &progress);
+  IndexDictListItem(AppEngine(), CurrentDictList, CurrentDictItem, &progress);
   FillConfigureDictionary(dialog);
 }
 
@@ -63,7 +63,7 @@ void Transfer(HWND dialog, int mode) {
 }
 
 void StoreNames(HWND dialog) {
-  DictEngine* engine = DictDialogsEngine();
+  DictEngine* engine = AppEngine();
   for (int kind = 1; kind <= kNameKinds; ++kind) {
     WCHAR text[kConfigureTextChars + 1] = {};
     GetDlgItemTextW(dialog, kTextControls[kind - 1], text, kConfigureTextChars + 1);
@@ -74,7 +74,7 @@ void StoreNames(HWND dialog) {
 }  // namespace
 
 void FillConfigureDictionary(HWND dialog) {
-  DictEngine* engine = DictDialogsEngine();
+  DictEngine* engine = AppEngine();
   for (int kind = 1; kind <= static_cast<int>(std::size(kTextControls)); ++kind) {
     WCHAR text[kConfigureTextChars + 1] = {};
     GetDictListItemText(engine, CurrentDictList, CurrentDictItem, kind, text, kConfigureTextChars + 1);

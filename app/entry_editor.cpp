@@ -44,7 +44,7 @@ void SetupFields(HWND dialog) {
   }
   TapholdButtonInfo info{};
   info.imageList = MainWindow.toolImages;
-  info.imageIndex = Pref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
+  info.imageIndex = AppPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   SendDlgItemMessageW(dialog, kEditorInputButton, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
 
@@ -62,8 +62,7 @@ bool IsEditableField(HWND dialog, HWND window) {
 void OpenSheetForFocus(HWND dialog) {
   HWND focus = GetFocus();
   HWND target = IsEditableField(dialog, focus) ? focus : GetDlgItem(dialog, EntryEditor.focusField);
-  InputTargetField = target;
-  OpenInputSheet(dialog);
+  OpenInputSheet(dialog, target);
   if (target) SetFocus(target);
 }
 

@@ -143,7 +143,7 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
 
 void FillEntryEditor(HWND dialog) {
   LookupSession* session = EditorSession();
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!session || !engine) return;
   uint32_t language = 0, entry = kNoEntry, link = kNoEntry;
   uint16_t slot = kNoDictSlot;
@@ -169,7 +169,7 @@ void FillEntryEditor(HWND dialog) {
     SetupEditorField(dialog, kTradLabel, kTradField, altword.text, s.headwordEditable);
     SetupEditorField(dialog, kPronLabel, kPronField, pron.text, s.headwordEditable);
     SetupEditorField(dialog, kChineseDefnLabel, kChineseDefnField, defn.text, s.definitionEditable);
-    focus = !s.headwordEditable ? kChineseDefnField : Pref(kPrefDisplayMode) ? kTradField : kSimpField;
+    focus = !s.headwordEditable ? kChineseDefnField : AppPref(kPrefDisplayMode) ? kTradField : kSimpField;
   } else {
     SetupEditorField(dialog, kWordLabel, kWordField, word.text, s.headwordEditable);
     SetupEditorField(dialog, kEnglishDefnLabel, kEnglishDefnField, defn.text, s.definitionEditable);
@@ -188,7 +188,7 @@ void FillEntryEditor(HWND dialog) {
   } else if (combo) {
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   }
-  const bool latin = Pref(kPrefLatinIcons) != 0;
+  const bool latin = AppPref(kPrefLatinIcons) != 0;
   SetEditorButtonImage(dialog, kEditorLanguageButton,
                        s.chinese ? (latin ? kToolImageChinese : kToolImageChineseHan)
                                  : (latin ? kToolImageEnglish : kToolImageEnglishHan));

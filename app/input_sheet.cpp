@@ -23,19 +23,20 @@ constexpr int kCommonControlsVersion = 524;
 void TakeTargetText() {
   InputSheetBuffer[0] = 0;
   InputSheetCaret = 0;
-  if (!IsSheetTextField(InputTargetField)) return;
-  SendMessageW(InputTargetField, WM_GETTEXT, kInputSheetBufferUnits, reinterpret_cast<LPARAM>(InputSheetBuffer));
-  InputSheetCaret = static_cast<uint16_t>(SendMessageW(InputTargetField, kFieldGetCaret, 0, 0));
+  if (!IsSheetTextField(InputSheet.target)) return;
+  SendMessageW(InputSheet.target, WM_GETTEXT, kInputSheetBufferUnits, reinterpret_cast<LPARAM>(InputSheetBuffer));
+  InputSheetCaret = static_cast<uint16_t>(SendMessageW(InputSheet.target, kFieldGetCaret, 0, 0));
 }
 
 }  // namespace
 
-INT_PTR OpenInputSheet(HWND owner) {
-  DictEngine* engine = Engine();
+INT_PTR OpenInputSheet(HWND owner, HWND target) {
+  DictEngine* engine = AppEngine();
   if (!engine) return -1;
   InputSheet = InputSheetState{};
-  InputSheet.classic = Pref(kPrefClassicInputSheet) ? 1 : 0;
-  InputSheet.leftHanded = Pref(kPrefMirrorInputSection) ? 1 : 0;
+  InputSheet.target = target;
+  InputSheet.classic = AppPref(kPrefClassicInputSheet) ? 1 : 0;
+  InputSheet.leftHanded = AppPref(kPrefMirrorInputSection) ? 1 : 0;
   KeyboardShifted = 0;
 
   int dialogs[kInputSheetPages] = {kHandwritingDialog, kRadicalDialog, kKeyboardDialog};
@@ -46,7 +47,7 @@ INT_PTR OpenInputSheet(HWND owner) {
   const DLGPROC procs[kInputSheetPages] = {HandwritingPageProc, RadicalPageProc, KeyboardPageProc};
   TakeTargetText();
 
-  const int32_t front = Pref(kPrefInputKindWide);
+  const int32_t front = AppPref(kPrefInputKindWide);
   const int startPage = front == kHandwritingPage ? 0 : front == kRadicalPage ? 1 : 2;
   const INT_PTR result = RunPageSheet(owner, u"Input", dialogs, procs, kInputSheetPages, startPage, InputSheetCallback);
   // The main window's radical page keeps its own mode; the engine's flag
@@ -55,10 +56,10 @@ INT_PTR OpenInputSheet(HWND owner) {
   // The sheet's pages rebuilt what the main window's grid shows (the
   // engine's character list, the recogniser's candidates): the grid takes
   // them anew rather than keep a list that is gone.
-  const int32_t kind = Pref(kPrefInputKind);
+  const int32_t kind = AppPref(kPrefInputKind);
   if (kind == 0) ShowCandidates();
   else if (kind == 1)
-    FillRadicalGrid(Pref(kPrefRadicalStrokes), Pref(kPrefRadicalChar));
+    FillRadicalGrid(AppPref(kPrefRadicalStrokes), AppPref(kPrefRadicalChar));
   return result;
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/app_handwriting.h"
 #include "app/input_sheet_state.h"
-#include "app/main_state.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -29,7 +28,7 @@ constexpr int32_t kRecognizeEachStroke = -1;
 HwrEngineHandle* Recogniser() { return AppContextPointer ? AppContextPointer->hwrEngine : nullptr; }
 HWND Box(HWND page) { return GetDlgItem(page, kHandwritingBox); }
 HWND Field(HWND page) { return GetDlgItem(page, kHandwritingField); }
-bool EachStroke() { return Pref(kPrefAutoRecognize) == kRecognizeEachStroke; }
+bool EachStroke() { return AppPref(kPrefAutoRecognize) == kRecognizeEachStroke; }
 
 void ClearInk(HWND page) {
   HWND box = Box(page);
@@ -68,20 +67,20 @@ void LayoutHandwritingPage(HWND page) {
 void InitPage(HWND page) {
   InputSheet.laidOut[kHandwritingPage] = RECT{};
   SetupPageTopRow(page, kHandwritingPage);
-  SendMessageW(Box(page), kCaptureboxSetSmoothing, Pref(kPrefSheetInkSmoothing) ? 1 : 0, 0);
+  SendMessageW(Box(page), kCaptureboxSetSmoothing, AppPref(kPrefSheetInkSmoothing) ? 1 : 0, 0);
   GridCreateParams grid{};
   grid.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;
   grid.fontSize = InputSheet.classic ? kClassicCandidateSize : kCandidateSize;
   grid.frame = 1;
   SendMessageW(GetDlgItem(page, kCandidateGrid), kGridReinitialise, 0, reinterpret_cast<LPARAM>(&grid));
   if (HwrEngineHandle* hwr = Recogniser(); hwr && hwr->count > 0) FillCandidateGrid(page);
-  CheckDlgButton(page, kSimplifiedCheck, Pref(kPrefRecognizeSimplified) ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, kTraditionalCheck, Pref(kPrefRecognizeTraditional) ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, kRareCheck, Pref(kPrefRecognizeRare) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kSimplifiedCheck, AppPref(kPrefRecognizeSimplified) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kTraditionalCheck, AppPref(kPrefRecognizeTraditional) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kRareCheck, AppPref(kPrefRecognizeRare) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void OnStrokeEnded(HWND page) {
-  const int32_t setting = Pref(kPrefAutoRecognize);
+  const int32_t setting = AppPref(kPrefAutoRecognize);
   if (setting == kRecognizeEachStroke) RecognizeSheetInk(page);
   else if (setting > 0)
     SetTimer(page, kSheetHandwritingTimer, static_cast<UINT>(setting), nullptr);
@@ -91,7 +90,7 @@ void OnCandidate(HWND page, WCHAR c) {
   if (c == 0) return;
   if (EachStroke()) ClearInk(page);
   if (InputSheet.classic) {
-    if (IsSheetTextField(InputTargetField)) ReplaceFieldChar(InputTargetField, c);
+    if (IsSheetTextField(InputSheet.target)) ReplaceFieldChar(InputSheet.target, c);
     PressSheetOk(page);
     return;
   }
@@ -120,7 +119,7 @@ void OnCommand(HWND page, int id) {
     case kSimplifiedCheck:
     case kTraditionalCheck:
     case kRareCheck:
-      SetPref(Engine(), kPrefRecognizeSimplified + (id - kSimplifiedCheck),
+      SetPref(AppEngine(), kPrefRecognizeSimplified + (id - kSimplifiedCheck),
               IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0);
       break;
     default:
@@ -159,7 +158,7 @@ INT_PTR HandwritingPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (PageNeedsLayout(page, kHandwritingPage)) LayoutHandwritingPage(page);
       return TRUE;
     case WM_TIMER:
-      if (wParam != kSheetHandwritingTimer || Pref(kPrefAutoRecognize) == 0) return FALSE;
+      if (wParam != kSheetHandwritingTimer || AppPref(kPrefAutoRecognize) == 0) return FALSE;
       KillTimer(page, kSheetHandwritingTimer);
       RecognizeSheetInk(page);
       return TRUE;
@@ -188,13 +187,13 @@ void RecognizeSheetInk(HWND page) {
     return;
   }
   // No ink: nothing is recognised, nothing new shown or entered.
-  if (!RecognizeBoxInk(hwr, Box(page), kSheetCandidates, Pref(kPrefRecognizeSimplified),
-                       Pref(kPrefRecognizeTraditional), Pref(kPrefRecognizeRare)))
+  if (!RecognizeBoxInk(hwr, Box(page), kSheetCandidates, AppPref(kPrefRecognizeSimplified),
+                       AppPref(kPrefRecognizeTraditional), AppPref(kPrefRecognizeRare)))
     return;
   if (!EachStroke()) ClearInk(page);
   FillCandidateGrid(page);
   HWND field = Field(page);
-  if (Pref(kPrefAutoEnterCandidate) && !InputSheet.classic && field && hwr->count > 0)
+  if (AppPref(kPrefAutoEnterCandidate) && !InputSheet.classic && field && hwr->count > 0)
     EnterBest(field, hwr->candidates[0]);
 }
 
@@ -210,7 +209,7 @@ void FillCandidateGrid(HWND page) {
 
 void CommitAutoEnteredChar(HWND page) {
   HWND field = Field(page);
-  if (!Pref(kPrefAutoEnterCandidate) || InputSheet.classic || !field) return;
+  if (!AppPref(kPrefAutoEnterCandidate) || InputSheet.classic || !field) return;
   const auto selection = static_cast<uint32_t>(SendMessageW(field, kFieldGetSelection, 0, 0));
   if (!selection) return;
   SendMessageW(field, kFieldSetCaret, selection & 0xFFFF, 0);

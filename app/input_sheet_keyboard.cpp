@@ -4,7 +4,6 @@
 
 #include "app/combo_fillers.h"
 #include "app/input_sheet_state.h"
-#include "app/main_state.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -36,7 +35,7 @@ void LayoutKeyboardPage(HWND page) {
 }
 
 void OnKey(HWND page, WCHAR key) {
-  const int layout = Pref(kPrefSheetKeyboard);
+  const int layout = AppPref(kPrefSheetKeyboard);
   switch (key) {
     case 0:
       return;
@@ -66,7 +65,7 @@ void ShowKeyboardLayout(HWND page, int layout, bool shifted) {
   KeyboardLayoutRecord record{};
   const uint16_t* keys = nullptr;
   uint16_t count = 0;
-  SetupKeyboardLayout(Engine(), &record, &keys, &count, layout, shifted ? 1 : 0);
+  SetupKeyboardLayout(AppEngine(), &record, &keys, &count, layout, shifted ? 1 : 0);
   record.fontSlot = AppContextPointer ? AppContextPointer->fontId : 0;
   record.fontSize = kKeySize;
   GridItems items{keys, nullptr, count, 0};
@@ -78,7 +77,7 @@ INT_PTR KeyboardPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       InputSheet.laidOut[kKeyboardPage] = RECT{};
       SetupPageTopRow(page, kKeyboardPage);
-      const int32_t layout = Pref(kPrefSheetKeyboard);
+      const int32_t layout = AppPref(kPrefSheetKeyboard);
       ShowKeyboardLayout(page, layout, false);
       FillComboFromOptionTable(page, kKeyboardLayoutCombo, layout, kKeyboardLayouts,
                                static_cast<uint32_t>(std::size(kKeyboardLayouts)), 0);
@@ -93,7 +92,7 @@ INT_PTR KeyboardPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (item < 0) return TRUE;
         const auto layout =
             static_cast<int32_t>(SendDlgItemMessageW(page, kKeyboardLayoutCombo, CB_GETITEMDATA, item, 0));
-        SetPref(Engine(), kPrefSheetKeyboard, layout);
+        SetPref(AppEngine(), kPrefSheetKeyboard, layout);
         ShowKeyboardLayout(page, layout, false);
         return TRUE;
       }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/input_sheet_state.h"
-#include "app/main_state.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"
 #include "platform/controls.h"
@@ -37,12 +36,12 @@ void ShowRadical(HWND page, WCHAR radical) {
 // The grid in the engine's current mode: the radicals, or the characters of
 // the radical (built here); then the stroke counts of what it shows.
 void FillRadicalGrid(HWND page, uint32_t number, WCHAR radical) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   HWND grid = GetDlgItem(page, kRadicalGrid);
   if (!engine || !grid) return;
   const int mode = GetRadicalTableFlag(engine) ? 1 : 0;
-  const bool built = mode == 1 || BuildRadicalCharList(engine, number, radical, Pref(kPrefRadicalsOutsideDicts) != 0,
-                                                       Pref(kPrefRadicalCharsetFilter) != 0) == 0;
+  const bool built = mode == 1 || BuildRadicalCharList(engine, number, radical, AppPref(kPrefRadicalsOutsideDicts) != 0,
+                                                       AppPref(kPrefRadicalCharsetFilter) != 0) == 0;
   uint32_t count = 0;
   const WCHAR* list = built ? GetRadicalListData(engine, mode, &count) : nullptr;
   if (!list) count = 0;
@@ -70,14 +69,14 @@ void FillRadicalGrid(HWND page, uint32_t number, WCHAR radical) {
 
 // The characters of the radical in the preferences.
 void ShowChosenRadical(HWND page) {
-  SetRadicalTableFlag(Engine(), 0);
-  const auto radical = static_cast<WCHAR>(Pref(kPrefSheetRadicalChar));
-  FillRadicalGrid(page, static_cast<uint32_t>(Pref(kPrefSheetRadicalNumber)), radical);
+  SetRadicalTableFlag(AppEngine(), 0);
+  const auto radical = static_cast<WCHAR>(AppPref(kPrefSheetRadicalChar));
+  FillRadicalGrid(page, static_cast<uint32_t>(AppPref(kPrefSheetRadicalNumber)), radical);
   ShowRadical(page, radical);
 }
 
 void ShowRadicalList(HWND page) {
-  SetRadicalTableFlag(Engine(), 1);
+  SetRadicalTableFlag(AppEngine(), 1);
   FillRadicalGrid(page, 0, 0);
 }
 
@@ -89,7 +88,7 @@ void JumpToStrokeCount(HWND page) {
   if (!grid || choice < 0) return;
   const auto columns = static_cast<uint32_t>(SendMessageW(grid, kGridGetColumns, 0, 0));
   if (columns == 0) return;
-  const uint32_t line = GetRadicalSectionStart(Engine(), static_cast<uint32_t>(choice)) / columns;
+  const uint32_t line = GetRadicalSectionStart(AppEngine(), static_cast<uint32_t>(choice)) / columns;
   SendMessageW(grid, kGridScrollToLine, line, 0);
 }
 
@@ -109,7 +108,7 @@ void LayoutRadicalPage(HWND page) {
 // A character another screen left pending opens the page on its radical.
 void TakePendingCharacter() {
   AppContext* app = AppContextPointer;
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!app || !engine || !app->inputSheetChar) return;
   const uint32_t number = LookupRadicalCode(engine, app->inputSheetChar);
   app->inputSheetChar = 0;
@@ -122,7 +121,7 @@ void TakePendingCharacter() {
 
 void InitPage(HWND page) {
   InputSheet.laidOut[kRadicalPage] = RECT{};
-  SetRadicalTableFlag(Engine(), 0);
+  SetRadicalTableFlag(AppEngine(), 0);
   TakePendingCharacter();
   SetupPageTopRow(page, kRadicalPage);
   GridCreateParams grid{};
@@ -130,7 +129,7 @@ void InitPage(HWND page) {
   grid.fontSize = kRadicalGridSize;
   grid.frame = 1;
   SendMessageW(GetDlgItem(page, kRadicalGrid), kGridReinitialise, 0, reinterpret_cast<LPARAM>(&grid));
-  CheckDlgButton(page, kOutsideDictsCheck, Pref(kPrefRadicalsOutsideDicts) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, kOutsideDictsCheck, AppPref(kPrefRadicalsOutsideDicts) ? BST_CHECKED : BST_UNCHECKED);
   if (!InputSheet.classic) LayoutRadicalPage(page);
   ShowChosenRadical(page);
 }
@@ -138,7 +137,7 @@ void InitPage(HWND page) {
 void OnCell(HWND page, const ControlNotify* n) {
   const WCHAR c = n->payload.grid.value1;
   if (c == 0) return;
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (GetRadicalTableFlag(engine)) {
     SetPref(engine, kPrefSheetRadicalChar, c);
     SetPref(engine, kPrefSheetRadicalNumber, n->payload.grid.value2 >> 8);
@@ -147,7 +146,7 @@ void OnCell(HWND page, const ControlNotify* n) {
   }
   if (c >= kFirstSectionMark && c <= kLastSectionMark) return;
   if (InputSheet.classic) {
-    if (IsSheetTextField(InputTargetField)) ReplaceFieldChar(InputTargetField, c);
+    if (IsSheetTextField(InputSheet.target)) ReplaceFieldChar(InputSheet.target, c);
     PressSheetOk(page);
     return;
   }
@@ -186,7 +185,7 @@ INT_PTR RadicalPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if (LOWORD(wParam) == kOutsideDictsCheck && HIWORD(wParam) == BN_CLICKED) {
-        SetPref(Engine(), kPrefRadicalsOutsideDicts, IsDlgButtonChecked(page, kOutsideDictsCheck) == BST_CHECKED);
+        SetPref(AppEngine(), kPrefRadicalsOutsideDicts, IsDlgButtonChecked(page, kOutsideDictsCheck) == BST_CHECKED);
         ShowChosenRadical(page);
         return TRUE;
       }

@@ -18,7 +18,6 @@
 
 static_assert(kInputSheetBufferUnits == kFieldMaxUnits + 1u, "the longest text a field holds, and its terminator");
 
-HWND InputTargetField = nullptr;
 WCHAR InputSheetBuffer[kInputSheetBufferUnits] = {};
 uint16_t InputSheetCaret = 0;
 InputSheetState InputSheet = {};
@@ -39,7 +38,7 @@ constexpr int kGap = 2;
 int PageFieldOf(HWND page, int index) { return GetDlgItem(page, PageFieldId(index)) ? PageFieldId(index) : 0; }
 
 void ActivatePage(HWND page, int index) {
-  SetPref(Engine(), kPrefInputKindWide, index);
+  SetPref(AppEngine(), kPrefInputKindWide, index);
   HWND field = GetDlgItem(page, PageFieldId(index));
   if (!field) return;
   SendMessageW(field, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(InputSheetBuffer));
@@ -47,7 +46,7 @@ void ActivatePage(HWND page, int index) {
 }
 
 void DeactivatePage(HWND page, int index) {
-  if (Pref(kPrefInputKindWide) != index) return;
+  if (AppPref(kPrefInputKindWide) != index) return;
   HWND field = GetDlgItem(page, PageFieldId(index));
   if (!field) return;
   SendMessageW(field, WM_GETTEXT, kInputSheetBufferUnits, reinterpret_cast<LPARAM>(InputSheetBuffer));
@@ -228,10 +227,10 @@ bool HandleSheetPageMessage(HWND page, int index, UINT msg, WPARAM, LPARAM lPara
 }
 
 void EndSheetPage(int index) {
-  if (!PageHandsBack(index, Pref(kPrefInputKindWide), InputSheet.classic != 0)) return;
-  if (IsSheetTextField(InputTargetField)) {
-    SendMessageW(InputTargetField, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(InputSheetBuffer));
-    SendMessageW(InputTargetField, kFieldSetCaret, InputSheetCaret, 0);
+  if (!PageHandsBack(index, AppPref(kPrefInputKindWide), InputSheet.classic != 0)) return;
+  if (IsSheetTextField(InputSheet.target)) {
+    SendMessageW(InputSheet.target, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(InputSheetBuffer));
+    SendMessageW(InputSheet.target, kFieldSetCaret, InputSheetCaret, 0);
   }
   InputSheetBuffer[0] = 0;
   InputSheetCaret = 0;

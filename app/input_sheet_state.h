@@ -1,5 +1,4 @@
-// The Input sheet's state, at the bottom of its modules: the target field
-// and the shared buffer the pages compose in, the ids of the pages and
+// The Input sheet's state, at the bottom of its modules: the shared buffer the pages compose in, the ids of the pages and
 // their controls, the sheet-wide bytes, the top row every page shares (its
 // text field and two small buttons), the notices of the sheet that every
 // page answers alike, and the page placements as pure functions of the
@@ -10,10 +9,6 @@
 
 #include "platform/types.h"
 
-// The text field the sheet serves; every caller sets it before opening
-// the sheet. Only a live text field is served: any other window gets
-// nothing from the sheet and gives it nothing.
-extern HWND InputTargetField;
 // The text being composed while the sheet is open, with room for the
 // longest text a field holds and its terminator, so that nothing of the
 // target is cut by opening the sheet; and its caret.
@@ -69,6 +64,10 @@ inline constexpr uint16_t kSheetFieldSize = 18;
 
 // The sheet-wide bytes, set when the sheet opens.
 struct InputSheetState {
+  // The text field the sheet serves, given by its opener. Only a live text
+  // field is served: any other window gets nothing from the sheet and gives
+  // it nothing.
+  HWND target;
   uint8_t classic;     // the 1.0-style pages
   uint8_t leftHanded;  // buttons and the writing box on the other side
   // Each page's rectangle when it was last laid out (empty: not yet).

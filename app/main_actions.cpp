@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
 #include "app/field_selection.h"
 #include "app/main_input.h"
-#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "engine/chinese_units.h"
@@ -41,7 +41,7 @@ constexpr uint32_t kPopupTextMax = 64;
 
 HWND Input() { return MainWindow.inputField; }
 HWND Definition() { return MainWindow.definition; }
-WCHAR PrefixChar() { return static_cast<WCHAR>(Pref(kPrefFullTextPrefix)); }
+WCHAR PrefixChar() { return static_cast<WCHAR>(AppPref(kPrefFullTextPrefix)); }
 
 bool IsChineseForSheets(WCHAR c) { return IsChineseTextUnit(c); }
 
@@ -85,7 +85,7 @@ void SwitchLanguage(int argument) {
   if (taken[0]) {
     SetInputText(taken);
     StartSearch(Input(), nullptr, false, true);
-  } else if (Pref(kPrefClearOnLanguageSwitch)) {
+  } else if (AppPref(kPrefClearOnLanguageSwitch)) {
     if (Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
   } else {
     const std::u16string text = FieldString(Input());
@@ -107,7 +107,7 @@ void ClearInput() {
   const std::u16string text = FieldString(Input());
   uint32_t start = 0, end = 0;
   const bool selection = FieldSelection(Input(), &start, &end);
-  if (Pref(kPrefLockFullTextPrefix) && !selection && !text.empty() && text[0] == PrefixChar()) {
+  if (AppPref(kPrefLockFullTextPrefix) && !selection && !text.empty() && text[0] == PrefixChar()) {
     const WCHAR prefixOnly[2] = {text[0], 0};
     SetInputText(prefixOnly);
   } else if (selection) {
@@ -151,7 +151,7 @@ void CopyToInput() {
       if (found[0] && std::u16string_view(found) == typed) FetchEntryText(found, kLookupQueryUnits + 1, 1);
     }
     uint32_t n = 0;
-    if (hadPrefix && Pref(kPrefLockFullTextPrefix)) text[n++] = prefix;
+    if (hadPrefix && AppPref(kPrefLockFullTextPrefix)) text[n++] = prefix;
     for (uint32_t i = 0; found[i] && n < kLookupQueryUnits + 1; ++i) text[n++] = found[i];
     text[n] = 0;
   }
@@ -195,7 +195,7 @@ void CharacterInfo() {
 // The Input sheet opens over the main window with the input field as the
 // receiver of its text.
 void OpenInputSheet() {
-  if (Pref(kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
+  if (AppPref(kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
   uint32_t start = 0, end = 0;
   const FieldState* s = GetFieldState(Definition());
   AppContextPointer->inputSheetChar = s && FieldSelection(Definition(), &start, &end) ? s->text[start] : 0;
@@ -204,16 +204,16 @@ void OpenInputSheet() {
 
 void MoveListPane(int16_t side) {
   int32_t before = 0, after = 0;
-  GetListPaneLayout(Engine(), &before, nullptr);
-  SetPanePosition(Engine(), side);
-  GetListPaneLayout(Engine(), &after, nullptr);
+  GetListPaneLayout(AppEngine(), &before, nullptr);
+  SetPanePosition(AppEngine(), side);
+  GetListPaneLayout(AppEngine(), &after, nullptr);
   if (after != before) RelayoutMainWindow();
 }
 
 // Actions 27-30: the input section's side; 28-30 choose its kind first. A
 // side the section cannot take (3, the sheet) opens the Input sheet.
 void MoveInputPane(int16_t side, int32_t kind) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (kind >= 0) {
     SetPref(engine, kPrefInputKind, kind);
     // The landscape choice is kept apart; the layout reads the one above.
@@ -319,7 +319,7 @@ void DictionaryMenu(HoldMenuItems* items) {
 }
 
 // The volumes 1-10, the current one checked.
-void VolumeMenu(HoldMenuItems* items) { AppendNumberedMenuItems(items->menu, 1, 10, Pref(kPrefAudioVolume)); }
+void VolumeMenu(HoldMenuItems* items) { AppendNumberedMenuItems(items->menu, 1, 10, AppPref(kPrefAudioVolume)); }
 
 void DefinitionOrListMenu(HoldMenuItems* items) {
   AppendItem(items->menu, false, 0, u"Defn");
@@ -330,7 +330,7 @@ void DefinitionOrListMenu(HoldMenuItems* items) {
 void CategoryMenu(HoldMenuItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
   items->carriesValues = true;
-  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, Pref(kPrefDefaultCategory),
+  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
                                                        items->values, kHoldMenuMaxValues);
 }
 
@@ -342,15 +342,15 @@ void SideMenu(HoldMenuItems* items, int32_t side) {
 
 void ListSideMenu(HoldMenuItems* items) {
   int32_t side = 0;
-  GetListPaneLayout(Engine(), &side, nullptr);
+  GetListPaneLayout(AppEngine(), &side, nullptr);
   SideMenu(items, side);
 }
 
 // The input section's side; while it is hidden, the side it left.
 void InputSideMenu(HoldMenuItems* items) {
-  const bool wide = UseLandscapeInputLayout(Engine());
-  const int32_t first = Pref(wide ? kPrefInputSideWide : kPrefInputSide);
-  SideMenu(items, first != kPaneHidden ? first : Pref(wide ? kPrefInputSideSavedWide : kPrefInputSideSaved));
+  const bool wide = UseLandscapeInputLayout(AppEngine());
+  const int32_t first = AppPref(wide ? kPrefInputSideWide : kPrefInputSide);
+  SideMenu(items, first != kPaneHidden ? first : AppPref(wide ? kPrefInputSideSavedWide : kPrefInputSideSaved));
 }
 
 // ---- The table ----
@@ -572,7 +572,7 @@ LRESULT HandleMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   if (id >= kMainKeyboardE && id <= kMainKeyboardZ) {
-    SetPref(Engine(), kPrefCompactKeyboardKind, static_cast<int32_t>(id - kMainKeyboardE));
+    SetPref(AppEngine(), kPrefCompactKeyboardKind, static_cast<int32_t>(id - kMainKeyboardE));
     FillKeyboardGrid();
     return 0;
   }

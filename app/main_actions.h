@@ -5,7 +5,7 @@
 // one row: what it runs, its tool images, the navigation state its image
 // follows, its hold menu and its menu item. Actions that open a screen
 // built on its own go through that screen's entry in AppSeams
-// (app/main_seams.h) and do nothing while it is unset. UI thread only.
+// (app/app_seams.h) and do nothing while it is unset. UI thread only.
 #pragma once
 
 #include <cstdint>

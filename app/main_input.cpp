@@ -20,12 +20,12 @@
 
 namespace {
 
-bool EmbeddedBox() { return Pref(kPrefCompactHandwriting) != 0; }
+bool EmbeddedBox() { return AppPref(kPrefCompactHandwriting) != 0; }
 
-void HideInputPanelControls() { ShowInputPanelControls(Engine(), &MainWindow.sink, false); }
+void HideInputPanelControls() { ShowInputPanelControls(AppEngine(), &MainWindow.sink, false); }
 
 void CycleInputMode() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   int32_t mode = 0, box = 0;
   NextInputMode(GetPref(engine, kPrefInputKind), GetLayoutSetting10(engine), &mode, &box);
   SetPref(engine, kPrefInputKind, mode);
@@ -36,8 +36,8 @@ void CycleInputMode() {
 void ToggleBoxOption() {
   if (!EmbeddedBox()) return;
   KillTimer(MainWindow.window, kHandwritingTimer);
-  const int32_t on = Pref(kPrefWritingBoxOption) ? 0 : 1;
-  SetPref(Engine(), kPrefWritingBoxOption, on);
+  const int32_t on = AppPref(kPrefWritingBoxOption) ? 0 : 1;
+  SetPref(AppEngine(), kPrefWritingBoxOption, on);
   ApplyWritingBoxOption();
   SetButtonImage(Child(kMainBoxOptionButton), on ? kToolImageBoxOn : kToolImageBoxOff, false);
 }
@@ -57,7 +57,7 @@ bool Recognize(int argument) {
     return true;
   }
   KillTimer(window, kHandwritingTimer);
-  const bool automatic = Pref(kPrefAutoRecognize) == -1 && argument != -1;
+  const bool automatic = AppPref(kPrefAutoRecognize) == -1 && argument != -1;
   // A host whose box is not attached answers the box's messages with its own
   // default: ask only a box that exists.
   HWND box = WritingBoxWindow();
@@ -68,9 +68,9 @@ bool Recognize(int argument) {
     if (EmbeddedBox()) Repaint(box, true);
   }
   ShowCandidates();
-  if (Pref(kPrefAutoEnterCandidate) && !automatic && app->hwrEngine->count > 0) {
+  if (AppPref(kPrefAutoEnterCandidate) && !automatic && app->hwrEngine->count > 0) {
     InsertIntoInput(app->hwrEngine->candidates[0]);
-    if (EmbeddedBox() && Pref(kPrefLeaveFullScreenAfterInput) && Pref(kPrefWritingBoxOption))
+    if (EmbeddedBox() && AppPref(kPrefLeaveFullScreenAfterInput) && AppPref(kPrefWritingBoxOption))
       RunInputButton(kMainBoxOptionButton, -1);
   }
   return automatic;
@@ -89,8 +89,8 @@ void UndoStroke() {
   HWND box = WritingBoxWindow();
   const bool remains = GetCaptureboxState(box) && SendMessageW(box, kCaptureboxUndoStroke, 0, 0) != 0;
   Repaint(box, true);
-  if (remains && Pref(kPrefAutoRecognize) == -1) RunInputButton(kMainRecognizeButton, 1);
-  ShowInputPanelControls(Engine(), &MainWindow.sink, remains);
+  if (remains && AppPref(kPrefAutoRecognize) == -1) RunInputButton(kMainRecognizeButton, 1);
+  ShowInputPanelControls(AppEngine(), &MainWindow.sink, remains);
 }
 
 // ---- Radicals ----
@@ -100,7 +100,7 @@ void UndoStroke() {
 uint32_t RadicalNumber(int32_t value, WCHAR radical) {
   if ((value >> 8) & 0xFF) return static_cast<uint32_t>((value >> 8) & 0xFF);
   uint32_t count = 0;
-  const WCHAR* list = GetRadicalListData(Engine(), 1, &count);
+  const WCHAR* list = GetRadicalListData(AppEngine(), 1, &count);
   for (uint32_t i = 0; list && i + 1 < count; i += 2)
     if (list[i] == radical) return list[i + 1] >> 8;
   return 0;
@@ -109,7 +109,7 @@ uint32_t RadicalNumber(int32_t value, WCHAR radical) {
 }  // namespace
 
 void RunInputButton(int id, int argument) {
-  if (!Engine()) return;
+  if (!AppEngine()) return;
   switch (id) {
     case kMainInputModeButton:
       CycleInputMode();
@@ -167,7 +167,7 @@ void ShowCandidates() {
 }
 
 void FillRadicalGrid(int32_t strokes, int32_t radical) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   HWND grid = Child(kMainCandidateGrid);
   if (!engine || !grid) return;
   // Nothing chosen yet: the page starts at the radicals.
@@ -208,7 +208,7 @@ void FillRadicalGrid(int32_t strokes, int32_t radical) {
 }
 
 void ScrollRadicalGrid(int32_t item) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   HWND grid = Child(kMainCandidateGrid);
   if (!engine || !grid || item < 0) return;
   // Lines of cells: a grid not laid out yet has no columns to divide by.
@@ -219,7 +219,7 @@ void ScrollRadicalGrid(int32_t item) {
 }
 
 void FillKeyboardGrid() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   HWND grid = Child(kMainKeyboardGrid);
   if (!engine || !grid) return;
   RECT rect{};
@@ -237,7 +237,7 @@ void FillKeyboardGrid() {
 HWND WritingBoxWindow() {
   if (!EmbeddedBox()) return Child(kMainWritingBox);
   int32_t listSide = 0;
-  GetListPaneLayout(Engine(), &listSide, nullptr);
+  GetListPaneLayout(AppEngine(), &listSide, nullptr);
   return listSide == kPaneFill ? MainWindow.resultsList : MainWindow.definition;
 }
 
@@ -245,7 +245,7 @@ void ApplyWritingBoxOption() {
   if (!EmbeddedBox()) return;
   HWND box = WritingBoxWindow();
   if (!box) return;
-  if (Pref(kPrefWritingBoxOption)) {
+  if (AppPref(kPrefWritingBoxOption)) {
     SendMessageW(box, kSetInkMessage, 1, 0);
     return;
   }
@@ -255,7 +255,7 @@ void ApplyWritingBoxOption() {
 }
 
 void RefillInputSection() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine) return;
   switch (GetPref(engine, kPrefInputKind)) {
     case 0:

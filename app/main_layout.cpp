@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app_seams.h"
 #include "app/main_input.h"
-#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
 #include "app/tool_buttons.h"
@@ -55,14 +55,14 @@ HWND CreateChild(HWND parent, const WCHAR* className, int id, DWORD style, DWORD
 }
 
 int InputModeImage() {
-  switch (Pref(kPrefInputKind)) {
+  switch (AppPref(kPrefInputKind)) {
     case 1:
       return kToolImageRadicals;
     case 2:
       return kToolImageKeyboard;
     default:
-      if (Pref(kPrefLatinIcons)) return kToolImageHandwriting;
-      return Pref(kPrefDisplayMode) ? kToolImageHandwritingHanTraditional : kToolImageHandwritingHan;
+      if (AppPref(kPrefLatinIcons)) return kToolImageHandwriting;
+      return AppPref(kPrefDisplayMode) ? kToolImageHandwritingHanTraditional : kToolImageHandwritingHan;
   }
 }
 
@@ -144,11 +144,11 @@ void CreateMainWindowChildren(HWND window) {
 
   for (int id = kMainFirstToolButton; id <= kMainLastToolButton; ++id)
     CreateToolButton(window, id, MainWindow.toolImages, -1, false);
-  const bool latin = Pref(kPrefLatinIcons) != 0;
+  const bool latin = AppPref(kPrefLatinIcons) != 0;
   CreateToolButton(window, kMainInputModeButton, MainWindow.toolImages,
                    latin ? kToolImageHandwriting : kToolImageHandwritingHan, false);
   CreateToolButton(window, kMainBoxOptionButton, MainWindow.toolImages,
-                   Pref(kPrefWritingBoxOption) ? kToolImageBoxOn : kToolImageBoxOff, false);
+                   AppPref(kPrefWritingBoxOption) ? kToolImageBoxOn : kToolImageBoxOff, false);
   CreateToolButton(window, kMainRecognizeButton, MainWindow.toolImages,
                    latin ? kToolImageRecognize : kToolImageRecognizeHan, false);
   CreateToolButton(window, kMainClearInkButton, MainWindow.toolImages, kToolImageClear, false);
@@ -179,7 +179,7 @@ void CreateMainWindowChildren(HWND window) {
   HWND selector =
       CreateChild(window, kSelectorClassName, kMainRadicalSelector, 0, 0, ScaleByDpi(24), ScaleByDpi(24), nullptr);
   SendMessageW(selector, kSelectorSetMode, kSelectorToggle, 0);
-  SendMessageW(selector, kSelectorInput, static_cast<WPARAM>(Pref(kPrefRadicalChar)), 0);
+  SendMessageW(selector, kSelectorInput, static_cast<WPARAM>(AppPref(kPrefRadicalChar)), 0);
   CreateChild(window, u"COMBOBOX", kMainStrokeCombo, WS_VSCROLL | CBS_DROPDOWNLIST, 0, ScaleByDpi(36), ScaleByDpi(120),
               nullptr);
 
@@ -198,8 +198,8 @@ void CreateMainWindowChildren(HWND window) {
 }
 
 void UpdateInputFieldMode() {
-  const int32_t button = Pref(kPrefExtraButton);
-  const LPARAM outer = button ? ((button == 2) != (Pref(kPrefTopBarFromRight) != 0)) : 0;
+  const int32_t button = AppPref(kPrefExtraButton);
+  const LPARAM outer = button ? ((button == 2) != (AppPref(kPrefTopBarFromRight) != 0)) : 0;
   SendMessageW(MainWindow.inputField, kFieldSetButton, button != 0, outer);
 }
 
@@ -225,9 +225,9 @@ void LayoutMainWindow(HWND window, bool fromSize) {
   RefreshToolBar();
 
   SendMessageW(MainWindow.definition, kFieldSetFont, app->fontId,
-               Pref(Pref(kPrefEnlargeWithOwnSize) ? kPrefChineseOwnSize : kPrefChineseSize));
+               AppPref(AppPref(kPrefEnlargeWithOwnSize) ? kPrefChineseOwnSize : kPrefChineseSize));
   SendMessageW(MainWindow.resultsList, kListSetFont, app->fontId,
-               Pref(Pref(kPrefListOwnSizeOn) ? kPrefListOwnSize : kPrefListFontSize));
+               AppPref(AppPref(kPrefListOwnSizeOn) ? kPrefListOwnSize : kPrefListFontSize));
 
   bool inputLaid = false, listShown = false;
   GetPaneLayoutFlags(app->engine, &inputLaid, &listShown);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "app/app_seams.h"
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_layout.h"
-#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
@@ -71,7 +71,7 @@ AppContext* App() { return AppContextPointer; }
 
 int32_t ListSide() {
   int32_t side = 0;
-  GetListPaneLayout(Engine(), &side, nullptr);
+  GetListPaneLayout(AppEngine(), &side, nullptr);
   return side;
 }
 
@@ -136,7 +136,7 @@ void OnInputChanged(const FieldNotify* n) {
   const uint32_t flags = n->payload.changedByBackspace;
   const bool backspace = (flags & 0xFF) != 0;
   const bool evenIfEmpty = ((flags >> 8) & 0xFF) != 0;
-  if (backspace && Pref(kPrefNoSearchOnBackspace)) {
+  if (backspace && AppPref(kPrefNoSearchOnBackspace)) {
     KillTimer(MainWindow.window, kSearchTimer);
     return;
   }
@@ -144,7 +144,7 @@ void OnInputChanged(const FieldNotify* n) {
 }
 
 void OnLinkPicked(const FieldNotify* n) {
-  const int32_t mode = Pref(kPrefLinkTapAction);
+  const int32_t mode = AppPref(kPrefLinkTapAction);
   if (mode != 1 && mode != 2) return;
   const WCHAR* word = n->payload.link.text ? n->payload.link.text : n->payload.link.target;
   if (!word) return;
@@ -161,7 +161,7 @@ void OnLinkPicked(const FieldNotify* n) {
       SetFocus(MainWindow.inputField);
     } else if (AppSeams.showPopupDefinition) {
       const uint16_t dict = LookupGetCurrentDict(Session());
-      if (IsHan(begin[0]) && GetDictLanguage(Engine(), dict) == 0)
+      if (IsHan(begin[0]) && GetDictLanguage(AppEngine(), dict) == 0)
         AppSeams.showPopupDefinition(MainWindow.window, begin, 0, 0, -1);
       else
         AppSeams.showPopupDefinition(MainWindow.window, begin, 0, 1, dict);
@@ -196,10 +196,10 @@ void OnResultTap(HWND list, UINT code) {
   LookupGetCounts(session, &rows, nullptr);
   uint32_t i = static_cast<uint32_t>(SendMessageW(list, kListGetInfo, 2, 0));
   if (i >= rows) i = 0;
-  int32_t tap = Pref(kPrefListTapAction);
+  int32_t tap = AppPref(kPrefListTapAction);
   if (tap == kListTapEither) tap = LookupIsShowingResults(session) ? kListTapFullList : kListTapHidesList;
   const bool acts = (tap == kListTapFullList || tap == kListTapHidesList) &&
-                    (Pref(kPrefListTapDoubleOnly) == 0 || code == kListActivateCode);
+                    (AppPref(kPrefListTapDoubleOnly) == 0 || code == kListActivateCode);
   LookupShowEntryAt(session, i);
   if (!acts) return;
   if (tap == kListTapFullList) LookupHandleCommand(session, kLookupToFullList, -1);
@@ -231,32 +231,32 @@ void OnGridCell(const ControlNotify* n) {
     return;
   }
   HWND selector = GetDlgItem(MainWindow.window, kMainRadicalSelector);
-  if (Pref(kPrefInputKind) == 1 && radicalTableOpen) {
-    SetPref(Engine(), kPrefRadicalChar, character);
-    SetPref(Engine(), kPrefRadicalStrokes, n->payload.grid.value2 & 0xFF);
+  if (AppPref(kPrefInputKind) == 1 && radicalTableOpen) {
+    SetPref(AppEngine(), kPrefRadicalChar, character);
+    SetPref(AppEngine(), kPrefRadicalStrokes, n->payload.grid.value2 & 0xFF);
     radicalTableOpen = 0;
-    FillRadicalGrid(Pref(kPrefRadicalStrokes), character);
+    FillRadicalGrid(AppPref(kPrefRadicalStrokes), character);
     const WCHAR text[2] = {character, 0};
     SendMessageW(selector, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(selector, kSelectorSetMode, kSelectorToggle, 0);
     Repaint(selector, false);
     return;
   }
-  const bool handwriting = Pref(kPrefInputKind) == 0;
-  if (handwriting && Pref(kPrefAutoEnterCandidate) && Pref(kPrefAutoRecognize) != -1)
+  const bool handwriting = AppPref(kPrefInputKind) == 0;
+  if (handwriting && AppPref(kPrefAutoEnterCandidate) && AppPref(kPrefAutoRecognize) != -1)
     SendMessageW(input, WM_CHAR, 8, 0);  // the new candidate replaces the one inserted before
   const WCHAR text[2] = {character, 0};
   SendMessageW(input, kFieldReplaceCount, 1, reinterpret_cast<LPARAM>(text));
   if (!handwriting) return;
-  const bool embedded = Pref(kPrefCompactHandwriting) != 0;
-  if (embedded && Pref(kPrefLeaveFullScreenAfterInput) && Pref(kPrefWritingBoxOption))
+  const bool embedded = AppPref(kPrefCompactHandwriting) != 0;
+  if (embedded && AppPref(kPrefLeaveFullScreenAfterInput) && AppPref(kPrefWritingBoxOption))
     RunToolButton(kMainBoxOptionButton, -1);
   if (!App()->hwrEngine) return;
   if (embedded) {
     HWND box = WritingBoxWindow();
     SendMessageW(box, kCaptureboxClear, 0, 0);
     Repaint(box, false);
-    if (Pref(kPrefAutoRecognize) == -1) ShowInputPanelControls(Engine(), &MainWindow.sink, false);
+    if (AppPref(kPrefAutoRecognize) == -1) ShowInputPanelControls(AppEngine(), &MainWindow.sink, false);
   } else {
     SendMessageW(GetDlgItem(MainWindow.window, kMainWritingBox), kCaptureboxClear, 0, 0);
   }
@@ -265,7 +265,7 @@ void OnGridCell(const ControlNotify* n) {
 void OnSelectorMode(const ControlNotify* n) {
   if (n->payload.selector.mode == 2) {
     radicalTableOpen = 0;
-    FillRadicalGrid(Pref(kPrefRadicalStrokes), Pref(kPrefRadicalChar));
+    FillRadicalGrid(AppPref(kPrefRadicalStrokes), AppPref(kPrefRadicalChar));
   } else if (n->payload.selector.mode == 3) {
     radicalTableOpen = 1;
     FillRadicalGrid(0, 0);
@@ -274,8 +274,8 @@ void OnSelectorMode(const ControlNotify* n) {
 
 void OnInkEnded(const ControlNotify* n) {
   const uint32_t strokes = n->payload.index;
-  if (strokes == 1 && Pref(kPrefCompactHandwriting)) ShowInputPanelControls(Engine(), &MainWindow.sink, true);
-  const int32_t delay = Pref(kPrefAutoRecognize);
+  if (strokes == 1 && AppPref(kPrefCompactHandwriting)) ShowInputPanelControls(AppEngine(), &MainWindow.sink, true);
+  const int32_t delay = AppPref(kPrefAutoRecognize);
   if (delay == -1) RunToolButton(kMainRecognizeButton, 1);
   else if (delay != 0)
     SetTimer(MainWindow.window, kHandwritingTimer, static_cast<UINT>(delay), nullptr);
@@ -286,7 +286,7 @@ void OnDividerMoved(HWND window, const ControlNotify* n) {
   RECT client{};
   GetClientRect(window, &client);
   const PaneRect units{0, 0, (client.right - client.left) / factor, (client.bottom - client.top) / factor};
-  SetPaneSizeFromDrag(Engine(), units, n->header.idFrom == kMainInputDivider,
+  SetPaneSizeFromDrag(AppEngine(), units, n->header.idFrom == kMainInputDivider,
                       static_cast<int32_t>(n->payload.resizer.position) / factor);
   LayoutMainWindow(window, false);
 }
@@ -294,8 +294,8 @@ void OnDividerMoved(HWND window, const ControlNotify* n) {
 // The input mode button's hold menu: the four modes, the current one
 // checked.
 void AppendInputModeItems(HMENU menu) {
-  const int32_t mode = Pref(kPrefInputKind);
-  const int32_t full = Pref(kPrefCompactHandwriting);
+  const int32_t mode = AppPref(kPrefInputKind);
+  const int32_t full = AppPref(kPrefCompactHandwriting);
   static constexpr const WCHAR* kModes[] = {u"Palette HWR", u"Fullscreen HWR", u"Radical", u"Keyboard"};
   const bool checked[] = {mode == 0 && full == 0, mode == 0 && full != 0, mode == 1, mode == 2};
   for (int i = 0; i < 4; ++i) AppendMenuW(menu, checked[i] ? MF_CHECKED : MF_STRING, kMenuFirstItemId + i, kModes[i]);
@@ -350,7 +350,7 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
   }
   if (update->definition) ShowDefinition(session);
   if (update->highlight) ShowHighlight(session);
-  if (update->entryChosen && Pref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden)
+  if (update->entryChosen && AppPref(kPrefOpenListOnSearch) && ListSide() == kPaneHidden)
     ExecuteAction(kActionListPane, -1);
   if (update->listRedraw || update->listLength || update->listSelection) UpdateList(session, update);
   return 0;
@@ -384,7 +384,7 @@ LRESULT HandleMainNotify(HWND window, const NMHDR* header) {
       if (id == kMainDefinition) OnLinkPicked(field);
       break;
     case kFieldButton:
-      if (id == kMainInputField && Pref(kPrefExtraButton)) ToggleRecentList(window);
+      if (id == kMainInputField && AppPref(kPrefExtraButton)) ToggleRecentList(window);
       break;
     case kListChooseCode:
     case kListActivateCode:
@@ -439,8 +439,8 @@ void ShowToolButtonMenu(HWND window, HWND button, int id) {
   const int index = TrackHoldMenu(window, button, menu);
   if (index < 0) return;
   if (modeButton) {
-    SetPref(Engine(), kPrefInputKind, index <= 1 ? 0 : index - 1);
-    if (index <= 1) SetLayoutSetting10(Engine(), index);
+    SetPref(AppEngine(), kPrefInputKind, index <= 1 ? 0 : index - 1);
+    if (index <= 1) SetLayoutSetting10(AppEngine(), index);
     LayoutMainWindow(window, false);
     return;
   }

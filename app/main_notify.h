@@ -46,5 +46,5 @@ void ShowWordMenu(const FieldNotify* notify, bool allowCopyToInput, bool allowCh
                   HWND owner, HWND fullScreenWindow);
 // Whether the flashcard test's field may open sheets (the session is over).
 // Null: always. Filled by the flashcard test window: with AppSeams
-// (app/main_seams.h) the one way this window reaches the flashcard screens.
+// (app/app_seams.h) the one way this window reaches the flashcard screens.
 extern bool (*TestFieldSheetsAllowed)();

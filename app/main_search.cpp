@@ -4,6 +4,7 @@
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int32_t kSearchOnDemand = 65535;
 }  // namespace
 
 void StartSearch(HWND field, const WCHAR* text, bool searchEvenIfEmpty, bool immediate) {
-  const int32_t delay = Pref(kPrefSearchDelay);
+  const int32_t delay = AppPref(kPrefSearchDelay);
   if (delay == kSearchOnDemand && !immediate) return;
   if (delay != 0) {
     KillTimer(MainWindow.window, kSearchTimer);

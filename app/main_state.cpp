@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/app_registry.h"
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
@@ -83,9 +83,7 @@ void SaveStateToRegistry(bool reinstallTrayIcon) {
   }
 }
 
-DictEngine* Engine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
 LookupSession* Session() { return AppContextPointer ? AppContextPointer->lookupSession : nullptr; }
-int32_t Pref(int32_t id) { return GetPref(Engine(), id); }
 HWND Child(int id) { return MainWindow.window ? GetDlgItem(MainWindow.window, id) : nullptr; }
 
 void Repaint(HWND window, bool erase) {

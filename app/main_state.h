@@ -138,11 +138,8 @@ void RelayoutMainWindow();
 void SaveStateToRegistry(bool reinstallTrayIcon);
 
 // ---- Accessors ----
-// The application's engine and lookup session; null before start-up.
-DictEngine* Engine();
+// The application's lookup session; null before start-up.
 LookupSession* Session();
-// A preference of the engine.
-int32_t Pref(int32_t id);
 // The main window's child `id`; null without the window.
 HWND Child(int id);
 // Draws a child now. A paint the window still owes (after a relayout) goes

@@ -27,7 +27,7 @@ constexpr int32_t kSecondRowMax = kMainSecondRowButtons;
 // ---- Tool bar ----
 
 int ToolActionOfButton(int id) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine) return 0;
   const bool wide = UseLandscapeKeyLists(engine);
   if (id >= kMainFirstToolButton && id < kMainFirstToolButton + kFirstRowMax)
@@ -39,10 +39,10 @@ int ToolActionOfButton(int id) {
   return 0;
 }
 
-int NavStateImage(int state) { return NavStateImageFor(state, Pref(kPrefLatinIcons) != 0); }
+int NavStateImage(int state) { return NavStateImageFor(state, AppPref(kPrefLatinIcons) != 0); }
 
 int ActionImage(int action) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine) return -1;
   int state = 0;
   const int which = ActionNavState(action);
@@ -55,7 +55,7 @@ int ActionImage(int action) {
 }
 
 void RefreshToolBar() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || !MainWindow.window) return;
   const bool wide = UseLandscapeKeyLists(engine);
   const int32_t wanted1 =
@@ -81,7 +81,7 @@ void RefreshToolBar() {
 }
 
 void RefreshDictButtonLabel() {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   if (!engine || !MainWindow.window || !AppContextPointer->lookupSession) return;
   const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls.data(), kActionSwitchDictionary);
   HWND button = id ? Child(static_cast<int>(id)) : nullptr;
@@ -94,7 +94,7 @@ void RefreshDictButtonLabel() {
 }
 
 void RunToolButton(int id, int argument) {
-  if (!Engine()) return;
+  if (!AppEngine()) return;
   if (id >= kMainFirstToolButton && id <= kMainLastToolButton) {
     const int action = ToolActionOfButton(id);
     if (action) ExecuteAction(action, argument);

@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/app_keys.h"
+#include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_actions.h"
 #include "app/main_layout.h"
 #include "app/main_notify.h"
-#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
@@ -51,24 +51,24 @@ void ActivateForLookup() {
     return;
   }
   if (skipRescanOnce) skipRescanOnce = 0;
-  else if (Pref(kPrefRescanOnActivate))
+  else if (AppPref(kPrefRescanOnActivate))
     RescanDictionaryFiles();
   iaActivated = 0;
-  if (Pref(kPrefLookupOnActivate) && AppSeams.zuzezurAvizodLookup && AppSeams.zuzezurAvizodLookup(1)) {
+  if (AppPref(kPrefLookupOnActivate) && AppSeams.zuzezurAvizodLookup && AppSeams.zuzezurAvizodLookup(1)) {
     SetFocus(MainWindow.inputField);
     return;
   }
-  if (Pref(kPrefClipboardOnActivate) && OpenClipboard(MainWindow.window)) {
+  if (AppPref(kPrefClipboardOnActivate) && OpenClipboard(MainWindow.window)) {
     WCHAR* text = static_cast<WCHAR*>(GetClipboardDataAlloc(CF_UNICODETEXT));
     CloseClipboard();
     if (text && text[0]) {
       const uint32_t sum = SumWideChars(text);
-      if (static_cast<int32_t>(sum) != Pref(kPrefClipboardSum)) {
-        SetPref(Engine(), kPrefClipboardSum, static_cast<int32_t>(sum));
+      if (static_cast<int32_t>(sum) != AppPref(kPrefClipboardSum)) {
+        SetPref(AppEngine(), kPrefClipboardSum, static_cast<int32_t>(sum));
         const size_t length = std::char_traits<WCHAR>::length(text);
         bool chinese = false;
         for (size_t i = 0; i < length && !chinese; ++i) chinese = IsChineseUnit(text[i]);
-        const int32_t limit = Pref(kPrefClipboardReaderLimit);
+        const int32_t limit = AppPref(kPrefClipboardReaderLimit);
         if (chinese && limit >= 0 && length > static_cast<size_t>(limit)) {
           if (AppSeams.openReaderOnText)
             AppSeams.openReaderOnText(MainWindow.window, text, static_cast<uint32_t>((length + 1) * sizeof(WCHAR)));
@@ -126,7 +126,7 @@ bool RunArrowKey(WPARAM key) {
   LookupSession* session = Session();
   const uint32_t step = backward ? kLookupPreviousEntry : kLookupNextEntry;
   const UINT scroll = backward ? kFieldPageUp : kFieldPageDown;
-  switch (Pref(vertical ? kPrefArrowUpDown : kPrefArrowLeftRight)) {
+  switch (AppPref(vertical ? kPrefArrowUpDown : kPrefArrowLeftRight)) {
     case 1:
       LookupHandleCommand(session, step, -1);
       return true;
@@ -149,13 +149,13 @@ bool RunArrowKey(WPARAM key) {
 
 LRESULT OnKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   if (!(lParam & kKeyRepeatBit)) {
-    const int32_t action = LookupPrefPair(Engine(), kPrefArrayActionKeys, static_cast<int32_t>(key));
+    const int32_t action = LookupPrefPair(AppEngine(), kPrefArrayActionKeys, static_cast<int32_t>(key));
     if (action != -1) {
       ExecuteAction(action, -1);
       return 0;
     }
     if (key == VK_RETURN) {
-      if (const int32_t enter = Pref(kPrefEnterAction)) ExecuteAction(enter, -1);
+      if (const int32_t enter = AppPref(kPrefEnterAction)) ExecuteAction(enter, -1);
       return 0;
     }
   }
@@ -176,7 +176,7 @@ void OnItemTextRequest(const ListItemTextRequest* request) {
 }
 
 void OnBringForward() {
-  if (Pref(kPrefLookupOnActivate)) {
+  if (AppPref(kPrefLookupOnActivate)) {
     if (AppSeams.zuzezurAvizodLookup) AppSeams.zuzezurAvizodLookup(0);
     return;
   }
@@ -250,10 +250,10 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       return OnKeyDown(hwnd, wParam, lParam);
     case WM_TIMER:
-      if (wParam == kSearchTimer && Pref(kPrefSearchDelay) != 0) {
+      if (wParam == kSearchTimer && AppPref(kPrefSearchDelay) != 0) {
         KillTimer(hwnd, kSearchTimer);
         StartSearch(MainWindow.inputField, nullptr, false, true);
-      } else if (wParam == kHandwritingTimer && Pref(kPrefAutoRecognize) != 0) {
+      } else if (wParam == kHandwritingTimer && AppPref(kPrefAutoRecognize) != 0) {
         KillTimer(hwnd, kHandwritingTimer);
         RunToolButton(kMainRecognizeButton, -1);
       }

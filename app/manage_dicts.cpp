@@ -36,8 +36,6 @@ constexpr int kItemControls[] = {kManageDictsMenu,   kManageDictsToolbar,  kMana
 // The abbreviation's units.
 constexpr int kAbbreviationChars = 3;
 
-DictEngine* Engine() { return DictDialogsEngine(); }
-
 // The abbreviation as it stands in its field.
 void ReadAbbreviation(HWND dialog, WCHAR text[kAbbreviationChars + 1]) {
   for (int i = 0; i <= kAbbreviationChars; ++i) text[i] = 0;
@@ -47,10 +45,10 @@ void ReadAbbreviation(HWND dialog, WCHAR text[kAbbreviationChars + 1]) {
 void FillListCombo(HWND dialog) {
   HWND combo = GetDlgItem(dialog, kManageDictsList);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  const uint16_t lists = GetDictListCount(Engine());
+  const uint16_t lists = GetDictListCount(AppEngine());
   for (uint16_t l = 0; l < lists; ++l)
     SendMessageW(combo, CB_ADDSTRING, 0,
-                 reinterpret_cast<LPARAM>(DictListLanguageName(GetDictListLanguage(Engine(), l))));
+                 reinterpret_cast<LPARAM>(DictListLanguageName(GetDictListLanguage(AppEngine(), l))));
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
@@ -64,7 +62,7 @@ void MoveSelected(HWND dialog, int step) {
   if (to < 0 || to >= count) return;
   StoreDictListItem(dialog);
   const auto upper = static_cast<uint32_t>(step < 0 ? to : at);
-  if (MoveDictListItemDown(Engine(), CurrentDictList, upper) != 0) return;
+  if (MoveDictListItemDown(AppEngine(), CurrentDictList, upper) != 0) return;
   CurrentDictItem = static_cast<uint16_t>(to);
   FillDictListBox(dialog, CurrentDictList, CurrentDictItem);
 }
@@ -74,10 +72,10 @@ void ChooseIconColor(HWND dialog) {
   const int32_t color = OpenChooseColor(dialog);
   if (color < 0) return;
   DictListItemView view{};
-  if (GetDictListItem(Engine(), CurrentDictList, CurrentDictItem, &view) != 0) return;
+  if (GetDictListItem(AppEngine(), CurrentDictList, CurrentDictItem, &view) != 0) return;
   // The picker gives 0xRRGGBB; dictionaries keep the platform's 0x00BBGGRR.
   view.iconFillColor = SwapRgbBytes(static_cast<uint32_t>(color) & 0xFFFFFF);
-  SetDictListItem(Engine(), CurrentDictList, CurrentDictItem, &view);
+  SetDictListItem(AppEngine(), CurrentDictList, CurrentDictItem, &view);
   ShowDictIconButton(dialog);
 }
 
@@ -114,11 +112,11 @@ void OnCommand(HWND dialog, int id, int code) {
       MoveSelected(dialog, 1);
       return;
     case kManageDictsReset:
-      ResetDictListItem(Engine(), CurrentDictList, CurrentDictItem);
+      ResetDictListItem(AppEngine(), CurrentDictList, CurrentDictItem);
       ShowDictListItem(dialog);
       return;
     case kManageDictsRemove:
-      if (RemoveDictListPlaceholder(Engine(), CurrentDictList, CurrentDictItem) != 0) return;
+      if (RemoveDictListPlaceholder(AppEngine(), CurrentDictList, CurrentDictItem) != 0) return;
       CurrentDictItem = 0;
       FillDictListBox(dialog, CurrentDictList, 0);
       return;
@@ -143,7 +141,7 @@ void OnCommand(HWND dialog, int id, int code) {
 }  // namespace
 
 void FillDictListBox(HWND dialog, uint16_t list, uint16_t item) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   HWND box = GetDlgItem(dialog, kManageDictsItems);
   // Emptied even for a list without items, which must not show the names
   // of the list before it.
@@ -167,7 +165,7 @@ void FillDictListBox(HWND dialog, uint16_t list, uint16_t item) {
 }
 
 void ShowDictListItem(HWND dialog) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   DictListItemView view{};
   if (GetDictListItem(engine, CurrentDictList, CurrentDictItem, &view) != 0) return;
   SetDlgItemTextW(dialog, kManageDictsAbbreviation, view.iconText);
@@ -184,7 +182,7 @@ void ShowDictListItem(HWND dialog) {
 void ShowDictIconButton(HWND dialog) {
   HWND icon = GetDlgItem(dialog, kManageDictsIcon);
   DictListItemView view{};
-  if (!icon || GetDictListItem(Engine(), CurrentDictList, CurrentDictItem, &view) != 0) return;
+  if (!icon || GetDictListItem(AppEngine(), CurrentDictList, CurrentDictItem, &view) != 0) return;
   WCHAR typed[kAbbreviationChars + 1];
   ReadAbbreviation(dialog, typed);
   TapholdButtonInfo info{};
@@ -198,7 +196,7 @@ void ShowDictIconButton(HWND dialog) {
 }
 
 void StoreDictListItem(HWND dialog) {
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   DictListItemView view{};
   if (GetDictListItem(engine, CurrentDictList, CurrentDictItem, &view) != 0) return;
   view.options = 0;

@@ -9,8 +9,6 @@ uint16_t CurrentDictList = 0;
 uint16_t CurrentDictItem = 0;
 HWND ManageDictsDialog = nullptr;
 
-DictEngine* DictDialogsEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
-
 void RefreshManageDictionaries() {
   if (ManageDictsDialog && IsWindow(ManageDictsDialog)) SendMessageW(ManageDictsDialog, kRefreshDictListMessage, 0, 0);
 }

@@ -26,9 +26,6 @@ extern uint16_t CurrentDictList;
 extern uint16_t CurrentDictItem;
 // The open Manage Dictionaries dialog, or null.
 extern HWND ManageDictsDialog;
-
-// The running engine, or null before start-up.
-DictEngine* DictDialogsEngine();
 // Tells Manage Dictionaries (when open) that a dictionary changed.
 void RefreshManageDictionaries();
 

@@ -21,7 +21,7 @@ void Start(HWND dialog) {
   // 0x28: input panel lowered, empty menu bar; the dialog keeps its size.
   SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU};
   SHInitDialog(&info);
-  DictEngine* engine = DictDialogsEngine();
+  DictEngine* engine = AppEngine();
   HWND combo = GetDlgItem(dialog, kNewDictLanguage);
   const uint16_t lists = GetDictListCount(engine);
   for (uint16_t l = 0; l < lists; ++l) {
@@ -44,7 +44,7 @@ uint32_t ChosenLanguage(HWND dialog) {
   if (at >= 0)
     return static_cast<uint32_t>(
         SendDlgItemMessageW(dialog, kNewDictLanguage, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-  return GetDictListLanguage(DictDialogsEngine(), CurrentDictList);
+  return GetDictListLanguage(AppEngine(), CurrentDictList);
 }
 
 void Create(HWND dialog) {
@@ -60,7 +60,7 @@ void Create(HWND dialog) {
     case NewDictNameVerdict::kCreate:
       break;
   }
-  if (CreateUserDict(DictDialogsEngine(), ChosenLanguage(dialog), name) != 0) {
+  if (CreateUserDict(AppEngine(), ChosenLanguage(dialog), name) != 0) {
     MessageBoxW(dialog,
                 u"Could not create the dictionary - please make sure that there isn't already another file in your "
                 u"My Documents folder with the same name.",

@@ -42,9 +42,9 @@ void InitPopupDefinition(HWND dialog) {
   PopupDefinitionState& p = PopupDefinition;
   AppContext* app = AppContextPointer;
   p.dialog = dialog;
-  LinkLookupStart start{static_cast<uint32_t>(PopupPref(kPrefPopupCreator)),
-                        static_cast<uint32_t>(PopupPref(kPrefPopupDictId)),
-                        static_cast<uint32_t>(PopupPref(kPrefPopupEntry)), kPopupReaderList};
+  LinkLookupStart start{static_cast<uint32_t>(AppPref(kPrefPopupCreator)),
+                        static_cast<uint32_t>(AppPref(kPrefPopupDictId)),
+                        static_cast<uint32_t>(AppPref(kPrefPopupEntry)), kPopupReaderList};
   p.lookup = app && app->engine ? NewLinkLookup(app->engine, &start) : nullptr;
   if (p.results) {
     LinkLookupSetResults(p.lookup, p.results, p.startIndex);
@@ -57,7 +57,7 @@ void InitPopupDefinition(HWND dialog) {
     }
     LinkLookupSetQuery(p.lookup, p.query, 0, p.plainMode, p.searchOption);
   }
-  SetUpField(kPopupDefinitionField, static_cast<uint16_t>(PopupPref(kPrefChineseSize)), false);
+  SetUpField(kPopupDefinitionField, static_cast<uint16_t>(AppPref(kPrefChineseSize)), false);
   SendDlgItemMessageW(dialog, kPopupDefinitionField, kFieldSetUserValue, kFieldEdgeNotice, 0);
   SetPopupButtonImages();
 }
@@ -127,7 +127,7 @@ void ShowPopupDefinition(HWND owner, const WCHAR* text, int openInMain, int plai
   p.searchOption = static_cast<uint16_t>(searchOption);
   p.results = nullptr;
   p.startIndex = 0;
-  p.inputLine = PopupPref(kPrefPopupInputLine) && !p.plainMode ? 1 : 0;
+  p.inputLine = AppPref(kPrefPopupInputLine) && !p.plainMode ? 1 : 0;
   RunDialog(owner, p.inputLine ? kPopupDialogWithLine : kPopupDialog);
   popupDefinitionOpen = 0;
   // The dialog's end freed the copy; one that never opened left it here.

@@ -1,8 +1,8 @@
 #include "app/popup_definition_actions.h"
 
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
 #include "app/field_selection.h"
-#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/popup_definition_state.h"
 #include "app/popup_definition_view.h"
@@ -114,7 +114,7 @@ void LookUpSelection() {
 // ---- Hold menus ----
 
 // The volumes 1-10, the current one checked.
-void VolumeMenu(HoldMenuItems* items) { AppendNumberedMenuItems(items->menu, 1, 10, PopupPref(kPrefAudioVolume)); }
+void VolumeMenu(HoldMenuItems* items) { AppendNumberedMenuItems(items->menu, 1, 10, AppPref(kPrefAudioVolume)); }
 // Item i is volume i + 1: stored, then played.
 void ChooseVolume(int argument) {
   if (Lookup()) PlayEntryAudioFrom(Dialog(), argument, FetchClips, Lookup());
@@ -124,7 +124,7 @@ void ChooseVolume(int argument) {
 void CategoryMenu(HoldMenuItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
   items->carriesValues = true;
-  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, PopupPref(kPrefDefaultCategory),
+  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
                                                        items->values, kHoldMenuMaxValues);
 }
 void ChooseCategory(int argument) { AddPopupCard(argument); }
@@ -154,7 +154,7 @@ const PopupButtonRow* FindPopupButton(int id) {
 }
 
 void SetPopupButtonImages() {
-  const bool latin = PopupPref(kPrefLatinIcons) != 0;
+  const bool latin = AppPref(kPrefLatinIcons) != 0;
   for (const PopupButtonRow& row : kButtons)
     if (row.image >= 0) SetButtonImage(PopupItem(row.id), latin ? row.latinImage : row.image, row.holdMenu != nullptr);
   if (!PopupDefinition.openInMain) ShowWindow(PopupItem(kPopupOpenInMainButton), SW_HIDE);
@@ -191,7 +191,7 @@ void AddPopupCard(int32_t category) {
   // The category the card goes to, as the lookup files it: the default one
   // for a negative argument other than "none"; a negative default is none.
   int32_t filed = category;
-  if (filed < 0 && filed != kNoCategory) filed = PopupPref(kPrefDefaultCategory);
+  if (filed < 0 && filed != kNoCategory) filed = AppPref(kPrefDefaultCategory);
   if (filed < 0) filed = kNoCategory;
   const int result = LinkLookupCommand(Lookup(), kAddCard, category);
   const int answer = ReportCardAdded(Dialog(), result, filed);

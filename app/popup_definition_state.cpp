@@ -7,9 +7,4 @@
 
 PopupDefinitionState PopupDefinition = {};
 
-int32_t PopupPref(int32_t id) {
-  AppContext* app = AppContextPointer;
-  return app && app->engine ? GetPref(app->engine, id) : 0;
-}
-
 HWND PopupItem(int id) { return PopupDefinition.dialog ? GetDlgItem(PopupDefinition.dialog, id) : nullptr; }

@@ -42,7 +42,5 @@ struct PopupDefinitionState {
 extern PopupDefinitionState PopupDefinition;
 
 // ---- Accessors ----
-// A preference of the application's engine; 0 without one.
-int32_t PopupPref(int32_t id);
 // A control of the open pop-up; null when it has none.
 HWND PopupItem(int id);

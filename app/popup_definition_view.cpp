@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "resources/tool_images.h"
+#include "toolkit/app_context.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void RefreshPopupDefinition() {
   SetDictButtonLabel(PopupItem(kPopupDictButton), dict, false);
   if (p.inputLine)
     SetButtonImage(PopupItem(kPopupLanguageButton),
-                   PopupLanguageImage(LinkLookupGetDictLanguage(p.lookup), PopupPref(kPrefLatinIcons) != 0), false);
+                   PopupLanguageImage(LinkLookupGetDictLanguage(p.lookup), AppPref(kPrefLatinIcons) != 0), false);
 }
 
 void SetPopupLineText(const WCHAR* text) {

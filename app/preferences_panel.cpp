@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/app_registry.h"
+#include "app/app_seams.h"
 #include "app/button_setup.h"
 #include "app/choose_color.h"
-#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/preference_tables.h"
 #include "engine/dict_engine.h"
@@ -57,19 +57,19 @@ uint32_t spinCounter = 0;
 int PanelIndexOf(HWND dialog) { return static_cast<int>(GetWindowLongPtrW(dialog, DWLP_USER)) - 1; }
 
 int32_t RowValue(const PreferenceControlRow& row) {
-  return row.item >= 0 ? GetPrefArrayItem(Engine(), row.preference, static_cast<uint32_t>(row.item))
-                       : GetPref(Engine(), row.preference);
+  return row.item >= 0 ? GetPrefArrayItem(AppEngine(), row.preference, static_cast<uint32_t>(row.item))
+                       : AppPref(row.preference);
 }
 
 void SetRowValue(const PreferenceControlRow& row, int32_t value) {
   if (row.item >= 0)
-    SetPrefArrayItem(Engine(), row.preference, static_cast<uint32_t>(row.item), value);
+    SetPrefArrayItem(AppEngine(), row.preference, static_cast<uint32_t>(row.item), value);
   else
-    SetPref(Engine(), row.preference, value);
+    SetPref(AppEngine(), row.preference, value);
 }
 
 bool StoreNeedsUpgrade() {
-  FlashcardStore* store = AppContextPointer ? AppContextPointer->flashcardStore : nullptr;
+  FlashcardStore* store = AppStore();
   return store && NeedsFlashcardIndexUpgrade(store) == 1;
 }
 
@@ -93,7 +93,7 @@ void GoToPanel(HWND dialog, int index) {
   if (!IsPanelIndex(index) || index == PanelIndexOf(dialog)) return;
   HWND owner = state.owner;
   DestroyWindow(dialog);
-  SetPref(Engine(), kPrefLastPanel, index);
+  SetPref(AppEngine(), kPrefLastPanel, index);
   CreatePanel(owner, index);
 }
 
@@ -144,7 +144,7 @@ void ChooseFaceColor(HWND dialog, const PreferenceControlRow& row) {
 
 void OnReset(HWND dialog, int index) {
   if (MessageBoxW(dialog, kResetText, kResetTitle, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-  ResetPreferences(Engine());
+  ResetPreferences(AppEngine());
   LoadPanelControls(dialog, index);
 }
 
@@ -156,7 +156,7 @@ void OnClearRecent(HWND dialog) {
 
 void OnCompact(HWND dialog) {
   if (MessageBoxW(dialog, kCompactText, kCompactTitle, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  VacuumUserDatabases(Engine());
+  VacuumUserDatabases(AppEngine());
 }
 
 void OnUpgradeButton(HWND dialog) {
@@ -166,7 +166,7 @@ void OnUpgradeButton(HWND dialog) {
 }
 
 void RunUpgrade(HWND dialog) {
-  FlashcardStore* store = AppContextPointer ? AppContextPointer->flashcardStore : nullptr;
+  FlashcardStore* store = AppStore();
   if (!store) return;
   HWND status = GetDlgItem(dialog, kUpgradeStatusText);
   ShowDlgItem(dialog, kUpgradeStatusText, true);
@@ -352,12 +352,12 @@ void OpenPreferences(HWND owner) {
     SetForegroundWindow(open);
     return;
   }
-  const int index = PanelToOpen(GetPref(Engine(), kPrefLastPanel));
+  const int index = PanelToOpen(AppPref(kPrefLastPanel));
   HWND panel = CreatePanel(owner, index);
-  const int32_t hints = GetPref(Engine(), kPrefHintsShown);
+  const int32_t hints = AppPref(kPrefHintsShown);
   if (panel && index == 0 && (hints & kPanelHintBit) == 0)
     MessageBoxW(panel, kHintText, kPreferencesTitle, MB_OK | MB_ICONINFORMATION);
-  SetPref(Engine(), kPrefHintsShown, hints | kPanelHintBit);
+  SetPref(AppEngine(), kPrefHintsShown, hints | kPanelHintBit);
 }
 
 int SpinBusyIndicator(void* control) {

@@ -64,7 +64,7 @@ void RunPass(HWND window, const PaneRect& client) {
   EncodeReaderSettings(*ReaderRequest(), record);
   ReaderState.sink = LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, HideAll, window,
                                 kReaderWindowControls};
-  LayoutReaderWindow(Engine(), &ReaderState.sink, record, client);
+  LayoutReaderWindow(AppEngine(), &ReaderState.sink, record, client);
 }
 
 uint16_t DefinitionSize(const ReaderSettings* request) { return request->definitionFontSize; }
@@ -121,7 +121,7 @@ void LayoutReaderChildren(HWND window) {
   }
   RunPass(window, units);
   uint16_t top = 0, bottom = 0;
-  GetReaderSplitterLimits(Engine(), &top, &bottom);
+  GetReaderSplitterLimits(AppEngine(), &top, &bottom);
   SendDlgItemMessageW(window, kReaderPaneSplitter, kResizerSetLimits, static_cast<WPARAM>(top * factor),
                       static_cast<LPARAM>(bottom * factor));
 

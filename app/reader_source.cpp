@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/main_state.h"
 #include "app/reader_window_notify.h"
 #include "app/reader_window_state.h"
 #include "engine/text_encoding.h"
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/msgbox.h"
+#include "toolkit/app_context.h"
 #include "toolkit/ui_notice.h"
 
 namespace {
@@ -65,7 +65,7 @@ int ConvertToTempFile(HANDLE source, uint32_t encoding, uint32_t* length) {
     ReaderState.file = nullptr;
     return 1;
   }
-  return ConvertReaderText(Engine(), encoding, source, ReaderState.file, length);
+  return ConvertReaderText(AppEngine(), encoding, source, ReaderState.file, length);
 }
 
 // A text has no sections, whatever the record kept from a document of the
@@ -79,7 +79,7 @@ void WithoutSections(ReaderSettings* request) {
 ReaderDocument* OpenOver(const ReaderSettings* request, const WCHAR* title, ReaderReadProc read, void* context,
                          const WCHAR* keyName, uint32_t length, uint32_t time) {
   ReaderState.document =
-      OpenReaderDocument(Engine(), request, title, OnReaderUpdate, read, context, keyName, length, time);
+      OpenReaderDocument(AppEngine(), request, title, OnReaderUpdate, read, context, keyName, length, time);
   return ReaderState.document;
 }
 
@@ -102,7 +102,7 @@ int OpenTextFile(HWND dialog, const ReaderSettings* settings) {
   uint32_t length = FileSizeOf(file);
   if (request.encoding == kReaderGb2312 || request.encoding == kReaderBig5) {
     // Without a word Start would do nothing: the user learns why.
-    if (!IsTextEncodingAvailable(Engine(), request.encoding, 1)) {
+    if (!IsTextEncodingAvailable(AppEngine(), request.encoding, 1)) {
       CloseHandle(file);
       MessageBoxW(dialog, CodePageMissingText(request.encoding, true).c_str(), kReaderOpenFailedCaption, kStopBox);
       return Fail();
@@ -194,7 +194,7 @@ int OpenReaderSource(HWND dialog, const ReaderSettings* settings) {
   ReaderState.file = nullptr;
   ReaderState.tempName[0] = 0;
   ReaderState.memory = ReaderMemorySource{};
-  if (!settings || !Engine()) return 1;
+  if (!settings || !AppEngine()) return 1;
   switch (settings->source) {
     case kReaderSourceDatabase:
       if (settings->firstId == kReaderNoDocumentId) return 1;
@@ -210,7 +210,7 @@ int OpenReaderMemorySource(const WCHAR* text, uint32_t bytes, const ReaderSettin
   ReaderState.file = nullptr;
   ReaderState.tempName[0] = 0;
   ReaderState.memory = ReaderMemorySource{};
-  if (!text || !settings || !Engine()) return 1;
+  if (!text || !settings || !AppEngine()) return 1;
   uint32_t units = bytes / 2;
   if (units > 0 && text[units - 1] == 0) --units;
   // The caller's text goes away when the call returns (the definition is

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "app/main_state.h"
 #include "app/reader_doc_table.h"
 #include "app/reader_options.h"
 #include "app/reader_source.h"
@@ -60,7 +59,7 @@ int32_t SelectedValue(HWND dialog, int id, int32_t fallback) {
 
 void FillDocuments(HWND dialog, const ReaderSettings& s) {
   Item(dialog, kStartDocumentList, LB_RESETCONTENT);
-  DictEngine* engine = Engine();
+  DictEngine* engine = AppEngine();
   const uint32_t count = engine ? GetDocumentCount(engine) : 0;
   LRESULT chosen = count ? 0 : -1;
   for (uint32_t i = 0; i < count; ++i) {
@@ -103,7 +102,7 @@ void ReadControls(HWND dialog) {
   if (s.source == kReaderSourceDatabase) {
     const LRESULT at = Item(dialog, kStartDocumentList, LB_GETCURSEL);
     uint32_t first = kReaderNoDocumentId, second = 0;
-    if (at < 0 || GetDocumentIds(Engine(), static_cast<uint32_t>(at), &first, &second) != 0) {
+    if (at < 0 || GetDocumentIds(AppEngine(), static_cast<uint32_t>(at), &first, &second) != 0) {
       first = kReaderNoDocumentId;
       second = 0;
     }

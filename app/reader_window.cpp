@@ -1,6 +1,6 @@
 #include "app/reader_window.h"
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_layout.h"
 #include "app/reader_options.h"

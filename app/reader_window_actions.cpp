@@ -2,9 +2,9 @@
 
 #include <iterator>
 
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
 #include "app/main_actions.h"
-#include "app/main_seams.h"
 #include "app/main_state.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_window_state.h"
@@ -68,7 +68,7 @@ struct HoldItems {
 
 void CategoryItems(HoldItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
-  items->count = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, Pref(kPrefDefaultCategory),
+  items->count = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
                                                   items->values, kHoldMenuMaxValues);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_instance.h"
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "flashui/flash_seams.h"
 #include "platform/backend.h"
 #include "platform/message.h"

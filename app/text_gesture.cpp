@@ -102,7 +102,7 @@ TextGesture DecideTextGesture(const TextGestureInput& in, const TextGesturePrefs
 }
 
 TextGesturePrefs ReadTextGesturePrefs() {
-  DictEngine* engine = AppContextPointer ? AppContextPointer->engine : nullptr;
+  DictEngine* engine = AppEngine();
   if (!engine) return {};
   return {GetPref(engine, kPrefTapCharAction), GetPref(engine, kPrefHoldSelectionAction),
           GetPref(engine, kPrefDoubleTapAction), GetPref(engine, kPrefTapSelectionAction)};

@@ -63,7 +63,7 @@ int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
 }
 
 void AddZuzezurAvizodNotification() {
-  if (!Pref(kPrefTrayIcon) || !IsOsVersion5OrLater()) return;
+  if (!AppPref(kPrefTrayIcon) || !IsOsVersion5OrLater()) return;
   RemoveZuzezurAvizodNotification();
   SHNOTIFICATIONDATA data{};
   data.cbStruct = SHNOTIFICATIONDATA_DEVICE_SIZE;

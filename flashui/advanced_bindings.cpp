@@ -19,7 +19,6 @@
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 // A time picker holds a time of day on a date of its own choosing.
 constexpr WORD kPickerYear = 2000;
@@ -61,7 +60,7 @@ void SaveTime(HWND dialog, const SettingBinding& b) {
 
 // The setting may name a category deleted since: it follows the tree first.
 void LoadCategory(HWND dialog, const SettingBinding& b) {
-  if (Store()) ResetProfileCategorySetting(Store(), b.setting);
+  if (AppStore()) ResetProfileCategorySetting(AppStore(), b.setting);
   FillCategoryCombo(GetDlgItem(dialog, b.control), 1, 0, ProfileSettingNumber(b.setting));
 }
 

@@ -23,7 +23,6 @@ HWND AdvancedSettingsPageWindows[kAdvancedPageCount];
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 constexpr uint32_t kAllGroups = ~0u;
 
@@ -76,7 +75,7 @@ void TweakParameters(HWND page) { OpenScoreParameters(page); }
 // "Set": the custom categories of the choices in the picker, the pseudo
 // rows listed and a tap cascading; the list it hands back is stored.
 void SetCustomCategories(HWND page) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return;
   ProfileSettingValue v{0, nullptr};
   if (GetProfileSetting(store, kProChoicescustomcats, &v) != 0 && v.text) {
@@ -225,7 +224,7 @@ INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
     procs[i] = kPageKinds[i].proc;
   }
   const int start =
-      AdvancedStartPage(AppContextPointer ? GetPref(AppContextPointer->engine, kPrefAdvancedSettingsPage) : 0);
+      AdvancedStartPage(AppPref(kPrefAdvancedSettingsPage));
   const INT_PTR result =
       RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start, InputSheetCallback);
   WriteProfileSettings(owner);

@@ -17,7 +17,6 @@
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 // The order being edited while Dicts is open.
 DictSelection* DictsEdit = nullptr;
@@ -30,7 +29,7 @@ constexpr int kChosenList = 3592, kOthersList = 3593;
 DictIdPair* StoredOrder(uint32_t* count) {
   *count = 0;
   ProfileSettingValue v{0, nullptr};
-  if (!Store() || GetProfileSetting(Store(), kProForcedictsorder, &v) != 0 || !v.text) return nullptr;
+  if (!AppStore() || GetProfileSetting(AppStore(), kProForcedictsorder, &v) != 0 || !v.text) return nullptr;
   uint32_t groups = 0;
   int32_t* values = ParseIntList(v.text, 2, 0, &groups);
   LocalFree(const_cast<WCHAR*>(v.text));
@@ -68,7 +67,7 @@ void LoadDictsDialog(HWND dialog) {
   const uint32_t language = ProfileSettingNumber(kProLanguage) != 0 ? 4096 : 0;
   uint32_t count = 0;
   DictIdPair* pairs = StoredOrder(&count);
-  DictsEdit = NewDictSelection(AppContextPointer ? AppContextPointer->engine : nullptr, language, pairs, count);
+  DictsEdit = NewDictSelection(AppEngine(), language, pairs, count);
   if (pairs) LocalFree(pairs);
   FillDictsLists(dialog);
 }
@@ -99,7 +98,7 @@ void SaveDictsDialog(HWND dialog) {
   }
   WCHAR* text = values && count > 0 ? FormatIntList(values, static_cast<uint32_t>(count), 2, 0) : nullptr;
   const ProfileSettingValue v{0, text ? text : u""};
-  if (Store() && (text || count == 0)) SetProfileSetting(Store(), kProForcedictsorder, &v);
+  if (AppStore() && (text || count == 0)) SetProfileSetting(AppStore(), kProForcedictsorder, &v);
   if (text) LocalFree(text);
   if (values) LocalFree(values);
   if (chosen) LocalFree(chosen);

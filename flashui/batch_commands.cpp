@@ -74,7 +74,7 @@ struct BatchArguments {
   int32_t first, second, third;
 };
 bool ReadArguments(HWND dialog, int id, BatchArguments* a) {
-  const int32_t scorefile = GetProfileScorefileId(CardStore());
+  const int32_t scorefile = GetProfileScorefileId(AppStore());
   switch (id) {
     case kBatchAdd:
     case kBatchRemove:

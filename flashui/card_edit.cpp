@@ -65,7 +65,7 @@ struct OwnedText {
   bool Empty() const { return !text || !text[0]; }
 };
 
-bool LatinIcons() { return CardPref(kPrefLatinIcons) != 0; }
+bool LatinIcons() { return AppPref(kPrefLatinIcons) != 0; }
 
 void SetLanguageImage(HWND dialog) {
   const bool latin = LatinIcons();
@@ -100,7 +100,7 @@ void FillCustomFields(HWND dialog) {
   for (int i = 0; i < n; ++i) {
     const WCHAR* value = u"";
     void* locked = nullptr;
-    if (text && GetCardFieldText(CardStore(), EditCardId, kinds[i], text) == 0 && (locked = LockMemHandle(text)))
+    if (text && GetCardFieldText(AppStore(), EditCardId, kinds[i], text) == 0 && (locked = LockMemHandle(text)))
       value = static_cast<const WCHAR*>(locked);
     SendDlgItemMessageW(dialog, fields[i], WM_SETTEXT, 1, reinterpret_cast<LPARAM>(value));
     if (locked) UnlockMemHandle(text);
@@ -132,7 +132,7 @@ void ShowMode(HWND dialog) {
   SetFocus(GetDlgItem(dialog, kEditSearchInput));
   uint16_t slot = kNoSlot;
   int32_t entry = -1;
-  if (EditCardId >= 0 && ResolveCardEntry(CardStore(), EditCardId, &slot, &entry) == 0 && entry >= 0)
+  if (EditCardId >= 0 && ResolveCardEntry(AppStore(), EditCardId, &slot, &entry) == 0 && entry >= 0)
     LinkLookupReset(EditCard.lookup, slot, static_cast<uint32_t>(entry));
   ShowEntry(dialog);
 }
@@ -147,8 +147,8 @@ void RunLookupWithSearchText(HWND dialog) {
 void StartEditCard(HWND dialog) {
   InitFullScreenDialog(dialog);
   EditCard = EditCardState{};
-  EditCard.lookup = NewLinkLookup(CardEngine(), nullptr);
-  FlashcardStore* store = CardStore();
+  EditCard.lookup = NewLinkLookup(AppEngine(), nullptr);
+  FlashcardStore* store = AppStore();
   if (EditCardId >= 0) {
     EditCard.custom = IsCardUnlinked(store, EditCardId) ? 1 : 0;
     EditCard.english = GetCardLanguage(store, EditCardId) == 0 ? 1 : 0;
@@ -182,7 +182,7 @@ void KindChanged(HWND dialog) {
   const auto index = SendDlgItemMessageW(dialog, kEditKind, CB_GETCURSEL, 0, 0);
   const auto kind = static_cast<int32_t>(SendDlgItemMessageW(dialog, kEditKind, CB_GETITEMDATA, index, 0));
   if (kind == kEditCardCustom && !EditCard.custom) {
-    if (EditCardId >= 0 && IsCardLinkedToUserDict(CardStore(), EditCardId)) {
+    if (EditCardId >= 0 && IsCardLinkedToUserDict(AppStore(), EditCardId)) {
       const int answer = MessageBoxW(
           dialog,
           u"This will cause the card to maintain its own definition and no longer link to the user dictionary. Are "
@@ -207,8 +207,7 @@ void KindChanged(HWND dialog) {
 }
 
 void OpenSheetFor(HWND dialog, HWND target) {
-  InputTargetField = target;
-  OpenInputSheet(dialog);
+  OpenInputSheet(dialog, target);
   if (target) SetFocus(target);
 }
 
@@ -228,7 +227,7 @@ void ToUser(HWND dialog) {
   // A refused save keeps the user's edits open rather than turning the old
   // texts into the entry.
   if (SaveEditedCard(dialog) == 1) return;
-  if (ConvertCardToUserDictEntry(CardStore(), EditCardId) != 0) return;
+  if (ConvertCardToUserDictEntry(AppStore(), EditCardId) != 0) return;
   EndDialog(dialog, kEditToUser);
 }
 
@@ -275,7 +274,7 @@ void OnNotify(HWND dialog, const NMHDR* header) {
 int SaveEditedCard(HWND dialog) {
   CardEditRecord record{};
   OwnedText texts[4];
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   if (EditCard.custom) {
     const int* fields = EditCard.english ? kEnglishFields : kChineseFields;
     const int n = EditCard.english ? 2 : 4;
@@ -304,12 +303,12 @@ int SaveEditedCard(HWND dialog) {
     record.entry = entry;
   }
   record.scorefile = -1;
-  record.duplicateMode = static_cast<uint32_t>(CardPref(kPrefCardMode));
+  record.duplicateMode = static_cast<uint32_t>(AppPref(kPrefCardMode));
   // Refused: the dialog stays open with the user's edits.
   if (RefuseStoreChange(dialog)) return 1;
   int32_t category = -1;
   if (EditCardId == -1) {
-    category = NewCardCategory == -1 ? CardPref(kPrefDefaultCategory) : NewCardCategory;
+    category = NewCardCategory == -1 ? AppPref(kPrefDefaultCategory) : NewCardCategory;
     if (category >= 0) {
       record.categories = &category;
       record.categoryCount = 1;

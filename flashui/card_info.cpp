@@ -53,7 +53,7 @@ constexpr int32_t kCodeForceAdd = 5, kCodeExclude = 6, kCodeUnsetAdd = 7, kCodeU
 
 bool EditsAllowed() {
   FlashSession* session = CurrentFlashSession;
-  return CardEditsAllowed(session != nullptr, CardPref(kPrefNoResumeOffer) != 0,
+  return CardEditsAllowed(session != nullptr, AppPref(kPrefNoResumeOffer) != 0,
                           session && IsSessionOver(session) != 0);
 }
 
@@ -66,7 +66,7 @@ void FillCardText(HWND page) {
   MemHandle* text = NewMemHandle(kCardTextBytes);
   if (!text) return;
   const int result = CurrentFlashSession ? PrepareCurrentCardContent(CurrentFlashSession, text, 1) == 0 ? 0 : 1
-                                         : GetCardDisplayText(CardStore(), CardInfoCardId, text);
+                                         : GetCardDisplayText(AppStore(), CardInfoCardId, text);
   if (const void* locked = result == 0 ? LockMemHandle(text) : nullptr) {
     SetFieldText(page, kCardTextField, static_cast<const WCHAR*>(locked));
     UnlockMemHandle(text);
@@ -79,7 +79,7 @@ void FillCardText(HWND page) {
 void FillCategories(HWND page) {
   TextBuffer tb{};
   TextBufInit(&tb);
-  FormatCardCategories(CardStore(), CardInfoCardId, &tb);
+  FormatCardCategories(AppStore(), CardInfoCardId, &tb);
   // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
   const void* text = tb.handle ? LockMemHandle(tb.handle) : nullptr;
@@ -90,7 +90,7 @@ void FillCategories(HWND page) {
 
 void EditCategories(HWND page) {
   if (!PickCardCategories || RefuseStoreChange(page)) return;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   int32_t* old = nullptr;
   int32_t oldCount = 0;
   if (GetCardCategoryIds(store, CardInfoCardId, &old, &oldCount) != 0) return;
@@ -172,15 +172,15 @@ void ShowStatistics(HWND page) {
   const int32_t scorefile = ChosenScorefile(page);
   for (const Row& row : kRows) {
     WCHAR text[kStatUnits] = {};
-    FormatCardInfo(CardStore(), scorefile, CardInfoCardId, row.item, text, kStatUnits);
+    FormatCardInfo(AppStore(), scorefile, CardInfoCardId, row.item, text, kStatUnits);
     SetDlgItemTextW(page, row.id, text);
   }
 }
 
 void ShowPoolButtons(HWND page) {
   const int32_t scorefile = ChosenScorefile(page);
-  const PoolButtons b = PlanPoolButtons(IsCardNewInScorefile(CardStore(), scorefile, CardInfoCardId) != 0,
-                                        GetCardForcePool(CardStore(), scorefile, CardInfoCardId));
+  const PoolButtons b = PlanPoolButtons(IsCardNewInScorefile(AppStore(), scorefile, CardInfoCardId) != 0,
+                                        GetCardForcePool(AppStore(), scorefile, CardInfoCardId));
   ShowDlgItem(page, kCardExclude, b.exclude);
   ShowDlgItem(page, kCardDontExclude, b.dontExclude);
   ShowDlgItem(page, kCardForceAdd, b.forceAdd);
@@ -190,7 +190,7 @@ void ShowPoolButtons(HWND page) {
 // False (the page as it was) when the store refused.
 bool ApplyCode(HWND page, int32_t code) {
   if (RefuseStoreChange(page)) return false;
-  if (ApplyCardPriorityCode(CardStore(), ChosenScorefile(page), CardInfoCardId, code) != 0) {
+  if (ApplyCardPriorityCode(AppStore(), ChosenScorefile(page), CardInfoCardId, code) != 0) {
     MessageBoxW(page, u"Sorry, the change could not be saved.", u"Save Failed", kSaveFailedBox);
     return false;
   }
@@ -199,7 +199,7 @@ bool ApplyCode(HWND page, int32_t code) {
 }
 
 void SelectStoredPriority(HWND page) {
-  FillComboFromOptionTable(page, kCardPriority, GetCardPriority(CardStore(), ChosenScorefile(page), CardInfoCardId),
+  FillComboFromOptionTable(page, kCardPriority, GetCardPriority(AppStore(), ChosenScorefile(page), CardInfoCardId),
                            kPriorityCodeTable, 9, 1);
 }
 
@@ -225,7 +225,7 @@ void OnStatsCommand(HWND page, int id, int code) {
       const int answer = MessageBoxW(page, u"Delete all statistics for this card under the selected scorefile?",
                                      u"Reset Statistics?", MB_YESNO | MB_ICONEXCLAMATION);
       if (answer != IDYES || RefuseStoreChange(page)) return;
-      if (ResetCardScore(CardStore(), ChosenScorefile(page), CardInfoCardId) != 0)
+      if (ResetCardScore(AppStore(), ChosenScorefile(page), CardInfoCardId) != 0)
         MessageBoxW(page, u"Sorry, the statistics could not be reset.", u"Save Failed", kSaveFailedBox);
       else
         CardInfoChanges |= kCardChangedStatistics;
@@ -240,7 +240,7 @@ INT_PTR CardStatsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_INITDIALOG: {
       ShowDlgItem(page, kCardResetStats, EditsAllowed());
-      FlashcardStore* store = CardStore();
+      FlashcardStore* store = AppStore();
       const int32_t scorefile = GetProfileScorefileId(store);
       FillScorefileCombo(GetDlgItem(page, kCardScorefile), scorefile, false);
       FillComboFromOptionTable(page, kCardPriority, GetCardPriority(store, scorefile, CardInfoCardId),
@@ -265,7 +265,7 @@ INT_PTR OpenCardInfoSheet(HWND owner) {
   CardInfoChanges = 0;
   const int templates[2] = {kCardTextPageId, kCardStatsPageId};
   const DLGPROC procs[2] = {CardTextPageProc, CardStatsPageProc};
-  return RunPageSheet(owner, u"Card Info", templates, procs, 2, CardPref(kPrefCardInfoStatsPage) ? 1 : 0,
+  return RunPageSheet(owner, u"Card Info", templates, procs, 2, AppPref(kPrefCardInfoStatsPage) ? 1 : 0,
                       InputSheetCallback);
 }
 

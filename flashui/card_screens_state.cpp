@@ -15,10 +15,7 @@ int32_t EditCardId = -1;
 int32_t NewCardCategory = -1;
 ManageCardsRecord ManageCards{};
 
-DictEngine* CardEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
-FlashcardStore* CardStore() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
-int32_t CardPref(int32_t id) { return GetPref(CardEngine(), id); }
-void SetCardPref(int32_t id, int32_t value) { SetPref(CardEngine(), id, value); }
+void SetCardPref(int32_t id, int32_t value) { SetPref(AppEngine(), id, value); }
 
 void SetUpCardField(HWND dialog, int id, uint16_t size, bool editable, bool singleLine) {
   FieldCreateParams params{};

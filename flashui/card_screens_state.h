@@ -6,7 +6,7 @@
 // share. UI thread only.
 //
 // The Manage window's handle is the application's AppManageCardsWindow
-// (app/main_seams.h), which the message loop routes its keys by.
+// (app/app_seams.h), which the message loop routes its keys by.
 #pragma once
 
 #include <cstdint>
@@ -126,9 +126,6 @@ struct ManageCardsRecord {
 extern ManageCardsRecord ManageCards;
 
 // ---- Accessors ----
-DictEngine* CardEngine();
-FlashcardStore* CardStore();
-int32_t CardPref(int32_t id);
 void SetCardPref(int32_t id, int32_t value);
 // The dialog's text field set up in the application's font slot.
 void SetUpCardField(HWND dialog, int id, uint16_t size, bool editable, bool singleLine);

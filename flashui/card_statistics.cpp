@@ -24,7 +24,7 @@ constexpr int32_t kStatisticsChoices = 2;
 void ShowReport(HWND dialog, int32_t category) {
   TextBuffer tb{};
   TextBufInit(&tb);
-  const int failed = FormatCategoryStatistics(CardStore(), category, &tb);
+  const int failed = FormatCategoryStatistics(AppStore(), category, &tb);
   // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
   const void* locked = tb.handle && tb.length ? LockMemHandle(tb.handle) : nullptr;
@@ -40,9 +40,9 @@ void ShowReport(HWND dialog, int32_t category) {
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
-  int32_t category = CardPref(kPrefStatisticsCategory);
+  int32_t category = AppPref(kPrefStatisticsCategory);
   // A category deleted since is forgotten.
-  if (category <= 0 || !CategoryExists(CardStore(), category)) {
+  if (category <= 0 || !CategoryExists(AppStore(), category)) {
     category = -1;
     SetCardPref(kPrefStatisticsCategory, -1);
   }

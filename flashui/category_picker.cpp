@@ -29,7 +29,6 @@ CategoryTreeRow* Rows = nullptr;
 int32_t RowCount = 0;
 RECT LastRect{};
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 void FreeInput() {
   if (PickerIds) LocalFree(PickerIds);
@@ -42,7 +41,7 @@ void FreeInput() {
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
   RowCount = 0;
-  Rows = Store() ? GetCategoryTreeRows(Store(), &RowCount, 1) : nullptr;
+  Rows = AppStore() ? GetCategoryTreeRows(AppStore(), &RowCount, 1) : nullptr;
   if (!Rows) RowCount = 0;
   if (Rows) {
     if (PickerUsesText) MarkCategoriesFromIdText(Rows, RowCount, PickerTextList, false);

@@ -14,7 +14,6 @@
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 constexpr int kNameUnits = 40;
 constexpr UINT kStateOff = 1, kStateOn = 2;
@@ -49,7 +48,7 @@ HTREEITEM InsertRow(HWND tree, CategoryTreeRow& row, HTREEITEM parent, HTREEITEM
                     bool hasChildren) {
   WCHAR name[kNameUnits] = {};
   uint32_t length = kNameUnits;
-  if (GetCategoryDisplayName(Store(), row.id, name, &length) != 0) name[0] = 0;
+  if (GetCategoryDisplayName(AppStore(), row.id, name, &length) != 0) name[0] = 0;
   TVINSERTSTRUCTW ins{};
   ins.hParent = parent ? parent : TVI_ROOT;
   ins.hInsertAfter = after;

@@ -88,7 +88,7 @@ void ImportEntries(HWND dialog) {
   s->encoding = ComboChoice(dialog, kTransferEncoding, kImportUtf8);
   s->format = kImportFormatText;
   s->unsafeMode = IsDlgButtonChecked(dialog, kTransferUnsafe) == BST_CHECKED ? 1u : 0u;
-  GetDictListItemIds(CardEngine(), ListOf(), ItemOf(), &s->dictCreator, &s->dictId);
+  GetDictListItemIds(AppEngine(), ListOf(), ItemOf(), &s->dictCreator, &s->dictId);
   if (!AskForFile(dialog, s->filePath, false)) return;
   if (StartImportThread(s)) SetDlgItemTextW(dialog, kTransferImport, u"Stop");
 }
@@ -109,7 +109,7 @@ void ExportEntries(HWND dialog) {
   s->cardDefinitions = 1;
   // The engine writes the dictionary's numbers into the record's image.
   uint8_t image[kExportSettingsSize] = {};
-  if (GetDictListItemIds2(CardEngine(), ListOf(), ItemOf(), image) == 0) {
+  if (GetDictListItemIds2(AppEngine(), ListOf(), ItemOf(), image) == 0) {
     s->dictCreator = GetImageWord(image + kExportRecordCreatorOffset);
     s->dictId = GetImageWord(image + kExportRecordCreatorOffset + 4);
   }
@@ -120,13 +120,13 @@ void ExportEntries(HWND dialog) {
 void UndoLastImport(HWND dialog) {
   if (ImportWorker().running) return;
   uint32_t start = 0, end = 0, count = 0;
-  if (GetDictListItemImportRange(CardEngine(), ListOf(), ItemOf(), &start, &end, &count) != 0) {
+  if (GetDictListItemImportRange(AppEngine(), ListOf(), ItemOf(), &start, &end, &count) != 0) {
     MessageBoxW(dialog, u"No previous import sessions were found to undo.", u"Cannot Undo", kErrorBox);
     return;
   }
   const std::u16string question = UndoQuestionText(static_cast<int32_t>(count), end, u"entries");
   if (MessageBoxW(dialog, question.c_str(), u"Undo Import?", kQuestionBox) != IDYES) return;
-  if (UndoDictListItemImport(CardEngine(), ListOf(), ItemOf()) == 0)
+  if (UndoDictListItemImport(AppEngine(), ListOf(), ItemOf()) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
     MessageBoxW(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);

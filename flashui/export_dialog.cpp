@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/app_registry.h"
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/mem_handle.h"
 #include "engine/string_utils.h"
 #include "flash/exchange_export_settings.h"

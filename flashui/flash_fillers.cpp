@@ -11,7 +11,6 @@
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 // Adds a row; its index, or -1.
 int AddRow(HWND combo, const WCHAR* text, int32_t data) {
@@ -40,7 +39,7 @@ int32_t SelectData(HWND combo, int32_t wanted) {
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
                          uint32_t mask) {
   ProfileSettingValue setting{-1, nullptr};
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store || GetProfileSetting(store, settingId, &setting) != 0) setting.value = -1;
   if (setting.text) LocalFree(const_cast<WCHAR*>(setting.text));
   return FillComboFromOptionTable(dialog, comboId, setting.value, table, rows, mask);
@@ -50,7 +49,7 @@ int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
   if (!combo) return CB_ERR;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   if (createNew) AddRow(combo, u"(create new)", kCreateNewScorefile);
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetScorefileIdByIndex(store, i);
     WCHAR name[kScorefileNameUnits] = {};
@@ -64,7 +63,7 @@ int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
 int32_t FillProfileCombo(HWND combo) {
   if (!combo) return CB_ERR;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetProfileIdByIndex(store, i);
     WCHAR name[kProfileNameUnits + 1] = {};
@@ -78,7 +77,7 @@ int32_t FillProfileCombo(HWND combo) {
 int32_t FillCategoryCombo(HWND combo, int32_t mode, int32_t card, int32_t selected) {
   if (!combo) return CB_ERR;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   int32_t count = 0;
   int32_t* ids = nullptr;
   if (store && ListCategoryChoices(store, mode, card, &count, &ids) == 0) {
@@ -95,7 +94,7 @@ int32_t FillCategoryCombo(HWND combo, int32_t mode, int32_t card, int32_t select
 int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* count, int32_t** list) {
   if (count) *count = 0;
   if (list) *list = nullptr;
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
   if (!store || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
@@ -121,7 +120,7 @@ int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* cou
 }
 
 int AppendCategorySeamItems(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
   if (!menu || !store || ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0) return 0;

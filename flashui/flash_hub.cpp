@@ -1,6 +1,6 @@
 #include "flashui/flash_hub.h"
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "app/main_state.h"
 #include "engine/preferences.h"
 #include "flash/profile_lists.h"
@@ -27,7 +27,6 @@ FlashHubScreens HubScreens;
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 constexpr char16_t kFailureText[] =
     u"Sorry, the flashcard system failed to initialize correctly - please exit Sorvi, soft reset (reboot) your "
@@ -71,7 +70,7 @@ bool DealWithSavedSession(HWND owner, bool fromMain) {
 }
 
 void OnNewSession(HWND hub) {
-  if (TestPref(kPrefNoResumeOffer) != 0 && !DealWithSavedSession(hub, false)) return;
+  if (AppPref(kPrefNoResumeOffer) != 0 && !DealWithSavedSession(hub, false)) return;
   if (AppTestWindow) return;  // resumed over the hub
   OpenNewSessionSheet(hub, 0);
 }
@@ -79,7 +78,7 @@ void OnNewSession(HWND hub) {
 void OnProfileChosen(HWND hub) {
   HWND combo = GetDlgItem(hub, 3003);
   const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (at < 0 || !store) return;
   const auto id = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   // The settings of the profile being left; a failed write is said.
@@ -111,7 +110,7 @@ void OnHubCommand(HWND hub, int id, int code) {
 }  // namespace
 
 ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return kResumeFailed;
   FlashSession* session = ResumeFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr);
   if (!session) return kResumeFailed;
@@ -126,7 +125,7 @@ ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain) {
 }
 
 void OpenFlashcards() {
-  if (!Store()) {
+  if (!AppStore()) {
     MessageBoxW(AppMainWindow, kFailureText, u"Flashcard Failure", MB_OK | MB_ICONERROR | MB_TOPMOST);
     return;
   }
@@ -135,7 +134,7 @@ void OpenFlashcards() {
     return;
   }
   TestWindowOpenedFromMain = 0;
-  if (TestPref(kPrefNoResumeOffer) == 0 && HasSavedFlashSession()) {
+  if (AppPref(kPrefNoResumeOffer) == 0 && HasSavedFlashSession()) {
     const int answer = AskResume(AppMainWindow);
     if (answer == IDCANCEL) return;
     if (answer == IDNO) {

@@ -4,6 +4,7 @@
 // the real screens.
 #pragma once
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
+
 
 void FillFlashcardSeams(MainSeams* seams);

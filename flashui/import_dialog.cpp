@@ -94,7 +94,7 @@ void ChooseFile(HWND dialog) {
 void UndoLastImport(HWND dialog) {
   // The running import still extends its log row.
   if (Worker().running) return;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   int32_t start = 0, end = 0, cards = 0;
   if (ReadFlashImportRecord(store, &start, &end, &cards) != 0) {
     MessageBoxW(dialog, u"No previous import sessions were found to undo.", u"Cannot Undo", kErrorBox);
@@ -191,7 +191,7 @@ void StartDictOrder(HWND dialog) {
   DictIdPair pairs[kImportDictRowMax] = {};
   const uint32_t count = std::min(s.dictRowCount, kImportDictRowMax);
   for (uint32_t i = 0; i < count; ++i) pairs[i] = {TransferState.importRows[i].creator, TransferState.importRows[i].dictId};
-  OrderEdit = NewDictSelection(CardEngine(), s.language, pairs, count);
+  OrderEdit = NewDictSelection(AppEngine(), s.language, pairs, count);
   FillOrderLists(dialog, 0, -1);
 }
 

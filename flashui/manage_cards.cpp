@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/app_registry.h"
+#include "app/app_seams.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
-#include "app/main_seams.h"
 #include "engine/engine_time.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
@@ -97,7 +97,7 @@ void SetSearchPending(HWND dialog, bool pending) {
     InvalidateRect(Item(dialog, kManageSearch), nullptr, TRUE);
     return;
   }
-  ReplaceResults(SearchCards(CardStore(), nullptr));
+  ReplaceResults(SearchCards(AppStore(), nullptr));
   RefreshCardList(dialog, 0, 0);
   SetTimer(dialog, kSearchBlinkTimer, kSearchBlinkPeriod, nullptr);
 }
@@ -123,7 +123,7 @@ void ShowQuickOrAdvancedRow(HWND dialog) {
 }
 
 void RunSearch(HWND dialog) {
-  ReplaceResults(SearchCards(CardStore(), &Query()));
+  ReplaceResults(SearchCards(AppStore(), &Query()));
   ShowQuickOrAdvancedRow(dialog);
   RefreshCardList(dialog, 0, 0);
   SetSearchPending(dialog, false);
@@ -183,20 +183,20 @@ void Start(HWND dialog) {
   ManageCards.orange = CreateSolidBrush(RGB(kSearchBlinkRed, kSearchBlinkGreen, kSearchBlinkBlue));
   SetUpCardField(dialog, kManageQuickText, kQuickTextSize, true, true);
   SetCardToolImage(dialog, kManageQuickInput,
-                   CardPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan);
+                   AppPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan);
   SetCardToolImage(dialog, kManageNewCard, kToolImageAddCard);
   SetCardToolImage(dialog, kManageCardInfo, kToolImageInfo);
   SetCardToolImage(dialog, kManageDeleteCard, kToolImageClear);
   SetCardToolImage(dialog, kManageAddToCategory, kToolImageFolderPlus);
   SetCardToolImage(dialog, kManageRemoveFromCategory, kToolImageFolderMinus);
-  FillCategoryCombo(Item(dialog, kManageCategory), kManageCategoryChoices, -1, CardPref(kPrefManageCategory));
-  const int32_t size = CardPref(kPrefListOwnSizeOn) ? CardPref(kPrefListOwnSize) : CardPref(kPrefListFontSize);
+  FillCategoryCombo(Item(dialog, kManageCategory), kManageCategoryChoices, -1, AppPref(kPrefManageCategory));
+  const int32_t size = AppPref(kPrefListOwnSizeOn) ? AppPref(kPrefListOwnSize) : AppPref(kPrefListFontSize);
   SendDlgItemMessageW(dialog, kManageList, kListSetFont, AppContextPointer ? AppContextPointer->fontId : 0, size);
   SendDlgItemMessageW(dialog, kManageList, kListSetFocusOnTap, 1, 0);
   LoadLastFlashQuery();
-  Query().scorefile = GetProfileScorefileId(CardStore());
+  Query().scorefile = GetProfileScorefileId(AppStore());
   if (SearchesAtOnce(&Query())) {
-    ReplaceResults(SearchCards(CardStore(), &Query()));
+    ReplaceResults(SearchCards(AppStore(), &Query()));
     SetSearchPending(dialog, false);
   } else {
     SetSearchPending(dialog, true);
@@ -271,13 +271,13 @@ void DeleteSelected(HWND dialog) {
   int32_t selection = -1;
   const int32_t card = SelectedCard(dialog, &selection);
   if (card < 0) return;
-  if (CardPref(kPrefAskBeforeCardDelete)) {
+  if (AppPref(kPrefAskBeforeCardDelete)) {
     const int answer = MessageBoxW(dialog, u"Are you sure you want to permanently delete this card?", u"Delete Card?",
                                    MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) return;
   }
   if (RefuseStoreChange(dialog)) return;
-  if (DeleteCard(CardStore(), card) != 0) {
+  if (DeleteCard(AppStore(), card) != 0) {
     MessageBoxW(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
     return;
   }
@@ -292,7 +292,7 @@ void ShowInfo(HWND dialog) {
   OpenCardInfoSheet(dialog);
   const uint32_t changes = CardInfoChanges;
   if (!changes) return;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   const FlashQueryRecord& q = Query();
   if (CardChangeNeedsSearch(changes, QueryNeedsScoreJoin(store, &q), QueryNeedsCategoryJoin(store, &q),
                             QueryNeedsTextColumns(store, &q))) {
@@ -310,7 +310,7 @@ void FileSelected(HWND dialog, bool removing) {
   const int32_t card = SelectedCard(dialog, &selection);
   if (card < 0) return;
   const int32_t category = SelectedItemData(dialog, kManageCategory);
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   if (RefuseStoreChange(dialog)) return;
   if (category == kCategoryRoot) {
     if (!removing) {
@@ -363,8 +363,7 @@ void OnTap(HWND dialog, int id) {
     case kManageAddToCategory: FileSelected(dialog, false); break;
     case kManageRemoveFromCategory: FileSelected(dialog, true); break;
     case kManageQuickInput:
-      InputTargetField = Item(dialog, kManageQuickText);
-      OpenInputSheet(dialog);
+      OpenInputSheet(dialog, Item(dialog, kManageQuickText));
       break;
     default: break;
   }
@@ -409,9 +408,9 @@ void AnswerRowText(ListItemTextRequest* request) {
   const int32_t card = GetChunkedArrayItem(ManageCards.results, static_cast<int32_t>(request->index));
   const FlashQueryRecord& q = Query();
   const uint32_t first = q.displayCount > 0 ? static_cast<uint32_t>(q.displayFirst) : kInfoHeadword;
-  FormatCardInfo(CardStore(), q.scorefile, card, first, request->text, request->capacity);
+  FormatCardInfo(AppStore(), q.scorefile, card, first, request->text, request->capacity);
   if (request->second && q.displayCount == 2)
-    FormatCardInfo(CardStore(), q.scorefile, card, static_cast<uint32_t>(q.displaySecond), request->second,
+    FormatCardInfo(AppStore(), q.scorefile, card, static_cast<uint32_t>(q.displaySecond), request->second,
                    request->capacity);
 }
 

@@ -49,7 +49,6 @@ int LastWidth = 0, LastHeight = 0;
 // The tap that ended a pending operation starts no label edit.
 bool TapEndedPendingOp = false;
 
-FlashcardStore* Store() { return CardStore(); }
 HWND Tree(HWND dialog) { return GetDlgItem(dialog, kCategoriesTree); }
 
 HTREEITEM NextItem(HWND tree, UINT how, HTREEITEM item) {
@@ -74,7 +73,7 @@ int32_t Selected(HWND dialog) {
 std::u16string NameOf(int32_t id) {
   WCHAR name[kCategoryNameMax] = {};
   uint32_t length = kCategoryNameMax;
-  if (GetCategoryDisplayName(Store(), id, name, &length) != 0) name[0] = 0;
+  if (GetCategoryDisplayName(AppStore(), id, name, &length) != 0) name[0] = 0;
   return reinterpret_cast<const char16_t*>(name);
 }
 
@@ -96,7 +95,7 @@ void SetPending(HWND dialog, int32_t category, bool group) {
 void CancelPending(HWND dialog) { SetPending(dialog, -1, false); }
 
 void FillDefaultCombo(HWND dialog) {
-  FillCategoryCombo(GetDlgItem(dialog, kCategoriesDefault), kDefaultChoices, -1, CardPref(kPrefDefaultCategory));
+  FillCategoryCombo(GetDlgItem(dialog, kCategoriesDefault), kDefaultChoices, -1, AppPref(kPrefDefaultCategory));
 }
 
 // Move or Group completed on the category `target` the user tapped. A tap
@@ -107,7 +106,7 @@ void CompletePending(HWND dialog, int32_t target) {
   CancelPending(dialog);
   if (pending < 0 || target < 0 || target == pending) return;
   if (RefuseStoreChange(dialog)) return;
-  const int result = group ? ReparentCategory(Store(), pending, target) : MoveCategoryAfter(Store(), pending, target);
+  const int result = group ? ReparentCategory(AppStore(), pending, target) : MoveCategoryAfter(AppStore(), pending, target);
   if (result == 0) {
     RefreshCategoryTree(dialog, pending);
     return;
@@ -135,8 +134,8 @@ void MakeCategory(HWND dialog, bool duplicate) {
   WCHAR name[kCategoryNameMax] = {};
   const std::u16string source = duplicate && s != -1 ? NameOf(s) : std::u16string();
   MakeCategoryName(duplicate && s != -1 ? source.c_str() : nullptr, GetUtcSeconds(), name);
-  const int32_t made = s == -1 ? CreateCategory(Store(), name, -1, kCategoryRoot, -1)
-                               : CreateCategory(Store(), name, -1, -1, s);
+  const int32_t made = s == -1 ? CreateCategory(AppStore(), name, -1, kCategoryRoot, -1)
+                               : CreateCategory(AppStore(), name, -1, -1, s);
   if (made < 0) {
     MessageBoxW(dialog, u"Sorry, the category could not be made.", u"Save Failed", kErrorBox);
     return;
@@ -150,7 +149,7 @@ void MakeCategory(HWND dialog, bool duplicate) {
 
 // Whether `ancestor` is `id` or one of its parents.
 bool IsSelfOrAncestor(int32_t ancestor, int32_t id) {
-  for (int step = 0; id >= 0 && step <= kCategoryMaxLevel; ++step, id = GetCategoryParent(Store(), id))
+  for (int step = 0; id >= 0 && step <= kCategoryMaxLevel; ++step, id = GetCategoryParent(AppStore(), id))
     if (id == ancestor) return true;
   return false;
 }
@@ -172,8 +171,8 @@ void DeleteSelected(HWND dialog) {
   if (!after) after = NextItem(tree, TVGN_PREVIOUSVISIBLE, item);
   const int32_t next = IdOfItem(tree, after);
   // A default inside the branch goes with it.
-  const bool wasDefault = IsSelfOrAncestor(s, CardPref(kPrefDefaultCategory));
-  if (DeleteCategory(Store(), s) != 0) {
+  const bool wasDefault = IsSelfOrAncestor(s, AppPref(kPrefDefaultCategory));
+  if (DeleteCategory(AppStore(), s) != 0) {
     MessageBoxW(dialog, u"Sorry, the category could not be deleted.", u"Save Failed", kErrorBox);
     return;
   }
@@ -188,7 +187,7 @@ void SplitSelected(HWND dialog) {
   CancelPending(dialog);
   const int32_t s = Selected(dialog);
   if (s == -1) return;
-  const int32_t depth = GetCategoryDepth(Store(), s);
+  const int32_t depth = GetCategoryDepth(AppStore(), s);
   if (depth < 0 || depth >= kCategoryMaxLevel) {
     MessageBoxW(dialog, u"Cannot create a category more than 3 levels deep, or which loops back onto itself.",
                 u"Category Error", kErrorBox);
@@ -208,14 +207,14 @@ void MergeSelected(HWND dialog) {
                   u"Merge Categories?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
     return;
   if (RefuseStoreChange(dialog)) return;
-  if (MergeSubcategories(Store(), s) == 0) RefreshCategoryTree(dialog, s);
+  if (MergeSubcategories(AppStore(), s) == 0) RefreshCategoryTree(dialog, s);
 }
 
 void MoveSelected(HWND dialog, bool up) {
   CancelPending(dialog);
   const int32_t s = Selected(dialog);
   if (s == -1 || RefuseStoreChange(dialog)) return;
-  if (MoveCategoryUpDown(Store(), s, up ? 1 : 0) == 0) RefreshCategoryTree(dialog, s);
+  if (MoveCategoryUpDown(AppStore(), s, up ? 1 : 0) == 0) RefreshCategoryTree(dialog, s);
 }
 
 void Layout(HWND dialog) {
@@ -259,8 +258,8 @@ void Start(HWND dialog) {
 // that refuses them is said, and the categories are read again from it, so
 // that no screen shows what was not saved.
 void End(HWND dialog) {
-  if (Store() && FlushDirtyCategories(Store(), 0) != 0) {
-    UnloadCategories(Store());
+  if (AppStore() && FlushDirtyCategories(AppStore(), 0) != 0) {
+    UnloadCategories(AppStore());
     MessageBoxW(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the categories could not be saved.",
                 u"Save Failed", kErrorBox);
   }
@@ -330,7 +329,7 @@ bool EndRename(HWND dialog, const NMTVDISPINFOW* info) {
   if (NameOf(id) == reinterpret_cast<const char16_t*>(text)) return true;
   // Refused: the label keeps its old text.
   if (RefuseStoreChange(dialog)) return false;
-  const int result = RenameCategory(Store(), id, text);
+  const int result = RenameCategory(AppStore(), id, text);
   if (result == 10)
     MessageBoxW(dialog,
                 u"Another category already exists with this same name and parent - please choose a different name.",
@@ -374,7 +373,7 @@ LRESULT OnTreeNotify(HWND dialog, const NMHDR* header) {
 void StartSplit(HWND dialog) {
   SHINITDLGINFO init{SHIDIM_FLAGS, dialog, kSmallDialogFlags};
   SHInitDialog(&init);
-  SplitCategoryCards = CountCategoryCards(Store(), SplitCategoryId);
+  SplitCategoryCards = CountCategoryCards(AppStore(), SplitCategoryId);
   if (SplitCategoryCards < 0) SplitCategoryCards = 0;
   WCHAR number[24] = {};
   WideFromInt(number, static_cast<int32_t>(std::min<int64_t>(SplitCategoryCards, INT32_MAX)));
@@ -394,7 +393,7 @@ void SplitDone(HWND dialog) {
     MessageBoxW(dialog, refusal, u"Split Category", kErrorBox);
     return;
   }
-  if (int32_t* parts = SplitCategory(Store(), SplitCategoryId, size)) {
+  if (int32_t* parts = SplitCategory(AppStore(), SplitCategoryId, size)) {
     LocalFree(parts);
     if (CategoriesWindow) RefreshCategoryTree(CategoriesWindow, SplitCategoryId);
   }
@@ -406,7 +405,7 @@ void SplitDone(HWND dialog) {
 
 void RefreshCategoryTree(HWND dialog, int32_t select) {
   int32_t count = 0;
-  CategoryTreeRow* rows = Store() ? GetCategoryTreeRows(Store(), &count, 1) : nullptr;
+  CategoryTreeRow* rows = AppStore() ? GetCategoryTreeRows(AppStore(), &count, 1) : nullptr;
   if (!rows) return;
   HWND tree = Tree(dialog);
   int32_t expandedCount = 0;

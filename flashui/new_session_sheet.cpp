@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/app_seams.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
-#include "app/main_seams.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_time.h"
 #include "engine/string_utils.h"
@@ -37,7 +37,6 @@ HWND NewSessionPageWindows[kNewSessionPageCount];
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 constexpr char16_t kNoCardsReadyText[] =
     u"No flashcards are due for repetition-spaced study today right now. If you'd like to review some flashcards "
@@ -59,8 +58,8 @@ CategoryTreeRow* CategoryRows = nullptr;
 int32_t CategoryRowCount = 0;
 RECT CategoryPageRect{};
 
-bool EngineStrokes() { return QueryEngineCapability(TestEngine(), 3, 0) != 0; }
-bool EngineAudio() { return QueryEngineCapability(TestEngine(), 4, 0) != 0; }
+bool EngineStrokes() { return QueryEngineCapability(AppEngine(), 3, 0) != 0; }
+bool EngineAudio() { return QueryEngineCapability(AppEngine(), 4, 0) != 0; }
 
 void Show(HWND dialog, int id, bool shown) { SetDlgItemShown(dialog, id, shown); }
 // The control's own visibility: pages are saved while the sheet closes,
@@ -104,7 +103,7 @@ SetupState CurrentSetup() {
 // asks nothing or the show value leaves nothing to ask.
 void FillAskCombo(HWND page, const SetupState& s, int32_t show, int32_t keep) {
   uint32_t mask = 0;
-  if (s.plan.askCombo) mask = GetFlashFieldMask(TestEngine(), s.language, s.type, 1, 1, show);
+  if (s.plan.askCombo) mask = GetFlashFieldMask(AppEngine(), s.language, s.type, 1, 1, show);
   const bool shown = mask != 0 && SimpleAskSetting(s.type) >= 0;
   if (shown) FillComboFromOptionTable(page, 3131, keep, kAskFieldTable, RowsOf(kAskFieldTable), mask);
   Show(page, 3130, shown);
@@ -128,7 +127,7 @@ void LoadTestSetupPage(HWND page) {
   Show(page, 3128, p.showCombo);
   Show(page, 3129, p.showCombo);
   if (p.showCombo) {
-    const uint32_t mask = GetFlashFieldMask(TestEngine(), s.language, s.type, 1, 0, 0);
+    const uint32_t mask = GetFlashFieldMask(AppEngine(), s.language, s.type, 1, 0, 0);
     const int32_t show = FillSettingCombo(page, 3129, static_cast<uint32_t>(SimpleShowSetting(s.type)),
                                           kShowFieldTable, RowsOf(kShowFieldTable), mask);
     Show(page, 3128, show >= 0);
@@ -197,10 +196,10 @@ void OnTestSetupCommand(HWND page, int id, int code) {
 
 void LoadCategoriesPage(HWND page) {
   if (CategoryRows) LocalFree(CategoryRows);
-  CategoryRows = GetCategoryTreeRows(Store(), &CategoryRowCount, 1);
+  CategoryRows = GetCategoryTreeRows(AppStore(), &CategoryRowCount, 1);
   if (!CategoryRows) CategoryRowCount = 0;
   ProfileSettingValue v{0, nullptr};
-  const bool absent = !Store() || GetProfileSetting(Store(), kProCategories, &v) != 0;
+  const bool absent = !AppStore() || GetProfileSetting(AppStore(), kProCategories, &v) != 0;
   if (absent) {
     // A profile without a category list tests every card: show that.
     for (int32_t i = 0; i < CategoryRowCount; ++i) CategoryRows[i].flags |= kCategoryRowMarked;
@@ -219,7 +218,7 @@ void SaveCategoriesPage(HWND page) {
   if (!CategoryRows) return;
   WCHAR* text = JoinMarkedCategoryIds(GetDlgItem(page, 3305), CategoryRows, CategoryRowCount);
   const ProfileSettingValue v{0, text ? text : u""};
-  if (Store()) SetProfileSetting(Store(), kProCategories, &v);
+  if (AppStore()) SetProfileSetting(AppStore(), kProCategories, &v);
   if (text) LocalFree(text);
 }
 
@@ -283,7 +282,7 @@ void LoadCardFilterPage(HWND page) {
 
   int32_t* ids = nullptr;
   uint32_t total = 0, required = 0;
-  if (!Store() || ReadCategorySelection(Store(), &ids, &total, &required) != 0) total = required = 0;
+  if (!AppStore() || ReadCategorySelection(AppStore(), &ids, &total, &required) != 0) total = required = 0;
   for (uint32_t r = 0; r < 2; ++r) {
     const CategoryFilterRow& row = kCategoryFilterRows[r];
     SetChecked(page, row.check, total >= r + 1);
@@ -324,7 +323,7 @@ void SaveCardFilterPage(HWND page) {
       ids[total++] = ComboValue(page, row.combo, 0);
       if (pass == 1) ++required;
     }
-  if (Store()) WriteCategorySelection(Store(), ids, total, required);
+  if (AppStore()) WriteCategorySelection(AppStore(), ids, total, required);
 }
 
 void OnCardFilterCommand(HWND page, int id, int code) {
@@ -463,7 +462,7 @@ void FillFieldsAsk(HWND dialog, const FieldsRow& row, int32_t show) {
   const int32_t setting = MapPromptToCode(FieldsType, row.direction, 1);
   uint32_t mask = 0;
   if (FieldsHasAsk() && setting >= 0 && FieldsRowShown(row.direction))
-    mask = GetFlashFieldMask(TestEngine(), FieldsLanguage, FieldsType, row.direction, 1, show);
+    mask = GetFlashFieldMask(AppEngine(), FieldsLanguage, FieldsType, row.direction, 1, show);
   Show(dialog, row.first + 3, mask != 0);
   Show(dialog, row.first + 4, mask != 0);
   if (mask)
@@ -479,7 +478,7 @@ void LoadFieldsDialog(HWND dialog) {
     const int32_t setting = MapPromptToCode(FieldsType, row.direction, 0);
     int32_t show = -1;
     if (shown && setting >= 0) {
-      const uint32_t mask = GetFlashFieldMask(TestEngine(), FieldsLanguage, FieldsType, row.direction, 0, 0);
+      const uint32_t mask = GetFlashFieldMask(AppEngine(), FieldsLanguage, FieldsType, row.direction, 0, 0);
       show = FillSettingCombo(dialog, row.first + 2, static_cast<uint32_t>(setting), kShowFieldTable,
                               RowsOf(kShowFieldTable), mask);
     }
@@ -513,7 +512,7 @@ int32_t RangesType() { return ProfileSettingNumber(kProType); }
 int32_t RangesLanguage() { return ProfileSettingNumber(kProLanguage); }
 
 void FillRangeAsk(HWND dialog, const RangeRow& row, int32_t show, int32_t ask) {
-  const uint32_t mask = GetFlashFieldMask(TestEngine(), RangesLanguage(), RangesType(), 1, 1, show);
+  const uint32_t mask = GetFlashFieldMask(AppEngine(), RangesLanguage(), RangesType(), 1, 1, show);
   Show(dialog, row.askLabel, mask != 0);
   Show(dialog, row.ask, mask != 0);
   if (mask) FillComboFromOptionTable(dialog, row.ask, ask, kShortAskFieldTable, RowsOf(kShortAskFieldTable), mask);
@@ -521,11 +520,11 @@ void FillRangeAsk(HWND dialog, const RangeRow& row, int32_t show, int32_t ask) {
 
 void LoadRangesDialog(HWND dialog) {
   int32_t *starts = nullptr, *shows = nullptr, *asks = nullptr;
-  const int n = Store() ? ReadScoreFilterSettings(Store(), static_cast<uint32_t>(RangesType()), &starts, &shows, &asks)
+  const int n = AppStore() ? ReadScoreFilterSettings(AppStore(), static_cast<uint32_t>(RangesType()), &starts, &shows, &asks)
                         : 0;
   int32_t allStarts[kRangeRows] = {};
   ExtendRangeStarts(starts, n, allStarts);
-  const uint32_t showMask = GetFlashFieldMask(TestEngine(), RangesLanguage(), RangesType(), 1, 0, 0);
+  const uint32_t showMask = GetFlashFieldMask(AppEngine(), RangesLanguage(), RangesType(), 1, 0, 0);
   for (int i = 0; i < kRangeRows; ++i) {
     const RangeRow& row = kRangeRowTable[i];
     if (row.start) {
@@ -554,7 +553,7 @@ void SaveRangesDialog(HWND dialog) {
     shows[i] = std::max(ComboValue(dialog, row.show, 0), 0);
     asks[i] = std::max(ComboValue(dialog, row.ask, 0), 0);
   }
-  if (Store()) WriteScoreFilterSettings(Store(), static_cast<uint32_t>(RangesType()), starts, shows, asks, kRangeRows);
+  if (AppStore()) WriteScoreFilterSettings(AppStore(), static_cast<uint32_t>(RangesType()), starts, shows, asks, kRangeRows);
 }
 
 }  // namespace
@@ -616,7 +615,7 @@ bool StartNewSession(HWND page) {
     SetForegroundWindow(AppTestWindow);
     return false;
   }
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return false;
   HWND sheet = GetParent(page);
   // Building a session writes the store.

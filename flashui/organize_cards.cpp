@@ -135,7 +135,7 @@ void Transfer(HWND dialog, int from, bool move) {
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, from, &row);
   if (card < 0 || RefuseStoreChange(dialog)) return;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   const int32_t destination = Pane(to).category;
   if (AssignCardToCategory(store, card, destination, Pane(to).cards) != 0) {
     // Only a card the destination already holds was refused for that.
@@ -172,7 +172,7 @@ void Reorder(HWND dialog, bool up) {
   if (SelectedCard(dialog, kOrganizeLeft, &row) < 0) return;
   if ((up ? row < 1 : row >= left.cards->count - 1) || RefuseStoreChange(dialog)) return;
   const int32_t first = up ? row - 1 : row;
-  if (MoveCardInCategoryOrder(CardStore(), left.cards, first, first + 1) != 0) return;
+  if (MoveCardInCategoryOrder(AppStore(), left.cards, first, first + 1) != 0) return;
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, false, up ? -1 : 1);
 }
 
@@ -192,7 +192,7 @@ void ShowInfo(HWND dialog) {
   CardInfoCardId = card;
   OpenCardInfoSheet(dialog);
   const uint32_t changes = CardInfoChanges;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   if (changes & kCardChangedCategories) {
     const auto leftTop = static_cast<int32_t>(ListInfo(dialog, kOrganizeLeft, 3));
     if (IsCardInCategory(store, card, Pane(kOrganizeLeft).category)) ReloadSelecting(dialog, kOrganizeLeft, card, leftTop);
@@ -221,7 +221,7 @@ void DeleteSelected(HWND dialog) {
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
   if (card < 0) return;
-  if (CardPref(kPrefAskBeforeCardDelete) &&
+  if (AppPref(kPrefAskBeforeCardDelete) &&
       MessageBoxW(dialog,
                   u"Are you sure you want to permanently delete this card? This will remove it from all categories, "
                   u"not just this one - tap on the \"Remove Card\" button (just to the right of the delete button) to "
@@ -229,7 +229,7 @@ void DeleteSelected(HWND dialog) {
                   u"Delete Card?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
   if (RefuseStoreChange(dialog)) return;
-  if (DeleteCard(CardStore(), card) != 0) {
+  if (DeleteCard(AppStore(), card) != 0) {
     MessageBoxW(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
     return;
   }
@@ -243,7 +243,7 @@ void RemoveSelected(HWND dialog) {
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
   if (card < 0 || RefuseStoreChange(dialog)) return;
-  FlashcardStore* store = CardStore();
+  FlashcardStore* store = AppStore();
   if (RemoveCardsFromCategory(store, &card, 1, 1, left) != 0) {
     MessageBoxW(dialog, u"Sorry, the card could not be removed from this category.", u"Can't Remove", kErrorBox);
     return;
@@ -271,7 +271,7 @@ void CopyAll(HWND dialog) {
   // The pane's records are {card, assignment}; the batch reads the card of
   // each record by the list's width.
   // A failed part is said; the panes then show what the store holds.
-  if (AddCardListToCategory(CardStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr) != 0)
+  if (AddCardListToCategory(AppStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr) != 0)
     MessageBoxW(dialog, u"Sorry, not every card could be copied.", u"Can't Copy", kErrorBox);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, true, 0);
@@ -332,16 +332,16 @@ void Start(HWND dialog) {
   ActivateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
   OrganizePanes[0] = OrganizePanes[1] = OrganizePane{-1, nullptr};
   const int32_t left = FillCategoryCombo(GetDlgItem(dialog, kOrganizeLeftCombo), kOrganizeChoices, -1,
-                                         CardPref(kPrefManageCategory));
+                                         AppPref(kPrefManageCategory));
   int32_t right = FillCategoryCombo(GetDlgItem(dialog, kOrganizeRightCombo), kOrganizeChoices, -1,
-                                    CardPref(kPrefOrganizeRightCategory));
+                                    AppPref(kPrefOrganizeRightCategory));
   if (left == right) {
     const auto row = static_cast<int>(SendDlgItemMessageW(dialog, kOrganizeRightCombo, CB_GETCURSEL, 0, 0));
     const int target = OtherPaneRow(row < 0 ? 0 : row);
     if (SendDlgItemMessageW(dialog, kOrganizeRightCombo, CB_SETCURSEL, target, 0) != CB_ERR)
       right = ComboChoice(dialog, kOrganizeRight, target);
   }
-  const int32_t size = CardPref(kPrefListOwnSizeOn) ? CardPref(kPrefListOwnSize) : CardPref(kPrefListFontSize);
+  const int32_t size = AppPref(kPrefListOwnSizeOn) ? AppPref(kPrefListOwnSize) : AppPref(kPrefListFontSize);
   for (const SideIds& side : kSides)
     SendDlgItemMessageW(dialog, side.list, kListSetFont, AppContextPointer ? AppContextPointer->fontId : 0, size);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
@@ -409,7 +409,7 @@ void AnswerRowText(ListItemTextRequest* request) {
   const int side = request->controlId == kOrganizeRightList ? kOrganizeRight : kOrganizeLeft;
   if (request->index >= static_cast<uint32_t>(CountOf(side))) return;
   const int32_t card = GetChunkedArrayItem(Pane(side).cards, static_cast<int32_t>(request->index));
-  FormatCardInfo(CardStore(), -1, card, kInfoFullCard, request->text, request->capacity);
+  FormatCardInfo(AppStore(), -1, card, kInfoFullCard, request->text, request->capacity);
   if (request->second) request->second[0] = 0;
 }
 
@@ -419,7 +419,7 @@ void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
   OrganizePane& pane = Pane(side);
   if (force || pane.category != category) {
     FreeChunkedArray(pane.cards);
-    pane.cards = CardStore() ? ListCategoryCards(CardStore(), category) : nullptr;
+    pane.cards = AppStore() ? ListCategoryCards(AppStore(), category) : nullptr;
     pane.category = category;
   }
   ShowButtons(dialog);

@@ -25,7 +25,6 @@ NameRequestRecord NameRequest{0, -1};
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 constexpr uint32_t kNameUnits = 40;    // names as the lists keep them
 constexpr int kNameReadUnits = 40;     // 39 characters and the terminator
@@ -82,7 +81,7 @@ void FillList(HWND dialog, const ListKind& kind) {
   const int slot = Slot(kind);
   if (ListCopy[slot]) LocalFree(ListCopy[slot]);
   ListCopyCount[slot] = 0;
-  ListCopy[slot] = Store() ? kind.copy(Store(), &ListCopyCount[slot]) : nullptr;
+  ListCopy[slot] = AppStore() ? kind.copy(AppStore(), &ListCopyCount[slot]) : nullptr;
   HWND list = GetDlgItem(dialog, ListId(kind));
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (int32_t i = 0; ListCopy[slot] && i < ListCopyCount[slot]; ++i) {
@@ -111,12 +110,12 @@ void RunNameDialog(HWND dialog, int32_t mode, int32_t id) {
 std::u16string Question(const char16_t* lead, const ListKind& kind, int32_t id) {
   WCHAR name[kNameUnits] = {};
   uint32_t length = kNameUnits;
-  if (!Store() || kind.name(Store(), id, name, &length) != 0) name[0] = 0;
+  if (!AppStore() || kind.name(AppStore(), id, name, &length) != 0) name[0] = 0;
   return std::u16string(lead) + u" \"" + reinterpret_cast<const char16_t*>(name) + u"\"?";
 }
 
 void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (&kind == &kScorefiles) {
     const std::u16string q = Question(u"Delete all card statistics in the scorefile", kind, id);
     if (MessageBoxW(dialog, q.c_str(), u"Reset Scorefile?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
@@ -138,7 +137,7 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
 }
 
 void OnListCommand(HWND dialog, const ListKind& kind, int id) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return;
   int32_t position = -1, entry = -1;
   const bool selected = Selection(dialog, kind, &position, &entry);
@@ -200,8 +199,8 @@ INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam, 
       ListCopyCount[slot] = 0;
       // Renames and the order are written as the list closes; refused, the
       // list is read again from the store, so that no screen shows them.
-      if (Store() && kind.save(Store()) != 0) {
-        FreeFlashList(LoadFlashList(Store(), &kind == &kScorefiles ? kFlashListScorefiles : kFlashListProfiles));
+      if (AppStore() && kind.save(AppStore()) != 0) {
+        FreeFlashList(LoadFlashList(AppStore(), &kind == &kScorefiles ? kFlashListScorefiles : kFlashListProfiles));
         NotSaved(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the list could not be saved.");
       }
       HWND told = &kind == &kScorefiles ? ScorefilesOpener : FlashHubWindow;
@@ -223,7 +222,7 @@ void StartNameDialog(HWND dialog) {
   for (int id : {4171, 4172, 4173, 4175, 4176}) SetDlgItemShown(dialog, id, false);
   WCHAR proposed[kNameUnits] = u"New-";
   Hex8(proposed + 4);
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   const NameRequestRecord r = NameRequest;
   const bool profile = r.mode == kNameRenameProfile || r.mode == kNameNewProfile;
   SetDlgItemShown(dialog, profile ? 4172 : 4173, true);
@@ -257,7 +256,7 @@ void DuplicateMessage(HWND dialog, bool profile) {
 // A new profile's scorefile: the chosen one, or a new one named like the
 // profile (or, when that is taken, the copy name).
 void GiveNewProfileScorefile(HWND dialog, const WCHAR* name) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   int32_t scorefile = kCreateNewScorefile;
   const LRESULT at = SendDlgItemMessageW(dialog, 4176, CB_GETCURSEL, 0, 0);
   if (at >= 0)
@@ -278,7 +277,7 @@ void GiveNewProfileScorefile(HWND dialog, const WCHAR* name) {
 }
 
 void OnNameDone(HWND dialog) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   WCHAR name[kNameReadUnits] = {};
   GetDlgItemTextW(dialog, 4174, name, kNameReadUnits);
   if (!name[0]) {

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/paint.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
 
 const CriteriaRowControls SearchForRows[3] = {
@@ -151,7 +152,7 @@ int LoadCriteriaRow(HWND dialog, const CriteriaRowControls& row, const FlashQuer
       Show(dialog, row.value, true);
       break;
     case kQueryDictionary: {
-      const uint16_t slot = FindDictSlot(CardEngine(), static_cast<uint32_t>(c.value), static_cast<uint32_t>(c.value2));
+      const uint16_t slot = FindDictSlot(AppEngine(), static_cast<uint32_t>(c.value), static_cast<uint32_t>(c.value2));
       FillDictionaryCombo(value, slot, kDictComboNone);
       Show(dialog, row.value, true);
       break;
@@ -211,8 +212,8 @@ int SaveCriteriaRow(HWND dialog, const CriteriaRowControls& row, FlashQueryCondi
       } else if (SendDlgItemMessageW(dialog, row.value, CB_GETCURSEL, 0, 0) == 0) {
         c->value = c->value2 = -1;
       } else {
-        c->value = static_cast<int32_t>(GetDictCreator(CardEngine(), static_cast<uint16_t>(data)));
-        c->value2 = GetDictId(CardEngine(), static_cast<uint16_t>(data));
+        c->value = static_cast<int32_t>(GetDictCreator(AppEngine(), static_cast<uint16_t>(data)));
+        c->value2 = GetDictId(AppEngine(), static_cast<uint16_t>(data));
       }
       break;
     }

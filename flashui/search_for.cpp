@@ -24,7 +24,7 @@ constexpr int kRowCount = 3;
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
-  const int image = CardPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
+  const int image = AppPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   for (const CriteriaRowControls& row : SearchForRows) {
     SetUpCardField(dialog, row.text, kRowTextSize, true, true);
     SetCardToolImage(dialog, row.input, image);
@@ -59,8 +59,7 @@ void RowChanged(HWND dialog, int id) {
 void OpenInputFor(HWND dialog, int id) {
   for (const CriteriaRowControls& row : SearchForRows) {
     if (id != row.input) continue;
-    InputTargetField = GetDlgItem(dialog, row.text);
-    OpenInputSheet(dialog);
+    OpenInputSheet(dialog, GetDlgItem(dialog, row.text));
     return;
   }
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-FlashcardStore* Store() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
 
 // WM_GETTEXT's buffer: 19 characters and the terminator.
 constexpr int kEditUnits = 20;
@@ -21,14 +20,14 @@ constexpr int kEditUnits = 20;
 
 int32_t ProfileSettingNumber(uint32_t settingId) {
   ProfileSettingValue v{0, nullptr};
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store || GetProfileSetting(store, settingId, &v) != 0) v.value = 0;
   if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
   return v.value;
 }
 
 int SetProfileSettingNumber(uint32_t settingId, int32_t value) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return 1;
   const ProfileSettingValue v{value, nullptr};
   return SetProfileSetting(store, settingId, &v);
@@ -67,7 +66,7 @@ void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId) {
 }
 
 bool WriteProfileSettings(HWND owner) {
-  FlashcardStore* store = Store();
+  FlashcardStore* store = AppStore();
   if (!store) return false;
   // With nothing unsaved the write goes ahead as ever: a refusal or a
   // failure loses nothing then.

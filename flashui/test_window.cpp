@@ -1,7 +1,7 @@
 #include "flashui/test_window.h"
 
 #include "app/app_keys.h"
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/preferences.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
@@ -80,7 +80,7 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
     SessionDisplayLayout layout{};
     if (CurrentFlashSession) GetSessionDisplayLayout(CurrentFlashSession, &layout);
     LayoutTestWindow(hwnd, &layout);
-    RegisterAppKeys(TestEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
+    RegisterAppKeys(AppEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
     SendTestCommand(kCmdStart, -1);
     return;
   }
@@ -91,7 +91,7 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
     // nothing.
     InvalidateRect(hwnd, nullptr, TRUE);
   }
-  RegisterAppKeys(TestEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
+  RegisterAppKeys(AppEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
 }
 
 void OnSize(HWND hwnd) {
@@ -106,7 +106,7 @@ void OnSize(HWND hwnd) {
 void OnKeyDown(WPARAM key, LPARAM lParam) {
   if (lParam & kKeyRepeatBit) return;
   if (!TakeTapOrKey()) return;
-  const int32_t action = LookupPrefPair(TestEngine(), kPrefArrayTestKeys, static_cast<int32_t>(key));
+  const int32_t action = LookupPrefPair(AppEngine(), kPrefArrayTestKeys, static_cast<int32_t>(key));
   if (action == kKeyPageUp || action == kKeyPageDown) {
     SendMessageW(TestItem(kTestIdDefinition), action == kKeyPageUp ? kFieldPageUp : kFieldPageDown, 0, 0);
     return;
@@ -124,7 +124,7 @@ void OnTimer(HWND hwnd, WPARAM id) {
   if (id == kTestStatusTimer) {
     if (TestWindow.timedStatus1) RefreshInfoField(1);
     if (TestWindow.timedStatus2) RefreshInfoField(2);
-  } else if (id == kTestRecognizeTimer && TestPref(kPrefAutoRecognize) != 0) {
+  } else if (id == kTestRecognizeTimer && AppPref(kPrefAutoRecognize) != 0) {
     KillTimer(hwnd, kTestRecognizeTimer);
     RecognizeTestInk();
   }

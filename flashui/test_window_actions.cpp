@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "resources/tool_images.h"
+#include "toolkit/app_context.h"
 #include "toolkit/ui_menu.h"
 
 namespace {
@@ -105,7 +106,7 @@ bool CategoryMenu(HWND window, HWND button) {
 bool AudioMenu(HWND window, HWND button) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return true;
-  AppendNumberedMenuItems(menu, 1, 10, TestPref(kPrefAudioVolume));
+  AppendNumberedMenuItems(menu, 1, 10, AppPref(kPrefAudioVolume));
   const UINT chosen = TrackBeside(menu, window, button);
   DestroyMenu(menu);
   if (chosen < kMenuFirstItemId || chosen > kMenuFirstItemId + 9) return true;
@@ -144,7 +145,7 @@ int TestActionImageFor(int32_t action, bool latinIcons, bool displayMode, bool i
 int GetActionImageIndex(int32_t action) {
   const bool inCategory =
       action == kCmdCategory && CurrentFlashSession && IsCurrentCardInSessionCategory(CurrentFlashSession, action);
-  return TestActionImageFor(action, TestPref(kPrefLatinIcons) != 0, TestPref(kPrefDisplayMode) != 0, inCategory);
+  return TestActionImageFor(action, AppPref(kPrefLatinIcons) != 0, AppPref(kPrefDisplayMode) != 0, inCategory);
 }
 
 TestHoldMenu TestActionHoldMenu(int32_t action) { return RowOf(action).holdMenu; }

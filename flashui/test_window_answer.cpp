@@ -34,7 +34,7 @@ bool IsToneDigit(uint32_t c) { return c >= '0' && c <= '5'; }
 // Exactly one syllable, as the query parser reads it.
 bool ParsesAsSyllable(const WCHAR* text) {
   WCHAR codes[kSelectorTextUnits * 2 + 1] = {};
-  ParsePinyinQuery(TestEngine(), text, codes, nullptr, kSelectorTextUnits * 2 + 1, kParseWholeSyllables);
+  ParsePinyinQuery(AppEngine(), text, codes, nullptr, kSelectorTextUnits * 2 + 1, kParseWholeSyllables);
   return codes[0] >= kSyllableFirst && codes[0] <= kSyllableLastArea && codes[1] == 0;
 }
 
@@ -115,7 +115,7 @@ void RecognizeTestInk() {
     return;
   }
   if (!RecognizeBoxInk(app->hwrEngine, TestItem(kTestIdWritingBox), kHwrScreenMaximum, 1, 1, 1)) return;
-  if (TestPref(kPrefAutoRecognize) != -1) ClearTestWritingBox();
+  if (AppPref(kPrefAutoRecognize) != -1) ClearTestWritingBox();
   HWND grid = TestItem(kTestIdCandidates);
   GridItems items{app->hwrEngine->candidates, nullptr, app->hwrEngine->count, 0};
   SendMessageW(grid, kGridSetItems, 0, reinterpret_cast<LPARAM>(&items));
@@ -129,7 +129,7 @@ void OnWritingStroke(bool ended) {
     KillTimer(window, kTestRecognizeTimer);
     return;
   }
-  const int32_t delay = TestPref(kPrefAutoRecognize);
+  const int32_t delay = AppPref(kPrefAutoRecognize);
   if (delay == -1) RecognizeTestInk();
   else if (delay > 0)
     SetTimer(window, kTestRecognizeTimer, static_cast<UINT>(delay), nullptr);
@@ -147,7 +147,7 @@ void UndoTestWritingStroke() {
 
 void OnCandidateChosen(WCHAR character) {
   if (!TestWindow.window) return;
-  if (TestPref(kPrefAutoRecognize) == -1) ClearTestWritingBox();
+  if (AppPref(kPrefAutoRecognize) == -1) ClearTestWritingBox();
   HWND focused = GetFocus();
   const int focusedId = focused ? GetDlgCtrlID(focused) : 0;
   const int id = focusedId >= kTestIdFirstCharacter && focusedId < kTestIdFirstCharacter + kTestSelectorCount

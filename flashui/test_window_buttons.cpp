@@ -1,6 +1,6 @@
 #include "flashui/test_window_buttons.h"
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/preferences.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/paint.h"
 #include "platform/window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/control_capturebox.h"
 
 uint8_t TestSaveRequested = 0;
@@ -30,7 +31,7 @@ uint8_t gCloseAsking = 0;
 // when it would ask but nobody is there. kCloseAsk back: the person
 // cancelled.
 CloseChoice ChooseSessionClose(HWND window, bool canAsk) {
-  const CloseChoice choice = CloseChoiceFor(GetSessionSettingInt(TestStore(), kProSavesessionprompttype));
+  const CloseChoice choice = CloseChoiceFor(GetSessionSettingInt(AppStore(), kProSavesessionprompttype));
   if (choice != kCloseAsk) return choice;
   if (!canAsk) return kCloseSave;
   gCloseAsking = 1;
@@ -42,7 +43,7 @@ CloseChoice ChooseSessionClose(HWND window, bool canAsk) {
 }
 
 void SaveAndEndSession(HWND window) {
-  if (FlashHubWindow && IsWindow(FlashHubWindow) && TestPref(kPrefNoResumeOffer) == 0)
+  if (FlashHubWindow && IsWindow(FlashHubWindow) && AppPref(kPrefNoResumeOffer) == 0)
     SendMessageW(FlashHubWindow, WM_CLOSE, 0, 0);
   // The window may go with the session: what a failure is reported over is
   // kept first.
@@ -67,7 +68,7 @@ void ReportFailedSave(HWND owner) {
 }
 
 bool ConfirmCardDelete(HWND owner) {
-  if (TestPref(kPrefAskBeforeCardDelete) == 0) return true;
+  if (AppPref(kPrefAskBeforeCardDelete) == 0) return true;
   return MessageBoxW(owner, u"Are you sure you want to permanently delete this card?", u"Delete Card?",
                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
-#include "app/main_seams.h"
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"

@@ -101,9 +101,9 @@ void FitFieldText(int id, uint16_t size, const char16_t* widest = nullptr) {
     if (!widest) return false;
     const auto* text = reinterpret_cast<const WCHAR*>(widest);
     const auto count = static_cast<uint16_t>(std::char_traits<char16_t>::length(widest));
-    return MeasureText(TestEngine(), slot, at, text, count, nullptr) + ScaleByDpi(kStatusGapUnits) > client.right;
+    return MeasureText(AppEngine(), slot, at, text, count, nullptr) + ScaleByDpi(kStatusGapUnits) > client.right;
   };
-  while (size > kSmallestFittedSize && (GetLineHeight(TestEngine(), slot, size) > client.bottom || tooWide(size)))
+  while (size > kSmallestFittedSize && (GetLineHeight(AppEngine(), slot, size) > client.bottom || tooWide(size)))
     --size;
   SendMessageW(field, kFieldSetFont, slot, size);
 }
@@ -138,7 +138,7 @@ void SetUpAnswerKeyboard(uint32_t form) {
   KeyboardLayoutRecord record{};
   const uint16_t* keys = nullptr;
   uint16_t count = 0;
-  SetupPinyinKeyboardLayout(TestEngine(), &record, &keys, &count,
+  SetupPinyinKeyboardLayout(AppEngine(), &record, &keys, &count,
                             form == 4 ? kPinyinTonesOnly : static_cast<int>(kKeyboardPinyin));
   if (!keys || count == 0) return;
   record.fontSlot = AppContextPointer->fontId;
@@ -154,7 +154,7 @@ void CreateTestWindowControls(HWND window) {
   const uint16_t slot = app->fontId;
   TestWindow.window = window;
 
-  int32_t definitionSize = GetSessionSettingInt(TestStore(), kProDefnsize);
+  int32_t definitionSize = GetSessionSettingInt(AppStore(), kProDefnsize);
   if (definitionSize <= 0) definitionSize = kDefinitionDefaultSize;
   Field(window, kTestIdDefinition, 0, static_cast<uint16_t>(definitionSize), false, WS_VSCROLL);
   Field(window, kTestIdAnswerField, slot, kAnswerFieldSize, true, WS_BORDER | WS_TABSTOP);
@@ -173,7 +173,7 @@ void CreateTestWindowControls(HWND window) {
   strokes.strokeCapacity = kStrokeCount;
   HWND box = Child(window, kStrokeboxClassName, u"", kTestIdStrokeBox, 0, 0, 0, &strokes);
   StrokeboxOptions options{};
-  options.duration = GetStrokeAnimationDelay(TestEngine());
+  options.duration = GetStrokeAnimationDelay(AppEngine());
   SendMessageW(box, kStrokeboxSetOptions, 0, reinterpret_cast<LPARAM>(&options));
   UpdateStrokeCountLabel(false);
 
@@ -186,7 +186,7 @@ void CreateTestWindowControls(HWND window) {
 
   HWND sketchClear = CreateToolButton(window, kTestIdSketchClear, ToolImages(), kToolImageClear, false);
   SetWindowPos(sketchClear, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const bool latin = TestPref(kPrefLatinIcons) != 0;
+  const bool latin = AppPref(kPrefLatinIcons) != 0;
   CreateToolButton(window, kTestIdRecognize, ToolImages(), latin ? kToolImageRecognize : kToolImageRecognizeHan, false);
   CreateToolButton(window, kTestIdWritingUndo, ToolImages(), kToolImageUndo, false);
   CreateToolButton(window, kTestIdWritingClear, ToolImages(), kToolImageClear, false);
@@ -243,9 +243,9 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   const PaneRect units{0, 0, TestWindow.lastWidth / factor, TestWindow.lastHeight / factor};
   TestWindow.sink = LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, BeginTestLayout, window,
                                kTestWindowControls};
-  LayoutTestWindow(TestEngine(), &TestWindow.sink, layout, units);
+  LayoutTestWindow(AppEngine(), &TestWindow.sink, layout, units);
 
-  TestWindow.entryKind = static_cast<int32_t>(GetPaneLayoutValue(TestEngine()));
+  TestWindow.entryKind = static_cast<int32_t>(GetPaneLayoutValue(AppEngine()));
   TestWindow.firstSelector = TestWindow.entryKind == kTestEntrySyllables    ? kTestIdFirstSyllable
                              : TestWindow.entryKind == kTestEntryCharacters ? kTestIdFirstCharacter
                                                                              : 0;

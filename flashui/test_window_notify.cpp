@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/app_seams.h"
 #include "app/main_notify.h"
-#include "app/main_seams.h"
 #include "engine/text_encoding.h"
 #include "flash/session.h"
 #include "flash/session_queries.h"

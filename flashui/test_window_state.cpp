@@ -1,6 +1,6 @@
 #include "flashui/test_window_state.h"
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/preferences.h"
 #include "flash/session_commands.h"
 #include "platform/paint.h"
@@ -14,9 +14,6 @@ uint8_t TestWindowOpenedFromMain = 0;
 void (*ShowHubOverMainWindow)(HWND mainWindow) = nullptr;
 uint32_t (*ShowCardInfoSheet)(HWND owner, int32_t card) = nullptr;
 
-DictEngine* TestEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
-FlashcardStore* TestStore() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
-int32_t TestPref(int32_t id) { return GetPref(TestEngine(), id); }
 HWND TestItem(int id) { return TestWindow.window ? GetDlgItem(TestWindow.window, id) : nullptr; }
 
 void RepaintTestItem(int id, bool erase) {

@@ -5,7 +5,7 @@
 // accessors the window's modules share, among them the one way they send
 // the session a command. UI thread only.
 //
-// The window's handle is the application's AppTestWindow (app/main_seams.h),
+// The window's handle is the application's AppTestWindow (app/app_seams.h),
 // which the message loop routes keys by.
 #pragma once
 
@@ -126,9 +126,6 @@ extern void (*ShowHubOverMainWindow)(HWND mainWindow);
 extern uint32_t (*ShowCardInfoSheet)(HWND owner, int32_t card);
 
 // ---- Accessors ----
-DictEngine* TestEngine();
-FlashcardStore* TestStore();
-int32_t TestPref(int32_t id);
 HWND TestItem(int id);
 // Draws a child now (with its background erased when asked), after any
 // paint the window still owes.

@@ -90,7 +90,7 @@ void ShowAmbiguousEntry(HWND dialog, int32_t index) {
   std::u16string text;
   {
     EngineLockGuard lock;
-    DictEngine* engine = AppContextPointer ? AppContextPointer->engine : nullptr;
+    DictEngine* engine = AppEngine();
     SearchResultItem item{};
     MemHandle* h = engine ? NewMemHandle(64) : nullptr;
     if (h && GetResultListItem(engine, q->entries, static_cast<uint32_t>(index), &item) == 0) {

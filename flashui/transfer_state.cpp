@@ -32,7 +32,7 @@ void ShowBatchBusyMessage(HWND owner) {
 }
 
 bool RefuseStoreChange(HWND owner) {
-  const FlashcardStore* store = AppContextPointer ? AppContextPointer->flashcardStore : nullptr;
+  const FlashcardStore* store = AppStore();
   const bool busy = BatchCommandRunning() || (store && SqlTransactionOwnedElsewhere(store->database));
   if (busy) ShowBatchBusyMessage(owner);
   return busy;

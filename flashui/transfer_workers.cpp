@@ -37,13 +37,15 @@ constexpr UINT kFailureBox = MB_OK | MB_ICONSTOP | MB_SETFOREGROUND | MB_TOPMOST
 // The import reads into this much: the carried bytes, then a read.
 constexpr uint32_t kImportBlockBytes = kImportReadSize + kImportCarryMax;
 
-DictEngine* Engine() {
+// Workers read the application's pointers under the engine lock, which
+// shutdown takes to clear the engine.
+DictEngine* LockedEngine() {
   EngineLockGuard lock;
-  return AppContextPointer ? AppContextPointer->engine : nullptr;
+  return AppEngine();
 }
-FlashcardStore* Store() {
+FlashcardStore* LockedStore() {
   EngineLockGuard lock;
-  return AppContextPointer ? AppContextPointer->flashcardStore : nullptr;
+  return AppStore();
 }
 
 // Where a worker reports: the window its questions go over and its
@@ -192,7 +194,7 @@ DWORD RunImport(ImportRequest* request) {
     return EndImport(target, ImportEnd::kStopped, 1);
   }
   auto* block = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, kImportBlockBytes));
-  FlashImport* import = block ? CreateFlashImport(Engine(), &settings, kImportDefaultLineLimit) : nullptr;
+  FlashImport* import = block ? CreateFlashImport(LockedEngine(), &settings, kImportDefaultLineLimit) : nullptr;
   if (!import) {
     CloseHandle(file);
     if (block) LocalFree(block);
@@ -353,7 +355,7 @@ DWORD ExportThread(LPVOID param) {
   settings.run.progress = ShowExportProgress;
   settings.run.user = request;
   // Refused before the file is made: an existing file stays as it was.
-  int result = CheckExportEncoding(Engine(), &settings);
+  int result = CheckExportEncoding(LockedEngine(), &settings);
   if (result != 0) {
     if (!worker->stopping)
       MessageBoxW(TargetOf(worker).dialog, CodePageMissingText(settings.encoding, false).c_str(), u"Export Failed",
@@ -363,7 +365,7 @@ DWORD ExportThread(LPVOID param) {
     request->file = CreateFileW(settings.filePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (request->file != INVALID_HANDLE_VALUE) {
-      result = ExportFlashcards(Engine(), &settings);
+      result = ExportFlashcards(LockedEngine(), &settings);
       CloseHandle(request->file);
     }
   }
@@ -415,7 +417,7 @@ DWORD BatchCommandThread(LPVOID param) {
   CurrentWorker = worker;
   auto* request = static_cast<BatchCommandRequest*>(param);
   // The command's own failures are per card; "Done" either way.
-  RunBatchOperation(Store(), request);
+  RunBatchOperation(LockedStore(), request);
   FreeChunkedArray(request->list);
   LocalFree(request);
   if (HWND dialog = BatchDialogWindow.load()) SetDlgItemTextW(dialog, kBatchStatus, u"Done");

@@ -1,4 +1,10 @@
 #include "toolkit/app_context.h"
 
+#include "engine/preferences.h"
+
 AppContext* AppContextPointer = nullptr;
 HINSTANCE AppInstance = nullptr;
+
+DictEngine* AppEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
+FlashcardStore* AppStore() { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+int32_t AppPref(int32_t id) { return GetPref(AppEngine(), id); }

@@ -54,3 +54,11 @@ struct AppContext {
 // Null until start-up sets them; never null afterwards.
 extern AppContext* AppContextPointer;
 extern HINSTANCE AppInstance;
+
+// The application's engine and flashcard store; null while there is no
+// record (before start-up, after shutdown) or the record has none.
+DictEngine* AppEngine();
+FlashcardStore* AppStore();
+// A preference of the application's engine (engine/preferences.h); 0
+// without an engine.
+int32_t AppPref(int32_t id);

@@ -331,7 +331,7 @@ void AttachCapturebox(HWND host) {
   if (GetCaptureboxState(host)) return;
   DrawContext* draw = NewDrawContext(host, AppInstance);
   if (!draw) return;
-  CaptureboxState* s = NewCaptureboxState(ControlEngine(), ClientRectOf(host), draw, 1, host, &SendCaptureboxNotify);
+  CaptureboxState* s = NewCaptureboxState(AppEngine(), ClientRectOf(host), draw, 1, host, &SendCaptureboxNotify);
   if (!s) {
     FreeDrawContext(draw);
     return;
@@ -411,7 +411,7 @@ LRESULT CaptureboxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // The create parameters are not used.
     DrawContext* draw = NewDrawContext(hwnd, AppInstance);
     if (!draw) return -1;
-    CaptureboxState* s = NewCaptureboxState(ControlEngine(), ClientRectOf(hwnd), draw, 0, hwnd, &SendCaptureboxNotify);
+    CaptureboxState* s = NewCaptureboxState(AppEngine(), ClientRectOf(hwnd), draw, 0, hwnd, &SendCaptureboxNotify);
     if (!s) {
       FreeDrawContext(draw);
       return -1;

@@ -136,7 +136,7 @@ bool MakeChoices(HWND hwnd, const ChoicesCreateParams* given) {
   record.inset = static_cast<uint16_t>(ScaleByDpi(3));
   record.fourthSize = static_cast<uint16_t>(ScaleByDpi(150));
   record.rowHeight = static_cast<uint16_t>(ScaleByDpi(20));
-  ChoicesState* state = NewChoicesState(ControlEngine(), &record);
+  ChoicesState* state = NewChoicesState(AppEngine(), &record);
   if (!state) {
     FreeDrawContext(record.drawContext);
     return false;

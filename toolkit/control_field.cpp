@@ -96,7 +96,7 @@ FieldState* MakeState(HWND hwnd, const FieldCreateParams* given) {
   s->penCallback = &SendPen;
   s->linkCallback = &SendLink;
   s->buttonCallback = &SendButton;
-  s->engine = ControlEngine();
+  s->engine = AppEngine();
   s->draw = p.drawContext;
   s->fontSlot = p.fontSlot;
   s->fontSize = p.fontSize;

@@ -39,14 +39,14 @@ void PaintFlashText(HWND hwnd) {
     WCHAR buffer[kFlashTextMaxChars + 1] = {};
     GetWindowTextW(hwnd, buffer, kFlashTextMaxChars + 1);
     const int m = FlashTextMargin();
-    const int lineHeight = GetLineHeight(ControlEngine(), InterfaceSlot(), static_cast<uint16_t>(size));
+    const int lineHeight = GetLineHeight(AppEngine(), InterfaceSlot(), static_cast<uint16_t>(size));
     FlashTextLine lines[kMaxLines];
     int count = WrapFlashText(buffer, size, client.right - 2 * m, lines, kMaxLines);
     for (int i = 0; i < count; ++i) {
       int y = m + i * lineHeight;
       if (i > 0 && y + lineHeight > client.bottom) break;  // a line only partly shown is left out
       TextStyleState style{};
-      DrawStyledText(ControlEngine(), context, InterfaceSlot(), static_cast<uint16_t>(size), buffer + lines[i].start,
+      DrawStyledText(AppEngine(), context, InterfaceSlot(), static_cast<uint16_t>(size), buffer + lines[i].start,
                      lines[i].length, m, y, lineHeight, &style, text, background);
     }
     FreeDrawContext(context);
@@ -73,7 +73,7 @@ int FlashTextMargin() { return ScaleByDpi(2); }
 
 int WrapFlashText(const WCHAR* text, int size, int width, FlashTextLine* lines, int maxLines) {
   if (!text || !lines || maxLines <= 0) return 0;
-  DictEngine* engine = ControlEngine();
+  DictEngine* engine = AppEngine();
   const uint16_t slot = InterfaceSlot(), px = static_cast<uint16_t>(size);
   int count = 0, at = 0;
   do {

@@ -64,8 +64,6 @@ void SetControlState(HWND window, const WCHAR* property, void* state) { SetPropW
 
 void* RemoveControlState(HWND window, const WCHAR* property) { return RemovePropW(window, property); }
 
-DictEngine* ControlEngine() { return AppContextPointer ? AppContextPointer->engine : nullptr; }
-
 bool ShortRectContains(const ShortRect& r, int x, int y) {
   return x >= r.x && y >= r.y && x < r.x + static_cast<int>(r.width) && y < r.y + static_cast<int>(r.height);
 }

@@ -113,10 +113,6 @@ void* GetControlState(HWND window, const WCHAR* property);
 void SetControlState(HWND window, const WCHAR* property, void* state);
 void* RemoveControlState(HWND window, const WCHAR* property);
 
-// The engine every control measures and draws with: the first field of the
-// application object; null before start-up.
-DictEngine* ControlEngine();
-
 // ---- The pressed-area rule ----
 // The area is inverted while the pen is down on it; `shown` says whether it
 // is inverted now.

@@ -95,7 +95,7 @@ bool MakeGrid(HWND hwnd, const GridCreateParams* given) {
   FillCallbacks(&record);
   DrawContext* context = NewDrawContext(hwnd, AppInstance);
   if (!context) return false;
-  GridState* state = NewGridState(ControlEngine(), hwnd, ClientShortRect(hwnd), context, &record);
+  GridState* state = NewGridState(AppEngine(), hwnd, ClientShortRect(hwnd), context, &record);
   if (!state) {
     FreeDrawContext(context);
     return false;

@@ -111,7 +111,7 @@ bool MakeList(HWND hwnd, const ListCreateParams* given, bool defaults) {
   record.itemText = &RequestListItemText;
   record.doubleTapTime = kListDoubleTapDefault;
   if (!record.drawContext) return false;
-  ListState* state = NewListState(ControlEngine(), &record);
+  ListState* state = NewListState(AppEngine(), &record);
   if (!state) {
     FreeDrawContext(record.drawContext);
     return false;

@@ -60,7 +60,7 @@ bool MakeSelector(HWND hwnd, const SelectorCreateParams* given) {
   if (!record.drawContext) return false;
   record.modeCallback = &SendSelectorModeNotify;
   record.keyCallback = &SendSelectorKeyNotify;
-  SelectorState* state = NewSelectorState(ControlEngine(), &record);
+  SelectorState* state = NewSelectorState(AppEngine(), &record);
   if (!state) {
     FreeDrawContext(record.drawContext);
     return false;

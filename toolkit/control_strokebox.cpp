@@ -499,7 +499,7 @@ bool MakeStrokebox(HWND hwnd, const StrokeboxCreateParams* given) {
   record.notify = &SendStrokeboxNotify;
   record.drawContext = NewDrawContext(hwnd, AppInstance);
   if (!record.drawContext) return false;
-  StrokeboxState* s = NewStrokeboxState(ControlEngine(), &record);
+  StrokeboxState* s = NewStrokeboxState(AppEngine(), &record);
   if (!s) {
     FreeDrawContext(record.drawContext);
     return false;

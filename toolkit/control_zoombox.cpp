@@ -43,7 +43,7 @@ LRESULT ZoomboxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &client);
       TextStyleState style{};
       if (s->character) {
-        DrawStyledChar(ControlEngine(), s->drawContext, 0, ZoomboxCharSize(client.bottom),
+        DrawStyledChar(AppEngine(), s->drawContext, 0, ZoomboxCharSize(client.bottom),
                        static_cast<WCHAR>(s->character), 0, 0, client.bottom, &style);
       }
       EndPaint(hwnd, &paint);

@@ -117,7 +117,7 @@ bool IsMenuBarHidden(HWND dialog) {
   return r.bottom - r.top <= 0;
 }
 
-bool ShouldHideMenuBars() { return GetPref(ControlEngine(), kPrefKeepMenuBars) != 1; }
+bool ShouldHideMenuBars() { return AppPref(kPrefKeepMenuBars) != 1; }
 
 WCHAR* GetDlgItemTextAlloc(HWND dialog, int controlId) {
   HWND control = GetDlgItem(dialog, controlId);

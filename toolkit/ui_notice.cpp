@@ -28,7 +28,7 @@ bool CategoryToast(HWND parent, int code, int32_t category) {
   WCHAR text[kToastCategoryNameMax + 4] = {};
   WCHAR* name = code == kCardDuplicateFiled ? text + 1 : text;
   uint32_t length = kToastCategoryNameMax + 1;
-  if (HostGetCategoryDisplayName(ControlEngine(), category, name, &length) != 0 || !name[0]) return false;
+  if (HostGetCategoryDisplayName(AppEngine(), category, name, &length) != 0 || !name[0]) return false;
   name[kToastCategoryNameMax] = 0;
   if (code == kCardDuplicateFiled) text[0] = u'*';
   CardToast(parent, text, code == kCardDuplicateFiled);
@@ -39,7 +39,7 @@ bool CategoryToast(HWND parent, int code, int32_t category) {
 
 HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool inverted) {
   if (!text) text = u"";
-  DictEngine* engine = ControlEngine();
+  DictEngine* engine = AppEngine();
   uint16_t slot = AppContextPointer ? AppContextPointer->fontId : 0;
   int h = GetLineHeight(engine, slot, static_cast<uint16_t>(size));
   const int screenW = GetSystemMetrics(SM_CXSCREEN);
@@ -91,7 +91,7 @@ HWND ShowToastText(HWND parent, const WCHAR* text, uint32_t length) {
   auto* copy = static_cast<WCHAR*>(LocalAlloc(LPTR, (n + 1) * sizeof(WCHAR)));
   if (!copy) return nullptr;
   for (uint32_t i = 0; i < n; ++i) copy[i] = text[i];
-  HWND popup = ShowToast(parent, copy, 0, GetPref(ControlEngine(), kPrefToastSize), false);
+  HWND popup = ShowToast(parent, copy, 0, AppPref(kPrefToastSize), false);
   LocalFree(copy);
   return popup;
 }
@@ -101,7 +101,7 @@ int ReportCardAdded(HWND parent, int code, int32_t category) {
   switch (code) {
     case kCardAdded:
     case kCardDuplicateFiled:
-      if (GetPref(ControlEngine(), kPrefCategoryToasts) && category != kUncategorized &&
+      if (AppPref(kPrefCategoryToasts) && category != kUncategorized &&
           CategoryToast(parent, code, category)) {
         return 0;
       }

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/app_instance.h"
+#include "app/app_screens.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
-#include "app/main_seams.h"
 #include "bench/device_program.h"
 #include "bench/flash_bench_store.h"
 #include "bench/window_timing.h"

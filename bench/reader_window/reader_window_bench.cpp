@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "app/app_instance.h"
+#include "app/app_screens.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
-#include "app/main_seams.h"
 #include "app/reader_options.h"
 #include "app/reader_page.h"
 #include "app/reader_source.h"

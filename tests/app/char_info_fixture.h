@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/char_info_sheet.h"
 #include "app/main_state.h"
 #include "engine/preferences.h"

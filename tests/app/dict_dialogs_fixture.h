@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/app_registry.h"
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/main_actions.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_order.h"

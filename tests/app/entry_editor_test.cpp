@@ -364,7 +364,7 @@ TEST_F(EntryEditorTest, TheInputSheetServesAnEditableField) {
       SetFocus(GetDlgItem(dialog, s.focus));
       HWND served = nullptr;
       const int hook = AutoHookDialog(-3, [&](HWND sheet) {
-        served = InputTargetField;
+        served = InputSheet.target;
         TapCell(Page(sheet, kHandwritingPage), kCandidateGrid, s.typed);
         PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       });

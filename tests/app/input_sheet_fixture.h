@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/app_handwriting.h"
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/input_sheet.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -122,7 +122,7 @@ class SheetTest : public mainfix::MainWindowTest {
     }
   }
   void TearDown() override {
-    InputTargetField = nullptr;
+    InputSheet.target = nullptr;
     mainfix::MainWindowTest::TearDown();
   }
 
@@ -133,8 +133,7 @@ class SheetTest : public mainfix::MainWindowTest {
       user(sheet);
       if (IsWindow(sheet)) PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
-    InputTargetField = target;
-    const INT_PTR result = OpenInputSheet(main_);
+    const INT_PTR result = OpenInputSheet(main_, target);
     AutoUnhookDialog(hook);
     return result;
   }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/app_instance.h"
+#include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_notify.h"
-#include "app/main_seams.h"
 #include "app/main_search.h"
 #include "app/main_window.h"
 #include "engine/lookup_session.h"

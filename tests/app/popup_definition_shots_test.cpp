@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/popup_definition.h"
 #include "app/popup_definition_state.h"
 #include "app/popup_definition_view.h"

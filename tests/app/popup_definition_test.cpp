@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "app/popup_definition_state.h"

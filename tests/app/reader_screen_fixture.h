@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/reader_options.h"
 #include "app/reader_source.h"
 #include "app/reader_window.h"

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/popup_definition.h"
 #include "app/popup_definition_state.h"
 #include "app/zuzezur_avizod.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/dialog_automation.h"

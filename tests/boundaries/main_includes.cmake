@@ -17,9 +17,9 @@ if(NOT SOURCE_DIR OR NOT FOLDERS OR NOT PENDING)
 endif()
 string(REPLACE "," ";" FOLDERS "${FOLDERS}")
 
-# The program's shell: the instance, the start-up, the program's start, and
-# the two modules that fill the shell's table of screens (app/ and flashui/
-# entries).
+# The program's shell: the instance, the start-up, the table of screens,
+# the program's start, and flashui's module that fills its entries of the
+# table.
 set(shell app/app_instance app/app_startup app/app_seams app/sorvi_main flashui/flash_seams)
 
 read_pending_list(${PENDING} pending)

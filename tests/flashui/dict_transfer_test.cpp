@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/dict_order.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"

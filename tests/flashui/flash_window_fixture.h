@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_seams.h"
 #include "app/audio_playback.h"
-#include "app/main_seams.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/engine_host.h"

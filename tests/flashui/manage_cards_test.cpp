@@ -14,7 +14,7 @@
 
 #include "app/app_instance.h"
 #include "app/app_registry.h"
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/mem_handle.h"

@@ -8,7 +8,7 @@
 
 #include <sqlite3.h>
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "app/main_state.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_seams.h"
+#include "app/app_screens.h"
 #include "app/main_state.h"
 #include "platform/controls.h"
 #include "platform/engine_lock.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_seams.h"
+#include "app/app_seams.h"
 #include "engine/dict_order.h"
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"

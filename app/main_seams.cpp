@@ -1,8 +1,0 @@
-#include "app/main_seams.h"
-
-MainSeams AppSeams = {};
-
-HWND AppMainWindow = nullptr;
-HWND AppTestWindow = nullptr;
-HWND AppReaderWindow = nullptr;
-HWND AppManageCardsWindow = nullptr;
