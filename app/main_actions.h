@@ -1,7 +1,8 @@
 // The main screen's actions, in one table. Menus, tool buttons, keys, hold
 // menus and list taps all end in one action number run by ExecuteAction;
 // the numbers are stored in the user's key and tool-bar lists, so they are
-// a stable vocabulary (1-40; 15, 31, 32 and 37 do nothing). Each action has
+// a stable vocabulary (1-40, app/app_actions.h; 15, 31, 32 and 37 do
+// nothing). Each action has
 // one row: what it runs, its tool images, the navigation state its image
 // follows, its hold menu and its menu item. Actions that open a screen
 // built on its own go through that screen's entry in AppSeams
