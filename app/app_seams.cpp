@@ -6,3 +6,6 @@ HWND AppMainWindow = nullptr;
 HWND AppTestWindow = nullptr;
 HWND AppReaderWindow = nullptr;
 HWND AppManageCardsWindow = nullptr;
+
+void (*AppMainAction)(int action, int argument) = nullptr;
+void (*AppMainRetakeInput)() = nullptr;

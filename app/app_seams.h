@@ -5,7 +5,7 @@
 // flashui, above app/, calls app/ directly (save the test window's pop-up
 // definition, reached here so that its tests run without the application's
 // screens), and app/ reaches it only here and through
-// TestFieldSheetsAllowed (app/main_notify.h). A caller calls
+// TestFieldSheetsAllowed (app/field_gestures.h). A caller calls
 // an entry only when it is set; while it is null the gesture, menu item or
 // action that reaches it does nothing (no stand-in dialog is shown). UI
 // thread only.
@@ -79,3 +79,14 @@ extern HWND AppMainWindow;
 extern HWND AppTestWindow;
 extern HWND AppReaderWindow;
 extern HWND AppManageCardsWindow;
+
+// Runs the main window's action `action` (app/app_actions.h) with
+// `argument`, as its menu item would: how a screen acts on the main window
+// (the word menu's Copy to Input, character information's "Go to word",
+// the system-wide lookup over the main window). Set by the main window
+// while it exists, null otherwise.
+extern void (*AppMainAction)(int action, int argument);
+// The main window's input section takes the engine's character list and
+// the recogniser's candidates anew, after a sheet rebuilt them (the input
+// sheet). Set by the main window while it exists, null otherwise.
+extern void (*AppMainRetakeInput)();

@@ -1,10 +1,11 @@
 #include "app/char_info_sheet.h"
 
+#include "app/app_actions.h"
+#include "app/app_seams.h"
 #include "app/char_info_compounds.h"
 #include "app/char_info_details.h"
 #include "app/char_info_strokes.h"
 #include "app/input_sheet.h"
-#include "app/main_actions.h"
 #include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "engine/dict_engine.h"
@@ -26,8 +27,9 @@ void GoToChosenWord() {
   LookupSession* session = Session();
   if (!session || !MainWindow.window) return;
   LookupShowEntry(session, CharInfo.goToSlot, CharInfo.goToEntry);
-  ExecuteAction(kActionClear, -1);
-  ExecuteAction(kActionCopyToInput, -1);
+  if (!AppMainAction) return;
+  AppMainAction(kActionClear, -1);
+  AppMainAction(kActionCopyToInput, -1);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "app/input_sheet.h"
 
+#include "app/app_seams.h"
 #include "app/input_sheet_handwriting.h"
 #include "app/input_sheet_keyboard.h"
 #include "app/input_sheet_radical.h"
-#include "app/main_input.h"
 #include "app/main_state.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"
@@ -56,10 +56,7 @@ INT_PTR OpenInputSheet(HWND owner, HWND target) {
   // The sheet's pages rebuilt what the main window's grid shows (the
   // engine's character list, the recogniser's candidates): the grid takes
   // them anew rather than keep a list that is gone.
-  const int32_t kind = AppPref(kPrefInputKind);
-  if (kind == 0) ShowCandidates();
-  else if (kind == 1)
-    FillRadicalGrid(AppPref(kPrefRadicalStrokes), AppPref(kPrefRadicalChar));
+  if (AppMainRetakeInput) AppMainRetakeInput();
   return result;
 }
 

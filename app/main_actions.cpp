@@ -8,11 +8,13 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
+#include "app/field_gestures.h"
 #include "app/field_selection.h"
 #include "app/main_input.h"
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "engine/chinese_units.h"
+#include "engine/lookup_services.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "engine/text_encoding.h"
@@ -36,20 +38,10 @@ namespace {
 // A query holds at most 40 characters; one more unit for a full-text prefix
 // put in front and one for the terminator.
 constexpr uint32_t kQueryBufferUnits = kLookupQueryUnits + 2;
-// The pop-up definition is asked for at most this many characters.
-constexpr uint32_t kPopupTextMax = 64;
 
 HWND Input() { return MainWindow.inputField; }
 HWND Definition() { return MainWindow.definition; }
 WCHAR PrefixChar() { return static_cast<WCHAR>(AppPref(kPrefFullTextPrefix)); }
-
-bool IsChineseForSheets(WCHAR c) { return IsChineseTextUnit(c); }
-
-uint32_t Length(const WCHAR* text) {
-  uint32_t n = 0;
-  while (text[n]) ++n;
-  return n;
-}
 
 // The field's whole text (empty without a field).
 std::u16string FieldString(HWND field) {
@@ -288,7 +280,13 @@ void RunHandwritingPane(int argument) { MoveInputPane(static_cast<int16_t>(argum
 void RunRadicalPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), 1); }
 void RunKeyboardPane(int argument) { MoveInputPane(static_cast<int16_t>(argument), 2); }
 void RunPreferences(int) { Open(AppSeams.openPreferences); }
-void RunManageDicts(int) { Open(AppSeams.openManageDictionaries); }
+void RunManageDicts(int) {
+  if (!AppSeams.openManageDictionaries) return;
+  AppSeams.openManageDictionaries(MainWindow.window);
+  // The tool bar's dictionary button would show the old abbreviation and
+  // colour until the next lookup.
+  RefreshDictButtonLabel();
+}
 void RunAbout(int) { Open(AppSeams.openAboutDialog); }
 void RunQuit(int) {
   // Posted: the window may be in the middle of one of its own handlers.
@@ -458,48 +456,17 @@ const ActionRow& RowOf(int action) { return kActions[action >= kFirstAction && a
 
 }  // namespace
 
-WCHAR FirstChineseOfSelection(HWND field, bool mainDefinition) {
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(field);
-  if (s && s->text && FieldSelection(field, &start, &end))
-    for (uint32_t i = start; i < end; ++i)
-      if (IsChineseForSheets(s->text[i])) return s->text[i];
-  if (!mainDefinition) return 0;
-  WCHAR headword[kLookupQueryUnits + 1];
-  FetchEntryText(headword, kLookupQueryUnits + 1, 0);
-  for (uint32_t i = 0; headword[i]; ++i)
-    if (IsChineseForSheets(headword[i])) return headword[i];
-  return 0;
-}
-
-void MagnifyFieldSelection(HWND field, HWND owner, bool mainDefinition) {
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(field);
-  if (s && s->text && FieldSelection(field, &start, &end)) {
-    uint32_t from = start;
-    while (from < end && !IsChineseForSheets(s->text[from])) ++from;
-    if (from == end && !mainDefinition) from = start;
-    if (from < end) {
-      ShowToastText(owner, s->text + from, end - from);
-      return;
-    }
-  }
-  if (!mainDefinition) return;
-  WCHAR headword[kLookupQueryUnits + 1];
-  FetchEntryText(headword, kLookupQueryUnits + 1, 0);
-  if (headword[0]) ShowToastText(owner, headword, 0);
-}
-
-void PopupFieldSelection(HWND field, HWND owner) {
-  if (!AppSeams.showPopupDefinition) return;
-  WCHAR selection[kPopupTextMax + 1];
-  if (!GetFieldSelectionText(field, selection, kPopupTextMax + 1)) return;
-  // Tone marks become digits and the format codes go (both at U+9FB0 and up).
-  WCHAR* plain = ConvertPinyinToneMarks(selection, nullptr);
-  if (!plain) return;
-  if (Length(plain) > kPopupTextMax) plain[kPopupTextMax] = 0;
-  if (plain[0]) AppSeams.showPopupDefinition(owner, plain, 0, 0, -1);
-  LocalFree(plain);
+void RefreshDictButtonLabel() {
+  DictEngine* engine = AppEngine();
+  if (!engine || !MainWindow.window || !AppContextPointer->lookupSession) return;
+  const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls.data(), kActionSwitchDictionary);
+  HWND button = id ? Child(static_cast<int>(id)) : nullptr;
+  if (!button) return;
+  // The current dictionary's name (navigation state 3), which a switch
+  // leaves behind.
+  LookupButtonInfo nav{};
+  LookupGetNavState(AppContextPointer->lookupSession, kLookupNextDict, &nav);
+  SetDictButtonLabel(button, nav, true);
 }
 
 bool MenuCommandAction(UINT id, int* action, int* argument) {

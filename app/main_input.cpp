@@ -274,3 +274,10 @@ void RefillInputSection() {
       break;
   }
 }
+
+void RetakeInputGrid() {
+  const int32_t kind = AppPref(kPrefInputKind);
+  if (kind == 0) ShowCandidates();
+  else if (kind == 1)
+    FillRadicalGrid(AppPref(kPrefRadicalStrokes), AppPref(kPrefRadicalChar));
+}

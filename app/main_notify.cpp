@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_seams.h"
+#include "app/field_gestures.h"
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_layout.h"
@@ -37,8 +38,6 @@
 #include "toolkit/ui_notice.h"
 #include "toolkit/ui_scale.h"
 
-bool (*TestFieldSheetsAllowed)() = nullptr;
-
 namespace {
 
 // The definition's first block; the session grows it as an entry needs.
@@ -57,15 +56,6 @@ enum : int32_t { kListTapSelects = 0, kListTapFullList = 1, kListTapHidesList = 
 // The recent-query drop-down is this high at 96 dpi.
 constexpr int kRecentListHeight = 100;
 constexpr uint16_t kRecentListSize = 18;
-
-// The word menu's commands.
-enum : UINT {
-  kWordMenuCopy = kMenuFirstItemId,
-  kWordMenuCopyToInput,
-  kWordMenuMagnify,
-  kWordMenuCharInfo,
-  kWordMenuPopup,
-};
 
 AppContext* App() { return AppContextPointer; }
 
@@ -301,30 +291,6 @@ void AppendInputModeItems(HMENU menu) {
   for (int i = 0; i < 4; ++i) AppendMenuW(menu, checked[i] ? MF_CHECKED : MF_STRING, kMenuFirstItemId + i, kModes[i]);
 }
 
-// ---- Gestures ----
-
-// Character information and the pop-up definition are sheets: an owner in
-// full screen (its menu bar shrunk away) leaves it while one is shown. A
-// gesture's field holds the pen's capture until its pen-up ends, after the
-// sheet: let go of it, or the sheet's first tap goes to the field behind.
-template <typename F>
-void AroundSheet(bool hideMenuBars, HWND fullScreenWindow, F show) {
-  if (GetCapture()) ReleaseCapture();
-  RunOutsideFullScreen(fullScreenWindow, hideMenuBars, show);
-}
-
-void ShowCharInfoOf(HWND field, HWND owner, bool mainDefinition, bool hideMenuBars, HWND fullScreenWindow) {
-  if (!AppSeams.showCharInfo) return;
-  const WCHAR c = FirstChineseOfSelection(field, mainDefinition);
-  if (!c) return;
-  AroundSheet(hideMenuBars, fullScreenWindow, [&] { AppSeams.showCharInfo(owner, c, 1); });
-}
-
-void ShowPopupOf(HWND field, HWND owner, bool hideMenuBars, HWND fullScreenWindow) {
-  if (!AppSeams.showPopupDefinition) return;
-  AroundSheet(hideMenuBars, fullScreenWindow, [&] { PopupFieldSelection(field, owner); });
-}
-
 }  // namespace
 
 int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
@@ -445,84 +411,4 @@ void ShowToolButtonMenu(HWND window, HWND button, int id) {
     return;
   }
   ExecuteAction(action, HoldMenuArgument(items, index));
-}
-
-// ---- Gestures ----
-
-void HandleTextTapHold(const FieldNotify* notify) {
-  if (!notify) return;
-  const int id = static_cast<int>(notify->header.idFrom);
-  if (id != kGestureMainDefinition && id != kGestureTestAnswer && id != kGestureReaderPage &&
-      id != kGestureReaderDialog)
-    return;
-  HWND field = notify->header.hwndFrom;
-  const bool main = id == kGestureMainDefinition;
-  const bool allowed = id != kGestureTestAnswer || !TestFieldSheetsAllowed || TestFieldSheetsAllowed();
-  const bool hideMenuBars = !main && ShouldHideMenuBars();
-  HWND owner = main ? MainWindow.window : GetParent(field);
-  HWND fullScreenWindow = main ? nullptr : GetAncestor(field, GA_ROOT);
-  const auto& pen = notify->payload.pen;
-  const TextGesture g =
-      DecideTextGesture({pen.text, pen.start, pen.end, pen.flags, main, allowed}, ReadTextGesturePrefs());
-  if (g.select) SendMessageW(field, kFieldSetSelection, g.position, g.position + 1);
-  switch (g.action) {
-    case kGestureMagnify:
-      MagnifyFieldSelection(field, owner, main);
-      break;
-    case kGestureCharInfo:
-      ShowCharInfoOf(field, owner, main, hideMenuBars, fullScreenWindow);
-      break;
-    case kGestureCopyToInput:
-      ExecuteAction(kActionCopyToInput, -1);
-      break;
-    case kGesturePopup:
-      ShowPopupOf(field, owner, hideMenuBars, fullScreenWindow);
-      break;
-    case kGestureWordMenu:
-      ShowWordMenu(notify, main, allowed, hideMenuBars, field, owner, fullScreenWindow);
-      break;
-    case kGestureCopy:
-      SendMessageW(field, WM_COPY, 0, 0);
-      break;
-    case kGestureNothing:
-      break;
-  }
-}
-
-void ShowWordMenu(const FieldNotify* notify, bool allowCopyToInput, bool allowCharInfo, bool hideMenuBars, HWND field,
-                  HWND owner, HWND fullScreenWindow) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  AppendMenuW(menu, MF_STRING, kWordMenuCopy, u"Copy");
-  if (allowCopyToInput) AppendMenuW(menu, MF_STRING, kWordMenuCopyToInput, u"Copy to Input");
-  AppendMenuW(menu, MF_STRING, kWordMenuMagnify, u"Magnify");
-  if (allowCharInfo) {
-    AppendMenuW(menu, MF_STRING, kWordMenuCharInfo, u"Char Info");
-    AppendMenuW(menu, MF_STRING, kWordMenuPopup, u"Popup Defn");
-  }
-  POINT at{notify ? notify->payload.pen.x : 0, notify ? notify->payload.pen.y : 0};
-  ClientToScreen(field, &at);
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_VERTICAL, at.x, at.y, owner, nullptr));
-  DestroyMenu(menu);
-  const bool main = field == MainWindow.definition;
-  switch (chosen) {
-    case kWordMenuCopy:
-      SendMessageW(field, WM_COPY, 0, 0);
-      break;
-    case kWordMenuCopyToInput:
-      ExecuteAction(kActionCopyToInput, -1);
-      break;
-    case kWordMenuMagnify:
-      MagnifyFieldSelection(field, owner, main);
-      break;
-    case kWordMenuCharInfo:
-      ShowCharInfoOf(field, owner, main, hideMenuBars, fullScreenWindow);
-      break;
-    case kWordMenuPopup:
-      ShowPopupOf(field, owner, false, nullptr);
-      break;
-    default:
-      break;
-  }
 }

@@ -80,19 +80,6 @@ void RefreshToolBar() {
   RefreshDictButtonLabel();
 }
 
-void RefreshDictButtonLabel() {
-  DictEngine* engine = AppEngine();
-  if (!engine || !MainWindow.window || !AppContextPointer->lookupSession) return;
-  const uint32_t id = FindKeyInKeyLists(engine, kMainPaneControls.data(), kActionSwitchDictionary);
-  HWND button = id ? Child(static_cast<int>(id)) : nullptr;
-  if (!button) return;
-  // The current dictionary's name (navigation state 3), which a switch
-  // leaves behind.
-  LookupButtonInfo nav{};
-  LookupGetNavState(AppContextPointer->lookupSession, kLookupNextDict, &nav);
-  SetDictButtonLabel(button, nav, true);
-}
-
 void RunToolButton(int id, int argument) {
   if (!AppEngine()) return;
   if (id >= kMainFirstToolButton && id <= kMainLastToolButton) {

@@ -21,9 +21,6 @@ void RunToolButton(int id, int argument);
 // Sends every laid tool button its image and hold flag, then the dictionary
 // button's label.
 void RefreshToolBar();
-// The button bound to action 2 shows the current dictionary's three-letter
-// name (navigation state 3) in its colours.
-void RefreshDictButtonLabel();
 // Image index of an action's button (the session's navigation state for the
 // actions that follow it); -1 for none and for unbound or unknown actions.
 // The images come from the action table (app/main_actions.h) and the icon

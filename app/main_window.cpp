@@ -4,6 +4,7 @@
 #include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_actions.h"
+#include "app/main_input.h"
 #include "app/main_layout.h"
 #include "app/main_notify.h"
 #include "app/main_search.h"
@@ -194,8 +195,12 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       AppMainWindow = hwnd;
+      AppMainAction = ExecuteAction;
+      AppMainRetakeInput = RetakeInputGrid;
       if (StartApplication() != 0) {
         AppMainWindow = nullptr;
+        AppMainAction = nullptr;
+        AppMainRetakeInput = nullptr;
         return -1;
       }
       CreateMainWindowChildren(hwnd);
@@ -221,6 +226,8 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       KillTimer(hwnd, kHandwritingTimer);
       MainWindow = MainWindowRecord{};
       AppMainWindow = nullptr;
+      AppMainAction = nullptr;
+      AppMainRetakeInput = nullptr;
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:

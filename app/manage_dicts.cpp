@@ -2,7 +2,6 @@
 
 #include "app/choose_color.h"
 #include "app/configure_dict.h"
-#include "app/main_toolbar.h"
 #include "app/manage_dicts_state.h"
 #include "app/new_dictionary.h"
 #include "engine/dict_order.h"
@@ -243,7 +242,4 @@ INT_PTR ManageDictionariesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
 
 void OpenManageDictionaries(HWND owner) {
   DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kManageDictsDialog), owner, ManageDictionariesDlgProc, 0);
-  // The tool bar's dictionary button would show the old abbreviation and
-  // colour until the next lookup.
-  RefreshDictButtonLabel();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/main_notify.h"
+#include "app/field_gestures.h"
 #include "app/reader_window_actions.h"
 #include "app/reader_window_state.h"
 #include "platform/dialog.h"

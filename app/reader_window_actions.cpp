@@ -4,7 +4,7 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
-#include "app/main_actions.h"
+#include "app/tool_buttons.h"
 #include "app/main_state.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_window_state.h"

@@ -1,6 +1,6 @@
 #include "app/reader_window_notify.h"
 
-#include "app/main_notify.h"
+#include "app/field_gestures.h"
 #include "app/reader_layout.h"
 #include "app/reader_page.h"
 #include "app/reader_popup.h"

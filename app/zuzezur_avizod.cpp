@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/app_actions.h"
 #include "app/app_instance.h"
+#include "app/app_seams.h"
 #include "app/app_startup.h"
-#include "app/main_actions.h"
 #include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "engine/preferences.h"
@@ -42,7 +43,7 @@ int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
   HWND w = window ? window : GetForegroundWindow();
   if (IsMainWindowClass(w)) {
     if (fromActivation) return 0;
-    ExecuteAction(kActionPopupDefinition, -1);
+    if (AppMainAction) AppMainAction(kActionPopupDefinition, -1);
     return 1;
   }
   const bool newShell = IsOsVersion5OrLater();

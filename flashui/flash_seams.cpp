@@ -1,6 +1,6 @@
 #include "flashui/flash_seams.h"
 
-#include "app/main_notify.h"
+#include "app/field_gestures.h"
 #include "flashui/advanced_settings.h"
 #include "flashui/batch_commands.h"
 #include "flashui/card_info.h"

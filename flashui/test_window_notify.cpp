@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_seams.h"
-#include "app/main_notify.h"
+#include "app/field_gestures.h"
 #include "engine/text_encoding.h"
 #include "flash/session.h"
 #include "flash/session_queries.h"

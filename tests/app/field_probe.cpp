@@ -1,6 +1,6 @@
 #include "tests/app/field_probe.h"
 
-#include "app/main_notify.h"
+#include "app/field_gestures.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"

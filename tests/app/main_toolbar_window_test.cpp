@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_handwriting.h"
+#include "app/field_gestures.h"
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_toolbar.h"

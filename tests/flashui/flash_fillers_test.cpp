@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/field_gestures.h"
 #include "app/main_toolbar.h"
 #include "engine/sql_db.h"
 #include "flash/profile_lists.h"

@@ -32,6 +32,7 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
+#include "app/field_gestures.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/engine_host.h"

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/field_gestures.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"
