@@ -79,3 +79,9 @@ extern HWND AppMainWindow;
 extern HWND AppTestWindow;
 extern HWND AppReaderWindow;
 extern HWND AppManageCardsWindow;
+
+// What other screens send the main window: its private messages and the
+// control id of its input field, which a screen handing it a query fills.
+inline constexpr UINT kMainPrefsChanged = 0x8305;     // relayout, save, re-render, search again
+inline constexpr UINT kMainAvizodActivated = 0x8308;  // the next activation takes the clipboard
+inline constexpr int kMainInputField = 1002;

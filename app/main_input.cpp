@@ -5,6 +5,7 @@
 
 #include "app/app_handwriting.h"
 #include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/lookup_services.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"

@@ -11,7 +11,6 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
-#include "toolkit/control_taphold.h"
 #include "toolkit/ui_system.h"
 
 MainWindowRecord MainWindow = {};
@@ -83,7 +82,6 @@ void SaveStateToRegistry(bool reinstallTrayIcon) {
   }
 }
 
-LookupSession* Session() { return AppContextPointer ? AppContextPointer->lookupSession : nullptr; }
 HWND Child(int id) { return MainWindow.window ? GetDlgItem(MainWindow.window, id) : nullptr; }
 
 void Repaint(HWND window, bool erase) {
@@ -91,13 +89,4 @@ void Repaint(HWND window, bool erase) {
   InvalidateRect(window, nullptr, erase ? TRUE : FALSE);
   if (HWND parent = GetParent(window)) UpdateWindow(parent);
   UpdateWindow(window);
-}
-
-void SetButtonImage(HWND button, int image, bool hold) {
-  if (!button) return;
-  TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
-  info.imageIndex = image;
-  info.holdEnabled = hold ? 1 : 0;
-  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
