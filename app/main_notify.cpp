@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/app_records.h"
 #include "app/app_seams.h"
 #include "app/main_actions.h"
 #include "app/main_input.h"

@@ -2,16 +2,8 @@
 
 #include <array>
 
-#include "app/app_registry.h"
-#include "app/app_seams.h"
-#include "engine/dict_engine.h"
-#include "engine/lookup_session.h"
-#include "engine/mem_handle.h"
-#include "engine/preferences.h"
 #include "platform/paint.h"
 #include "platform/window.h"
-#include "toolkit/app_context.h"
-#include "toolkit/ui_system.h"
 
 MainWindowRecord MainWindow = {};
 uint8_t iaActivated = 1;
@@ -56,30 +48,6 @@ const std::array<uint16_t, kPaneControlCount> kMainPaneControls = MainPaneContro
 
 void RelayoutMainWindow() {
   if (MainWindow.window && MainWindow.relayout) MainWindow.relayout(MainWindow.window, false);
-}
-
-void SaveStateToRegistry(bool reinstallTrayIcon) {
-  AppContext* app = AppContextPointer;
-  if (!app) return;
-  if (reinstallTrayIcon) {
-    if (IsOsVersion5OrLater() && AppSeams.removeTrayIcon) AppSeams.removeTrayIcon(MainWindow.window);
-    if (AppSeams.addTrayIcon) AppSeams.addTrayIcon(MainWindow.window);
-  }
-  if (app->lookupSession) {
-    LookupHistoryBlobs blobs = BuildHistoryBlobs(app->lookupSession, 1);
-    SaveRegistryRecord(kRecentQueriesRecord, blobs.recentQueries);
-    SaveRegistryRecord(kRecentEntriesRecord, blobs.recentEntries);
-    FreeMemHandle(blobs.recentQueries);
-    FreeMemHandle(blobs.recentEntries);
-  }
-  if (app->engine) {
-    MemHandle* dicts = nullptr;
-    MemHandle* engine = SaveEngineBlobs(app->engine, &dicts);
-    SaveRegistryRecord(kEngineRecord, engine);
-    if (dicts) SaveRegistryRecord(kDictsRecord, dicts);
-    FreeMemHandle(engine);
-    FreeMemHandle(dicts);
-  }
 }
 
 HWND Child(int id) { return MainWindow.window ? GetDlgItem(MainWindow.window, id) : nullptr; }

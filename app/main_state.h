@@ -1,7 +1,7 @@
 // The main window's state, at the bottom of its modules: the control, timer,
 // message and menu ids, the one window record, the activation bytes, the
-// window's control table for the pane layout, the saved records, and the
-// small accessors every module of the window shares. Reaches nothing of the
+// window's control table for the pane layout, and the small accessors
+// every module of the window shares. Reaches nothing of the
 // window above it; what a lower module must ask of the layout goes through
 // the record's relayout entry. UI thread only.
 #pragma once
@@ -130,10 +130,6 @@ extern uint8_t radicalTableOpen;
 // Lays the window out again (not from a WM_SIZE); nothing while its
 // children do not exist.
 void RelayoutMainWindow();
-
-// Saves the history and engine records; with reinstallTrayIcon the tray
-// icon is put back first.
-void SaveStateToRegistry(bool reinstallTrayIcon);
 
 // ---- Accessors ----
 // The main window's child `id`; null without the window.

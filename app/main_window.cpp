@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_keys.h"
+#include "app/app_records.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_actions.h"
