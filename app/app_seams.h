@@ -86,7 +86,14 @@ extern HWND AppManageCardsWindow;
 // the system-wide lookup over the main window). Set by the main window
 // while it exists, null otherwise.
 extern void (*AppMainAction)(int action, int argument);
-// The main window's input section takes the engine's character list and
-// the recogniser's candidates anew, after a sheet rebuilt them (the input
-// sheet). Set by the main window while it exists, null otherwise.
+// The main window's input section takes the engine's radical-table flag,
+// character list and the recogniser's candidates anew, after a sheet
+// rebuilt them (the input sheet). Set by the main window while it exists,
+// null otherwise.
 extern void (*AppMainRetakeInput)();
+
+// What other screens send the main window: its private messages and the
+// control id of its input field, which a screen handing it a query fills.
+inline constexpr UINT kMainPrefsChanged = 0x8305;     // relayout, save, re-render, search again
+inline constexpr UINT kMainAvizodActivated = 0x8308;  // the next activation takes the clipboard
+inline constexpr int kMainInputField = 1002;

@@ -6,7 +6,6 @@
 #include "app/char_info_details.h"
 #include "app/char_info_strokes.h"
 #include "app/input_sheet.h"
-#include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
@@ -24,8 +23,8 @@ constexpr int kCapabilityReference = 5;
 // The word "Go to word" chose, in the main window: its entry shown, then
 // the input field cleared and given the word.
 void GoToChosenWord() {
-  LookupSession* session = Session();
-  if (!session || !MainWindow.window) return;
+  LookupSession* session = AppSession();
+  if (!session || !AppMainWindow) return;
   LookupShowEntry(session, CharInfo.goToSlot, CharInfo.goToEntry);
   if (!AppMainAction) return;
   AppMainAction(kActionClear, -1);
@@ -64,6 +63,6 @@ int CharInfoSheetCallback(HWND sheet, UINT message, LPARAM lParam) {
 
 void ShowCharInfo(HWND owner, WCHAR character, int) {
   CharInfoChar = character;
-  CharInfoGoToFlag = owner && owner == MainWindow.window ? 1 : 0;
+  CharInfoGoToFlag = owner && owner == AppMainWindow ? 1 : 0;
   OpenCharInfoSheet(owner);
 }

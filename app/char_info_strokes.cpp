@@ -5,7 +5,7 @@
 
 #include "app/char_info_state.h"
 #include "app/char_info_text.h"
-#include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"
 #include "engine/stroke_index.h"

@@ -2,7 +2,7 @@
 
 #include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
-#include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "platform/controls.h"
@@ -43,7 +43,7 @@ void SetupFields(HWND dialog) {
     SendDlgItemMessageW(dialog, id, kFieldRecreate, 0, reinterpret_cast<LPARAM>(&params));
   }
   TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
+  info.imageList = ToolButtonImages;
   info.imageIndex = AppPref(kPrefLatinIcons) ? kToolImageInputSheet : kToolImageInputSheetHan;
   SendDlgItemMessageW(dialog, kEditorInputButton, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
@@ -73,12 +73,12 @@ void Unlock(HWND dialog) {
                   u"invalidate any flashcards linked to this entry.",
                   u"Unlock Entry?", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
-  LookupHandleCommand(EditorSession(), kLookupEditReplace, 1);
+  LookupHandleCommand(AppSession(), kLookupEditReplace, 1);
   FillEntryEditor(dialog);
 }
 
 void Done(HWND dialog) {
-  LookupSession* session = EditorSession();
+  LookupSession* session = AppSession();
   if (!session) return;
   const EditorSwitches& s = EntryEditor.switches;
   if (s.newEntry) {
@@ -127,7 +127,7 @@ void OnCommand(HWND dialog, int id) {
       EndDialog(dialog, IDCANCEL);
       break;
     case kEditorNewButton:
-      LookupHandleCommand(EditorSession(), kLookupEditPrepare, 1);
+      LookupHandleCommand(AppSession(), kLookupEditPrepare, 1);
       FillEntryEditor(dialog);
       break;
     case kEditorUnlockButton:
@@ -143,7 +143,7 @@ void OnNotify(HWND dialog, const NMHDR* header) {
   if (header->code == kTapholdTapCode && id == kEditorInputButton) {
     OpenSheetForFocus(dialog);
   } else if (header->code == kTapholdTapCode && id == kEditorLanguageButton) {
-    if (LookupHandleCommand(EditorSession(), kLookupEditLanguage, 0) == 0) FillEntryEditor(dialog);
+    if (LookupHandleCommand(AppSession(), kLookupEditLanguage, 0) == 0) FillEntryEditor(dialog);
   } else if (header->code == kFieldPen) {
     const auto* pen = reinterpret_cast<const FieldNotify*>(header);
     if (pen->payload.pen.flags & kFieldPenHeld) ShowEditContextMenu(dialog, pen);

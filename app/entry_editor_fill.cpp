@@ -1,7 +1,7 @@
 #include "app/entry_editor_fill.h"
 
 #include "app/combo_fillers.h"
-#include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
 #include "engine/lookup_session.h"
@@ -67,15 +67,13 @@ void SetEditorButtonImage(HWND dialog, int id, int image) {
   HWND button = GetDlgItem(dialog, id);
   if (!button) return;
   TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
+  info.imageList = ToolButtonImages;
   info.imageIndex = image;
   SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
   InvalidateRect(button, nullptr, TRUE);
 }
 
 }  // namespace
-
-LookupSession* EditorSession() { return AppContextPointer ? AppContextPointer->lookupSession : nullptr; }
 
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
                                     bool cardIndexCurrent) {
@@ -142,7 +140,7 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
 }
 
 void FillEntryEditor(HWND dialog) {
-  LookupSession* session = EditorSession();
+  LookupSession* session = AppSession();
   DictEngine* engine = AppEngine();
   if (!session || !engine) return;
   uint32_t language = 0, entry = kNoEntry, link = kNoEntry;

@@ -71,5 +71,3 @@ void FillEntryEditor(HWND dialog);
 // Shows the label and the field, puts `text` in (none: an empty field) and
 // makes the field editable with a border, or read-only without.
 void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, bool editable);
-// The main lookup session, or null.
-LookupSession* EditorSession();

@@ -4,7 +4,6 @@
 #include "app/input_sheet_handwriting.h"
 #include "app/input_sheet_keyboard.h"
 #include "app/input_sheet_radical.h"
-#include "app/main_state.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"
 #include "platform/propsheet.h"
@@ -50,13 +49,12 @@ INT_PTR OpenInputSheet(HWND owner, HWND target) {
   const int32_t front = AppPref(kPrefInputKindWide);
   const int startPage = front == kHandwritingPage ? 0 : front == kRadicalPage ? 1 : 2;
   const INT_PTR result = RunPageSheet(owner, u"Input", dialogs, procs, kInputSheetPages, startPage, InputSheetCallback);
-  // The main window's radical page keeps its own mode; the engine's flag
-  // follows it again, or its stroke-count scroll would read the sheet's.
-  SetRadicalTableFlag(engine, radicalTableOpen);
-  // The sheet's pages rebuilt what the main window's grid shows (the
-  // engine's character list, the recogniser's candidates): the grid takes
-  // them anew rather than keep a list that is gone.
+  // The sheet's pages rebuilt what the main window's input section shows
+  // (the engine's radical-table flag, its character list, the recogniser's
+  // candidates): the main window takes them anew rather than keep a list
+  // that is gone. Without it the flag goes back to the characters.
   if (AppMainRetakeInput) AppMainRetakeInput();
+  else SetRadicalTableFlag(engine, 0);
   return result;
 }
 

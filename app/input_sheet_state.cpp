@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/preferences.h"
 #include "platform/dialog.h"
 #include "platform/paint.h"
@@ -174,7 +174,7 @@ void SetupPageTopRow(HWND page, int index) {
     HWND button = GetDlgItem(page, PageFieldId(index) + 1 + k);
     if (!button) continue;
     TapholdButtonInfo info{};
-    info.imageList = MainWindow.toolImages;
+    info.imageList = ToolButtonImages;
     info.imageIndex = images[k];
     SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
   }

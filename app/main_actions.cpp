@@ -58,13 +58,13 @@ void FocusInput() {
 }
 
 void Command(uint32_t command, int32_t argument) {
-  if (Session()) LookupHandleCommand(Session(), command, argument);
+  if (AppSession()) LookupHandleCommand(AppSession(), command, argument);
 }
 
 // The current entry's headword (or its other form) into `buffer`.
 void FetchEntryText(WCHAR* buffer, uint32_t size, int pronunciation) {
   buffer[0] = 0;
-  if (Session()) LookupFetchEntry(Session(), buffer, size, pronunciation);
+  if (AppSession()) LookupFetchEntry(AppSession(), buffer, size, pronunciation);
   buffer[size - 1] = 0;
 }
 
@@ -112,7 +112,7 @@ void ClearInput() {
 
 void DeleteCustomEntry() {
   HWND owner = MainWindow.window;
-  if (Session() && LookupIsCurrentDictUsable(Session())) {
+  if (AppSession() && LookupIsCurrentDictUsable(AppSession())) {
     if (MessageBoxW(owner, u"Are you sure you want to delete this dictionary entry?", u"Delete Entry", MB_YESNO) ==
         IDYES)
       Command(kLookupDeleteCurrent, -1);
@@ -149,7 +149,7 @@ void CopyToInput() {
   }
   SetInputText(text);
   FocusInput();
-  if (Session()) LookupResetQuery(Session());
+  if (AppSession()) LookupResetQuery(AppSession());
   StartSearch(Input(), nullptr, false, true);
 }
 
@@ -307,7 +307,7 @@ void AppendItem(HMENU menu, bool checked, int index, const WCHAR* text) {
 }
 
 void DictionaryMenu(HoldMenuItems* items) {
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   const uint32_t count = LookupCountCycleDicts(session, kDictCycleKind);
   for (uint32_t i = 0; i < count; ++i) {
     WCHAR name[kCycleNameChars + 1] = {};

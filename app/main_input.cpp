@@ -5,6 +5,7 @@
 
 #include "app/app_handwriting.h"
 #include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/lookup_services.h"
 #include "engine/preferences.h"
 #include "engine/radical_table.h"
@@ -276,6 +277,9 @@ void RefillInputSection() {
 }
 
 void RetakeInputGrid() {
+  // The radical page keeps its own mode; the engine's flag follows it
+  // again, or its stroke-count scroll would read the sheet's.
+  SetRadicalTableFlag(AppEngine(), radicalTableOpen);
   const int32_t kind = AppPref(kPrefInputKind);
   if (kind == 0) ShowCandidates();
   else if (kind == 1)

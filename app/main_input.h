@@ -34,7 +34,8 @@ HWND WritingBoxWindow();
 void ApplyWritingBoxOption();
 // Refills the input section for the input mode preference.
 void RefillInputSection();
-// The candidates or the radical page (by the input mode preference) taken
+// The engine's radical-table flag put back to the radical page's mode, and
+// the candidates or the radical page (by the input mode preference) taken
 // anew from the recogniser and the engine, whose lists a sheet rebuilt:
 // the shell's AppMainRetakeInput (app/app_seams.h).
 void RetakeInputGrid();

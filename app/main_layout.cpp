@@ -123,7 +123,7 @@ void CreateMainWindowChildren(HWND window) {
   RegisterControlClasses(AppInstance);
   MainWindow.window = window;
   MainWindow.relayout = LayoutMainWindow;
-  MainWindow.toolImages =
+  ToolButtonImages =
       BuildImageList(ToolBitmapIds(app->iconSize), kToolImageCount, static_cast<int>(app->iconSize));
   MainWindow.smallImages =
       BuildImageList(SmallBitmapIds(app->iconSize), kSmallImageCount, SmallImageSize(app->iconSize));
@@ -143,17 +143,17 @@ void CreateMainWindowChildren(HWND window) {
   MainWindow.definition = CreateChild(window, kFieldClassName, kMainDefinition, WS_VSCROLL, 0, 0, 0, &definition);
 
   for (int id = kMainFirstToolButton; id <= kMainLastToolButton; ++id)
-    CreateToolButton(window, id, MainWindow.toolImages, -1, false);
+    CreateToolButton(window, id, ToolButtonImages, -1, false);
   const bool latin = AppPref(kPrefLatinIcons) != 0;
-  CreateToolButton(window, kMainInputModeButton, MainWindow.toolImages,
+  CreateToolButton(window, kMainInputModeButton, ToolButtonImages,
                    latin ? kToolImageHandwriting : kToolImageHandwritingHan, false);
-  CreateToolButton(window, kMainBoxOptionButton, MainWindow.toolImages,
+  CreateToolButton(window, kMainBoxOptionButton, ToolButtonImages,
                    AppPref(kPrefWritingBoxOption) ? kToolImageBoxOn : kToolImageBoxOff, false);
-  CreateToolButton(window, kMainRecognizeButton, MainWindow.toolImages,
+  CreateToolButton(window, kMainRecognizeButton, ToolButtonImages,
                    latin ? kToolImageRecognize : kToolImageRecognizeHan, false);
-  CreateToolButton(window, kMainClearInkButton, MainWindow.toolImages, kToolImageClear, false);
-  CreateToolButton(window, kMainUndoStrokeButton, MainWindow.toolImages, kToolImageUndo, false);
-  CreateToolButton(window, kMainBackspaceButton, MainWindow.toolImages, kToolImageBackspace, false);
+  CreateToolButton(window, kMainClearInkButton, ToolButtonImages, kToolImageClear, false);
+  CreateToolButton(window, kMainUndoStrokeButton, ToolButtonImages, kToolImageUndo, false);
+  CreateToolButton(window, kMainBackspaceButton, ToolButtonImages, kToolImageBackspace, false);
 
   CreateChild(window, kResizerClassName, kMainListDivider, 0, 0, 0, 0, nullptr);
   CreateChild(window, kResizerClassName, kMainInputDivider, 0, 0, 0, 0, nullptr);

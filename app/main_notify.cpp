@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/app_records.h"
 #include "app/app_seams.h"
 #include "app/field_gestures.h"
 #include "app/main_actions.h"
@@ -150,7 +151,7 @@ void OnLinkPicked(const FieldNotify* n) {
       SendMessageW(MainWindow.inputField, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(begin));
       SetFocus(MainWindow.inputField);
     } else if (AppSeams.showPopupDefinition) {
-      const uint16_t dict = LookupGetCurrentDict(Session());
+      const uint16_t dict = LookupGetCurrentDict(AppSession());
       if (IsHan(begin[0]) && GetDictLanguage(AppEngine(), dict) == 0)
         AppSeams.showPopupDefinition(MainWindow.window, begin, 0, 0, -1);
       else
@@ -170,7 +171,7 @@ void ToggleRecentList(HWND window) {
   POINT corner{field.left, field.bottom};
   ScreenToClient(window, &corner);
   ListCreateParams list{};
-  list.itemCount = LookupGetRecentQueryCount(Session());
+  list.itemCount = LookupGetRecentQueryCount(AppSession());
   list.fontSlot = App()->fontId;
   list.fontSize = kRecentListSize;
   HWND open = CreateWindowExW(0, kListClassName, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, corner.x,
@@ -181,7 +182,7 @@ void ToggleRecentList(HWND window) {
 }
 
 void OnResultTap(HWND list, UINT code) {
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   uint32_t rows = 0;
   LookupGetCounts(session, &rows, nullptr);
   uint32_t i = static_cast<uint32_t>(SendMessageW(list, kListGetInfo, 2, 0));
@@ -198,7 +199,7 @@ void OnResultTap(HWND list, UINT code) {
 }
 
 void OnRecentPicked(HWND window, HWND list) {
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   const uint32_t i = static_cast<uint32_t>(SendMessageW(list, kListGetInfo, 2, 0));
   WCHAR text[kSearchTextMax + 1] = {};
   if (LookupGetRecentQueryText(session, i, text, kSearchTextMax + 1) != 0) return;
@@ -295,7 +296,7 @@ void AppendInputModeItems(HMENU menu) {
 
 int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
   AppContext* app = App();
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   // Notices during start-up, before the window's children exist, have
   // nothing to show; the first search after them shows the state.
   if (!app || !session || !update || !MainWindow.window) return 0;
@@ -323,7 +324,7 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
 }
 
 void RedisplayCurrentEntry() {
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   if (!App() || !session || !MainWindow.window) return;
   const bool highlighted = highlightShown != 0;
   ShowDefinition(session);

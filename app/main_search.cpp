@@ -31,7 +31,7 @@ void StartSearch(HWND field, const WCHAR* text, bool searchEvenIfEmpty, bool imm
     SendMessageW(field, WM_GETTEXT, kSearchTextMax + 1, reinterpret_cast<LPARAM>(query));
     query[kSearchTextMax] = 0;
   }
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   if (!session) return;
   if (!query[0] && !searchEvenIfEmpty) {
     LookupResetQuery(session);

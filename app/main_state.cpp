@@ -2,17 +2,8 @@
 
 #include <array>
 
-#include "app/app_registry.h"
-#include "app/app_seams.h"
-#include "engine/dict_engine.h"
-#include "engine/lookup_session.h"
-#include "engine/mem_handle.h"
-#include "engine/preferences.h"
 #include "platform/paint.h"
 #include "platform/window.h"
-#include "toolkit/app_context.h"
-#include "toolkit/control_taphold.h"
-#include "toolkit/ui_system.h"
 
 MainWindowRecord MainWindow = {};
 uint8_t iaActivated = 1;
@@ -59,31 +50,6 @@ void RelayoutMainWindow() {
   if (MainWindow.window && MainWindow.relayout) MainWindow.relayout(MainWindow.window, false);
 }
 
-void SaveStateToRegistry(bool reinstallTrayIcon) {
-  AppContext* app = AppContextPointer;
-  if (!app) return;
-  if (reinstallTrayIcon) {
-    if (IsOsVersion5OrLater() && AppSeams.removeTrayIcon) AppSeams.removeTrayIcon(MainWindow.window);
-    if (AppSeams.addTrayIcon) AppSeams.addTrayIcon(MainWindow.window);
-  }
-  if (app->lookupSession) {
-    LookupHistoryBlobs blobs = BuildHistoryBlobs(app->lookupSession, 1);
-    SaveRegistryRecord(kRecentQueriesRecord, blobs.recentQueries);
-    SaveRegistryRecord(kRecentEntriesRecord, blobs.recentEntries);
-    FreeMemHandle(blobs.recentQueries);
-    FreeMemHandle(blobs.recentEntries);
-  }
-  if (app->engine) {
-    MemHandle* dicts = nullptr;
-    MemHandle* engine = SaveEngineBlobs(app->engine, &dicts);
-    SaveRegistryRecord(kEngineRecord, engine);
-    if (dicts) SaveRegistryRecord(kDictsRecord, dicts);
-    FreeMemHandle(engine);
-    FreeMemHandle(dicts);
-  }
-}
-
-LookupSession* Session() { return AppContextPointer ? AppContextPointer->lookupSession : nullptr; }
 HWND Child(int id) { return MainWindow.window ? GetDlgItem(MainWindow.window, id) : nullptr; }
 
 void Repaint(HWND window, bool erase) {
@@ -91,13 +57,4 @@ void Repaint(HWND window, bool erase) {
   InvalidateRect(window, nullptr, erase ? TRUE : FALSE);
   if (HWND parent = GetParent(window)) UpdateWindow(parent);
   UpdateWindow(window);
-}
-
-void SetButtonImage(HWND button, int image, bool hold) {
-  if (!button) return;
-  TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
-  info.imageIndex = image;
-  info.holdEnabled = hold ? 1 : 0;
-  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }

@@ -1,7 +1,7 @@
 // The main window's state, at the bottom of its modules: the control, timer,
 // message and menu ids, the one window record, the activation bytes, the
-// window's control table for the pane layout, the saved records, and the
-// small accessors every module of the window shares. Reaches nothing of the
+// window's control table for the pane layout, and the small accessors
+// every module of the window shares. Reaches nothing of the
 // window above it; what a lower module must ask of the layout goes through
 // the record's relayout entry. UI thread only.
 #pragma once
@@ -9,17 +9,17 @@
 #include <array>
 #include <cstdint>
 
+#include "app/app_seams.h"
 #include "platform/imagelist.h"
 #include "platform/shell.h"
 #include "platform/types.h"
 #include "toolkit/pane_layout.h"
 
 struct DictEngine;
-struct LookupSession;
 
-// Control ids of the main window's children.
+// Control ids of the main window's children; the input field's, 1002,
+// is the shell's (kMainInputField, app_seams.h).
 enum : int {
-  kMainInputField = 1002,
   kMainRecentList = 1003,        // the input field's drop-down of recent queries
   kMainFirstToolButton = 1004,   // 16 buttons of the first row, 1004-1019
   kMainSecondToolButton = 1020,  // 10 buttons of the second row, 1020-1029
@@ -54,9 +54,8 @@ extern const std::array<uint16_t, kPaneControlCount> kMainPaneControls;
 inline constexpr UINT_PTR kHandwritingTimer = 0x9101;  // auto-recognition after the pen lifts
 inline constexpr UINT_PTR kSearchTimer = 0x9102;       // the search delay
 
-// Private messages the main window accepts.
-inline constexpr UINT kMainPrefsChanged = 0x8305;     // relayout, save, re-render, search again
-inline constexpr UINT kMainAvizodActivated = 0x8308;  // the next activation takes the clipboard
+// Private messages the main window accepts; the two other screens send
+// (kMainPrefsChanged, kMainAvizodActivated) are the shell's (app_seams.h).
 inline constexpr UINT kMainItemTextRequest = 0x82E0;  // a list's row text
 // The two that other processes may post.
 inline constexpr UINT kAppActivate = 0x8306;
@@ -105,8 +104,7 @@ struct MainWindowRecord {
   HWND inputField;   // 1002
   RECT lastClient;   // the client rectangle of the last layout
   LayoutSink sink;   // the pane layout's callbacks over the children
-  HIMAGELIST toolImages;
-  HIMAGELIST smallImages;
+  HIMAGELIST smallImages;  // the large list is the screens' (app/tool_buttons.h)
   uint8_t appKeyClaimed[6];  // VK_APP1..VK_APP6 claimed for the window
   uint8_t fullScreenGuard;   // a full-screen switch is under way
   SHACTIVATEINFO activateInfo;
@@ -133,19 +131,10 @@ extern uint8_t radicalTableOpen;
 // children do not exist.
 void RelayoutMainWindow();
 
-// Saves the history and engine records; with reinstallTrayIcon the tray
-// icon is put back first.
-void SaveStateToRegistry(bool reinstallTrayIcon);
-
 // ---- Accessors ----
-// The application's lookup session; null before start-up.
-LookupSession* Session();
 // The main window's child `id`; null without the window.
 HWND Child(int id);
 // Draws a child now. A paint the window still owes (after a relayout) goes
 // first: painted later, the window's background would cover the child.
 // `erase` clears the background before the child paints. Nothing for null.
 void Repaint(HWND window, bool erase);
-// A tool button's image in the large list and whether it offers a hold
-// menu. Nothing for null.
-void SetButtonImage(HWND button, int image, bool hold);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_keys.h"
+#include "app/app_records.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "app/main_actions.h"
@@ -10,6 +11,7 @@
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
+#include "app/tool_buttons.h"
 #include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"
@@ -124,7 +126,7 @@ void OnSize(HWND window, bool fromSize) {
 bool RunArrowKey(WPARAM key) {
   const bool vertical = key == VK_UP || key == VK_DOWN;
   const bool backward = key == VK_UP || key == VK_LEFT;
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   const uint32_t step = backward ? kLookupPreviousEntry : kLookupNextEntry;
   const UINT scroll = backward ? kFieldPageUp : kFieldPageDown;
   switch (AppPref(vertical ? kPrefArrowUpDown : kPrefArrowLeftRight)) {
@@ -168,7 +170,7 @@ LRESULT OnKeyDown(HWND window, WPARAM key, LPARAM lParam) {
 }
 
 void OnItemTextRequest(const ListItemTextRequest* request) {
-  LookupSession* session = Session();
+  LookupSession* session = AppSession();
   if (!request || !session || !request->text || request->capacity == 0) return;
   if (request->controlId == kMainResultsList)
     FormatLookupEntryToBuffer(session, request->index, request->text, request->capacity);
@@ -219,7 +221,8 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       if (IsOsVersion5OrLater() && AppSeams.removeTrayIcon) AppSeams.removeTrayIcon(hwnd);
-      if (MainWindow.toolImages) ImageList_Destroy(MainWindow.toolImages);
+      if (ToolButtonImages) ImageList_Destroy(ToolButtonImages);
+      ToolButtonImages = nullptr;
       if (MainWindow.smallImages) ImageList_Destroy(MainWindow.smallImages);
       UnregisterAppKeys(MainWindow.appKeyClaimed);
       KillTimer(hwnd, kSearchTimer);

@@ -3,9 +3,9 @@
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
 #include "app/field_selection.h"
-#include "app/main_state.h"
 #include "app/popup_definition_state.h"
 #include "app/popup_definition_view.h"
+#include "app/tool_buttons.h"
 #include "engine/link_lookup.h"
 #include "engine/preferences.h"
 #include "engine/string_utils.h"
@@ -78,8 +78,9 @@ void OpenInMainWindow() {
   if (!main) return;
   SendMessageW(main, kMainAvizodActivated, 0, 0);
   SetForegroundWindow(main);
-  if (MainWindow.inputField && PopupDefinition.query)
-    SendMessageW(MainWindow.inputField, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(PopupDefinition.query));
+  HWND input = GetDlgItem(main, kMainInputField);
+  if (input && PopupDefinition.query)
+    SendMessageW(input, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(PopupDefinition.query));
 }
 
 void ClearLine() {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/main_state.h"
 #include "app/popup_definition_state.h"
 #include "app/tool_buttons.h"
 #include "engine/dict_set.h"

@@ -6,7 +6,6 @@
 #include "app/app_seams.h"
 #include "app/button_setup.h"
 #include "app/choose_color.h"
-#include "app/main_state.h"
 #include "app/preference_tables.h"
 #include "engine/dict_engine.h"
 #include "engine/lookup_session.h"

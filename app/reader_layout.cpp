@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/main_state.h"
 #include "app/reader_options.h"
 #include "app/reader_page.h"
 #include "app/reader_window_actions.h"
 #include "app/reader_window_state.h"
+#include "app/tool_buttons.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/paint.h"
@@ -51,7 +51,7 @@ HWND Field(HWND parent, int id, uint16_t size, bool singleLine, DWORD style, boo
 
 HWND Button(HWND parent, int id, int image) {
   TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
+  info.imageList = ToolButtonImages;
   info.imageIndex = image;
   return Child(parent, kTapholdClassName, id, 0, &info);
 }

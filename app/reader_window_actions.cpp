@@ -4,10 +4,9 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
-#include "app/tool_buttons.h"
-#include "app/main_state.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_window_state.h"
+#include "app/tool_buttons.h"
 #include "engine/preferences.h"
 #include "platform/menu.h"
 #include "platform/message.h"

@@ -10,6 +10,8 @@
 #include "toolkit/ui_menu.h"
 #include "toolkit/ui_scale.h"
 
+HIMAGELIST ToolButtonImages = nullptr;
+
 HWND CreateToolButton(HWND parent, int id, HIMAGELIST images, int image, bool bordered) {
   TapholdButtonInfo info{};
   info.imageList = images;
@@ -17,6 +19,15 @@ HWND CreateToolButton(HWND parent, int id, HIMAGELIST images, int image, bool bo
   const int side = ScaleByDpi(24);
   return CreateWindowExW(0, kTapholdClassName, u"", WS_CHILD | (bordered ? WS_BORDER : 0), 0, 0, side, side, parent,
                          reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), AppInstance, &info);
+}
+
+void SetButtonImage(HWND button, int image, bool hold) {
+  if (!button) return;
+  TapholdButtonInfo info{};
+  info.imageList = ToolButtonImages;
+  info.imageIndex = image;
+  info.holdEnabled = hold ? 1 : 0;
+  SendMessageW(button, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold) {

@@ -1,6 +1,6 @@
 // The tap-and-hold tool buttons (toolkit/control_taphold.h) the screens
-// share: making one, a dictionary's name as its label, and its hold menu.
-// UI thread only.
+// share: the large tool image list they draw from, making one, its image,
+// a dictionary's name as its label, and its hold menu. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,17 @@
 
 struct LookupButtonInfo;
 
+// The large tool image list (resources/tool_images.h) every screen's tool
+// buttons show: made with the main window's children, destroyed with the
+// window; null without it.
+extern HIMAGELIST ToolButtonImages;
+
 // A SorviTapholdClass button ScaleByDpi(24) square, showing `image` of
 // `images` (-1 none); bordered adds WS_BORDER. Null when it cannot be made.
 HWND CreateToolButton(HWND parent, int id, HIMAGELIST images, int image, bool bordered);
+// A tool button's image in the large list and whether it offers a hold
+// menu. Nothing for null.
+void SetButtonImage(HWND button, int image, bool hold);
 // A dictionary's three-letter name in its colours on a tap-and-hold button,
 // with or without its hold; the pop-up definition's dictionary button too.
 void SetDictButtonLabel(HWND button, const LookupButtonInfo& dict, bool hold);

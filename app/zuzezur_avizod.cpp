@@ -7,7 +7,6 @@
 #include "app/app_instance.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
-#include "app/main_state.h"
 #include "app/popup_definition.h"
 #include "engine/preferences.h"
 #include "platform/heap.h"
@@ -53,10 +52,10 @@ int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
     ShowPopupDefinition(w, text, 1, 0, -1);
     LocalFree(text);
     shown = 1;
-  } else if (!fromActivation && MainWindow.window) {
-    SendMessageW(MainWindow.window, kMainAvizodActivated, 0, 0);
+  } else if (!fromActivation && AppMainWindow) {
+    SendMessageW(AppMainWindow, kMainAvizodActivated, 0, 0);
     // Bit 0 brings the window's owned pop-ups forward too.
-    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(MainWindow.window) | 1));
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(AppMainWindow) | 1));
     shown = 1;
   }
   AddZuzezurAvizodNotification();
@@ -74,7 +73,7 @@ void AddZuzezurAvizodNotification() {
   data.hicon = nullptr;
   data.grfFlags = SHNF_STRAIGHTTOTRAY | SHNF_SILENT;
   data.clsid = kZuzezurAvizodClsid;
-  data.hwndSink = MainWindow.window;
+  data.hwndSink = AppMainWindow;
   data.pszHTML = kZuzezurAvizodHtml;
   data.pszTitle = kZuzezurAvizodTitle;
   data.rgskn[0].pszTitle = kSoftKeyTitle;

@@ -1,6 +1,6 @@
 #include "flashui/card_screens_state.h"
 
-#include "app/main_state.h"
+#include "app/tool_buttons.h"
 #include "engine/preferences.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -28,7 +28,7 @@ void SetUpCardField(HWND dialog, int id, uint16_t size, bool editable, bool sing
 
 void SetCardToolImage(HWND dialog, int id, int image) {
   TapholdButtonInfo info{};
-  info.imageList = MainWindow.toolImages;
+  info.imageList = ToolButtonImages;
   info.imageIndex = image;
   SendDlgItemMessageW(dialog, id, kTapholdSetInfo, 0, reinterpret_cast<LPARAM>(&info));
 }

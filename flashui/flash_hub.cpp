@@ -1,7 +1,7 @@
 #include "flashui/flash_hub.h"
 
+#include "app/app_records.h"
 #include "app/app_seams.h"
-#include "app/main_state.h"
 #include "engine/preferences.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/app_records.h"
 #include "app/app_registry.h"
-#include "app/main_state.h"
 #include "engine/dict_order.h"
 #include "engine/mem_handle.h"
 #include "engine/string_utils.h"

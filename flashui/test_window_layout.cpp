@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_state.h"
 #include "app/tool_buttons.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
@@ -108,7 +107,7 @@ void FitFieldText(int id, uint16_t size, const char16_t* widest = nullptr) {
   SendMessageW(field, kFieldSetFont, slot, size);
 }
 
-HIMAGELIST ToolImages() { return MainWindow.toolImages; }
+HIMAGELIST ToolImages() { return ToolButtonImages; }
 
 RECT WindowRectOf(int id) {
   RECT r{};

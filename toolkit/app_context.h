@@ -59,6 +59,9 @@ extern HINSTANCE AppInstance;
 // record (before start-up, after shutdown) or the record has none.
 DictEngine* AppEngine();
 FlashcardStore* AppStore();
+// The main screen's lookup session, which every screen reads alike; null
+// while there is no record or before start-up made the session.
+LookupSession* AppSession();
 // A preference of the application's engine (engine/preferences.h); 0
 // without an engine.
 int32_t AppPref(int32_t id);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_records.h"
 #include "app/app_registry.h"
 #include "app/choose_color.h"
 #include "app/main_state.h"
