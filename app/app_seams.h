@@ -56,9 +56,11 @@ struct MainSeams {
   // every one of them, a batch command included, to end: shutdown calls it
   // before the engine goes. Filled by the flashcard screens.
   void (*stopFlashcardWorkers)();
-  // The program is about to close: ends the flashcard session that runs
+  // The program is about to close: settles the flashcard session that runs
   // by its save setting (saved, not saved, or asked when `attended`, a
-  // person closed the program; with nobody to ask it is saved). 0 when the
+  // person closed the program; with nobody to ask it is saved). Under a box
+  // the end is only decided here, and runs once the boxes have unwound (the
+  // close is taken again then) or with the session's window. 0 when the
   // program must stay open (the person cancelled). Filled by the flashcard
   // screens.
   int (*endTestSessionForClose)(int attended);

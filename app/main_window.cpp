@@ -178,6 +178,25 @@ void OnItemTextRequest(const ListItemTextRequest* request) {
     LookupGetRecentQueryText(session, request->index, request->text, request->capacity);
 }
 
+// A close. The running test session is settled first: asked about when a
+// person closed the program (Cancel, or no answer, leaves everything as it
+// was), saved or not by its setting otherwise. Boxes and dialogs still up
+// then end unanswered, nothing opens while they unwind, and the close is
+// taken again once they have. With nobody there to answer (`sorvi kl`, a
+// signal) nothing opens again at all.
+void OnClose(HWND hwnd, WPARAM how) {
+  const bool attended = how != kCloseUnattended;
+  if (!attended) MainWindow.closingUnattended = 1;
+  RefuseModalLoops(MainWindow.closingUnattended);
+  if (AppSeams.endTestSessionForClose && !AppSeams.endTestSessionForClose(attended)) return;
+  if (EndModalLoops() > 0) {
+    RefuseModalLoops(TRUE);
+    PostMessageW(hwnd, WM_CLOSE, how, 0);
+    return;
+  }
+  DestroyWindow(hwnd);
+}
+
 void OnBringForward() {
   if (AppPref(kPrefLookupOnActivate)) {
     if (AppSeams.zuzezurAvizodLookup) AppSeams.zuzezurAvizodLookup(0);
@@ -196,6 +215,9 @@ void OnBringForward() {
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
+      // A program started again in this process (the tests do) after a close
+      // with nobody there asks its questions again.
+      RefuseModalLoops(FALSE);
       AppMainWindow = hwnd;
       AppMainAction = ExecuteAction;
       AppMainRetakeInput = RetakeInputGrid;
@@ -214,10 +236,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       MainWindow.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
       return 0;
     case WM_CLOSE:
-      // The test session goes first, so that it is kept or asked about
-      // rather than freed with its window.
-      if (AppSeams.endTestSessionForClose && !AppSeams.endTestSessionForClose(wParam != kCloseUnattended)) return 0;
-      DestroyWindow(hwnd);
+      OnClose(hwnd, wParam);
       return 0;
     case WM_DESTROY:
       if (IsOsVersion5OrLater() && AppSeams.removeTrayIcon) AppSeams.removeTrayIcon(hwnd);

@@ -934,8 +934,11 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
     case kCmdEnd:
       if (s->eventDepth > 0) {
         // Asked from inside an event: it runs once the event has returned.
-        s->endPending = 1;
-        s->endArgument = argument;
+        // The first end asked for stands; a later one does not change it.
+        if (!s->endPending) {
+          s->endPending = 1;
+          s->endArgument = argument;
+        }
         return 0;
       }
       if (argument == kEndNoSaveNoRetest) return EndFlashSession(s, 0, 1);

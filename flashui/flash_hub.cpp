@@ -50,8 +50,12 @@ constexpr HubButton kHubButtons[] = {
 // command runs: nothing starts then, a saved session staying saved.
 bool RefusedForBatchCommand(HWND owner) { return RefuseStoreChange(owner); }
 
+// Yes, No or Cancel; Cancel too when the program's close ended the
+// question unanswered: nothing is resumed or deleted then.
 int AskResume(HWND owner) {
-  return MessageBoxW(owner, kResumeText, u"Saved Session", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+  const int answer =
+      MessageBoxW(owner, kResumeText, u"Saved Session", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+  return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
 }
 
 // The saved-session prompt, where preference 207 puts it. True when the

@@ -15,8 +15,8 @@
 #include "flashui/manage_categories.h"
 #include "flashui/organize_cards.h"
 #include "flashui/profile_dialogs.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window.h"
-#include "flashui/test_window_buttons.h"
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_workers.h"
 

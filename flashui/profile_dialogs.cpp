@@ -130,7 +130,9 @@ void ResetEntry(HWND dialog, const ListKind& kind, int32_t id) {
                                 u"Which set of default settings would you like to use?\n\nSimple = Yes\n"
                                 u"Alternating = No\nSpaced Rep = Cancel",
                                 u"Reset Profile?", MB_YESNOCANCEL | MB_ICONQUESTION);
-  // Cancel chooses a preset too.
+  // Cancel chooses a preset too; no answer (the program's close ended the
+  // question) resets nothing.
+  if (which != IDYES && which != IDNO && which != IDCANCEL) return;
   const uint32_t mode = which == IDYES ? 0 : which == IDNO ? 2 : 1;
   if (!RefuseStoreChange(dialog) && ResetProfileToPreset(store, id, mode) != 0)
     NotSaved(dialog, u"Sorry, the profile could not be reset.");

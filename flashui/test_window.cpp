@@ -3,10 +3,10 @@
 #include "app/app_keys.h"
 #include "app/app_seams.h"
 #include "engine/preferences.h"
-#include "flash/profile_setting_ids.h"
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_buttons.h"
 #include "flashui/test_window_layout.h"
@@ -49,17 +49,13 @@ void ReleaseTestWindowState(HWND hwnd) {
   KillTimer(hwnd, kTestRecognizeTimer);
   UnregisterAppKeys(TestWindow.appKeyClaimed);
   ReleaseDefinitionText();
-  // A session that did not end (the window went with its owner before the
-  // program's close could end it) ends here as when nobody is there to ask:
-  // saved unless the setting says never, the answer on screen scored, and
-  // nothing told to the window that goes. One that ended was let go before.
+  // A session that did not end (the window went with its owner, as when
+  // the program's close ends the dialogs it was opened over) ends here, as
+  // its end was asked for or as when nobody is there to ask. One that ended
+  // was let go before.
   if (FlashSession* left = CurrentFlashSession) {
     CurrentFlashSession = nullptr;
-    left->onEvent = nullptr;
-    const bool save =
-        CloseChoiceFor(GetSessionSettingInt(left->store, kProSavesessionprompttype)) != kCloseDiscard;
-    // Inside one of the session's events the end waits until it returns.
-    ProcessSessionCommand(left, kCmdEnd, save ? 1 : kEndNoSaveNoRetest);
+    EndTestSessionWithWindow(left);
   }
   if (AppTestWindow == hwnd) AppTestWindow = nullptr;
   TestWindowOpenedFromMain = 0;

@@ -8,6 +8,7 @@
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_state.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"

@@ -7,6 +7,7 @@
 #include "engine/preferences.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_state.h"
 #include "platform/paint.h"

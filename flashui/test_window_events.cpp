@@ -7,11 +7,10 @@
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
-#include "flashui/test_window_buttons.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
-#include "platform/close_request.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/paint.h"
@@ -25,72 +24,17 @@
 
 namespace {
 
-constexpr uint32_t kStatisticsUnits = 256;
 constexpr uint32_t kChoiceUnits = 80;
 constexpr uint32_t kSyllableUnits = 20;
 constexpr uint32_t kPronUnits = 16;
 constexpr int32_t kStrokeMarksMax = 50;
 
-constexpr char16_t kNoCardsText[] =
-    u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
-    u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
-    u"profile, and tap Reset to Defaults to reset your test settings.";
 constexpr char16_t kRetestText[] =
     u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
-constexpr char16_t kScoresNotSavedText[] =
-    u"Your answers could not be saved to the flashcard database, so the results of this session are not being "
-    u"kept. You can go on with the session; check that the database can be written to.";
 constexpr char16_t kOutOfDueText[] =
     u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
     u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
     u"(Cancel)?";
-
-// Word 20: once a session, the scores are not being written.
-void TellScoresNotSaved(HWND window) {
-  MessageBoxW(window && IsWindow(window) ? window : AppMainWindow, kScoresNotSavedText, u"Results Not Saved",
-              MB_OK | MB_ICONEXCLAMATION);
-}
-
-// Word 24: the session is over (and freed once this returns). The window
-// goes; what its end reports is kept beforehand, since its destruction
-// clears the flags.
-void EndOfSession(const SessionEventRecord* e) {
-  const int32_t* w = e->words;
-  HWND window = TestWindow.window;
-  const bool fromMain = TestWindowOpenedFromMain != 0;
-  const bool saved = w[kEventNoHub] != 0;
-  const bool noCards = w[kEventNoCards] != 0;
-  const bool saveFailed = TestSaveRequested && !saved;
-  HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
-  // Ended by the program's close: no statistics, no hub, and no message at
-  // all with nobody there to answer it.
-  const uint8_t closing = TestProgramClosing;
-  if (window && ShouldHideMenuBars()) SetFullScreenMode(window, false);
-  if (w[kEventScoresNotSaved] && closing != kTestClosingUnattended) TellScoresNotSaved(window);
-  if (w[kEventShowStatistics] && e->session && closing == kTestNotClosing) {
-    WCHAR text[kStatisticsUnits] = {};
-    FormatSessionStatistics(e->session, text, kStatisticsUnits);
-    MessageBoxW(window, text, u"Session Statistics", MB_OK | MB_ICONINFORMATION);
-  }
-  // The engine frees the session once this returns.
-  CurrentFlashSession = nullptr;
-  if (window && IsWindow(window)) DestroyWindow(window);
-  if (saveFailed) ReportFailedSave(owner);
-  if (closing != kTestNotClosing) {
-    if (TestProgramCloseWaits) {
-      // The close that waited for this end goes on.
-      TestProgramClosing = kTestNotClosing;
-      TestProgramCloseWaits = 0;
-      if (AppMainWindow)
-        PostMessageW(AppMainWindow, WM_CLOSE, closing == kTestClosingUnattended ? kCloseUnattended : 0, 0);
-    }
-    return;
-  }
-  if (noCards)
-    MessageBoxW(FlashHubWindow ? FlashHubWindow : AppMainWindow, kNoCardsText, u"No Cards Found",
-                MB_OK | MB_ICONEXCLAMATION);
-  if (fromMain && !saved && ShowHubOverMainWindow) ShowHubOverMainWindow(AppMainWindow);
-}
 
 void ShowCardInformation(FlashSession* session, bool* definitionChanged) {
   int32_t card = -1;
@@ -232,22 +176,26 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   FlashSession* session = e->session;
   HWND window = TestWindow.window;
   if (w[kEventEnded]) {
-    EndOfSession(e);
+    TestSessionEnded(e);
     return;
   }
   if (!window || !session) return;
   if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
-  if (w[kEventRetest] &&
-      MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL) {
-    SendTestCommand(kCmdEnd, 0);
-    return;
+  // A question the program's close ended has no answer (0): the close
+  // settles the session, and the event is left there.
+  if (w[kEventRetest]) {
+    const int answer = MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION);
+    if (answer == IDCANCEL) EndTestSessionUnsaved();
+    if (answer != IDOK) return;
   }
   if (w[kEventOutOfDue]) {
     const int answer = MessageBoxW(window, kOutOfDueText, u"Session Complete", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) {
       if (!SendTestCommand(kCmdScoringOff, 0)) return;
     } else if (answer == IDNO) {
-      SendTestCommand(kCmdEnd, 0);
+      EndTestSessionUnsaved();
+      return;
+    } else if (answer != IDYES) {
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/text_encoding.h"
 #include "flash/session.h"
 #include "flash/session_queries.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_actions.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_buttons.h"

@@ -2,7 +2,6 @@
 
 #include "app/app_seams.h"
 #include "engine/preferences.h"
-#include "flash/session_commands.h"
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
@@ -24,26 +23,4 @@ void RepaintTestItem(int id, bool erase) {
   // background would cover the child.
   UpdateWindow(TestWindow.window);
   UpdateWindow(item);
-}
-
-namespace {
-
-bool StillOpen(HWND window) { return window && AppTestWindow == window && IsWindow(window); }
-
-}  // namespace
-
-bool SendTestCommand(int32_t command, int32_t argument, int* result) {
-  HWND window = TestWindow.window;
-  FlashSession* session = CurrentFlashSession;
-  if (!session) return StillOpen(window);
-  const int r = ProcessSessionCommand(session, command, argument);
-  if (result) *result = r;
-  return StillOpen(window);
-}
-
-bool SendTestKeyAction(int32_t action) {
-  HWND window = TestWindow.window;
-  FlashSession* session = CurrentFlashSession;
-  if (session) HandleSessionKeyAction(session, action);
-  return StillOpen(window);
 }

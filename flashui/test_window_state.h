@@ -2,8 +2,8 @@
 // control, timer and template ids, the one window record, the flashcard
 // screens' shared handles (the session shown, the hub, how the test window
 // was opened), the entries of the flashcard screens still to come, and the
-// accessors the window's modules share, among them the one way they send
-// the session a command. UI thread only.
+// accessors the window's modules share. The one way they send the session a
+// command is test_session_end's. UI thread only.
 //
 // The window's handle is the application's AppTestWindow (app/app_seams.h),
 // which the message loop routes keys by.
@@ -131,10 +131,3 @@ HWND TestItem(int id);
 // paint the window still owes.
 void RepaintTestItem(int id, bool erase);
 
-// Sends the session a command (ProcessSessionCommand) or a key action
-// (HandleSessionKeyAction). The session may end inside and take the window
-// with it: false when the window is gone afterwards, and then neither the
-// session nor the window may be used. `result` (optional) gets the
-// command's result.
-bool SendTestCommand(int32_t command, int32_t argument, int* result = nullptr);
-bool SendTestKeyAction(int32_t action);

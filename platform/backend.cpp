@@ -38,6 +38,14 @@ std::string gFailure;  // why the desktop window could not open; under gMutex
 // left) is refused for a few milliseconds: one more try after this pause.
 constexpr auto kDesktopRetryPause = std::chrono::milliseconds(250);
 
+constexpr const char* kNoDesktopNamed =
+    "no desktop display is named: set DISPLAY, or SORVI_BACKEND=headless to run without a window";
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 // The desktop the environment names, for the message of a failed start.
 std::string DesktopName() {
   const char* x = std::getenv("DISPLAY");
@@ -98,7 +106,12 @@ int StartBackend(int kind) {
     const char* env = std::getenv("SORVI_BACKEND");
     if (env && std::strcmp(env, "headless") == 0) kind = BACKEND_HEADLESS;
     else if (env && std::strcmp(env, "sdl") == 0) kind = BACKEND_SDL;
-    else kind = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) ? BACKEND_SDL : BACKEND_HEADLESS;
+    else if (Named("DISPLAY") || Named("WAYLAND_DISPLAY")) kind = BACKEND_SDL;
+    else {
+      // Nor a window nobody can see: headless only when asked for.
+      gFailure = kNoDesktopNamed;
+      return BACKEND_NONE;
+    }
   }
   if (kind == BACKEND_SDL) {
     // The desktop window or nothing: a program that runs on unseen would

@@ -21,7 +21,9 @@
 
 // Starts a backend on the calling thread, which becomes the one that pumps
 // its events (the UI thread). kind 0 chooses: $SORVI_BACKEND = "headless" or
-// "sdl", else SDL when $DISPLAY or $WAYLAND_DISPLAY is set, else headless.
+// "sdl", else SDL when $DISPLAY or $WAYLAND_DISPLAY is set; with neither it
+// starts nothing (BACKEND_NONE: a program nobody can see would hold its
+// single-instance place), and headless runs only when asked for.
 // When SDL cannot open a window on a desktop (no X11 or Wayland driver, as
 // when the display named does not answer), it tries once more after a
 // short pause, then starts nothing: BACKEND_NONE, with the reason in

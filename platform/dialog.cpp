@@ -428,6 +428,8 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param) {
   if (!dialogTemplate) return -1;
+  // The program is closing: nothing opens, and nobody answers.
+  if (ModalLoopsRefused()) return 0;
   if (owner && !IsWindow(owner)) owner = nullptr;
   if (owner) owner = GetAncestor(owner, GA_ROOT);
   DialogState* st = nullptr;
@@ -440,8 +442,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
     if (st && st->destroyed) delete st;  // destroyed during WM_INITDIALOG
     return -1;
   }
-  bool disable = owner && IsMine(owner) && IsWindowEnabled(owner);
-  if (disable) EnableWindow(owner, FALSE);
+  const std::vector<HWND> behind = DisableWindowsBehind(hwnd);
   if (!st->ended) {
     ShowWindow(hwnd, SW_SHOW);
     if (dialogTemplate->style & DS_SETFOREGROUND) SetForegroundWindow(hwnd);
@@ -450,9 +451,11 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
   }
   // Scripts drive the dialog as the user would see it: shown, before its loop.
   if (IsWindow(hwnd)) dlg::AutomationDialogCreated(hwnd, t.id);
-  RunMessageLoopUntil(&st->ended, [hwnd](MSG* m) { return IsWindow(hwnd) && IsDialogMessageW(hwnd, m); });
-  INT_PTR result = st->result;
-  if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
+  // Ended from outside (the program's close), the dialog was not answered.
+  const BOOL answered =
+      RunMessageLoopUntil(&st->ended, [hwnd](MSG* m) { return IsWindow(hwnd) && IsDialogMessageW(hwnd, m); });
+  INT_PTR result = answered ? st->result : 0;
+  EnableWindows(behind);
   if (!st->destroyed) {
     st->looping = false;  // WM_NCDESTROY frees it now
     DestroyWindow(hwnd);

@@ -10,9 +10,10 @@
 //
 // Threads: a modal dialog runs its loop on the thread that calls
 // DialogBoxParamW and its windows belong to that thread (worker threads may
-// open dialogs and message boxes of their own). The owner is disabled for the
-// dialog's life only when it belongs to the same thread (disabling a window
-// of another thread would make the worker wait on the UI thread). Every modal
+// open dialogs and message boxes of their own). While it runs, the thread's
+// other top-level windows are disabled (DisableWindowsBehind): a box holds
+// the whole program, but never a window of another thread (disabling it
+// would make the worker wait on the UI thread). Every modal
 // loop lets go of all levels of the engine lock while it waits and takes
 // them back when it returns; messages it dispatches hold one level, as in the
 // main loop.
@@ -94,7 +95,9 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 // The dialog procedure sees messages from WM_INITDIALOG on (wParam = the
 // first tab-stop control, lParam = `param`); returning TRUE from it puts the
 // focus on that control. Returns the dialog's EndDialog value, or -1 when the
-// template is missing or the dialog could not be created.
+// template is missing or the dialog could not be created, or 0 when the
+// program's close ended it unanswered or refused to open it (EndModalLoops,
+// RefuseModalLoops).
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc) {
   return DialogBoxParamW(instance, templateName, owner, proc, 0);

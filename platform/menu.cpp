@@ -853,7 +853,8 @@ int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int size, UINT flags) {
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
-  if (!IsWindow(owner)) return FALSE;
+  // The program is closing: no menu opens, and nothing is chosen.
+  if (!IsWindow(owner) || ModalLoopsRefused()) return FALSE;
   if (!RegisterPopupClass()) return FALSE;
   Session session;
   Session* s = &session;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -550,9 +551,30 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   return FALSE;
 }
 
+namespace {
+// The modal loops running on this thread, innermost last: the flag that
+// ends each from outside.
+thread_local std::vector<bool*> tModalLoops;
+thread_local bool tModalRefused = false;
+}  // namespace
+
+int EndModalLoops() {
+  for (bool* ended : tModalLoops) *ended = true;
+  return static_cast<int>(tModalLoops.size());
+}
+
+void RefuseModalLoops(BOOL refuse) { tModalRefused = refuse != FALSE; }
+
+BOOL ModalLoopsRefused() { return tModalRefused ? TRUE : FALSE; }
+
 BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter) {
+  bool endedOutside = false;
+  tModalLoops.push_back(&endedOutside);
+  struct Leave {
+    ~Leave() { tModalLoops.pop_back(); }
+  } leave;
   MSG m;
-  while (!*finished) {
+  while (!*finished && !endedOutside) {
     BOOL r = GetMessageUntil(&m, nullptr, 0, 0, finished);
     if (r == kStopped) break;
     if (r == 0) {
@@ -564,7 +586,7 @@ BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
-  return TRUE;
+  return endedOutside ? FALSE : TRUE;
 }
 
 int PumpPendingMessages() {

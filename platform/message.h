@@ -86,7 +86,19 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 // again so the outer loop ends too). *finished belongs to the loop's thread:
 // set it from a handler or the filter; another thread posts the loop's thread
 // a message whose handling sets it.
+// FALSE too when EndModalLoops ended it.
 BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter = {});
+// The program's close while boxes are up: every modal loop running on this
+// thread ends once the message it is handling has been handled, as if
+// nobody had answered (a dialog or message box returns 0, a menu chooses
+// nothing). The number of loops that were running.
+int EndModalLoops();
+// While refused, a modal dialog, message box or menu of this thread does not
+// open at all: it returns at once as one ended unanswered. The program's
+// close refuses them while the boxes it ended unwind, and for good when
+// nobody is there to answer.
+void RefuseModalLoops(BOOL refuse);
+BOOL ModalLoopsRefused();
 // Handles everything queued for this thread now (sent, posted, paint, due
 // timers) without waiting; WM_QUIT is left in the queue. Returns the number
 // of messages dispatched.

@@ -36,6 +36,8 @@
 
 // Runs on the calling thread (also a worker's) and returns the button's id
 // (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE); 0 when the box
-// could not be made. The owner (null allowed) is disabled while it runs
-// when it belongs to the calling thread.
+// could not be made, or when the program's close ended it unanswered or
+// refused to open it: 0 is no answer, and a caller takes it for none (never
+// for Yes, nor for No where No would act). While it runs the calling
+// thread's other windows are disabled (DisableWindowsBehind).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

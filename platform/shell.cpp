@@ -105,7 +105,8 @@ int KeyAt(HWND hwnd, const Bar* b, int x) {
 void PressKey(HWND hwnd, int index) {
   Bar* b = BarOf(hwnd);
   int n = KeyCount(b);
-  if (!b || index < 0 || index >= n) return;
+  // A bar answers for its window: not while a box holds that window.
+  if (!b || index < 0 || index >= n || !IsWindowEnabled(b->parent)) return;
   HWND parent = b->parent;
   HMENU sub = GetSubMenu(b->menu, index);
   if (!sub) {
@@ -291,7 +292,8 @@ LRESULT TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_LBUTTONUP: {
       ShellNotification n;
-      if (!FindNotification(hwnd, &n) || !IsWindow(n.sink)) return 0;
+      // Not for a window a box holds.
+      if (!FindNotification(hwnd, &n) || !IsWindow(n.sink) || !IsWindowEnabled(GetAncestor(n.sink, GA_ROOT))) return 0;
       POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
       ClientToScreen(hwnd, &pt);
       NMSHN note{};

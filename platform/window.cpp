@@ -233,6 +233,25 @@ void BringToTopLocked(Window* w) {
   MarkScreenDirty();
 }
 
+// Whether `owner` owns w, directly or through its owners.
+bool OwnedByLocked(const Window* w, const Window* owner) {
+  for (Window* o = Find(w->owner); o; o = Find(o->owner))
+    if (o == owner) return true;
+  return false;
+}
+
+// The front-most shown, enabled window that `w` owns and that takes
+// activation: the box that holds it.
+Window* EnabledOwnedInFrontLocked(const Window* w) {
+  for (HWND h : S().topLevels) {
+    Window* t = Find(h);
+    if (t && !t->destroying && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !t->taskBarItem &&
+        !(t->exStyle & WS_EX_NOACTIVATE) && OwnedByLocked(t, w))
+      return t;
+  }
+  return nullptr;
+}
+
 void SetZOrderLocked(Window* w, HWND after) {
   auto v = reinterpret_cast<std::intptr_t>(after);
   if (!w->parent) {
@@ -381,8 +400,11 @@ void ActivateWindow(HWND hwnd, int how) {
     Window* w = Find(hwnd);
     if (!w) return;
     w = TopLevelOf(w);
-    hwnd = w->handle;
     BringToTopLocked(w);
+    // A window a modal box holds passes the activation on to the box.
+    if (w->style & WS_DISABLED)
+      if (Window* front = EnabledOwnedInFrontLocked(w)) w = front;
+    hwnd = w->handle;
     old = S().active;
     if (old == hwnd) return;
     S().active = hwnd;
@@ -1171,6 +1193,29 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w && !(w->style & WS_DISABLED);
 }
 
+std::vector<HWND> DisableWindowsBehind(HWND modal) {
+  std::vector<HWND> behind;
+  {
+    Lock lk(S().mutex);
+    Window* m = Find(modal);
+    const DWORD thread = m ? m->threadId : GetCurrentThreadId();
+    for (HWND h : S().topLevels) {
+      Window* t = Find(h);
+      if (!t || t == m || t->destroying || t->foreign || t->remote || t->taskBarItem || t->threadId != thread ||
+          (t->style & WS_DISABLED) || (m && OwnedByLocked(t, m)))
+        continue;
+      behind.push_back(h);
+    }
+  }
+  for (HWND h : behind) EnableWindow(h, FALSE);
+  return behind;
+}
+
+void EnableWindows(const std::vector<HWND>& windows) {
+  for (HWND h : windows)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+}
+
 // ---- Coordinates ----
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
@@ -1282,7 +1327,8 @@ HWND SetFocus(HWND hwnd) {
       Lock lk(S().mutex);
       Window* w = FindOrFail(hwnd);
       if (!w || w->remote) return nullptr;
-      if (w->style & WS_DISABLED) return nullptr;
+      // Nor a window in a top-level window a modal box holds.
+      if ((w->style & WS_DISABLED) || (TopLevelOf(w)->style & WS_DISABLED)) return nullptr;
       top = TopLevelOf(w)->handle;
       old = S().focus;
       if (old == hwnd) return old;

@@ -10,6 +10,8 @@
 // runs on that thread (messages sent from other threads are handed over).
 #pragma once
 
+#include <vector>
+
 #include "platform/gdi.h"
 #include "platform/types.h"
 
@@ -412,6 +414,16 @@ BOOL IsWindowVisible(HWND hwnd);
 // Returns whether the window was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// A modal dialog holds the whole program, as a desktop's application-modal
+// box does: every other enabled top-level window of the calling thread (its
+// menu bars among them) is disabled, except the windows `modal` owns and
+// the task bar's items, which pass their taps to the window in front
+// themselves. The windows it disabled, for EnableWindows once the dialog
+// ends. A window disabled so takes no tap or key, and hands an activation
+// on to the enabled window it owns in front.
+std::vector<HWND> DisableWindowsBehind(HWND modal);
+// Enables the windows of the list that still exist.
+void EnableWindows(const std::vector<HWND>& windows);
 
 // ---- Coordinates ----
 BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates

@@ -63,6 +63,9 @@ Window* HitLocked(POINT p, int* hit) {
   return nullptr;
 }
 
+// Keys go nowhere in a top-level window a modal box holds.
+bool TakesInput(Window* w) { return !(TopLevelOf(w)->style & WS_DISABLED); }
+
 LPARAM ClientPointParam(Window* w, POINT screen) {
   POINT o = ClientOriginOnScreen(w);
   return MAKELPARAM(static_cast<SHORT>(screen.x - o.x), static_cast<SHORT>(screen.y - o.y));
@@ -177,12 +180,13 @@ void InputKey(UINT vk, bool down) {
     if (h.vk != vk) continue;
     bool onUp = (h.modifiers & MOD_KEYUP) != 0;
     if (down == onUp) return;
-    if (Window* w = Find(h.hwnd)) PostLocked(w->queue, w->handle, WM_HOTKEY, static_cast<WPARAM>(h.id), MAKELPARAM(h.modifiers, vk));
+    if (Window* w = Find(h.hwnd); w && TakesInput(w))
+      PostLocked(w->queue, w->handle, WM_HOTKEY, static_cast<WPARAM>(h.id), MAKELPARAM(h.modifiers, vk));
     return;
   }
   Window* target = Find(s.focus);
   if (!target) target = Find(s.active);
-  if (!target) return;
+  if (!target || !TakesInput(target)) return;
   LPARAM lp = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
   PostLocked(target->queue, target->handle, down ? WM_KEYDOWN : WM_KEYUP, vk, lp);
 }
@@ -191,7 +195,7 @@ void InputChar(WCHAR ch) {
   Lock lk(S().mutex);
   Window* target = Find(S().focus);
   if (!target) target = Find(S().active);
-  if (!target) return;
+  if (!target || !TakesInput(target)) return;
   PostLocked(target->queue, target->handle, WM_CHAR, ch, 1);
 }
 

@@ -52,6 +52,7 @@
 #include "flashui/flash_seams.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
+#include "flashui/test_session_end.h"
 #include "flashui/test_window_buttons.h"
 #include "flashui/test_window_events.h"
 #include "flashui/test_window_state.h"
