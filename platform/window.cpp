@@ -240,16 +240,15 @@ bool OwnedByLocked(const Window* w, const Window* owner) {
   return false;
 }
 
-// The front-most shown, enabled window that `w` owns and that takes
-// activation: the box that holds it.
-Window* EnabledOwnedInFrontLocked(const Window* w) {
-  for (HWND h : S().topLevels) {
-    Window* t = Find(h);
-    if (t && !t->destroying && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !t->taskBarItem &&
-        !(t->exStyle & WS_EX_NOACTIVATE) && OwnedByLocked(t, w))
-      return t;
-  }
-  return nullptr;
+// The modal dialog that holds a window a modal loop disabled (through the
+// dialogs that hold it in turn); null for a window that takes input or that
+// the program disabled itself.
+Window* HolderLocked(Window* w) {
+  Window* holder = nullptr;
+  for (int depth = 0; depth < 64 && w && (w->style & WS_DISABLED) && w->heldBy; ++depth)
+    if (Window* m = Find(w->heldBy)) holder = w = m;
+    else break;
+  return holder && !holder->destroying ? holder : nullptr;
 }
 
 void SetZOrderLocked(Window* w, HWND after) {
@@ -402,8 +401,10 @@ void ActivateWindow(HWND hwnd, int how) {
     w = TopLevelOf(w);
     BringToTopLocked(w);
     // A window a modal box holds passes the activation on to the box.
-    if (w->style & WS_DISABLED)
-      if (Window* front = EnabledOwnedInFrontLocked(w)) w = front;
+    if (Window* holder = HolderLocked(w)) {
+      w = holder;
+      BringToTopLocked(w);
+    }
     hwnd = w->handle;
     old = S().active;
     if (old == hwnd) return;
@@ -1208,12 +1209,22 @@ std::vector<HWND> DisableWindowsBehind(HWND modal) {
     }
   }
   for (HWND h : behind) EnableWindow(h, FALSE);
+  Lock lk(S().mutex);
+  for (HWND h : behind)
+    if (Window* t = Find(h)) t->heldBy = modal;
   return behind;
 }
 
 void EnableWindows(const std::vector<HWND>& windows) {
-  for (HWND h : windows)
-    if (IsWindow(h)) EnableWindow(h, TRUE);
+  for (HWND h : windows) {
+    {
+      Lock lk(S().mutex);
+      Window* t = Find(h);
+      if (!t) continue;
+      t->heldBy = nullptr;
+    }
+    EnableWindow(h, TRUE);
+  }
 }
 
 // ---- Coordinates ----

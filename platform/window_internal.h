@@ -82,6 +82,9 @@ struct Window {
   // tapped only while the active window leaves the strip to the task bar.
   bool taskBarItem = false;
   bool hidesTaskBar = false;  // full screen over the task bar
+  // The modal dialog that disabled this window while it runs
+  // (DisableWindowsBehind): an activation goes on to it.
+  HWND heldBy = nullptr;
 };
 
 struct SentItem {

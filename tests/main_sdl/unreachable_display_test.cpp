@@ -1,6 +1,7 @@
 // A start whose display does not answer: the built program is started
-// with DISPLAY naming an X display nobody serves. It must end soon with a
-// failure status and one line on stderr naming the display, holding no
+// with DISPLAY naming an X display nobody serves, then with no desktop
+// named at all and no backend asked for. Each must end soon with status 1
+// and one line on stderr naming the cause, holding no
 // start lock and leaving no socket in the IPC folder, so that the next
 // start, against the test's real X server, shows its window at once; "kl"
 // from the display that does not answer still closes that copy.
@@ -72,14 +73,16 @@ class UnreachableDisplayTest : public ::testing::Test {
   // The built program on `display`, its stderr in errors_. The desktop
   // libraries SDL loads (D-Bus) keep a block to the end under the leak
   // checker: not ours, and not the line this test reads.
-  std::unique_ptr<ChildProgram> Run(const std::vector<std::string>& args, const std::string& display) {
+  // An empty display or backend leaves the variable out.
+  std::unique_ptr<ChildProgram> Run(const std::vector<std::string>& args, const std::string& display,
+                                    const std::string& backend = "sdl") {
     const char* asan = std::getenv("ASAN_OPTIONS");
     return std::make_unique<ChildProgram>(SORVI_PROGRAM, args,
                                           ChildProgram::Vars{
                                               {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
                                               {"DISPLAY", display},
                                               {"WAYLAND_DISPLAY", ""},
-                                              {"SORVI_BACKEND", "sdl"},
+                                              {"SORVI_BACKEND", backend},
                                               {"SORVI_ROOT", tree_.root().host()},
                                               {"SORVI_IPC_DIR", ipc_},
                                           },
@@ -111,16 +114,26 @@ TEST_F(UnreachableDisplayTest, AStartWithoutADesktopEndsWithTheReasonAndTheNextS
   const int unserved = UnservedDisplay();
   ASSERT_GT(unserved, 0);
   const std::string display = ":" + std::to_string(unserved);
-  {
+  // A display that does not answer, and no desktop named at all (a plain
+  // terminal login) with no backend asked for: neither runs unseen.
+  struct Case {
+    const char* what;
+    std::string display, backend, says;
+  } cases[] = {
+      {"a display nobody serves", display, "sdl", "cannot open a window on the desktop (DISPLAY=" + display + ")"},
+      {"no desktop named", "", "",
+       "no desktop display is named: set DISPLAY, or SORVI_BACKEND=headless to run without a window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const auto started = Clock::now();
-    auto lost = Run({}, display);
+    auto lost = Run({}, c.display, c.backend);
     ASSERT_GT(lost->pid(), 0);
     ASSERT_TRUE(lost->WaitEnd(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
-    EXPECT_NE(lost->code(), 0);
+    EXPECT_EQ(lost->code(), 1);
     const std::string said = ReadFile(errors_);
-    EXPECT_NE(said.find("DISPLAY=" + display), std::string::npos) << said;
-    EXPECT_NE(said.find("cannot open a window"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(Sockets().empty());
     EXPECT_FALSE(LockHeld());

@@ -2,8 +2,11 @@
 // menu bar and its pop-ups, full-screen mode, the notification tray and its
 // activation, application keys and the recorded input-panel calls.
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
@@ -14,6 +17,12 @@
 using namespace wintest;
 
 namespace {
+
+// A box a dialog of the close test opens from inside its loop.
+std::function<void()>& TheDlgProcBox() {
+  static std::function<void()> run;
+  return run;
+}
 
 class ShellTest : public WindowTest {
  protected:
@@ -512,6 +521,124 @@ TEST_F(ShellTest, InputPanelCallsAreRecordedInOrder) {
   EXPECT_EQ(calls[1].hwnd, w);
   EXPECT_EQ(calls[1].value, SIP_FORCEDOWN);
   EXPECT_EQ(calls[2].value, 0);
+}
+
+// A box holds the whole program: while it is up no other window of the
+// program takes a tap, a menu bar's key, a key or its hot key, the focus or
+// the activation (which goes to the box); the box's own button still
+// answers it. Afterwards every window it disabled takes input again, and
+// one disabled before it stays disabled.
+TEST_F(ShellTest, ABoxHoldsTheWholeProgram) {
+  RegisterResource(RT_MENU, 9102, kBar102, sizeof(kBar102));
+  HWND main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+  SHMENUBARINFO mb{};
+  mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+  mb.hwndParent = main;
+  mb.nToolBarId = 9102;
+  mb.hInstRes = GetModuleHandleW(nullptr);
+  ASSERT_TRUE(SHCreateMenuBar(&mb));
+  HWND other = Top(20, 100, 200, 200);  // another window of the program, a reader say
+  HWND child = Child(other, 5, 0, 0, 100, 100);
+  HWND off = Top(40, 120, 100, 100);
+  EnableWindow(off, FALSE);
+  ASSERT_TRUE(SHSetAppKeyWndAssoc(VK_APP1, other));
+  SetActiveWindow(main);
+  TheLog().Clear();
+  AutoMenuClearHistory();
+  AutoMenuScriptDismiss();  // were a pop-up to open, it would not wait
+  HWND shownBox = nullptr;
+  const int hook = AutoHookDialog(-1, [&](HWND box) {
+    shownBox = box;
+    for (HWND h : {main, other, mb.hwndMB}) EXPECT_FALSE(IsWindowEnabled(h));
+    AutoTapWindow(child, 5, 5);
+    AutoMenuBarTap(main, 3);  // the command key "Go"
+    AutoMenuBarTap(main, 2);  // "&Modules", a pop-up key
+    EXPECT_EQ(SetFocus(child), nullptr);
+    SetForegroundWindow(other);
+    EXPECT_EQ(GetActiveWindow(), box) << "the activation goes on to the box";
+    AutoKeyPress(VK_APP1);
+    AutoTapWindow(GetDlgItem(box, IDOK), 3, 3);
+  });
+  const int answer = MessageBoxW(main, u"Delete the entry?", u"Delete Entry", MB_OK);
+  AutoUnhookDialog(hook);
+  PumpPendingMessages();
+  ASSERT_NE(shownBox, nullptr);
+  EXPECT_EQ(answer, IDOK) << "the box's own button answers it";
+  EXPECT_TRUE(TheLog().Of(WM_LBUTTONDOWN, child).empty()) << "a tap reached the window behind the box";
+  EXPECT_TRUE(TheLog().Of(WM_COMMAND, main).empty()) << "a menu bar key worked under the box";
+  EXPECT_TRUE(AutoMenuHistory().empty()) << "a menu opened under the box";
+  EXPECT_TRUE(TheLog().Of(WM_HOTKEY, other).empty()) << "a hot key reached the window behind the box";
+  for (HWND h : {main, other, mb.hwndMB}) EXPECT_TRUE(IsWindowEnabled(h));
+  EXPECT_FALSE(IsWindowEnabled(off)) << "disabled before the box, disabled after it";
+  // And the bar works again.
+  TheLog().Clear();
+  ASSERT_TRUE(AutoMenuBarTap(main, 3));
+  PumpPendingMessages();
+  auto cmds = TheLog().Of(WM_COMMAND, main);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(LOWORD(cmds[0].wParam), 4242);
+}
+
+// The program's close ends every modal loop of the thread unanswered: a
+// message box over a dialog both return 0, whatever is pressed after; while
+// refused, a box, a dialog or a menu returns at once without opening.
+TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
+  HWND main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+  static const DialogItemTemplate kItems[] = {
+      {IDOK, u"BUTTON", u"OK", WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 4, 4, 40, 14},
+  };
+  static const DialogTemplate kDialog{5101, u"Outer", WS_POPUP | WS_CAPTION, 0, 10, 10, 120, 80, kItems, 1};
+  int boxAnswer = -1, ended = -1;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd != main || msg != WM_CLOSE) return std::nullopt;
+    ended = EndModalLoops();
+    return 0;
+  };
+  const int dialogHook = AutoHookDialog(5101, [&](HWND dialog) {
+    const int boxHook = AutoHookDialog(-1, [&](HWND box) {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      // Answered after the close: too late, the box is not answered.
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    // Runs in the dialog's loop, once it has started.
+    PostMessageW(dialog, WM_USER + 7, 0, 0);
+    TheDlgProcBox() = [&] { boxAnswer = MessageBoxW(dialog, u"Sure?", u"Question", MB_YESNO); };
+    (void)boxHook;
+  });
+  const INT_PTR dialogResult =
+      DialogBoxIndirectParamW(nullptr, &kDialog, main, [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+        if (m == WM_USER + 7 && TheDlgProcBox()) {
+          auto run = TheDlgProcBox();
+          TheDlgProcBox() = nullptr;
+          run();
+          // Ended from outside, the dialog's own answer comes too late.
+          EndDialog(d, IDOK);
+          return TRUE;
+        }
+        (void)w;
+        return m == WM_INITDIALOG;
+      }, 0);
+  AutoUnhookDialog(dialogHook);
+  EXPECT_EQ(ended, 2) << "the box and the dialog under it";
+  EXPECT_EQ(boxAnswer, 0);
+  EXPECT_EQ(dialogResult, 0);
+  EXPECT_TRUE(IsWindowEnabled(main));
+
+  RefuseModalLoops(TRUE);
+  int opened = 0;
+  const int anyHook = AutoHookDialog(-1, [&](HWND) { ++opened; });
+  EXPECT_EQ(MessageBoxW(main, u"Sure?", u"Question", MB_YESNO), 0);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kDialog, main, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
+              return m == WM_INITDIALOG;
+            }, 0), 0);
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, 77, u"Item");
+  EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 10, 10, main, nullptr), 0);
+  DestroyMenu(popup);
+  RefuseModalLoops(FALSE);
+  AutoUnhookDialog(anyHook);
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(AutoMenuHistory().empty());
 }
 
 }  // namespace

@@ -1,0 +1,415 @@
+// The program's close while a flashcard session's box is up, as a user
+// meets it through the X server (newcomer_user.h), over the flashcard
+// screens' fixture store: each of the session's boxes (the close action's
+// "Save Session?", the re-test, no more due cards, "Results Not Saved",
+// Card Info, "Session Statistics", the resume question) put up by clicks,
+// then the program closed by `sorvi kl` from outside, by a SIGTERM, or by
+// the desktop's close button (which asks "Save Session?" once, over the
+// box). The box is never answered; the program ends; the session is saved
+// or not by its setting; and the next start is clean and can close a new
+// session. Then what a box holds: with a box up over the test window, a
+// tap on the task bar's ok and on the main window's menu bar changes
+// nothing, and the hub behind the test window stays. Screenshots go to
+// flashui-shots/ in the build folder (boxclose-*, boxhold-*).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_instance.h"
+#include "app/app_startup.h"
+#include "engine/preferences.h"
+#include "engine/sql_db.h"
+#include "flash/session.h"
+#include "flash/session_file.h"
+#include "flashui/test_session_end.h"
+#include "flashui/test_window_rules.h"
+#include "flashui/test_window_state.h"
+#include "platform/backend.h"
+#include "platform/dialog_automation.h"
+#include "platform/engine_lock.h"
+#include "platform/menu_automation.h"
+#include "platform/msgbox.h"
+#include "platform/propsheet.h"
+#include "platform/shell.h"
+#include "resources/flash_session_dialogs.h"
+#include "tests/main_sdl/flash_user_fixture.h"
+#include "tests/main_sdl/newcomer_user.h"
+
+namespace {
+
+using newcomer::ChooseFromMenuBar;
+using newcomer::User;
+using newcomer::WaitFor;
+
+// How the program is closed.
+enum class Close { kSorviKl, kSigterm, kButton };
+
+// The session's save setting: 0 asks, 1 always saves, 2 never.
+constexpr int32_t kAsk = 0, kAlways = 1, kNever = 2;
+
+class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
+ protected:
+  void BeforeStart() override {
+    FillAppSeams(&AppSeams);
+    newcomer::FlashUserTest::BeforeStart();
+  }
+  void SetUp() override {
+    newcomer::FlashUserTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The user answers the boxes here, not the fixture's stand-in.
+    AutoResetDialogScripts();
+    DeleteSavedFlashSession();
+  }
+  void TearDown() override {
+    AutoResetDialogScripts();
+    DeleteSavedFlashSession();
+    newcomer::FlashUserTest::TearDown();
+  }
+
+  // The failures of one user's run.
+  struct Run {
+    void Fail(const std::string& what) {
+      failures.push_back(what);
+      done.store(true);
+    }
+    std::atomic<bool> done{false};
+    std::vector<std::string> failures;
+  };
+
+  // The program's end after its loop, and a new start in this process.
+  void StartAgain() {
+    ASSERT_FALSE(IsWindow(main_)) << "the program did not end";
+    Drain();
+    ShutdownApplication();
+    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
+    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
+    main_ = AppMainWindow;
+    ASSERT_NE(main_, nullptr);
+    Pump();
+  }
+
+  // A tap as the user makes it, past the test window's debounce time.
+  static void Tap(const User& hand, HWND control) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
+    hand.ClickCentre(control);
+  }
+  // The slot of the action row that runs `action`.
+  static HWND Slot(int32_t action) {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == action) return GetDlgItem(AppTestWindow, kTestIdFirstActionSlot + i);
+    return nullptr;
+  }
+  // Reveals the card and answers it right or wrong; false when the answer
+  // buttons did not come.
+  static bool Answer(const User& hand, bool right) {
+    HWND reveal = GetDlgItem(AppTestWindow, kTestIdLastAnswerButton);
+    if (!reveal || !IsWindowVisible(reveal)) return false;
+    Tap(hand, reveal);
+    if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return false;
+    int id = 0;
+    for (int i = 0; i < TestWindow.answerCount; ++i)
+      if (TestWindow.answerActions[i] == (right ? kCmdCorrect : kCmdIncorrect))
+        id = PlanAnswerButtons(TestWindow.buttons).ids[i];
+    if (!id) return false;
+    Tap(hand, GetDlgItem(AppTestWindow, id));
+    return true;
+  }
+
+  // The program closed as `how` says from the user's thread; a person's
+  // close answers "Save Session?" with `answer` when it is asked over `box`.
+  static bool CloseProgram(Close how, const User& hand, HWND box, const std::atomic<HWND>& question, int answer,
+                           bool* asked, Run& run) {
+    switch (how) {
+      case Close::kSorviKl:
+        if (std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()) != 0) return run.Fail("sorvi kl failed"), false;
+        return true;
+      case Close::kSigterm:
+        return std::raise(SIGTERM) == 0;
+      case Close::kButton: {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&close);
+        SDL_PushEvent(&quit);
+        if (!answer) return true;
+        *asked = WaitFor([&] { return question.load() && question.load() != box && IsWindowVisible(question.load()); });
+        if (!*asked) return run.Fail("the close button asked nothing"), false;
+        hand.Shot("boxclose-asked");
+        hand.ClickCentre(GetDlgItem(question.load(), answer));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  struct Box {
+    const char* name;
+    int templateId;      // -1 a message box, -3 a property sheet
+    const char16_t* caption;
+    bool sessionRuns;    // a session is there to save when the close comes
+    bool savedBefore;    // a saved session was there before
+    std::function<void()> setUp;                         // on the UI thread, before the user
+    std::function<bool(const User&, HWND)> raise;        // the user's clicks that put the box up
+  };
+
+  std::vector<Box> Boxes() {
+    return {
+        {"Save Session?", -1, u"Save Session?", true, false,
+         [this] {
+           Profile(kTestSelfScored, {cat_.a});
+           ASSERT_NE(Open(), nullptr);
+         },
+         [](const User& hand, HWND) { return Answer(hand, true) && (Tap(hand, Slot(kCmdEnd)), true); }},
+        {"re-test", -1, u"Session Complete", true, false,
+         [this] {
+           Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
+           Set(kProCardrepeatincorrect, 1);
+           ASSERT_NE(Open(), nullptr);
+         },
+         [](const User& hand, HWND) {
+           if (!Answer(hand, false)) return false;
+           WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
+           return Answer(hand, false);
+         }},
+        {"no more due cards", -1, u"Session Complete", true, false,
+         [this] {
+           Reviewed(cards_.zhong, 100, 10);        // due
+           Reviewed(cards_.zhongguoren, 9000, 0);  // not due
+           ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
+           Profile(kTestSelfScored, {cat_.c});
+           Set(kProCardselection, kSelectRepetitionSpaced);
+           ASSERT_NE(Open(), nullptr);
+         },
+         [](const User& hand, HWND) { return Answer(hand, true); }},
+        {"Results Not Saved", -1, u"Results Not Saved", true, false,
+         [this] {
+           Profile(kTestSelfScored, {cat_.a});
+           ASSERT_NE(Open(), nullptr);
+           ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+         },
+         [](const User& hand, HWND) { return Answer(hand, true); }},
+        {"Card Info", -3, nullptr, true, false,
+         [this] {
+           Profile(kTestSelfScored, {cat_.a});
+           ASSERT_NE(Open(), nullptr);
+         },
+         [](const User& hand, HWND) {
+           HWND info = Slot(kCmdCardInfo);
+           return info && (Tap(hand, info), true);
+         }},
+        {"Session Statistics", -1, u"Session Statistics", false, false,
+         [this] {
+           Profile(kTestSelfScored, {cat_.c});
+           Set(kProShowstats, 1);
+           ASSERT_NE(Open(), nullptr);
+         },
+         [](const User& hand, HWND) {
+           if (!Answer(hand, true)) return false;
+           WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
+           return Answer(hand, true);
+         }},
+        {"the resume question", -1, u"Saved Session", false, true,
+         [this] {
+           Profile(kTestSelfScored, {cat_.a});
+           Set(kProSavesessionprompttype, kAlways);
+           ASSERT_NE(Open(), nullptr);
+           SendMessageW(test(), WM_COMMAND, IDOK, 0);  // Done: saved
+           Pump();
+           ASSERT_NE(HasSavedFlashSession(), 0);
+           SetPref(kPrefNoResumeOffer, 0);
+         },
+         [](const User& hand, HWND window) {
+           return ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."});
+         }},
+    };
+  }
+
+  // Every box, each closed the same way with the session's setting: the
+  // box is never answered, the program ends, the session is kept by the
+  // setting (the close action's question is only there when the setting
+  // asks), and a new start closes a new session by `sorvi kl`.
+  void EachBoxClosedBy(Close how, int32_t setting, int answer, const std::string& shot) {
+    ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+    const std::vector<Box> boxes = Boxes();
+    for (size_t at = 0; at < boxes.size(); ++at) {
+      const Box& box = boxes[at];
+      SCOPED_TRACE(box.name);
+      DeleteSavedFlashSession();
+      AutoResetDialogScripts();
+      ASSERT_NO_FATAL_FAILURE(box.setUp());
+      // The close action asks only with the setting that asks.
+      const int32_t used = std::string(box.name) == "Save Session?" ? kAsk : setting;
+      if (box.sessionRuns) Set(kProSavesessionprompttype, used);
+      Run run;
+      bool asked = false;
+      HWND window = main_;
+      // The last "Save Session?" put up: the program's, once the box is up.
+      std::atomic<HWND> question{nullptr};
+      const int hook = AutoHookDialog(-1, [&](HWND shown) {
+        if (AutoGetWindowText(shown) == u"Save Session?") question.store(shown);
+      });
+      std::thread user([&] {
+        User hand;
+        if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
+        if (!box.raise(hand, window)) return run.Fail("the box was not reached");
+        HWND up = box.templateId == -3 ? AutoWaitForDialog(-3, 15000) : AutoWaitForMessageBox(15000);
+        if (!up || (box.caption && AutoGetWindowText(up) != box.caption))
+          return run.Fail("the box did not come up");
+        WaitFor([&] { return IsWindowVisible(up) != 0; });
+        hand.Shot(shot + "-" + std::to_string(at) + "-box");
+        if (!CloseProgram(how, hand, up, question, box.sessionRuns && used == kAsk ? answer : 0, &asked, run)) return;
+        if (!WaitFor([&] { return !IsWindow(window); }, 20000)) {
+          hand.Shot(shot + "-still-open");
+          return run.Fail("the program did not end");
+        }
+        run.done.store(true);
+      });
+      EXPECT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
+      AutoUnhookDialog(hook);
+      for (const std::string& f : run.failures) ADD_FAILURE() << f;
+      if (!run.failures.empty()) return;
+      EXPECT_EQ(asked, how == Close::kButton && box.sessionRuns && used == kAsk) << "asked once, only a person";
+      const bool saved =
+          box.savedBefore ||
+          (box.sessionRuns && (used == kAlways || (used == kAsk && (how != Close::kButton || answer == IDYES))));
+      EXPECT_EQ(HasSavedFlashSession() != 0, saved);
+      for (const AutoMessageBoxRecord& shown : AutoMessageBoxLog())
+        EXPECT_TRUE(shown.caption == u"Save Session?" || (box.caption && shown.caption == box.caption))
+            << "a box opened after the close";
+      const TestSessionEnd& end = CurrentTestSessionEnd();
+      EXPECT_EQ(end.askedBy + end.asking + end.ending + end.commandDepth, 0) << "nothing of the end stays set";
+      ASSERT_NO_FATAL_FAILURE(StartAgain());
+
+      // The next start is clean: a new session closes by `sorvi kl`, saved.
+      DeleteSavedFlashSession();
+      Profile(kTestSelfScored, {cat_.a});
+      Set(kProSavesessionprompttype, kAlways);
+      ASSERT_NE(Open(), nullptr);
+      ASSERT_EQ(std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()), 0);
+      EXPECT_TRUE(newcomer::RunUntil([&] { return !IsWindow(main_); }, 30)) << "the next session's close";
+      EXPECT_NE(HasSavedFlashSession(), 0);
+      ASSERT_NO_FATAL_FAILURE(StartAgain());
+    }
+  }
+};
+
+TEST_F(CloseUnderABoxNewcomerTest, SorviKlEndsEveryBoxUnanswered) {
+  EachBoxClosedBy(Close::kSorviKl, kNever, 0, "boxclose-kl");
+}
+
+TEST_F(CloseUnderABoxNewcomerTest, ASigtermEndsEveryBoxUnanswered) {
+  EachBoxClosedBy(Close::kSigterm, kAsk, 0, "boxclose-term");
+}
+
+TEST_F(CloseUnderABoxNewcomerTest, TheCloseButtonAsksOnceOverEveryBox) {
+  EachBoxClosedBy(Close::kButton, kAsk, IDYES, "boxclose-button");
+}
+
+// What a box holds, tapped as a user would. Over the main window (the
+// resume question of "Open Flashcards..."): a tap on the main window's menu
+// bar opens no menu. Over the test window opened from the hub ("Save
+// Session?" from the close action): a tap on the task bar's ok and on the
+// menu bar strip changes nothing behind the box; Cancel leaves the test
+// and the hub behind it as they were; `sorvi kl` then saves the session.
+TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
+  ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+  // A saved session, for the resume question.
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProSavesessionprompttype, kAlways);
+  ASSERT_NE(Open(), nullptr);
+  SendMessageW(test(), WM_COMMAND, IDOK, 0);
+  Pump();
+  ASSERT_NE(HasSavedFlashSession(), 0);
+  SetPref(kPrefNoResumeOffer, 0);
+  Set(kProSavesessionprompttype, kAsk);
+  Run run;
+  bool menuUnderBox = true, boxStayed = false, hubStayed = false, testStayed = false, answeredAfter = false;
+  HWND window = main_;
+  std::thread user([&] {
+    User hand;
+    if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
+    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."})) return run.Fail("Open Flashcards not reached");
+    HWND resume = AutoWaitForMessageBox(15000);
+    if (!resume || AutoGetWindowText(resume) != u"Saved Session") return run.Fail("no resume question");
+    WaitFor([&] { return IsWindowVisible(resume) != 0; });
+    // "Modules" on the main window's bar, under the box.
+    HWND bar = SHFindMenuBar(window);
+    if (!bar) return run.Fail("the main window has no menu bar");
+    AutoMenuClearHistory();
+    const RECT b = AutoGetWindowState(bar).windowRect;
+    const int keys = static_cast<int>(AutoMenuBarKeys(window).size());
+    const int width = (b.right - b.left) / std::max(1, keys);
+    hand.Click(b.left + width + width / 2, (b.top + b.bottom) / 2);
+    AutoMenuInfo info;
+    menuUnderBox = AutoMenuWaitOpen(1500, &info) != FALSE;
+    hand.Shot("boxhold-1-main-bar");
+    if (menuUnderBox) AutoMenuDismiss();
+    hand.ClickCentre(GetDlgItem(resume, IDNO));  // the saved one goes; the hub comes
+    HWND hub = AutoWaitForDialog(kFlashHubDialogId, 15000);
+    if (!hub) return run.Fail("the hub did not open");
+    WaitFor([&] { return IsWindowVisible(hub) != 0; });
+    hand.ClickCentre(GetDlgItem(hub, 3002));
+    HWND sheet = AutoWaitForDialog(-3, 15000);
+    HWND setup = nullptr;
+    if (sheet) WaitFor([&] { return (setup = AutoGetPropertySheetPage(sheet, 0)) && IsWindowVisible(setup); });
+    if (!setup) return run.Fail("the new-session sheet did not open");
+    hand.ClickCentre(GetDlgItem(setup, 3104));  // Start Session
+    if (!WaitFor([&] { return AppTestWindow && IsWindowVisible(AppTestWindow); }, 15000))
+      return run.Fail("Start Session opened no test window");
+    HWND test = AppTestWindow;
+    if (!Answer(hand, true)) return run.Fail("the card was not answered");
+    WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
+    Tap(hand, Slot(kCmdEnd));
+    HWND box = nullptr;
+    if (!WaitFor([&] {
+          box = AutoWaitForMessageBox(0);
+          return box && IsWindowVisible(box);
+        }))
+      return run.Fail("the close action asked nothing");
+    // The task bar's ok of every window behind the box, and the menu bar
+    // strip: nothing happens.
+    AutoMenuClearHistory();
+    for (HWND owner : {hub, test})
+      if (HWND ok = SHFindDoneButton(owner)) hand.ClickCentre(ok);
+    hand.Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    hand.Shot("boxhold-2-under-the-box");
+    boxStayed = IsWindow(box) && IsWindowVisible(box);
+    menuUnderBox = menuUnderBox || !AutoMenuHistory().empty();
+    hand.ClickCentre(GetDlgItem(box, IDCANCEL));
+    WaitFor([&] { return !IsWindow(box); });
+    hubStayed = IsWindow(hub) && FlashHubWindow == hub;
+    testStayed = AppTestWindow == test && IsWindowVisible(test) && CurrentFlashSession != nullptr;
+    hand.Shot("boxhold-3-cancelled");
+    // And the test still takes its taps.
+    answeredAfter = Answer(hand, true);
+    // The hub's loop holds the program until it ends: `sorvi kl` ends it.
+    if (std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()) != 0) return run.Fail("sorvi kl failed");
+    if (!WaitFor([&] { return !IsWindow(window); }, 20000)) return run.Fail("the program did not end");
+    run.done.store(true);
+  });
+  EXPECT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
+  for (const std::string& f : run.failures) ADD_FAILURE() << f;
+  EXPECT_FALSE(menuUnderBox) << "a menu opened under a box";
+  EXPECT_TRUE(boxStayed) << "the task bar's ok or the bar answered the box";
+  EXPECT_TRUE(hubStayed) << "the hub behind the test window went";
+  EXPECT_TRUE(testStayed) << "Cancel keeps the test";
+  EXPECT_TRUE(answeredAfter) << "the test takes taps again after the box";
+  EXPECT_NE(HasSavedFlashSession(), 0) << "sorvi kl saved the session";
+}
+
+}  // namespace
