@@ -130,6 +130,52 @@ TableCursor* TableOfType(DataFileDb* d, std::vector<TableCursor*>& keep, std::ui
   return nullptr;
 }
 
+// The index view of a CC-CEDICT row, as the device dictionary makes it.
+db::SearchIndexEntry CedictIndex(const char16_t* word, const char* pinyin, std::vector<std::u16string> definitions,
+                                 std::uint64_t frequency = 0) {
+  db::CedictRow row;
+  row.traditional = row.simplified = word;
+  row.pinyin = pinyin;
+  row.definitions = std::move(definitions);
+  db::PlainEntry plain;
+  db::SearchIndexEntry index;
+  std::string error;
+  EXPECT_EQ(db::CedictToPlainEntry(row, &plain, &index, &error), 0) << error;
+  index.frequency = frequency;
+  return index;
+}
+
+struct WordRecord {
+  std::u16string word;
+  std::vector<std::uint32_t> values;
+};
+
+// A word index record: the word (0-terminated, padded to 4 bytes), then
+// w-bit values, MSB first, as many as fill the record.
+WordRecord DecodeWordRecord(const db::ByteVec& rec, std::uint32_t w) {
+  WordRecord out;
+  std::size_t i = 0;
+  for (; i + 1 < rec.size(); i += 2) {
+    const char16_t u = static_cast<char16_t>(rec[i] | rec[i + 1] << 8);
+    if (u == 0) break;
+    out.word.push_back(u);
+  }
+  const std::size_t textBytes = 2 * ((out.word.size() + 2) / 2 * 2);
+  EXPECT_EQ(textBytes % 4, 0u);
+  const db::ByteVec data(rec.begin() + static_cast<std::ptrdiff_t>(std::min(textBytes, rec.size())), rec.end());
+  const std::size_t count = data.size() * 8 / w;
+  EXPECT_LT(data.size() * 8 - count * w, 8u) << "less than a byte of padding";
+  for (std::size_t j = 0; j < count; ++j) {
+    std::uint32_t v = 0;
+    for (std::uint32_t b = 0; b < w; ++b) {
+      const std::size_t bit = j * w + b;
+      v = v << 1 | ((data[bit / 8] >> (7 - bit % 8)) & 1);
+    }
+    out.values.push_back(v);
+  }
+  return out;
+}
+
 class IndexTablesTest : public TypedTableTest {
  protected:
   TableCursor* OfType(DataFileDb* d, std::uint32_t type) { return TableOfType(d, cursors_, type); }
@@ -158,6 +204,28 @@ class IndexTablesTest : public TypedTableTest {
     r.x = db::GetU32LE(&InfoArea(r.cursor)[32]) & 0xFF;
     r.mask = (1u << (r.w - r.x)) - 1;
     return r;
+  }
+  // The headwords of a word's postings, best first, in a dictionary of
+  // the device's rank bits that also holds its largest count (了), so that
+  // the bands are the device's.
+  std::vector<std::u16string> RankedHeadwords(db::DictionaryEntries entries, const char16_t* word,
+                                              std::uint32_t commonCharacters = 0) {
+    entries.push_back(CedictIndex(u"了", "le5", {u"(completed action marker)"}, 883634));
+    db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
+    options.rankScoreBits = 8;
+    options.commonCharacters = commonCharacters;
+    const RankedIndex index = OpenRankedIndex(entries, options);
+    EXPECT_NE(index.cursor, nullptr);
+    if (!index.cursor) return {};
+    const std::int64_t row = FindRowByText(index.cursor, 0, word, 5);
+    EXPECT_GE(row, 0) << db::Utf16ToUtf8(word);
+    if (row < 0) return {};
+    std::vector<std::uint32_t> values =
+        DecodeWordRecord(Record(index.cursor, static_cast<std::uint32_t>(row)), index.w).values;
+    std::sort(values.begin(), values.end());  // best first
+    std::vector<std::u16string> got;
+    for (std::uint32_t v : values) got.push_back(entries[v & index.mask].headwords[0]);
+    return got;
   }
 };
 
@@ -625,21 +693,6 @@ TEST(IndexKeysTest, TheBestTextOfAWordIsTheFirstThatIsIt) {
   EXPECT_FALSE(db::EntryWordMatch(e, u"eat", false, &m));
 }
 
-// The index view of a CC-CEDICT row, as the device dictionary makes it.
-db::SearchIndexEntry CedictIndex(const char16_t* word, const char* pinyin, std::vector<std::u16string> definitions,
-                                 std::uint64_t frequency = 0) {
-  db::CedictRow row;
-  row.traditional = row.simplified = word;
-  row.pinyin = pinyin;
-  row.definitions = std::move(definitions);
-  db::PlainEntry plain;
-  db::SearchIndexEntry index;
-  std::string error;
-  EXPECT_EQ(db::CedictToPlainEntry(row, &plain, &index, &error), 0) << error;
-  index.frequency = frequency;
-  return index;
-}
-
 TEST(IndexKeysTest, ASenseIsTheWordInPartWhenANoteNarrowsItOrWordsFillItOut) {
   struct Case {
     std::vector<std::u16string> definitions;
@@ -674,6 +727,47 @@ TEST(IndexKeysTest, ASenseIsTheWordInPartWhenANoteNarrowsItOrWordsFillItOut) {
     EXPECT_EQ(m.place, c.place) << what;
     EXPECT_EQ(m.narrowed, c.narrowed) << what;
     EXPECT_EQ(m.padded, c.padded) << what;
+  }
+}
+
+TEST(IndexKeysTest, ARegisterNoteMakesAnySenseTheWordInPart) {
+  // A learner says 狗, not 犬 "(literary) dog": a register outside the
+  // common modern language narrows the first sense too, and a register
+  // that opens a definition narrows each of its pieces.
+  struct Case {
+    std::vector<std::u16string> definitions;
+    const char16_t* word;
+    std::uint32_t place;
+    bool narrowed;
+  } cases[] = {
+      {{u"(literary) dog", u"Kangxi radical 94"}, u"dog", 0, true},
+      {{u"(classical) to say"}, u"say", 0, true},
+      {{u"(literary) to close (a door)", u"to eclipse"}, u"close", 0, true},
+      {{u"(archaic) mirror"}, u"mirror", 0, true},
+      {{u"(old) actor; actress"}, u"actress", 1, true},   // the opening note is of every piece
+      {{u"dog (dial.)"}, u"dog", 0, true},                // CC-CEDICT's short forms
+      {{u"(arch.) to go"}, u"go", 0, true},
+      {{u"(Beijing dialect) to chat"}, u"chat", 0, true},  // a dialect named by its place
+      {{u"rice", u"(dialect) to eat"}, u"eat", 1, true},
+      // The everyday and the modern formal language are no narrower use,
+      // and "lit." is "literally", no register: on the first sense such a
+      // note says what the entry is.
+      {{u"(coll.) dog"}, u"dog", 0, false},
+      {{u"(formal) dog (used in official documents)"}, u"dog", 0, false},
+      {{u"(lit.) to close"}, u"close", 0, false},
+      {{u"(of old people) to die"}, u"die", 0, false},  // its subject, though it names "old"
+      {{u"to close; (literary) to shut"}, u"close", 0, false},  // a register inside narrows its own piece
+      {{u"to close; (literary) to shut"}, u"shut", 1, true},
+  };
+  for (const Case& c : cases) {
+    const db::SearchIndexEntry e = CedictIndex(u"字", "zi4", c.definitions);
+    const std::string what = db::Utf16ToUtf8(c.definitions.front()) + " / " + db::Utf16ToUtf8(c.word);
+    db::WordMatch m;
+    ASSERT_TRUE(db::EntryWordMatch(e, c.word, false, &m)) << what;
+    EXPECT_TRUE(m.whole) << what;
+    EXPECT_EQ(m.place, c.place) << what;
+    EXPECT_EQ(m.narrowed, c.narrowed) << what;
+    EXPECT_FALSE(m.padded) << what;
   }
 }
 
@@ -782,6 +876,41 @@ TEST(WordRankTest, TheCommonerEntryLeadsThePlaceBreaksNearTies) {
   };
   for (std::size_t i = 1; i < std::size(rareOrder); ++i) EXPECT_LT(rareOrder[i - 1], rareOrder[i]) << i;
 
+  // A one-character entry whose character is rarer than the last common
+  // one (counted 241 here) has each halving below that count weigh twice:
+  // it follows a word about as common that is the word only in part. The
+  // rare reading of a common character keeps its own count's weight, and a
+  // character counted by no corpus follows every counted entry that holds
+  // the word, as the rare forms do.
+  db::RankScale floored = s;
+  floored.commonCharacterFloor = 241;
+  auto character = [](std::uint64_t characterCount) {
+    db::WordMatch m{true, 0, false, 2};
+    m.oneCharacter = true;
+    m.characterCount = characterCount;
+    return m;
+  };
+  db::WordMatch inPart{true, 0, false, 2};
+  inPart.padded = true;
+  const struct {
+    const char* what;
+    std::uint32_t rank;
+  } characterOrder[] = {
+      {"a common character's rare reading, 38", db::WordPostingRank(character(9053), 38, floored)},
+      {"a word in part, 60 (害病 to fall sick)", db::WordPostingRank(inPart, 60, floored)},
+      {"a rare character, 38 (虺 sick)", db::WordPostingRank(character(38), 38, floored)},
+      {"a counted character's uncounted reading (喂 wéi)", db::WordPostingRank(character(2208), 0, floored)},
+      {"an uncounted word in part (有病 to be ill)", db::WordPostingRank(inPart, 0, floored)},
+      {"a common word that only holds it", db::WordPostingRank({false, 0, false, 1}, 5000, floored)},
+      {"a character no corpus counts (痻 to be ill)", db::WordPostingRank(character(0), 0, floored)},
+  };
+  for (std::size_t i = 1; i < std::size(characterOrder); ++i)
+    EXPECT_LT(characterOrder[i - 1].rank, characterOrder[i].rank)
+        << characterOrder[i - 1].what << " / " << characterOrder[i].what;
+  // Without a floor (a dictionary of fewer counted characters) a character
+  // is weighed as any word.
+  EXPECT_EQ(db::WordPostingRank(character(38), 38, s), db::WordPostingRank(character(9053), 38, s));
+
   // Without frequencies: the text that is the word, first text first, a
   // minor sense after a main one of the same place.
   const db::RankScale flat = db::MakeRankScale(0, 0);
@@ -799,42 +928,9 @@ TEST(WordRankTest, TheCommonerEntryLeadsThePlaceBreaksNearTies) {
 // The rank of each of an entry's words as the word index writes it.
 std::uint32_t RankOf(const db::DictionaryEntries& entries, std::size_t e, const std::u16string& word,
                      const db::SearchIndexOptions& options) {
-  std::uint64_t top = 0;
-  for (const db::SearchIndexEntry& x : entries) top = std::max(top, x.frequency);
   db::WordMatch m;
-  EXPECT_TRUE(db::EntryWordMatch(entries[e], word, options.englishHeadwords, &m)) << db::Utf16ToUtf8(word);
-  return db::WordPostingRank(m, entries[e].frequency, db::MakeRankScale(top, options.rankScoreBits));
-}
-
-struct WordRecord {
-  std::u16string word;
-  std::vector<std::uint32_t> values;
-};
-
-// A word index record: the word (0-terminated, padded to 4 bytes), then
-// w-bit values, MSB first, as many as fill the record.
-WordRecord DecodeWordRecord(const db::ByteVec& rec, std::uint32_t w) {
-  WordRecord out;
-  std::size_t i = 0;
-  for (; i + 1 < rec.size(); i += 2) {
-    const char16_t u = static_cast<char16_t>(rec[i] | rec[i + 1] << 8);
-    if (u == 0) break;
-    out.word.push_back(u);
-  }
-  const std::size_t textBytes = 2 * ((out.word.size() + 2) / 2 * 2);
-  EXPECT_EQ(textBytes % 4, 0u);
-  const db::ByteVec data(rec.begin() + static_cast<std::ptrdiff_t>(std::min(textBytes, rec.size())), rec.end());
-  const std::size_t count = data.size() * 8 / w;
-  EXPECT_LT(data.size() * 8 - count * w, 8u) << "less than a byte of padding";
-  for (std::size_t j = 0; j < count; ++j) {
-    std::uint32_t v = 0;
-    for (std::uint32_t b = 0; b < w; ++b) {
-      const std::size_t bit = j * w + b;
-      v = v << 1 | ((data[bit / 8] >> (7 - bit % 8)) & 1);
-    }
-    out.values.push_back(v);
-  }
-  return out;
+  EXPECT_TRUE(db::DictionaryWordMatch(entries, e, word, options.englishHeadwords, &m)) << db::Utf16ToUtf8(word);
+  return db::WordPostingRank(m, entries[e].frequency, db::MakeWordRankScale(entries, options));
 }
 
 db::DictionaryEntries EatEntries() {
@@ -908,6 +1004,7 @@ TEST_F(IndexTablesTest, EveryWordIsFoundByTextAndListsItsEntries) {
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
   options.maxBlockRows = 3;
   options.rankScoreBits = 6;
+  options.commonCharacters = 3;  // 中 and 国 are rare characters, 人 an uncounted one
   const RankedIndex index = OpenRankedIndex(entries, options);
   TableCursor* c = index.cursor;
   ASSERT_NE(c, nullptr);
@@ -991,22 +1088,100 @@ TEST_F(IndexTablesTest, ACommonWordWithTheQueryInALaterSenseLeadsRareOnes) {
         CedictIndex(u"坐下", "zuo4 xia5", {u"to sit down"}, 2589)},
        {u"坐", u"坐下", u"\u4800"}},
   };
-  for (Case& c : cases) {
-    db::DictionaryEntries entries = c.entries;
-    entries.push_back(CedictIndex(u"了", "le5", {u"(completed action marker)"}, 883634));
-    db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
-    options.rankScoreBits = 8;
-    const RankedIndex index = OpenRankedIndex(entries, options);
-    ASSERT_NE(index.cursor, nullptr);
-    const std::int64_t row = FindRowByText(index.cursor, 0, c.query, 5);
-    ASSERT_GE(row, 0) << db::Utf16ToUtf8(c.query);
-    std::vector<std::uint32_t> values =
-        DecodeWordRecord(Record(index.cursor, static_cast<std::uint32_t>(row)), index.w).values;
-    std::sort(values.begin(), values.end());  // best first
-    std::vector<std::u16string> got;
-    for (std::uint32_t v : values) got.push_back(entries[v & index.mask].headwords[0]);
-    EXPECT_EQ(got, c.order) << db::Utf16ToUtf8(c.query);
-  }
+  for (Case& c : cases) EXPECT_EQ(RankedHeadwords(c.entries, c.query), c.order) << db::Utf16ToUtf8(c.query);
+}
+
+db::SearchIndexEntry WithCharacterFrequency(db::SearchIndexEntry e, std::uint64_t characterFrequency) {
+  e.characterFrequency = characterFrequency;
+  return e;
+}
+
+TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
+  // The shapes learners met: a common character whose literary sense is
+  // the query, and a rare character whose sense is it against common
+  // words that are it only in part.
+  struct Case {
+    const char16_t* query;
+    // Counted characters that are common, 了 among them: every one of the
+    // case but 虺.
+    std::uint32_t commonCharacters;
+    std::vector<db::SearchIndexEntry> entries;
+    std::vector<std::u16string> order;  // headwords of the word's postings, best first
+  } cases[] = {
+      // 暗 (written 闇) "(literary) to close (a door)" led 闭 and 关.
+      {u"close",
+       5,
+       {CedictIndex(u"合", "he2", {u"to close", u"to join", u"to fit", u"to be equal to", u"whole", u"together",
+                                   u"round (in battle)", u"conjunction (astronomy)", u"1st note of pentatonic scale"},
+                    9453),
+        CedictIndex(u"暗", "an4", {u"(literary) to close (a door)", u"to eclipse", u"confused; ignorant", u"dark"}, 3348),
+        CedictIndex(u"闭", "bi4", {u"to close", u"to stop up", u"to shut", u"to obstruct"}, 2544),
+        CedictIndex(u"关", "guan1",
+                    {u"mountain pass", u"to close; to shut; to turn off",
+                     u"to confine; to lock (sb) up; to shut (sb in a room, a bird in a cage etc)",
+                     u"to concern; to involve"},
+                    7068)},
+       {u"合", u"闭", u"关", u"暗"}},
+      // 云 "(classical) to say" came second, after 说 only.
+      {u"say",
+       4,
+       {CedictIndex(u"说", "shuo1",
+                    {u"to speak; to talk; to say", u"to explain; to comment", u"to scold; to tell off",
+                     u"(bound form) theory; doctrine"},
+                    219817),
+        CedictIndex(u"云", "yun2", {u"(classical) to say"}, 6353),
+        CedictIndex(u"曰", "yue1", {u"to speak", u"to say"}, 10675)},
+       {u"说", u"曰", u"云"}},
+      // 虺 "sick", a character met 38 times alone (under both its
+      // readings), led 害病 "to fall sick" (60).
+      {u"sick",
+       2,
+       {CedictIndex(u"发病", "fa1 bing4",
+                    {u"(of an illness) to occur", u"(of a person) to get sick; to fall ill",
+                     u"onset (of a medical condition)"},
+                    947),
+        CedictIndex(u"恶心", "e3 xin1",
+                    {u"nausea", u"to feel sick", u"disgust", u"nauseating", u"to embarrass (deliberately)"}, 696),
+        CedictIndex(u"虺", "hui1", {u"sick", u"with no ambition"}, 38),
+        CedictIndex(u"虺", "hui3", {u"mythical venomous snake"}, 38),
+        CedictIndex(u"害病", "hai4 bing4", {u"to fall sick", u"to contract an illness"}, 60),
+        CedictIndex(u"病", "bing4", {u"illness", u"disease", u"to fall ill", u"defect"}, 9053)},
+       {u"发病", u"恶心", u"害病", u"虺"}},
+      // "to be ill": 痻, counted by no corpus, led 有病, a word jieba
+      // happens not to list. A character with no count of its own follows
+      // the counted entries that hold the word (病 "ill at ease").
+      {u"ill",
+       2,
+       {CedictIndex(u"抱病", "bao4 bing4", {u"to be ill; to be in poor health"}, 38),
+        CedictIndex(u"痻", "min2", {u"to be ill"}, 0),
+        CedictIndex(u"有病", "you3 bing4", {u"to be ill", u"(coll.) to be not right in the head"}, 0),
+        CedictIndex(u"病", "bing4", {u"illness", u"disease", u"defect", u"ill at ease"}, 9053)},
+       {u"抱病", u"有病", u"病", u"痻"}},
+      // The reading of a counted character that the corpus never met (喂
+      // wéi) is no rare character: it keeps its place before the entries
+      // that only hold the word.
+      {u"hello",
+       2,
+       {CedictIndex(u"你好", "ni3 hao3", {u"hello; hi"}, 725),
+        CedictIndex(u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}, 113),
+        CedictIndex(u"喂", "wei2", {u"hello (when answering the phone)"}, 0),
+        CedictIndex(u"喂", "wei4", {u"hey", u"to feed (an animal, baby, invalid etc)"}, 2208)},
+       {u"你好", u"喂", u"问好"}},
+      // Nor is a character the corpus counts alone whose rows all have
+      // readings it never met (伍 read wǔ, where kHanyuPinlu has "wu"
+      // toneless).
+      {u"five",
+       2,
+       {CedictIndex(u"五", "wu3", {u"five", u"fifth"}, 20000),
+        WithCharacterFrequency(
+            CedictIndex(u"伍", "wu3",
+                        {u"squad of five soldiers", u"to associate with", u"five (banker's anti-fraud numeral)"}, 0),
+            540),
+        CedictIndex(u"男", "nan2", {u"(bound form) male", u"baron, lowest of five orders of nobility"}, 6000)},
+       {u"五", u"伍", u"男"}},
+  };
+  for (Case& c : cases)
+    EXPECT_EQ(RankedHeadwords(c.entries, c.query, c.commonCharacters), c.order) << db::Utf16ToUtf8(c.query);
 }
 
 // An English-headword dictionary made whole by AddDictionaryTables.

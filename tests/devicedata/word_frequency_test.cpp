@@ -181,6 +181,10 @@ TEST_F(FrequencyDictTest, TheCommonWordComesFirst) {
       {u"lü", 4096, {u"绿", u"旅", u"律"}, 3},  // not 榈, 藘, 闾 (lv2)
       {u"lv", 4096, {u"绿", u"旅", u"律"}, 3},  // ü typed as v
       {u"hello", 0, {u"你好"}, 1},              // before the loanwords 哈喽, 哈啰, 哈罗
+      // 伍 "five (banker's anti-fraud numeral)": kHanyuPinlu has its
+      // reading toneless ("wu"), so its rows count 0, but the character is
+      // counted (540), no rare one: before 男, which only holds "five".
+      {u"five", 0, {u"伍"}, 2},
 
   };
   for (const auto& c : cases) {

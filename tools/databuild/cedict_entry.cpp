@@ -173,49 +173,69 @@ std::size_t TrailingReference(std::u16string_view text, MarkupLink* link) {
 
 bool IsAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
 
-// A note that narrows its sense: one naming a field, a register or a
-// manner ("(sports)", "(literary)", "(respectfully)"). A note of stand-ins
-// and small words ("(sth)", "(to sb)", "(one's)") only shows the object, one
-// of what the word is said ("old (of people)") its usual subject, and a
-// reading ("(Taiwan pr. ...)") is no meaning: they leave the sense whole.
-bool NarrowsSense(std::u16string_view note) {
+// How a note narrows its sense. A register outside the common modern
+// language ("(literary)", "(classical)", "(archaic)", "(old)", "(dialect)",
+// "(Beijing dialect)", "dog (dial.)") narrows any sense; "(coll.)" is the
+// everyday language and "(formal)" still the modern one, so neither does.
+// Any other note names a field or a manner ("(sports)", "(respectfully)")
+// unless it holds only stand-ins and small words ("(sth)", "(to sb)",
+// "(one's)", which show the object), says of what the word is said ("old
+// (of people)", its usual subject) or gives a reading ("(Taiwan pr. ...)"):
+// those leave the sense whole.
+SenseNarrowing NoteNarrowing(std::u16string_view note) {
   static const std::u16string_view kStandIns[] = {u"sth", u"sb", u"s", u"something", u"someone", u"somebody", u"one",
                                                  u"oneself", u"ones", u"of", u"to", u"at", u"with", u"for", u"on",
                                                  u"in", u"from", u"by", u"a", u"an", u"the", u"etc", u"or", u"and"};
+  // The first word of a register's note ("arch." and "dial." as CC-CEDICT
+  // shortens them), or its last one for a dialect named by its place.
+  static const std::u16string_view kRegisters[] = {u"literary", u"classical", u"archaic", u"arch",     u"old",
+                                                  u"obsolete", u"dated",     u"dialect", u"dialectal", u"dial",
+                                                  u"regional", u"cantonese"};
+  static const std::u16string_view kDialects[] = {u"dialect", u"dialectal"};
+  auto in = [](const auto& list, std::u16string_view w) {
+    return std::find(std::begin(list), std::end(list), w) != std::end(list);
+  };
   note = Trim(note);
-  if (note.substr(0, 9) == u"Taiwan pr" || note.substr(0, 7) == u"also pr" || note.substr(0, 3) == u"pr.") return false;
-  if (note.substr(0, 3) == u"of ") return false;
-  bool narrows = false;
-  std::size_t i = 0;
-  while (i < note.size() && !narrows) {
+  if (note.substr(0, 9) == u"Taiwan pr" || note.substr(0, 7) == u"also pr" || note.substr(0, 3) == u"pr.")
+    return SenseNarrowing::None;
+  if (note.substr(0, 3) == u"of ") return SenseNarrowing::None;
+  std::vector<std::u16string> words;
+  for (std::size_t i = 0; i < note.size();) {
     while (i < note.size() && !IsAsciiLetter(note[i])) ++i;
     std::u16string word;
     while (i < note.size() && IsAsciiLetter(note[i])) {
       const char16_t u = note[i++];
       word.push_back(u <= u'Z' ? static_cast<char16_t>(u + 32) : u);
     }
-    if (word.empty()) break;
-    narrows = std::find(std::begin(kStandIns), std::end(kStandIns), word) == std::end(kStandIns);
+    if (!word.empty()) words.push_back(std::move(word));
   }
-  return narrows;
+  if (words.empty()) return SenseNarrowing::None;
+  if (in(kRegisters, words.front()) || in(kDialects, words.back())) return SenseNarrowing::Register;
+  for (const std::u16string& w : words)
+    if (!in(kStandIns, w)) return SenseNarrowing::Field;
+  return SenseNarrowing::None;
 }
 
 // Each piece of a definition cut at ';', less its parenthesised notes and
 // the pinyin in brackets; the notes go to `notes`, and `narrowed` tells for
-// each piece whether a note of its own narrowed it (NarrowsSense).
-void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, std::vector<bool>* narrowed,
+// each piece how its own notes narrowed it (NoteNarrowing; a register wins
+// over a field). A register's note that opens the definition is of all its
+// pieces: "(old) actor; actress".
+void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, std::vector<SenseNarrowing>* narrowed,
                  std::vector<std::u16string>* notes) {
   std::u16string main, note;
   int depth = 0;
-  bool narrowing = false;
+  bool opened = false;          // some text of the definition came before
+  bool openingRegister = false;  // a register's note opened the definition
+  SenseNarrowing narrowing = SenseNarrowing::None;
   auto endPiece = [&] {
     std::u16string_view m = Trim(main);
     if (!m.empty()) {
       pieces->emplace_back(m);
-      narrowed->push_back(narrowing);
+      narrowed->push_back(openingRegister ? SenseNarrowing::Register : narrowing);
     }
     main.clear();
-    narrowing = false;
+    narrowing = SenseNarrowing::None;
   };
   bool inBrackets = false;
   for (char16_t u : text) {
@@ -239,7 +259,9 @@ void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, 
       if (--depth == 0) {
         std::u16string_view n = Trim(note);
         if (!n.empty()) notes->emplace_back(n);
-        narrowing = narrowing || NarrowsSense(n);
+        narrowing = std::max(narrowing, NoteNarrowing(n));
+        if (!opened && narrowing == SenseNarrowing::Register) openingRegister = true;
+        opened = true;
         note.clear();
         main.push_back(u' ');
       } else {
@@ -253,6 +275,7 @@ void IndexPieces(std::u16string_view text, std::vector<std::u16string>* pieces, 
       endPiece();
     } else {
       main.push_back(u);
+      if (!IsBlank(u)) opened = true;
     }
   }
   if (depth > 0) {

@@ -78,16 +78,20 @@
 //   text that holds it.
 //     c      0 a text is the word, 1 the word is only inside texts (and
 //            an uncounted entry whose headword holds a character outside
-//            the common set, U+4E00-U+9FFF, even where a text is the word:
-//            it follows the counted entries, its score 2^s - 2 where a text
-//            is the word, else 2^s - 1);
+//            the common set, U+4E00-U+9FFF, or is one character that no
+//            count knows (WordMatch::characterCount 0), even where a text
+//            is the word: it follows the counted entries, its score
+//            2^s - 2 where a text is the word, else 2^s - 1);
 //     score  the frequency band of the entry (RankScale) plus a handicap:
 //            each place after the first weighs as much as halving the
 //            frequency, a text that is the word only in part as one place
 //            more, and an entry of n senses counts as frequency / sqrt(n)
 //            (its count is shared among them); capped at 2^s - 1. So the
 //            commoner entry leads whichever sense is the word, and the
-//            place decides between entries of about the same frequency;
+//            place decides between entries of about the same frequency.
+//            A one-character entry whose character is rarer than the last
+//            common one (SearchIndexOptions::commonCharacters) has each
+//            halving of its count below that character's weigh twice;
 //     m      1 when that text only names a surname, a variant or a
 //            classifier (IsMinorSense): such an entry follows a main entry
 //            of the same headword and frequency.
@@ -97,10 +101,12 @@
 //   "eat"). It is the word in part when it is the word but for a linking
 //   verb before it (be, become, get, fall, feel: "to be afraid", "to fall
 //   ill") and object markers or stand-ins after it (at, to, of, sth, sb
-//   ...: "to listen to", "to look at"), or when it is a later sense that a
-//   parenthesised note narrows ("(sports) to draw", "(literary) to look";
-//   SearchIndexEntry::narrowed; a note of stand-ins, "(sth)", of the
-//   word's subject, "(of people)", or a reading narrows nothing).
+//   ...: "to listen to", "to look at"), when it is a later sense that a
+//   parenthesised note of a field narrows ("(sports) to draw"), or when a
+//   note of a register narrows it, the first sense too ("(literary) dog",
+//   "(classical) to say"; SearchIndexEntry::narrowed; a note of stand-ins,
+//   "(sth)", of the word's subject, "(of people)", or a reading narrows
+//   nothing).
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //
@@ -127,21 +133,36 @@ constexpr std::uint32_t kTypeTripleIndex = 0x1140;
 
 constexpr std::uint32_t kWordIndexInfoWords = 9;
 
+// How a parenthesised note narrows the sense it stands in.
+enum class SenseNarrowing : std::uint8_t {
+  None,
+  // A field or a manner ("(sports) to draw", "(respectfully)"): a later
+  // sense is a narrower use, the word in part; on the first sense the note
+  // says what the entry is.
+  Field,
+  // A register outside the common modern language ("(literary) dog",
+  // "(classical) to say", "(dialect)"): a learner meets the word in
+  // another, so the sense is the word in part wherever it stands.
+  Register,
+};
+
 // What the indexes are made of, per entry. The entry number is the position
 // in the list.
 struct SearchIndexEntry {
   std::vector<std::u16string> headwords;  // plain forms: simplified, traditional (or the English headword)
   std::u16string pinyin;                  // syllable codes; other units are ignored
   std::vector<std::u16string> senses;     // the definitions, in order
-  // Per sense (missing: false): a parenthesised note narrowed it
-  // ("(literary) to look", "(sports) to draw"), so it is the word only in
-  // part.
-  std::vector<bool> narrowed;
+  // Per sense (missing: None): how a parenthesised note narrowed it, so
+  // that it is the word only in part.
+  std::vector<SenseNarrowing> narrowed;
   // Asides of the definitions (their parenthesised notes): words of the
   // entry and character pairs, never a sense the entry "is".
   std::vector<std::u16string> notes;
   std::vector<std::u16string> moreTexts;  // other shown text (classifiers, examples): character pairs only
   std::uint64_t frequency = 0;            // how common the word is (a corpus count; 0: unknown)
+  // For a one-character headword, how common the character is whatever its
+  // reading (0: unknown; then its entries' frequencies tell).
+  std::uint64_t characterFrequency = 0;
 };
 using DictionaryEntries = std::vector<SearchIndexEntry>;
 
@@ -167,6 +188,11 @@ struct SearchIndexOptions {
   // text or a later one. From 3 bits on, the score holds frequency bands.
   // Each bit widens every posting by one bit.
   std::uint32_t rankScoreBits = 0;
+  // How many of the commonest characters a learner meets as words of their
+  // own (0: no such rule). A one-character entry rarer than the last of
+  // them has its frequency weigh double below that count; see
+  // WordPostingRank.
+  std::uint32_t commonCharacters = 0;
   std::uint32_t maxBlockRows = 0;  // 0: no limit (tests use small values for many blocks)
 };
 
@@ -187,8 +213,17 @@ struct RankScale {
   std::uint32_t bands = 0;     // bands of counted words
   std::uint32_t step = 1;      // bands a place costs
   double bandsPerLog = 0;      // bands per unit of ln(top / frequency)
+  // The count of the last common character (SearchIndexOptions::
+  // commonCharacters; 0: none): a one-character entry below it is a rare
+  // character.
+  std::uint64_t commonCharacterFloor = 0;
 };
 RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits);
+// The scale of a dictionary's word index: its largest count, the options'
+// score bits, and the count of its last common character (the n-th
+// commonest one-character headword, each character counted as
+// WordMatch::characterCount; 0 when fewer are counted).
+RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options);
 std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency);
 
 // Where an entry holds a word: its best text (the first that is the word,
@@ -198,9 +233,14 @@ struct WordMatch {
   std::uint32_t place = 0;     // the text's position among the entry's texts
   bool minor = false;          // the text only names a surname, a variant or a classifier
   std::uint32_t senses = 1;    // the entry's texts that may be a sense (notes are not)
-  bool narrowed = false;       // a whole later text narrowed by its note ("(sports) to draw")
+  bool narrowed = false;       // a whole text narrowed by its note ("(sports) to draw" later, "(literary) dog")
   bool padded = false;         // a whole text but for filling words ("to be afraid", "to listen to")
   bool rareForm = false;       // the entry's headword holds a character outside the common set (䠀)
+  bool oneCharacter = false;   // the entry's headword is one Chinese character
+  // Then how common that character is: its own frequency, or its
+  // commonest entry's where that is more (MakeWordIndexTable reads every
+  // entry of it; EntryWordMatch this one).
+  std::uint64_t characterCount = 0;
 };
 // The rank of a posting (lower first), x = scale.bits + 2 bits.
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale);
@@ -222,6 +262,10 @@ std::vector<std::u16string> IndexWords(std::u16string_view text);  // in text or
 std::vector<std::u16string> WordIndexTexts(const SearchIndexEntry& entry, bool englishHeadwords);
 // Where the entry holds the word; false when it does not.
 bool EntryWordMatch(const SearchIndexEntry& entry, std::u16string_view word, bool englishHeadwords, WordMatch* out);
+// The same for entries[e] as the word index reads it: a one-character
+// entry's characterCount is over every entry of its character.
+bool DictionaryWordMatch(const DictionaryEntries& entries, std::size_t e, std::u16string_view word,
+                         bool englishHeadwords, WordMatch* out);
 
 // One table each; 0, or 1 with a message.
 // 0x1100 with the entry bitmap of `bitmapChars` as subtable record 0.

@@ -2,6 +2,7 @@
 // 0x1140 letter triples (formats in index_tables.h).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -126,10 +127,28 @@ bool HasRareForm(const SearchIndexEntry& entry) {
   return false;
 }
 
+bool IsOneCharacter(const SearchIndexEntry& entry) {
+  return !entry.headwords.empty() && entry.headwords[0].size() == 1 && IsChineseUnit(entry.headwords[0][0]);
+}
+
+// Each one-character headword with how common it is: its own frequency or
+// its commonest entry's, the larger (0: counted by neither).
+std::map<char16_t, std::uint64_t> CharacterCounts(const DictionaryEntries& entries) {
+  std::map<char16_t, std::uint64_t> characters;
+  for (const SearchIndexEntry& e : entries) {
+    if (!IsOneCharacter(e)) continue;
+    std::uint64_t& count = characters[e.headwords[0][0]];
+    count = std::max({count, e.frequency, e.characterFrequency});
+  }
+  return characters;
+}
+
 // Every word of the entry with its best text.
 std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bool englishHeadwords) {
   std::map<std::u16string, WordMatch> words;
   const bool rareForm = HasRareForm(entry);
+  const bool oneCharacter = IsOneCharacter(entry);
+  const std::uint64_t characterCount = oneCharacter ? std::max(entry.frequency, entry.characterFrequency) : 0;
   const std::vector<std::u16string> texts = WordIndexTexts(entry, englishHeadwords);
   const auto senses = static_cast<std::uint32_t>(texts.size() - entry.notes.size());
   const std::size_t lead = senses - entry.senses.size();  // English headwords before the senses
@@ -144,19 +163,23 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
     for (std::u16string& w : IndexWords(texts[i])) {
       // The first text that holds the word, until one is the word.
       if (words.count(w) == 0)
-        words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses, false, false, rareForm});
+        words.emplace(std::move(w),
+                      WordMatch{false, place, isMinor(), senses, false, false, rareForm, oneCharacter, characterCount});
     }
     if (place >= senses) continue;  // a note is no sense
     // A sense narrowed by its note, or padded with words that fill it out,
     // is the word in part: the first text that is the word wholly wins,
-    // else the first that is it in part. A note on the first sense says
-    // what the entry is; on a later one it marks a narrower use, a lesser
-    // part of the entry's count.
-    const bool narrowed = i > lead && i - lead < entry.narrowed.size() && entry.narrowed[i - lead];
+    // else the first that is it in part. A field's note on the first sense
+    // says what the entry is; on a later one it marks a narrower use, a
+    // lesser part of the entry's count. A register's note narrows any
+    // sense: "(literary) dog" is not the word a learner says.
+    const SenseNarrowing note =
+        i >= lead && i - lead < entry.narrowed.size() ? entry.narrowed[i - lead] : SenseNarrowing::None;
+    const bool narrowed = note == SenseNarrowing::Register || (note == SenseNarrowing::Field && i > lead);
     auto take = [&](const std::u16string& is, bool padded) {
       auto it = words.find(is);
       if (it == words.end()) return;
-      const WordMatch m{true, place, isMinor(), senses, narrowed, padded, rareForm};
+      const WordMatch m{true, place, isMinor(), senses, narrowed, padded, rareForm, oneCharacter, characterCount};
       const WordMatch& had = it->second;
       if (!had.whole || (had.narrowed || had.padded) > (m.narrowed || m.padded)) it->second = m;
     };
@@ -227,6 +250,21 @@ std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency) {
   return std::min<std::uint32_t>(static_cast<std::uint32_t>(below + 1e-9), scale.bands - 1);
 }
 
+RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options) {
+  std::uint64_t top = 0;
+  for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
+  RankScale scale = MakeRankScale(top, options.rankScoreBits);
+  if (scale.top == 0 || options.commonCharacters == 0) return scale;
+  std::vector<std::uint64_t> counts;
+  for (const auto& [ch, count] : CharacterCounts(entries))
+    if (count != 0) counts.push_back(count);
+  if (counts.size() < options.commonCharacters) return scale;  // too few to tell a rare one
+  const auto last = counts.begin() + (options.commonCharacters - 1);
+  std::nth_element(counts.begin(), last, counts.end(), std::greater<>());
+  scale.commonCharacterFloor = *last;
+  return scale;
+}
+
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale) {
   const std::uint32_t last = AllOnes(scale.bits);
   // A text that is the word only in part (narrowed by a note or padded)
@@ -237,12 +275,22 @@ std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, c
   // give 先生 (gentleman, sir, husband, doctor) before 老师 and 教师.
   if (scale.bandsPerLog > 0 && match.senses > 1)
     handicap += static_cast<std::uint64_t>(std::lround(scale.bandsPerLog * 0.5 * std::log(static_cast<double>(match.senses))));
-  std::uint64_t score = std::min<std::uint64_t>(FrequencyBand(scale, frequency) + handicap, last);
-  // An uncounted entry written with a character outside the common set is
-  // one a learner hardly meets: even where it is the word, it follows the
-  // counted entries that hold it (䠀 "to squat; to sit" after 坐下 "to sit
-  // down"), though before the uncounted ones that only hold it.
-  const bool unmet = scale.top != 0 && frequency == 0 && match.rareForm;
+  std::uint64_t band = FrequencyBand(scale, frequency);
+  // A character rarer than the common ones is met alone mostly in names,
+  // quotations and its other readings, so its count overstates the sense:
+  // below the last common character each halving weighs twice (虺 "sick",
+  // counted 38, after 害病 "to fall sick", 60, which is the word in part).
+  if (match.oneCharacter && frequency != 0 && match.characterCount < scale.commonCharacterFloor)
+    band += band - std::min<std::uint64_t>(band, FrequencyBand(scale, scale.commonCharacterFloor));
+  std::uint64_t score = std::min<std::uint64_t>(band + handicap, last);
+  // An uncounted entry written with a character outside the common set,
+  // or with one character that no corpus counts, is one a learner hardly
+  // meets (every character of everyday text has a count of its own): even
+  // where it is the word, it follows the counted entries that hold it (䠀
+  // "to squat; to sit" after 坐下 "to sit down", 痻 "to be ill" after 抱病),
+  // though before the uncounted ones that only hold it.
+  const bool unmet =
+      scale.top != 0 && frequency == 0 && (match.rareForm || (match.oneCharacter && match.characterCount == 0));
   if (unmet) score = match.whole ? last - 1 : last;
   const bool first = match.whole && !unmet;
   return (first ? 0u : 1u) << (scale.bits + 1) | static_cast<std::uint32_t>(score) << 1 | (match.minor ? 1u : 0u);
@@ -377,6 +425,15 @@ bool EntryWordMatch(const SearchIndexEntry& entry, std::u16string_view word, boo
   return true;
 }
 
+bool DictionaryWordMatch(const DictionaryEntries& entries, std::size_t e, std::u16string_view word,
+                         bool englishHeadwords, WordMatch* out) {
+  WordMatch m;
+  if (!EntryWordMatch(entries[e], word, englishHeadwords, &m)) return false;
+  if (m.oneCharacter) m.characterCount = CharacterCounts(entries).at(entries[e].headwords[0][0]);
+  if (out) *out = m;
+  return true;
+}
+
 int MakeCharPairIndexTable(const DictionaryEntries& entries, const SearchIndexOptions& options, TableSpec* out,
                            std::string* error) {
   (void)error;
@@ -404,12 +461,12 @@ int MakeTripleIndexTable(const DictionaryEntries& entries, const SearchIndexOpti
 int MakeWordIndexTable(const DictionaryEntries& entries, const SearchIndexOptions& options, bool ranked,
                        TableSpec* out, std::string* error) {
   // word -> entry -> rank; entries ascend.
-  std::uint64_t top = 0;
-  for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
-  const RankScale scale = MakeRankScale(top, options.rankScoreBits);
+  const RankScale scale = MakeWordRankScale(entries, options);
+  const std::map<char16_t, std::uint64_t> characters = CharacterCounts(entries);
   std::map<std::u16string, std::map<std::uint32_t, std::uint32_t>> postings;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     for (auto& [word, match] : EntryWords(entries[e], options.englishHeadwords)) {
+      if (match.oneCharacter) match.characterCount = characters.at(entries[e].headwords[0][0]);
       postings[word][static_cast<std::uint32_t>(e)] = ranked ? WordPostingRank(match, entries[e].frequency, scale) : 0;
     }
   }

@@ -272,7 +272,10 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
   // English results by frequency, the sense's place weighing in.
-  if (counts) dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
+  if (counts) {
+    dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
+    dict.indexOptions->commonCharacters = kCedictCommonCharacters;
+  }
   dict.entries.reserve(rows.size());
   CedictExpected ex;
   std::unordered_set<std::u16string> seen;
@@ -299,6 +302,10 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
     if (db::MakeCedictEntry(r, &e, &why, &st.counts) != 0)
       return Fail(error, "row " + std::to_string(i + 1) + " (" + db::Utf16ToUtf8(r.traditional) + "): " + why);
     e.index.frequency = freq[i].count;
+    // A character's count whatever its reading: a reading the corpus never
+    // met (伍 read wǔ, whose kHanyuPinlu reading has no tone) leaves its
+    // rows at 0, yet the character is a common one.
+    if (counts && r.simplified.size() == 1) e.index.characterFrequency = CharacterFrequency(*counts, r.simplified[0]);
     switch (freq[i].source) {
       case FrequencySource::Words: ++st.fromWords; break;
       case FrequencySource::Readings: ++st.fromReadings; break;

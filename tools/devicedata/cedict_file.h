@@ -41,6 +41,12 @@ struct CedictBuildStats {
 // the file grows by less than 3 % over ranks without them.
 constexpr std::uint32_t kCedictRankScoreBits = 8;
 
+// The characters a learner meets as words of their own
+// (databuild::SearchIndexOptions::commonCharacters): the 3,500 of the list
+// of common characters of modern Chinese (2,500 common and 1,000 less
+// common ones), about as many as a reader of a newspaper knows.
+constexpr std::uint32_t kCedictCommonCharacters = 3500;
+
 // The rows of all.js. 0, or 1 with "row N (headword): reason".
 int ReadCedictAllJs(std::string_view text, std::vector<databuild::CedictRow>* rows, std::string* error);
 
