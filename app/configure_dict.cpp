@@ -62,13 +62,17 @@ void Transfer(HWND dialog, int mode) {
   if (mode == 0 && IsWindow(dialog)) FillConfigureDictionary(dialog);
 }
 
+// Each name is written on its own; a file that refuses one (a full disk, a
+// read-only file) is said once.
 void StoreNames(HWND dialog) {
   DictEngine* engine = AppEngine();
+  bool refused = false;
   for (int kind = 1; kind <= kNameKinds; ++kind) {
     WCHAR text[kConfigureTextChars + 1] = {};
     GetDlgItemTextW(dialog, kTextControls[kind - 1], text, kConfigureTextChars + 1);
-    SetDictListItemText(engine, CurrentDictList, CurrentDictItem, kind, text);
+    if (SetDictListItemText(engine, CurrentDictList, CurrentDictItem, kind, text) != 0) refused = true;
   }
+  if (refused) MessageBoxW(dialog, u"Sorry, the dictionary's names could not be saved.", u"Save Failed", kErrorBox);
 }
 
 }  // namespace

@@ -406,10 +406,10 @@ int SetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int wh
   auto slot = static_cast<uint16_t>(r->slot);
   if (what < kDictItemShortName || what > kDictItemCopyright) return 0;
   // The user-dictionary texts are numbered from 0 in the same order.
-  if (SetUserDictText(engine, slot, what - kDictItemShortName, text) != 0) return 0;
-  if (what == kDictItemShortName) {
-    WideStrCopyN(r->saved.name, text ? text : u"", 32);
-  }
+  if (SetUserDictText(engine, slot, what - kDictItemShortName, text) != 0) return 1;
+  // The item's name is the menu name, as a new item takes it: the lists
+  // and the menus name the dictionary alike.
+  if (what == kDictItemMenuName) GetDictMenuName(engine, slot, r->saved.name, 32);
   return 0;
 }
 

@@ -110,15 +110,16 @@ int IsDictListItemEditable(DictEngine* engine, uint32_t list, uint32_t item);
 // The texts of an item GetDictListItemText reads; SetDictListItemText writes
 // the first four.
 enum DictListItemText : int {
-  kDictItemShortName = 1,  // also the item's name
-  kDictItemMenuName = 2,
+  kDictItemShortName = 1,
+  kDictItemMenuName = 2,  // also the item's name
   kDictItemLongName = 3,
   kDictItemCopyright = 4,
   kDictItemCreated = 5,     // user dictionaries only
   kDictItemEntryCount = 6,  // needs a buffer of 20
 };
 // Open user dictionaries only [1]: what kDictItemShortName to
-// kDictItemCopyright; other values change nothing.
+// kDictItemCopyright (the menu name renames the item too); other values
+// change nothing. 1 also when the dictionary's file refuses the text.
 int SetDictListItemText(DictEngine* engine, uint32_t list, uint32_t item, int what, const WCHAR* text);
 // The rest concern open user dictionaries only; anything else gives 1.
 // The creator and id (FileCreator, FileID) of the item's dictionary into the

@@ -626,7 +626,9 @@ FlashSession* BuildFlashSession(FlashcardStore* store, SessionEventCallback onEv
   const int32_t listed = s->cards->count;
   if (s->method == kSelectFrequency) {
     s->totalWeight = s->cards->weightSums[s->cards->chunkCount];
-  } else if (cardCount > 0 && listed > kListSurplusFactor * cardCount) {
+  } else if (cardCount > 0 && listed > int64_t{kListSurplusFactor} * cardCount) {
+    // In 64 bits: the stored count may be near the top of its range; the
+    // product is then beyond the list, which stays whole.
     TruncateChunkedArray(s->cards, kListSurplusFactor * cardCount);
   }
   if (cardCount > 0) {

@@ -145,7 +145,9 @@ void ScoreAutomatic(const FlashSession& session, const CardScoreRecord& r, int32
   } else {
     if (!Allowed(s.onceADayAutoIncrease, r.scoreIncTime, s)) return;
     out.changed = out.difficultyChanges = true;
-    const double dc = static_cast<double>(std::clamp<int64_t>(d, s.minDifficulty, s.maxDifficulty));
+    // A stored maximum below the minimum gives way to it, as below.
+    const double dc =
+        static_cast<double>(std::clamp<int64_t>(d, s.minDifficulty, std::max(s.minDifficulty, s.maxDifficulty)));
     const double sPrime = static_cast<double>(clamped);
     double inc =
         ((dc * sPrime / s.difficultyDivisor) - sPrime) * s.intervalMultiplier[grade - kFirstCorrectGrade] * 0.01;
@@ -171,7 +173,10 @@ void ScoreAutomatic(const FlashSession& session, const CardScoreRecord& r, int32
         inc = (f + 1) * inc;
       }
     }
-    out.score = clamped + static_cast<int64_t>(inc);
+    // Stored multipliers and difficulties can make the increase larger than
+    // 64 bits hold, where its conversion is undefined; beyond the 32 bits of
+    // a score it changes nothing, as the score range below cuts it anyway.
+    out.score = clamped + static_cast<int64_t>(std::clamp(inc, double{-INT32_MAX}, double{INT32_MAX}));
     const int32_t initial = s.initialInterval[grade - kFirstCorrectGrade];
     if (out.changed && out.score < initial) out.score = initial;
   }
@@ -226,9 +231,12 @@ void LoadScoringSettings(ScoringSettings* s, FlashcardStore* store) {
       s->minDifficulty = Setting(store, kProScoremindifficulty);
       s->maxDifficulty = Setting(store, kProScoremaxdifficulty);
       // A divisor of 0 would divide by zero in every correct answer; the
-      // difficulty floor already ties the two together.
+      // difficulty floor already ties the two together. The floor is
+      // worked out in 64 bits and kept in range: a damaged store may hold
+      // any divisor.
       if (s->difficultyDivisor <= 0) s->difficultyDivisor = 1;
-      if (s->minDifficulty < s->difficultyDivisor * 11 / 10) s->minDifficulty = s->difficultyDivisor * 11 / 10;
+      const int64_t lowest = std::min<int64_t>(int64_t{s->difficultyDivisor} * 11 / 10, INT32_MAX);
+      if (s->minDifficulty < lowest) s->minDifficulty = static_cast<int32_t>(lowest);
       s->earlyReview = Setting(store, kProScorerepshortertimescale);
       s->lateReview = Setting(store, kProScorereplongerimescale);
       for (int i = 0; i < 3; ++i) {

@@ -54,6 +54,11 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 // The category combo: "All" (-2) first, then the categories.
 constexpr int32_t kManageCategoryChoices = 3;
 constexpr int kWideMinimum = 296;
+// The count of cards found, right-aligned under the list's right edge: six
+// digits of the dialog font (about seven units each) with a unit to spare;
+// a result list holds at most 65,536 cards, so no count is cut. Batch ends
+// two units before it.
+constexpr int kCountWidth = 43;
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 FlashQueryRecord& Query() { return ManageCards.query; }
@@ -164,14 +169,18 @@ void Layout(HWND dialog) {
   const int comboY = height - ScaleByDpi(24) - lift;
   move(kManageCategory, origin(kManageCategory).x, comboY);
   if (ManageCards.wide) {
+    // Batch starts left of Settings, in the room after the card buttons,
+    // so that the count beside it keeps its width and Batch its text.
     place(kManageSettings, ScaleByDpi(238), ScaleByDpi(4), width - ScaleByDpi(243), ScaleByDpi(19));
-    place(kManageBatch, ScaleByDpi(238), comboY, width - ScaleByDpi(282), ScaleByDpi(19));
-    place(kManageCount, width - ScaleByDpi(41), comboY + ScaleByDpi(3), ScaleByDpi(33), ScaleByDpi(12));
+    place(kManageBatch, ScaleByDpi(226), comboY, width - ScaleByDpi(275), ScaleByDpi(19));
+    place(kManageCount, width - ScaleByDpi(4 + kCountWidth), comboY + ScaleByDpi(3), ScaleByDpi(kCountWidth),
+          ScaleByDpi(12));
     ShowDlgItem(dialog, kManageConfigure, false);
   } else {
     place(kManageSettings, ScaleByDpi(4), height - ScaleByDpi(23), ScaleByDpi(90), ScaleByDpi(19));
-    place(kManageBatch, width - ScaleByDpi(130), height - ScaleByDpi(23), ScaleByDpi(90), ScaleByDpi(19));
-    place(kManageCount, width - ScaleByDpi(36), height - ScaleByDpi(20), ScaleByDpi(33), ScaleByDpi(12));
+    place(kManageBatch, width - ScaleByDpi(139), height - ScaleByDpi(23), ScaleByDpi(90), ScaleByDpi(19));
+    place(kManageCount, width - ScaleByDpi(4 + kCountWidth), height - ScaleByDpi(20), ScaleByDpi(kCountWidth),
+          ScaleByDpi(12));
   }
   InvalidateRect(dialog, nullptr, TRUE);
 }

@@ -172,7 +172,12 @@ void Reorder(HWND dialog, bool up) {
   if (SelectedCard(dialog, kOrganizeLeft, &row) < 0) return;
   if ((up ? row < 1 : row >= left.cards->count - 1) || RefuseStoreChange(dialog)) return;
   const int32_t first = up ? row - 1 : row;
-  if (MoveCardInCategoryOrder(AppStore(), left.cards, first, first + 1) != 0) return;
+  // A refused write is rolled back and leaves the pane as it was, which is
+  // what the store holds.
+  if (MoveCardInCategoryOrder(AppStore(), left.cards, first, first + 1) != 0) {
+    MessageBoxW(dialog, u"Sorry, the card could not be moved up / down.", u"Can't Move", kErrorBox);
+    return;
+  }
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, false, up ? -1 : 1);
 }
 

@@ -101,6 +101,16 @@ bool Selection(HWND dialog, const ListKind& kind, int32_t* position, int32_t* id
   return true;
 }
 
+// Selects the row of entry `id`, when the list holds it.
+void SelectEntry(HWND dialog, const ListKind& kind, int32_t id) {
+  HWND list = GetDlgItem(dialog, ListId(kind));
+  for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; ++i)
+    if (SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == id) {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+}
+
 void RunNameDialog(HWND dialog, int32_t mode, int32_t id) {
   NameRequest = {mode, id};
   DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kListNameDialogId), dialog, NameDlgProc, 0);
@@ -165,6 +175,11 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
                                              : u"Sorry, the profile could not be deleted.");
   } else if (id == b + 5 && selected) {
     ResetEntry(dialog, kind, entry);
+    // A reset leaves the entry in the list: it stays chosen for the next
+    // command, as Delete after Reset.
+    FillList(dialog, kind);
+    SelectEntry(dialog, kind, entry);
+    return;
   } else if ((id == b + 7 || id == b + 8) && selected) {
     const bool up = id == b + 7;
     kind.move(store, position, up ? 1 : 0);

@@ -21,17 +21,23 @@ constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP
 constexpr DWORD kDate = WS_TABSTOP | DTS_SHORTDATEFORMAT;
 constexpr DWORD kTime = WS_TABSTOP | DTS_TIMEFORMAT;
 constexpr DWORD kPage = WS_CHILD;
+// The condition operators' combo: the arrow takes as much as the field is
+// high (half the combo when narrower), so ">=" needs 30 units at 96 dpi
+// (27 at 192).
+constexpr short kOperatorWidth = 30;
 
 // The quick row and Search on top, the list, the card buttons and the
 // category below; "Settings", "Batch" and the count are placed by the
 // window's layout. The value combo shows only for kinds without an
 // operator, so it takes the operator's place too: category names need it.
+// The operator combo is as wide as ">=" and "<=" need beside its arrow
+// (kOperatorWidth).
 const DialogItemTemplate kManageItems[] = {
     {3701, u"COMBOBOX", u"", kCombo, 0, 2, 2, 60, 120},
-    {3702, u"COMBOBOX", u"", kCombo, 0, 64, 2, 24, 80},
+    {3702, u"COMBOBOX", u"", kCombo, 0, 64, 2, kOperatorWidth, 80},
     {3703, u"COMBOBOX", u"", kCombo, 0, 64, 2, 94, 120},
-    {3704, WC_DATETIMEPICKW, u"", kDate, 0, 90, 2, 68, 12},
-    {3705, kField, u"", kText, 0, 90, 2, 52, 12},
+    {3704, WC_DATETIMEPICKW, u"", kDate, 0, 96, 2, 62, 12},
+    {3705, kField, u"", kText, 0, 96, 2, 46, 12},
     {3706, kTaphold, u"", kShown, 0, 144, 1, 14, 13},
     {3707, u"BUTTON", u"Configure...", kPush, 0, 54, 2, 60, 12},
     {3708, u"BUTTON", u"Search", kPush, 0, 2, 16, 50, 12},
@@ -44,18 +50,19 @@ const DialogItemTemplate kManageItems[] = {
     {3709, kTaphold, u"", kShown, 0, 127, 134, 14, 13},
     {3718, u"BUTTON", u"Settings", kPush, 0, 2, 150, 60, 12},
     {3712, u"BUTTON", u"Batch", kPush, 0, 70, 150, 60, 12},
-    {3720, u"STATIC", u"0", kLabel, 0, 134, 152, 22, 8},
+    {3720, u"STATIC", u"0", SS_RIGHT | WS_VISIBLE, 0, 134, 152, 22, 8},
 };
 
 // Three condition rows; the third has no connector. A row's second line
-// holds its connector and, under the date, the time.
-#define SORVI_CONDITION_ROW(first, y)                                      \
-  {first, u"COMBOBOX", u"", kCombo, 0, 2, y, 58, 120},                     \
-      {first + 1, u"COMBOBOX", u"", kCombo, 0, 62, y, 22, 80},             \
-      {first + 2, u"COMBOBOX", u"", kCombo, 0, 86, y, 72, 120},            \
-      {first + 3, WC_DATETIMEPICKW, u"", kDate, 0, 86, y, 72, 12},         \
-      {first + 4, WC_DATETIMEPICKW, u"", kTime, 0, 86, y + 14, 72, 12},    \
-      {first + 5, kField, u"", kText, 0, 86, y, 56, 12},                   \
+// holds its connector and, under the date, the time. As in the quick row,
+// the value combo shows only without an operator and takes its place.
+#define SORVI_CONDITION_ROW(first, y)                                           \
+  {first, u"COMBOBOX", u"", kCombo, 0, 2, y, 58, 120},                          \
+      {first + 1, u"COMBOBOX", u"", kCombo, 0, 62, y, kOperatorWidth, 80},      \
+      {first + 2, u"COMBOBOX", u"", kCombo, 0, 62, y, 96, 120},                 \
+      {first + 3, WC_DATETIMEPICKW, u"", kDate, 0, 94, y, 64, 12},              \
+      {first + 4, WC_DATETIMEPICKW, u"", kTime, 0, 94, y + 14, 64, 12},         \
+      {first + 5, kField, u"", kText, 0, 94, y, 48, 12},                        \
       {first + 6, kTaphold, u"", kShown, 0, 144, y - 1, 14, 13}
 
 const DialogItemTemplate kSearchForItems[] = {

@@ -95,8 +95,42 @@ TEST_F(ConfigureDictTest, OkStoresTheFourNames) {
       SetDlgItemTextW(dialog, kConfigureShortName + i, reinterpret_cast<const WCHAR*>(kinds[i].c_str()));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"Mine", u"Old"}));
-  for (int kind = 1; kind <= 4; ++kind) EXPECT_EQ(ItemText(u"Mine", kind), kinds[kind - 1]) << kind;
+  // The list names a dictionary by its menu name, as the menus do.
+  EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"My words", u"Old"}));
+  for (int kind = 1; kind <= 4; ++kind) EXPECT_EQ(ItemText(u"My words", kind), kinds[kind - 1]) << kind;
+}
+
+// A dictionary whose short name is not its menu name (as a new user
+// dictionary's "User Dictionary C-E" and "User C-E"): OK without a change
+// leaves the list's name, which is the menu name, and the engine's.
+TEST_F(ConfigureDictTest, OkWithoutAChangeKeepsTheListsName) {
+  ASSERT_EQ(SetUserDictText(engine(), SlotOf(u"Big"), 0, u"Big Dictionary"), 0);
+  Configure(u"Big", [&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, kConfigureShortName), u"Big Dictionary");
+    EXPECT_EQ(Text(dialog, kConfigureMenuName), u"Big");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
+  EXPECT_EQ(EngineNames(), (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
+  EXPECT_EQ(ItemText(u"Big", kDictItemShortName), u"Big Dictionary");
+  std::vector<std::u16string> reopened;
+  Manage([&](HWND dialog) { reopened = Rows(dialog); });
+  EXPECT_EQ(reopened, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
+}
+
+// A dictionary file that takes no change (a full disk, a read-only file):
+// OK says so once, and the list keeps the name the file holds.
+TEST_F(ConfigureDictTest, ARefusedRenameIsSaid) {
+  sqlite3* conn = engine()->slots[SlotOf(u"Big")]->db->conn;
+  ASSERT_EQ(sqlite3_exec(conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+  AutoExpectMessageBox(u"Sorry, the dictionary's names could not be saved.", u"Save Failed", IDOK);
+  Configure(u"Big", [&](HWND dialog) {
+    SetDlgItemTextW(dialog, kConfigureMenuName, u"Other");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(sqlite3_exec(conn, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
 }
 
 TEST_F(ConfigureDictTest, CancelKeepsTheNames) {

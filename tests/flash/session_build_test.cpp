@@ -2,6 +2,7 @@
 // settings pages show them, the filters of the card query, categories,
 // card counts, the reference time, field sets and the profile stamp.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,23 @@ TEST_F(SessionBuildTest, CardCountKeepsASurplusAndAsksTheCount) {
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(session->cardsToAsk, 100);
   EXPECT_EQ(session->cards->count, 40);
+}
+
+// A damaged store may hold any number: a difficulty divisor and a card
+// count at the top of their range start a session (no arithmetic on them
+// wraps), the difficulty floor stopping at the largest difficulty.
+TEST_F(SessionBuildTest, StoredNumbersAtTheTopOfTheirRangeStartASession) {
+  Cards(1, 5);
+  Set(kProScoretype, kScoringAutomatic);
+  Set(kProScorediffdivisor, INT32_MAX);
+  Set(kProCardcount, INT32_MAX);
+  Build();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(session->scoring.difficultyDivisor, INT32_MAX);
+  EXPECT_EQ(session->scoring.minDifficulty, INT32_MAX);
+  EXPECT_EQ(session->cards->count, 5);
+  EXPECT_EQ(session->cardsToAsk, 5);
 }
 
 TEST_F(SessionBuildTest, CategoriesAdmitExactlyTheChosenAssignments) {

@@ -282,6 +282,26 @@ TEST_F(ScoringTest, AutomaticEarlyAndLateReviews) {
   }
 }
 
+// Stored multipliers and difficulties at the ends of their range make an
+// increase beyond 64 bits: the score still ends at the range's ends (the
+// top score, or the first interval when the change goes down).
+TEST_F(ScoringTest, AutomaticIncreasesBeyondSixtyFourBitsStayInTheScoreRange) {
+  Set(kProScoretype, kScoringAutomatic);
+  Set(kProScoreautomax, 150000);
+  Set(kProScoremaxdifficulty, INT32_MAX);
+  Set(kProScoreinitinterval4 + 1, 700);
+  const struct {
+    int32_t multiplier, newScore;
+  } cases[] = {{INT32_MAX, 150000}, {INT32_MIN, 700}};
+  for (const auto& c : cases) {
+    Set(kProScoreintervalmult4 + 1, c.multiplier);
+    Load();
+    Card(204800, INT32_MAX);
+    ASSERT_EQ(ScoreSessionAnswer(session.get(), 5), 0);
+    EXPECT_EQ(Row().score, c.newScore) << c.multiplier;
+  }
+}
+
 TEST_F(ScoringTest, StatsOnlyCountsButKeepsTheScore) {
   Set(kProScoretype, kScoringStatsOnly);
   Load();

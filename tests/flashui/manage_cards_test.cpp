@@ -5,6 +5,8 @@
 // after Card Info's changes, filing the selected card under a
 // single-category query, the two layouts, and Search For's rows, display
 // fields and OK.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -428,9 +430,9 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
   });
   EXPECT_EQ(narrow.x, ScaleByDpi(4));
   EXPECT_EQ(narrow.y, narrowHeight - ScaleByDpi(23));
-  EXPECT_EQ(batch.x, narrowWidth - ScaleByDpi(130));
+  EXPECT_EQ(batch.x, narrowWidth - ScaleByDpi(139));
   EXPECT_EQ(batch.y, narrow.y) << "Settings and Batch share the bottom row";
-  EXPECT_EQ(count.x, narrowWidth - ScaleByDpi(36)) << "the count at the right";
+  EXPECT_EQ(count.x, narrowWidth - ScaleByDpi(47)) << "the count at the right";
   EXPECT_TRUE(configureNarrow);
   EXPECT_EQ(keyGoesTo, manage);
   EXPECT_EQ(wide.x, ScaleByDpi(238));
@@ -481,6 +483,126 @@ INSTANTIATE_TEST_SUITE_P(Screens, ManageQuickRowTest,
                          ::testing::Values(Screen{480, 640, 192}, Screen{240, 320, 96}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// On the device's screens and the small ones: a five-digit count (a store
+// of 15,411 cards) and any count up to six digits are whole in their label,
+// which lies inside the window beside Batch; the conditions' operators are
+// whole in their combos, in the quick row and in Search For's rows, and no
+// combo lies over another control of its row.
+class ManageScreensTest : public mainfix::OnEachScreen<ManageCardsTest, Screen> {
+ protected:
+  // The room a combo leaves its text: its width less the arrow (as wide as
+  // the field is high, at most half the combo) and the text's margins.
+  static int TextRoom(HWND combo) {
+    RECT r{};
+    GetClientRect(combo, &r);
+    return r.right - std::min<int>(r.bottom, r.right / 2) - 7;
+  }
+  // The items of the combo its text room cuts.
+  static std::vector<std::string> CutItems(HWND combo) {
+    std::vector<std::string> cut;
+    const int room = TextRoom(combo);
+    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+      WCHAR item[96] = {};
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+      const int needed = DialogTextWidth(item, -1);
+      std::string name;
+      for (const WCHAR* c = item; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
+      if (needed > room) cut.push_back(name + " needs " + std::to_string(needed) + " of " + std::to_string(room));
+    }
+    return cut;
+  }
+  // The shown controls among `ids` that `id` lies over.
+  static std::vector<int> Under(HWND dialog, int id, std::initializer_list<int> ids) {
+    std::vector<int> under;
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    for (int other : ids) {
+      RECT o{}, both{};
+      GetWindowRect(GetDlgItem(dialog, other), &o);
+      if (other != id && Visible(dialog, other) && IntersectRect(&both, &r, &o)) under.push_back(other);
+    }
+    return under;
+  }
+};
+
+TEST_P(ManageScreensTest, FiveAndSixDigitCountsAreWhole) {
+  ASSERT_TRUE(DialogFontAvailable());
+  const char* more =
+      "WITH RECURSIVE n(i) AS (SELECT 100001 UNION ALL SELECT i + 1 FROM n WHERE i < 115401) "
+      "INSERT INTO sorvi_flash_cards (id, lang, hw, wordlength) SELECT i, 4096, 'w' || i, 1 FROM n";
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, more, nullptr, nullptr, nullptr), SQLITE_OK);
+  Store(OneCondition(kQueryAllCards, 0));
+  std::u16string count;
+  RECT label{}, batch{}, client{};
+  Run([&](HWND dialog) {
+    count = Text(dialog, kManageCount);
+    GetWindowRect(GetDlgItem(dialog, kManageCount), &label);
+    GetWindowRect(GetDlgItem(dialog, kManageBatch), &batch);
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  });
+  EXPECT_EQ(count, u"15411");
+  const int room = label.right - label.left;
+  for (const char16_t* digits : {u"15411", u"999999"})
+    EXPECT_LE(DialogTextWidth(reinterpret_cast<const WCHAR*>(digits), -1), room) << "a count like this is cut";
+  RECT both{};
+  EXPECT_FALSE(IntersectRect(&both, &label, &batch)) << "the count lies over Batch";
+  EXPECT_LE(label.right, client.right) << "the count reaches past the window";
+}
+
+TEST_P(ManageScreensTest, OperatorsAreWholeInTheirCombos) {
+  ASSERT_TRUE(DialogFontAvailable());
+  Store(OneCondition(kQueryScore, 100));
+  std::vector<std::string> cut;
+  std::vector<int> under;
+  const std::initializer_list<int> quickRow = {kManageQuickKind,  kManageQuickOperator, kManageQuickValue,
+                                               kManageQuickDate,  kManageQuickText,     kManageQuickInput,
+                                               kManageConfigure};
+  const int searchHook = AutoHookDialog(kSearchForDialogId, [&](HWND dialog) {
+    for (int i = 0; i < 2; ++i) Choose(dialog, SearchForRows[i].connector, kQueryAnd);
+    for (int i = 0; i < 3; ++i) {
+      const CriteriaRowControls& row = SearchForRows[i];
+      const std::initializer_list<int> ids = {row.kind, row.op,   row.value, row.date,
+                                              row.time, row.text, row.input};
+      // Numbers show the six operators; dates their two with the pickers;
+      // categories the value combo alone.
+      for (int32_t kind : {kQueryScore, kQueryCreated, kQueryCategory}) {
+        Choose(dialog, row.kind, kind);
+        if (kind == kQueryScore) {
+          EXPECT_EQ(SendDlgItemMessageW(dialog, row.op, CB_GETCOUNT, 0, 0), 6);
+          for (const std::string& c : CutItems(GetDlgItem(dialog, row.op))) cut.push_back("row " + c);
+        }
+        for (int id : {row.op, row.value})
+          if (Visible(dialog, id))
+            for (int other : Under(dialog, id, ids)) under.push_back(other);
+      }
+      Choose(dialog, row.kind, kQueryScore);
+    }
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  Run([&](HWND dialog) {
+    ASSERT_TRUE(Visible(dialog, kManageQuickOperator));
+    EXPECT_EQ(SendDlgItemMessageW(dialog, kManageQuickOperator, CB_GETCOUNT, 0, 0), 6) << "= != > < >= <=";
+    for (const std::string& c : CutItems(GetDlgItem(dialog, kManageQuickOperator))) cut.push_back("quick " + c);
+    for (int32_t kind : {kQueryScore, kQueryCreated}) {
+      Choose(dialog, kManageQuickKind, kind);
+      for (int other : Under(dialog, kManageQuickOperator, quickRow)) under.push_back(other);
+    }
+    Press(dialog, kManageSettings);
+  });
+  AutoUnhookDialog(searchHook);
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+  EXPECT_TRUE(under.empty()) << testing::PrintToString(under);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ManageScreensTest,
+                         ::testing::Values(Screen{480, 640, 192}, Screen{640, 480, 192}, Screen{240, 320, 96},
+                                           Screen{640, 480, 96}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "at" +
+                                  std::to_string(info.param.dpi);
                          });
 
 TEST_F(ManageCardsTest, QuickRowValueAloneDoesNotSearch) {

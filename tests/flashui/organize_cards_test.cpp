@@ -320,6 +320,28 @@ TEST_F(OrganizeTest, UpAndDownKeepTheirOrderAfterReopening) {
   EXPECT_EQ(reopened, (IdList{cards_.ni, cards_.shui, cards_.nihao}));
 }
 
+// A store that takes no change: Up and Down say so, and the pane keeps
+// the order and the selection the store still has.
+TEST_F(OrganizeTest, RefusedUpAndDownAreSaid) {
+  const IdList order{cards_.ni, cards_.nihao};
+  const struct {
+    int button;
+    int32_t selected;
+  } cases[] = {{kOrganizeUp, 1}, {kOrganizeDown, 0}};
+  for (const auto& c : cases) {
+    AutoExpectMessageBox(u"Sorry, the card could not be moved up / down.", u"Can't Move", IDOK);
+    Run(cat_.a, cat_.d, [&](HWND dialog) {
+      flashfix::RefusedWrites refused(store());
+      Select(dialog, kOrganizeLeftList, c.selected);
+      Tap(dialog, c.button);
+      EXPECT_EQ(Cards(kOrganizeLeft), order) << c.button;
+      EXPECT_EQ(Selection(dialog, kOrganizeLeftList), c.selected) << c.button;
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty()) << c.button;
+    EXPECT_EQ(CardsOf(cat_.a), order) << c.button;
+  }
+}
+
 TEST_F(OrganizeTest, CopyAllFilesExactlyTheRightPanesCards) {
   const int32_t empty = Category(u"E", kCategoryRoot);
   AutoExpectMessageBox(u"Are you sure you want to copy all cards from the right category to the left category?",

@@ -435,6 +435,35 @@ TEST_F(ProfileDialogsTest, ScorefilesResetNewAndDuplicate) {
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
+// Reset, answered either way, leaves the scorefile chosen: the next
+// command (Delete here) acts on it.
+TEST_F(ProfileDialogsTest, ScorefilesKeepTheSelectionAfterReset) {
+  for (int answer : {IDNO, IDYES}) {
+    const int32_t spare = CreateScorefile(store(), u"Spare", -1);
+    ASSERT_GT(spare, 0);
+    AutoExpectMessageBox(u"Delete all card statistics in the scorefile \"Spare\"?", u"Reset Scorefile?", answer);
+    AutoExpectMessageBox(u"Are you sure you want to permanently delete the scorefile \"Spare\"?", u"Delete Scorefile?",
+                         IDYES);
+    std::u16string chosen;
+    std::vector<std::u16string> after;
+    const int hook = AutoHookDialog(kScorefilesDialogId, [&](HWND dialog) {
+      Select(dialog, 4096, u"Spare");
+      Click(dialog, 4095);
+      const LRESULT row = SendDlgItemMessageW(dialog, 4096, LB_GETCURSEL, 0, 0);
+      if (row >= 0) chosen = ListNames(dialog, 4096)[static_cast<size_t>(row)];
+      Click(dialog, 4094);
+      after = ListNames(dialog, 4096);
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    OpenScorefilesDialog(main_);
+    AutoUnhookDialog(hook);
+    EXPECT_EQ(chosen, u"Spare") << answer;
+    EXPECT_EQ(std::count(after.begin(), after.end(), u"Spare"), 0) << answer;
+    EXPECT_EQ(FindScorefileByName(store(), u"Spare", 0), -1) << answer;
+    EXPECT_TRUE(AutoScriptFailures().empty()) << answer;
+  }
+}
+
 int listsChanged = 0;
 LRESULT OpenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == FlashListsChangedMessage) ++listsChanged;

@@ -8,6 +8,7 @@
 // The pictures are kept in output/ under this folder's build directory for
 // a person to look at.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,10 @@
 
 #include "app/app_registry.h"
 #include "engine/mem_handle.h"
+#include "engine/sql_db.h"
+#include "flash/card_search.h"
 #include "flash/query_image.h"
+#include "flash/store.h"
 #include "flashui/card_edit.h"
 #include "flashui/card_info.h"
 #include "flashui/card_screens_state.h"
@@ -165,6 +169,46 @@ TEST_P(CardScreensShotsTest, ManageCategoriesSplitOrganizeAndThePicker) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
                          ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 96}),
+                         flashfix::ScreenName);
+
+// Manage Flashcards over 15,411 cards on the device's two screens (192
+// dpi): the five-digit count beside Batch, the quick row with ">=" and with
+// a date, and Search For with ">=" and "<=" in its rows and a category.
+class ManageCountShotsTest : public CardScreensShotsTest {};
+
+TEST_P(ManageCountShotsTest, FiveDigitCountsAndTheOperators) {
+  // The fixture's ten cards and as many more as make 15,411.
+  const char* more =
+      "WITH RECURSIVE n(i) AS (SELECT 100001 UNION ALL SELECT i + 1 FROM n WHERE i < 115401) "
+      "INSERT INTO sorvi_flash_cards (id, lang, hw, wordlength) SELECT i, 4096, 'w' || i, 1 FROM n";
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, more, nullptr, nullptr, nullptr), SQLITE_OK);
+  StoreQuery(kQueryAllCards, 0);
+  On(kSearchForDialogId, [&](HWND dialog) {
+    for (int row = 0; row < 2; ++row) {
+      flashfix::Choose(dialog, SearchForRows[row].kind, kQueryScore);
+      flashfix::Choose(dialog, SearchForRows[row].op, row == 0 ? 4 : 5);  // ">=", "<="
+      flashfix::Choose(dialog, SearchForRows[row].connector, kQueryAnd);
+    }
+    flashfix::Choose(dialog, SearchForRows[2].kind, kQueryCategory);
+    Save(dialog, "search-for-operators");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  On(kManageCardsDialogId, [&](HWND dialog) {
+    EXPECT_EQ(AutoGetWindowText(GetDlgItem(dialog, kManageCount)), u"15411");
+    Save(dialog, "manage-count");
+    flashfix::Choose(dialog, kManageQuickKind, kQueryScore);
+    flashfix::Choose(dialog, kManageQuickOperator, 4);  // ">="
+    Save(dialog, "manage-quick-operator");
+    flashfix::Choose(dialog, kManageQuickKind, kQueryCreated);
+    Save(dialog, "manage-quick-date");
+    Press(dialog, kManageSettings);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OpenManageFlashcards(main_), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ManageCountShotsTest,
+                         ::testing::Values(flashfix::Screen{480, 640, 192}, flashfix::Screen{640, 480, 192}),
                          flashfix::ScreenName);
 
 }  // namespace
