@@ -6,6 +6,7 @@
 #include "platform/close_request.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/ime.h"
@@ -52,6 +53,21 @@ const IdRoute kIdRoutes[] = {
     {3700, 3720, &AppManageCardsWindow},
 };
 
+// The modeless dialog whose dialog keys the dialog manager handles for the
+// message, as a modal dialog's own loop does: Tab and shift+Tab between its
+// controls, Enter and Escape (Preferences and their sub-panels), except the
+// keys a control, or the dialog holding the focus itself, asks for with
+// WM_GETDLGCODE. None for the screens the navigation keys are routed to,
+// which read their keys themselves.
+HWND ModelessDialogOf(const MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (!root) return nullptr;
+  if (GetWindowLongPtrW(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&DefDlgProcW)) return nullptr;
+  for (const IdRoute& route : kIdRoutes)
+    if (root == *route.owner) return nullptr;
+  return root;
+}
+
 }  // namespace
 
 void RerouteLoopMessage(MSG* msg) {
@@ -93,6 +109,8 @@ int RunAppMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     RerouteLoopMessage(&msg);
+    HWND dialog = ModelessDialogOf(msg);
+    if (dialog && IsDialogMessageW(dialog, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

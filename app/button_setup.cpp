@@ -148,6 +148,12 @@ INT_PTR ButtonSetupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
       // While capturing, the dialog itself keeps the focus so that it sees
       // the key.
       return Capturing(dialog) ? TRUE : FALSE;
+    case WM_GETDLGCODE:
+      // Every key, Tab, Enter and Escape too, is one to assign, not one for
+      // the dialog manager.
+      if (!Capturing(dialog)) return FALSE;
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
+      return TRUE;
     case WM_KEYDOWN: {
       const ButtonSetupPanel* p = PanelOf(dialog);
       if (!p || !Capturing(dialog)) return FALSE;

@@ -1,5 +1,7 @@
 #include "app/field_gestures.h"
 
+#include <string>
+
 #include "app/app_actions.h"
 #include "app/app_seams.h"
 #include "app/field_selection.h"
@@ -48,6 +50,15 @@ void FetchHeadword(WCHAR* buffer, uint32_t size) {
   buffer[size - 1] = 0;
 }
 
+// The field's whole selection as plain text (empty without one).
+std::u16string SelectionText(HWND field) {
+  uint32_t start = 0, end = 0;
+  if (!FieldSelection(field, &start, &end)) return {};
+  std::u16string text(end - start, u'\0');
+  text.resize(GetFieldSelectionText(field, text.data(), end - start + 1));
+  return text;
+}
+
 // The main window's definition (1030); null without the main window.
 HWND MainDefinition() { return AppMainWindow ? GetDlgItem(AppMainWindow, kGestureMainDefinition) : nullptr; }
 
@@ -80,11 +91,9 @@ void ShowPopupOf(HWND field, HWND owner, bool hideMenuBars, HWND fullScreenWindo
 }  // namespace
 
 WCHAR FirstChineseOfSelection(HWND field, bool mainDefinition) {
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(field);
-  if (s && s->text && FieldSelection(field, &start, &end))
-    for (uint32_t i = start; i < end; ++i)
-      if (IsChineseForSheets(s->text[i])) return s->text[i];
+  const std::u16string selection = SelectionText(field);
+  for (WCHAR c : selection)
+    if (IsChineseForSheets(c)) return c;
   if (!mainDefinition) return 0;
   WCHAR headword[kLookupQueryUnits + 1];
   FetchHeadword(headword, kLookupQueryUnits + 1);
@@ -94,14 +103,13 @@ WCHAR FirstChineseOfSelection(HWND field, bool mainDefinition) {
 }
 
 void MagnifyFieldSelection(HWND field, HWND owner, bool mainDefinition) {
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(field);
-  if (s && s->text && FieldSelection(field, &start, &end)) {
-    uint32_t from = start;
-    while (from < end && !IsChineseForSheets(s->text[from])) ++from;
-    if (from == end && !mainDefinition) from = start;
-    if (from < end) {
-      ShowToastText(owner, s->text + from, end - from);
+  const std::u16string selection = SelectionText(field);
+  if (!selection.empty()) {
+    size_t from = 0;
+    while (from < selection.size() && !IsChineseForSheets(selection[from])) ++from;
+    if (from == selection.size() && !mainDefinition) from = 0;
+    if (from < selection.size()) {
+      ShowToastText(owner, selection.c_str() + from, static_cast<uint32_t>(selection.size() - from));
       return;
     }
   }

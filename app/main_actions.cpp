@@ -188,9 +188,9 @@ void CharacterInfo() {
 // receiver of its text.
 void OpenInputSheet() {
   if (AppPref(kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
-  uint32_t start = 0, end = 0;
-  const FieldState* s = GetFieldState(Definition());
-  AppContextPointer->inputSheetChar = s && FieldSelection(Definition(), &start, &end) ? s->text[start] : 0;
+  WCHAR first[2] = {};
+  GetFieldSelectionText(Definition(), first, 2);
+  AppContextPointer->inputSheetChar = first[0];
   if (AppSeams.openInputSheet) AppSeams.openInputSheet(MainWindow.window, Input());
 }
 

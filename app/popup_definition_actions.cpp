@@ -96,7 +96,6 @@ void OpenInputSheet() {
 void LookUpSelection() {
   WCHAR selection[kSelectionUnits] = {};
   if (!GetFieldSelectionText(PopupItem(kPopupDefinitionField), selection, kSelectionUnits)) return;
-  StripFormatCodes(selection);
   WCHAR* plain = ConvertPinyinToneMarks(selection, nullptr);
   if (!plain) return;
   WCHAR* query = Trim(plain);

@@ -129,6 +129,10 @@ INT_PTR ReaderPopupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
       return TRUE;
     case WM_KEYDOWN:
       return OnKey(wParam) ? TRUE : FALSE;
+    case WM_GETDLGCODE:
+      // The popup holds the focus and reads its keys itself (OnKey).
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:

@@ -547,6 +547,86 @@ TEST_F(GestureTest, HoldDragAndTapInSelectionReadTheirPreferences) {
   }
 }
 
+// 学习 with its definition in tone colours: a colour code and its two
+// payload units (units the text engine would take for CJK characters) sit
+// before each character and a closing code after it.
+class ToneColourGestureTest : public GestureTest {
+ protected:
+  void BeforeStart() override {
+    std::vector<searchfix::CedictRow> rows = mainfix::FixtureRows();
+    rows.push_back(searchfix::Row(u"学习", u"學習", "xue2 xi2", {u"to study"}));
+    tree_.Write("Program Files/Sorvi/words.pdb", mainfix::FixtureDictionary(1, u"Words", u"WD", rows));
+  }
+  void SetUp() override {
+    GestureTest::SetUp();
+    SetPref(kPrefToneColors, 1);
+    AppSeams.openInputSheet = [](HWND, HWND) {};
+  }
+  void ShowStudy() {
+    SetInputText(u"xuexi");
+    for (uint32_t i = 0; i < 12 && !mainfix::Shows(DefinitionText(), u"to study"); ++i) {
+      LookupShowEntryAt(session(), i);
+      Pump();
+    }
+    ASSERT_TRUE(mainfix::Shows(DefinitionText(), u"to study"));
+  }
+};
+
+TEST_F(ToneColourGestureTest, ASelectionOverToneColouredTextIsTheTextShown) {
+  WithSheets();
+  SetPref(kPrefDoubleTapAction, 3);  // a hold opens the word menu
+  ShowStudy();
+  const uint32_t xue = Offset(u"学"), xi = Offset(u"习");
+  ASSERT_GT(xi, xue + 1) << "codes between the characters";
+  const struct {
+    const char* what;
+    uint32_t start;        // the selection ends after 习
+    const char16_t* item;  // the word menu's item, or null for an action
+    int action;
+    std::vector<std::string> calls;
+    std::u16string toast, input;
+    WCHAR sheetChar;  // the Input sheet's start character (action 27)
+  } cases[] = {
+      {"hold, Popup Defn", xue, u"Popup Defn", 0, {"popup 学习"}, u"", u"xuexi", 0},
+      {"hold, Magnify", xue, u"Magnify", 0, {}, u"学习", u"xuexi", 0},
+      {"hold, Copy to Input", xue, u"Copy to Input", 0, {}, u"", u"学习", 0},
+      {"hold, Char Info", xue, u"Char Info", 0, {"charinfo 学"}, u"", u"xuexi", 0},
+      {"Switch Language", xue, nullptr, kActionSwitchLanguage, {}, u"", u"学习", 0},
+      // From the codes after 学: they are no characters of the selection.
+      {"hold, Popup Defn after 学", xue + 1, u"Popup Defn", 0, {"popup 习"}, u"", u"xuexi", 0},
+      {"hold, Magnify after 学", xue + 1, u"Magnify", 0, {}, u"习", u"xuexi", 0},
+      {"hold, Char Info after 学", xue + 1, u"Char Info", 0, {"charinfo 习"}, u"", u"xuexi", 0},
+      {"Copy to Input after 学", xue + 1, nullptr, kActionCopyToInput, {}, u"", u"习", 0},
+      {"Input sheet after 学", xue + 1, nullptr, 27, {}, u"", u"xuexi", u'习'},
+      {"Input sheet after 学's payload", xue - 1, nullptr, 27, {}, u"", u"xuexi", u'学'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowStudy();
+    gSheets.clear();
+    highlightShown = 0;
+    AppContextPointer->inputSheetChar = 0;
+    if (HWND toast = FindWindowW(kFlashTextClassName, nullptr)) DestroyWindow(toast);
+    if (c.item) {
+      AutoMenuScriptChooseText(c.item);
+      Pen(c.start, xi + 1, kProbeHold);
+    } else {
+      ProbeSetSelection(definition(), c.start, xi + 1);
+      ExecuteAction(c.action, -1);
+      Pump();
+    }
+    EXPECT_EQ(gSheets, c.calls);
+    EXPECT_EQ(Toast(), c.toast);
+    EXPECT_EQ(InputText(), c.input);
+    if (c.input != u"xuexi") {
+      EXPECT_EQ(Query(), c.input) << "searched as shown";
+    }
+    if (c.action == 27) {
+      EXPECT_EQ(AppContextPointer->inputSheetChar, c.sheetChar);
+    }
+  }
+}
+
 bool gTestSessionOver = true;
 
 TEST_F(GestureTest, TheReaderAndTestFieldsShareTheGesturesButNotCopyToInput) {

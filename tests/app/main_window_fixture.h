@@ -56,10 +56,11 @@ inline std::vector<searchfix::CedictRow> FixtureRows() {
 }
 
 inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words",
-                                            const std::u16string& iconText = u"WD") {
+                                            const std::u16string& iconText = u"WD",
+                                            const std::vector<searchfix::CedictRow>& rows = FixtureRows()) {
   databuild::DataFileSpec file;
   file.shortName = name;
-  databuild::DictionarySpec dict = searchfix::ChineseDict(FixtureRows(), dictId, name);
+  databuild::DictionarySpec dict = searchfix::ChineseDict(rows, dictId, name);
   dict.info.iconText = iconText;
   std::string error;
   EXPECT_EQ(databuild::AddDictionaryTables(dict, &file, &error), 0) << error;

@@ -1,7 +1,9 @@
-// The message loop's re-routing of navigation keys and taps, and the
-// foreground selection taken through the clipboard.
+// The message loop's re-routing of navigation keys and taps, the dialog
+// keys of the modeless Preferences panels, and the foreground selection
+// taken through the clipboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,11 +11,14 @@
 #include "app/app_instance.h"
 #include "app/app_startup.h"
 #include "platform/clipboard.h"
+#include "platform/dialog.h"
 #include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "tests/app/preferences_fixture.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_list.h"
+#include "toolkit/ui_system.h"
 
 namespace {
 
@@ -159,6 +164,80 @@ TEST_F(LoopTest, AnOpenPopupListTakesTheKeysAndATapOutsideClosesIt) {
   EXPECT_EQ(PopupListWindow.window, nullptr);
 }
 
+// A modeless dialog of two controls of the test class (which ask for no
+// keys), made from a template.
+const DialogItemTemplate kLoopDialogItems[] = {
+    {1301, kClass, u"", WS_TABSTOP | WS_VISIBLE, 0, 4, 4, 40, 12},
+    {1302, kClass, u"", WS_TABSTOP | WS_VISIBLE, 0, 4, 20, 40, 12},
+};
+const DialogTemplate kLoopDialog{5301, u"Loop", WS_POPUP | WS_VISIBLE, 0, 0, 0, 80, 40, kLoopDialogItems, 2};
+// What the dialog's procedure was given: its commands and keys.
+std::vector<std::pair<UINT, WPARAM>> gDialogGot;
+// Whether the dialog keeps the focus it is given on itself (as the key
+// sub-panel does while it waits for a key), and whether it then asks for
+// every key.
+bool gDialogHoldsFocus = false;
+bool gDialogWantsKeys = false;
+
+INT_PTR LoopDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND) gDialogGot.emplace_back(msg, LOWORD(wParam));
+  if (msg == WM_KEYDOWN) gDialogGot.emplace_back(msg, wParam);
+  if (msg == WM_SETFOCUS && gDialogHoldsFocus) return TRUE;
+  if (msg == WM_GETDLGCODE && gDialogWantsKeys) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(LoopTest, AModelessDialogGetsTheDialogKeysButAScreenReadsItsOwn) {
+  enum Focus { kFirst, kSecond, kDialog };
+  const struct {
+    const char* what;
+    HWND* screen;    // the screen handle the dialog is, or null
+    Focus from;      // where the focus is before the key (the dialog keeps it)
+    bool wantsKeys;  // the dialog asks for every key while it has the focus
+    WPARAM key;
+    Focus to;  // where the focus is after it
+    bool controlGetsKey;
+    std::vector<std::pair<UINT, WPARAM>> dialogGot;
+  } cases[] = {
+      {"dialog, Tab", nullptr, kFirst, false, VK_TAB, kSecond, false, {}},
+      {"dialog, Escape", nullptr, kFirst, false, VK_ESCAPE, kFirst, false, {{WM_COMMAND, IDCANCEL}}},
+      {"dialog with the focus, Tab", nullptr, kDialog, false, VK_TAB, kFirst, false, {}},
+      {"dialog taking its keys, Tab", nullptr, kDialog, true, VK_TAB, kDialog, false, {{WM_KEYDOWN, VK_TAB}}},
+      {"dialog taking its keys, Escape", nullptr, kDialog, true, VK_ESCAPE, kDialog, false, {{WM_KEYDOWN, VK_ESCAPE}}},
+      {"test window, Tab", &AppTestWindow, kFirst, false, VK_TAB, kFirst, true, {}},
+      {"test window, Escape", &AppTestWindow, kFirst, false, VK_ESCAPE, kFirst, true, {}},
+      {"reader window, Escape", &AppReaderWindow, kFirst, false, VK_ESCAPE, kFirst, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gDialogHoldsFocus = c.from == kDialog;
+    gDialogWantsKeys = c.wantsKeys;
+    HWND dialog = CreateDialogIndirectParamW(nullptr, &kLoopDialog, nullptr, LoopDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    if (c.screen) *c.screen = dialog;
+    const HWND at[] = {GetDlgItem(dialog, 1301), GetDlgItem(dialog, 1302), dialog};
+    SetFocus(at[c.from]);
+    PumpPendingMessages();
+    ASSERT_EQ(GetFocus(), at[c.from]);
+    gReceived.clear();
+    gDialogGot.clear();
+    PostMessageW(at[c.from], WM_KEYDOWN, c.key, 1);
+    PostQuitMessage(0);
+    RunAppMessageLoop();
+    EXPECT_EQ(GetFocus(), at[c.to]);
+    const bool got = std::find(gReceived.begin(), gReceived.end(),
+                               std::make_pair(at[kFirst], static_cast<UINT>(WM_KEYDOWN))) != gReceived.end();
+    EXPECT_EQ(got, c.controlGetsKey);
+    EXPECT_EQ(gDialogGot, c.dialogGot);
+    AppTestWindow = AppReaderWindow = nullptr;
+    DestroyWindow(dialog);
+  }
+  gDialogHoldsFocus = gDialogWantsKeys = false;
+}
+
 TEST_F(LoopTest, ForegroundSelectionComesThroughTheClipboardAndTheOldTextGoesBack) {
   struct Case {
     const char* what;
@@ -197,6 +276,128 @@ TEST_F(LoopTest, ForegroundSelectionComesThroughTheClipboardAndTheOldTextGoesBac
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(ClipboardText(), u"earlier");
   }
+}
+
+// ---- The Preferences panels through the program's loop ----
+
+// Keys reach the loop as the keyboard's do: each one posted to the window
+// with the focus, the loop run until it has handled it.
+void KeyThroughTheLoop(WPARAM key, bool shift = false) {
+  if (shift) AutoKeyDown(VK_SHIFT);
+  HWND focus = GetFocus();
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  PostQuitMessage(0);
+  RunAppMessageLoop();
+  if (shift) AutoKeyUp(VK_SHIFT);
+}
+
+// The controls Tab stops at, in the order the panel holds them.
+std::vector<HWND> TabStops(HWND dialog) {
+  std::vector<HWND> stops;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(c, GWL_STYLE);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && IsWindowEnabled(c)) stops.push_back(c);
+  }
+  return stops;
+}
+
+// Whether the control lies wholly in the dialog's client area.
+bool InView(HWND dialog, HWND control) {
+  RECT client{}, r{};
+  GetClientRect(dialog, &client);
+  GetWindowRect(control, &r);
+  POINT top{r.left, r.top}, bottom{r.right, r.bottom};
+  ScreenToClient(dialog, &top);
+  ScreenToClient(dialog, &bottom);
+  return top.y >= 0 && bottom.y <= client.bottom;
+}
+
+struct LoopScreen {
+  int width, height, dpi;
+  bool scrolls;  // the Display panel's controls reach below its window
+};
+
+class PanelLoopTest : public mainfix::OnEachScreen<prefsfix::PreferencesTest, LoopScreen> {};
+
+TEST_P(PanelLoopTest, TabAndShiftTabGoRoundThePanelsControlsAndTheScrollFollows) {
+  HWND panel = Open(0);
+  ASSERT_NE(panel, nullptr);
+  const std::vector<HWND> stops = TabStops(panel);
+  ASSERT_GT(stops.size(), 3u);
+  ASSERT_EQ(GetFocus(), stops.front()) << "the panel opens on its first control";
+  EXPECT_EQ((GetWindowLongW(panel, GWL_STYLE) & WS_VSCROLL) != 0, GetParam().scrolls);
+  // Tab: every control in turn, each brought into view, then round again.
+  for (size_t i = 1; i <= stops.size(); ++i) {
+    SCOPED_TRACE(i);
+    KeyThroughTheLoop(VK_TAB);
+    ASSERT_EQ(GetFocus(), stops[i % stops.size()]);
+    EXPECT_TRUE(InView(panel, GetFocus()));
+  }
+  // Shift+Tab: the other way round, from the first to the last.
+  for (size_t i = stops.size(); i > 0; --i) {
+    SCOPED_TRACE(i);
+    KeyThroughTheLoop(VK_TAB, true);
+    ASSERT_EQ(GetFocus(), stops[i - 1]);
+    EXPECT_TRUE(InView(panel, GetFocus()));
+  }
+  EXPECT_EQ(PreferencesPanelWindow(), panel);
+  Ok(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PanelLoopTest,
+                         ::testing::Values(LoopScreen{480, 640, 192, false}, LoopScreen{640, 480, 192, true}),
+                         [](const auto& info) {
+                           return info.param.width > info.param.height ? "Landscape" : "Portrait";
+                         });
+
+class PanelOpenLoopTest : public prefsfix::PreferencesTest {
+ protected:
+  uint32_t Index() const {
+    uint32_t rows = 0, index = 0;
+    LookupGetCounts(session(), &rows, &index);
+    return index;
+  }
+};
+
+TEST_F(PanelOpenLoopTest, TheMainWindowsArrowsAndEnterAreRoutedAsBeforeWhileAPanelIsOpen) {
+  SetPref(kPrefSearchDelay, 0);
+  Type(u"zhong");
+  SetPref(kPrefArrowUpDown, 1);  // the next and previous entry
+  SetPref(kPrefEnterAction, 7);  // the next entry
+  HWND panel = Open(0);
+  ASSERT_NE(panel, nullptr);
+  SetFocus(input());
+  const uint32_t index = Index();
+  KeyThroughTheLoop(VK_DOWN);
+  EXPECT_EQ(Index(), index + 1);
+  KeyThroughTheLoop(VK_RETURN);
+  EXPECT_EQ(Index(), index + 2);
+  KeyThroughTheLoop(VK_UP);
+  EXPECT_EQ(Index(), index + 1);
+  EXPECT_EQ(GetFocus(), input());
+  EXPECT_EQ(PreferencesPanelWindow(), panel) << "the panel saw none of them";
+  Ok(panel);
+}
+
+TEST_F(PanelOpenLoopTest, ASubPanelWaitingForAKeyTakesTheDialogKeysToo) {
+  HWND panel = Open(7);
+  HWND sub = OpenSubPanel(panel, 7104, kKeySetupDialog);
+  ASSERT_NE(sub, nullptr);
+  for (WPARAM key : {VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN}) {
+    SCOPED_TRACE(key);
+    Press(sub, kKeyFirstButton + 1);
+    ASSERT_TRUE(IsCapturingAllKeys());
+    ASSERT_EQ(GetFocus(), sub);
+    KeyThroughTheLoop(key);
+    ASSERT_TRUE(IsWindow(sub)) << "the key did not close the sub-panel";
+    EXPECT_FALSE(IsCapturingAllKeys());
+    EXPECT_EQ(GetPrefArrayItem(engine(), kPrefArrayActionKeys, 2), static_cast<int32_t>(key));
+  }
+  // The capture over, Tab goes between the sub-panel's controls again.
+  KeyThroughTheLoop(VK_TAB);
+  EXPECT_TRUE(IsChild(sub, GetFocus()));
+  Ok(panel);
 }
 
 }  // namespace

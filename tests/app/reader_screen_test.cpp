@@ -2,9 +2,11 @@
 // words up, the popup, the keys and the page buttons, the splitter, the
 // sections of a document of the data files, the card and bookmark buttons,
 // the character information of a character held in the definition,
-// closing and coming back, and Jump To.
+// closing and coming back, and Jump To; the popup's keys through the
+// program's message loop.
 #include <gtest/gtest.h>
 
+#include "app/app_instance.h"
 #include "app/char_info_state.h"
 #include "app/reader_dialogs.h"
 #include "app/reader_layout.h"
@@ -103,6 +105,30 @@ TEST_F(ReaderScreenTest, TheDictionaryButtonAndTheResultButtonsFollowTheEntry) {
   TapPage(kZhong);
   EXPECT_FALSE(Shown(kReaderPreviousResultButton));
   EXPECT_FALSE(Shown(kReaderNextResultButton));
+}
+
+// The popup is a modeless dialog holding the focus itself: the program's
+// loop hands it its keys, not the dialog manager's.
+TEST_F(ReaderScreenTest, ThePopupReadsItsKeysThroughTheProgramsLoop) {
+  ASSERT_NE(OpenText(readerwin::Lines(30), [](ReaderSettings* s) { s->popupDefinition = 1; }), nullptr);
+  TapPage(kNi);
+  HWND popup = ReaderState.popup;
+  ASSERT_NE(popup, nullptr);
+  // As it takes the focus when it opens (the tap's pen-up gave it back to
+  // the page).
+  SetFocus(popup);
+  auto loopKey = [](HWND to, WPARAM key) {
+    PostMessageW(to, WM_KEYDOWN, key, 1);
+    PostQuitMessage(0);
+    RunAppMessageLoop();
+  };
+  loopKey(popup, VK_RIGHT);
+  EXPECT_EQ(Word(GetDlgItem(popup, kPopupWordField)), u"好");
+  loopKey(popup, VK_LEFT);
+  EXPECT_EQ(Word(GetDlgItem(popup, kPopupWordField)), u"你好");
+  loopKey(popup, VK_RETURN);
+  EXPECT_EQ(ReaderState.popup, nullptr);
+  EXPECT_FALSE(IsWindow(popup));
 }
 
 TEST_F(ReaderScreenTest, ThePopupTakesTheWordAndDefinitionAndClosesByEachWay) {
