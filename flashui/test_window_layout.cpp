@@ -33,7 +33,8 @@
 
 namespace {
 
-// Text sizes of the children's create records.
+// The content's font slot; text sizes of the children's create records.
+constexpr uint16_t kContentSlot = 0;
 constexpr uint16_t kStatusSize = 14;
 constexpr uint16_t kDefinitionDefaultSize = 14;
 constexpr uint16_t kAnswerFieldSize = 18;
@@ -107,6 +108,18 @@ void FitFieldText(int id, uint16_t size, const char16_t* widest = nullptr) {
   SendMessageW(field, kFieldSetFont, slot, size);
 }
 
+// One line of the content's larger text, the headword at the head size or
+// the definition, in layout units: the pass leaves the content that much.
+uint16_t ContentLineUnits(int32_t factor) {
+  if (!CurrentFlashSession) return 0;
+  const DisplaySettings& d = CurrentFlashSession->display;
+  uint16_t line = 0;
+  for (int32_t size : {d.headwordSize, d.definitionSize})
+    if (size > 0)
+      line = std::max(line, GetLineHeight(AppEngine(), kContentSlot, static_cast<uint16_t>(std::min(size, 0xFFFF))));
+  return static_cast<uint16_t>((line + factor - 1) / factor);
+}
+
 HIMAGELIST ToolImages() { return ToolButtonImages; }
 
 RECT WindowRectOf(int id) {
@@ -155,7 +168,7 @@ void CreateTestWindowControls(HWND window) {
 
   int32_t definitionSize = GetSessionSettingInt(AppStore(), kProDefnsize);
   if (definitionSize <= 0) definitionSize = kDefinitionDefaultSize;
-  Field(window, kTestIdDefinition, 0, static_cast<uint16_t>(definitionSize), false, WS_VSCROLL);
+  Field(window, kTestIdDefinition, kContentSlot, static_cast<uint16_t>(definitionSize), false, WS_VSCROLL);
   Field(window, kTestIdAnswerField, slot, kAnswerFieldSize, true, WS_BORDER | WS_TABSTOP);
   for (int id : {kTestIdCounter, kTestIdStatus1, kTestIdStatus2}) Field(window, id, slot, kStatusSize, false, 0);
   Field(window, kTestIdStrokePron, slot, kStrokeTextSize, false, 0);
@@ -242,7 +255,7 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   const PaneRect units{0, 0, TestWindow.lastWidth / factor, TestWindow.lastHeight / factor};
   TestWindow.sink = LayoutSink{PlaceDlgItemScaled, MoveDlgItemScaled, SetDlgItemShown, BeginTestLayout, window,
                                kTestWindowControls};
-  LayoutTestWindow(AppEngine(), &TestWindow.sink, layout, units);
+  LayoutTestWindow(AppEngine(), &TestWindow.sink, layout, units, ContentLineUnits(factor));
 
   TestWindow.entryKind = static_cast<int32_t>(GetPaneLayoutValue(AppEngine()));
   TestWindow.firstSelector = TestWindow.entryKind == kTestEntrySyllables    ? kTestIdFirstSyllable

@@ -102,16 +102,20 @@ void DrawChoice(ChoicesState* s, int i, const ShortRect& cell) {
 void DrawList(ChoicesState* s) {
   const ShortRect& r = s->rect;
   int n = s->shownCount < s->count ? s->shownCount + 1 : s->shownCount;
-  for (int i = 0; i < n; ++i) {
+  // Beside the first column, the empty cells below the last choice keep
+  // their lines, closing the cell above them.
+  const int cells = s->columns > 1 ? std::max(n, s->rows * s->columns) : n;
+  for (int i = 0; i < cells; ++i) {
     int column = i / s->rows;
     int row = i % s->rows;
     int x = r.x + s->columnPitch * column;
     int y = r.y + s->rowPitch * row;
     if (column > 0) DrawLineColored(s->drawContext, x - 1, y, x - 1, y + s->rowPitch, kColorStatic);
     if (row > 0) DrawLineColored(s->drawContext, x, y - 1, x + s->columnPitch - 1, y - 1, kColorStatic);
-    if (i == s->shownCount) break;
+    if (i >= s->shownCount) continue;
+    // The last row reaches down to the bottom edge.
     int height = s->rowPitch - 1;
-    if (i == n - 1) height = std::max(0, r.y + r.height - 1 - y);
+    if (row == s->rows - 1) height = std::max(0, r.y + r.height - 1 - y);
     ShortRect cell{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(s->columnPitch - 1),
                    static_cast<uint16_t>(height)};
     DrawChoice(s, i, cell);
@@ -177,12 +181,15 @@ void FreeChoicesState(ChoicesState* state) {
 uint16_t LayoutChoices(ChoicesState* s, uint16_t count) {
   count = ClampCount(count);
   if (!s->rect.width || !s->rect.height) return 0;
-  s->columns = 1;
   uint16_t rows = static_cast<uint16_t>(std::min<int>(count, (s->rect.height + 1) / (s->rowHeight + 1)));
   s->rows = rows;
+  s->columns = 1;
   if (!rows) return 0;
+  // The choices the rows do not hold go on in the next column, so that
+  // none goes missing from a control too short for one column of them.
+  s->columns = static_cast<uint16_t>((count + rows - 1) / rows);
   s->rowPitch = static_cast<uint16_t>((s->rect.height + 1) / rows);
-  s->columnPitch = static_cast<uint16_t>(s->rect.width + 1);
+  s->columnPitch = static_cast<uint16_t>((s->rect.width + 1) / s->columns);
   s->count = count;
   return rows;
 }

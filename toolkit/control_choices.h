@@ -1,4 +1,5 @@
-// SorviChoicesClass: up to eight choices as a column of buttons, each with a
+// SorviChoicesClass: up to eight choices as a column of buttons (further
+// columns beside it when the control is too short for them), each with a
 // text of at most 79 units and a kind that decides its look and whether a
 // tap counts (kind 1 only). A tapped choice is reported to the parent
 // (0x8331, the index); a choice whose text does not fit its button (or any,
@@ -76,7 +77,7 @@ struct ChoicesState {
   uint8_t expandable[kMaxChoices];
   uint16_t shownCount;
   uint16_t count;
-  uint16_t columns;  // 1 once laid out
+  uint16_t columns;  // 1 once laid out, more when the rows cannot hold every choice
   uint16_t rows;
   uint16_t columnPitch;
   uint16_t rowPitch;
@@ -97,8 +98,9 @@ struct ChoicesState {
 // laid out for the record's count. Null when the heap is exhausted.
 ChoicesState* NewChoicesState(DictEngine* engine, const ChoicesCreateParams* params);
 void FreeChoicesState(ChoicesState* state);
-// Rows for `count` choices (clamped to 8) in the rectangle; 0 and nothing
-// stored for an empty rectangle or when no row fits.
+// Rows for `count` choices (clamped to 8) in the rectangle, the choices
+// they do not hold going on in further columns of equal width; 0 and
+// nothing stored for an empty rectangle or when no row fits.
 uint16_t LayoutChoices(ChoicesState* state, uint16_t count);
 void SetChoicesRect(ChoicesState* state, const ShortRect& rect);
 void SetChoiceText(ChoicesState* state, uint32_t index, const WCHAR* text);

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/core.h"
 #include "platform/ime.h"
+#include "platform/screen.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_capturebox.h"
 #include "toolkit/control_frame.h"
@@ -155,21 +156,33 @@ namespace {
 
 // Sets the scroll bar from the field's numbers; 1 when its visibility
 // changed (the WM_SIZE that follows has then laid out and drawn the field).
+// Whether it shows is read from the field without the bar
+// (DecideFieldScrollBar), so the WM_SIZE of a change never reverses it.
 int UpdateScrollBar(FieldState* s) {
   if (s->inkBarHidden) return 0;
-  SCROLLINFO before{};
-  before.cbSize = sizeof(before);
-  before.fMask = SIF_RANGE | SIF_PAGE;
-  GetScrollInfo(s->window, SB_VERT, &before);
-  bool wasShown = before.nMax > 0 && before.nMax >= static_cast<int>(before.nPage);
+  const bool wasShown = (GetWindowLongW(s->window, GWL_STYLE) & WS_VSCROLL) != 0;
   FieldScrollParams p = s->options.fixed ? FieldScrollParams{} : GetFieldScrollParams(s);
+  const bool wanted = FieldWantsScrollBar(p);
+  const auto barWidth = static_cast<uint16_t>(GetSystemMetrics(SM_CXVSCROLL));
+  const uint16_t clientWidth = s->clientRect.width;
+  FieldBarTurn turn = DecideFieldScrollBar(wasShown, wanted, clientWidth, barWidth);
+  if (turn == kFieldBarAskWithoutBar)
+    turn = FieldWantsScrollBarAt(s, static_cast<uint16_t>(clientWidth + barWidth)) ? kFieldBarShown : kFieldBarHidden;
+  const bool shown = turn == kFieldBarShown;
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMax = p.maximum ? p.maximum - 1 : 0;
-  info.nPage = p.page;
-  info.nPos = p.position;
-  bool shown = info.nMax > 0 && info.nMax >= static_cast<int>(info.nPage);
+  if (shown && !wanted) {
+    // Kept for the text without the bar while the lines beside it all show:
+    // a disabled bar, whole page.
+    info.fMask |= SIF_DISABLENOSCROLL;
+    info.nMax = std::max<int>(p.maximum, 2) - 1;
+    info.nPage = static_cast<UINT>(info.nMax + 1);
+  } else if (shown) {
+    info.nMax = p.maximum - 1;
+    info.nPage = p.page;
+    info.nPos = p.position;
+  }
   SetScrollInfo(s->window, SB_VERT, &info, shown == wasShown);
   return shown != wasShown;
 }

@@ -496,6 +496,39 @@ FieldScrollParams GetFieldScrollParams(const FieldState* s) {
   return p;
 }
 
+bool FieldWantsScrollBarAt(FieldState* s, uint16_t width) {
+  if (s->length == 0 || s->options.singleLine || s->options.fixed) return false;
+  // The text rectangle alone changes; the caret is put back as it was once
+  // the field's own lines are laid out again.
+  const ShortRect textRect = s->textRect;
+  const uint16_t textWidth = s->textWidth, top = s->topLine;
+  const int16_t caretLine = s->caretLine;
+  const uint16_t caretColumn = s->caretColumn, caretX = s->caretX, caretY = s->caretY, caretHeight = s->caretHeight;
+  const FieldOptions options = s->options;
+  const int wider = width - s->clientRect.width;
+  s->textRect.width = static_cast<uint16_t>(std::max(0, s->textRect.width + wider));
+  s->textWidth = static_cast<uint16_t>(std::max(0, s->textWidth + wider));
+  LayoutField(s);
+  const bool wanted = FieldWantsScrollBar(GetFieldScrollParams(s));
+  s->textRect = textRect;
+  s->textWidth = textWidth;
+  s->topLine = top;
+  LayoutField(s);
+  s->caretLine = caretLine;
+  s->caretColumn = caretColumn;
+  s->caretX = caretX;
+  s->caretY = caretY;
+  s->caretHeight = caretHeight;
+  s->options = options;
+  return wanted;
+}
+
+FieldBarTurn DecideFieldScrollBar(bool shown, bool wanted, uint16_t clientWidth, uint16_t barWidth) {
+  if (!shown) return wanted && clientWidth > barWidth ? kFieldBarShown : kFieldBarHidden;
+  if (clientWidth == 0) return kFieldBarHidden;
+  return wanted ? kFieldBarShown : kFieldBarAskWithoutBar;
+}
+
 int PlaceFieldCaret(FieldState* s, uint16_t column, int line) {
   if (s->options.singleLine || s->lineCount == 0) {
     column = std::min(column, s->length);

@@ -175,6 +175,25 @@ struct FieldScrollParams {
   uint16_t maximum;
 };
 FieldScrollParams GetFieldScrollParams(const FieldState* state);
+// Whether scroll numbers call for a bar: more lines than show whole.
+inline bool FieldWantsScrollBar(const FieldScrollParams& p) { return p.maximum > 1 && p.maximum > p.page; }
+// Whether the text would call for a bar laid out in a client area `width`
+// pixels wide; the field's own layout, top line and caret are left as they
+// were.
+bool FieldWantsScrollBarAt(FieldState* state, uint16_t width);
+
+// The scroll bar's next state. The bar narrows the field, and a narrower
+// field can need the bar less (one left without text width holds no lines
+// at all), so a decision read only from the lines beside the bar could hide
+// it, widen the field, show it again, and so on. Both turns are read from
+// the field without the bar instead: a hidden bar shows when the text, laid
+// out without it, calls for one and the bar leaves the text some width; a
+// shown bar goes when it leaves none, stays while the lines beside it call
+// for it, and otherwise asks for the text laid out without it
+// (FieldWantsScrollBarAt at `clientWidth` + `barWidth`), staying when that
+// calls for it.
+enum FieldBarTurn : uint8_t { kFieldBarHidden, kFieldBarShown, kFieldBarAskWithoutBar };
+FieldBarTurn DecideFieldScrollBar(bool shown, bool wanted, uint16_t clientWidth, uint16_t barWidth);
 
 // Puts the caret at a column of a visible line and returns the width of the
 // units before it. A line above the top or past the visible lines scrolls

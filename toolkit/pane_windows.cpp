@@ -54,7 +54,7 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 
 // The middle area of the test window; returns the content height K.
 uint16_t LayoutTestMiddle(DictEngine* engine, const Sink& s, const uint32_t* f, uint16_t x0, uint16_t y0, uint16_t W,
-                          uint16_t R) {
+                          uint16_t R, uint16_t contentLine) {
   PaneLayoutBlock* block = GetPaneLayoutBlock();
   const uint32_t mode = f[kLayoutAnswerMode];
   const uint32_t form = f[kLayoutForm];
@@ -74,7 +74,14 @@ uint16_t LayoutTestMiddle(DictEngine* engine, const Sink& s, const uint32_t* f, 
   if (mode == 2) {
     // A damaged setting can ask for more rows than fit; the content then
     // keeps no height rather than a wrapped one.
-    const uint32_t rows = std::min<uint32_t>(f[kLayoutChoiceRows], R / 8u);
+    const uint32_t count = std::min<uint32_t>(f[kLayoutChoiceRows], R / 8u);
+    // One column leaves a question no room for its line on a short screen
+    // (five choices in landscape): the choices then stand in as few columns
+    // as leave it that line, or in one row when none does. The control puts
+    // the choices its rows do not hold in the next column.
+    uint32_t rows = count;
+    for (uint32_t columns = 2; columns <= count && R - 8 * rows < contentLine; ++columns)
+      rows = (count + columns - 1) / columns;
     const uint16_t h = U(8 * rows);
     const uint16_t K = U(R - h);
     s.Shown(kTestChoices, x0, y0 + K + 1, W, h);
@@ -149,7 +156,7 @@ uint16_t LayoutTestMiddle(DictEngine* engine, const Sink& s, const uint32_t* f, 
 }  // namespace
 
 void LayoutTestWindow(DictEngine* engine, const LayoutSink* sink, const SessionDisplayLayout* layout,
-                      const PaneRect& rect) {
+                      const PaneRect& rect, uint16_t contentLine) {
   PaneLayoutBlock* block = GetPaneLayoutBlock();
   block->testKind = kTestKindNone;
   block->testWritingArea = 0;
@@ -180,7 +187,7 @@ void LayoutTestWindow(DictEngine* engine, const LayoutSink* sink, const SessionD
   s.Shown(kTestTopRow + 2, x0 + 1 + 3 * q, m, q, 6);
 
   // Middle area and content.
-  const uint16_t K = LayoutTestMiddle(engine, s, f, x0, y0, W, R);
+  const uint16_t K = LayoutTestMiddle(engine, s, f, x0, y0, W, R, contentLine);
   if (K != 0) {
     const bool strip = s.Id(kTestSideStrip) != 0;
     s.Shown(kTestContent, x0, y0, strip ? W - 4 : W, K);

@@ -112,8 +112,11 @@ enum : uint32_t {
 };
 
 // The test window's pass over `layout` (the session's display words).
+// `contentLine` is one line of the content's largest text in layout units
+// (0: none): the choice buttons stand in as many columns as leave the
+// content that much, a question shorter than its line showing nothing.
 void LayoutTestWindow(DictEngine* engine, const LayoutSink* sink, const SessionDisplayLayout* layout,
-                      const PaneRect& rect);
+                      const PaneRect& rect, uint16_t contentLine);
 // The reader's pass over its kReaderRecordSize-byte settings record.
 void LayoutReaderWindow(DictEngine* engine, const LayoutSink* sink, const uint8_t* settings, const PaneRect& rect);
 

@@ -1,4 +1,5 @@
-// The choices control: its layout of rows, taps on active and inactive
+// The choices control: its layout of rows (and of columns when the rows
+// cannot hold every choice), taps on active and inactive
 // choices and on the empty place below them, the expanded view with its
 // Confirm and Cancel, the kinds' pixels, and the clamp of every count to the
 // eight choices the control holds.
@@ -55,13 +56,17 @@ TEST_F(ChoicesTest, RowsFitTheHeightWithTheirPitch) {
     int height;
     uint16_t count;
     int rows;
-    int pitch;  // 0: not laid out
+    int pitch;    // 0: not laid out
+    int columns;  // the choices the rows do not hold go on beside them
+    int columnPitch;
     const char* why;
   } cases[] = {
-      {160, 8, 7, 23, "161 / 21 = 7 rows of 161 / 7"},
-      {160, 3, 3, 53, "fewer choices than room: 161 / 3"},
-      {20, 8, 1, 21, "one row just fits"},
-      {19, 8, 0, 0, "no row fits"},
+      {160, 8, 7, 23, 2, 100, "161 / 21 = 7 rows of 161 / 7; the eighth in a second column of 201 / 2"},
+      {160, 3, 3, 53, 1, 201, "fewer choices than room: 161 / 3"},
+      {62, 5, 3, 21, 2, 100, "five in three rows: two columns"},
+      {41, 5, 2, 21, 3, 67, "five in two rows: three columns"},
+      {20, 8, 1, 21, 8, 25, "one row just fits: a column each"},
+      {19, 8, 0, 0, 0, 0, "no row fits"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -71,13 +76,55 @@ TEST_F(ChoicesTest, RowsFitTheHeightWithTheirPitch) {
     EXPECT_EQ(s->rows, c.rows);
     if (c.pitch) {
       EXPECT_EQ(s->rowPitch, c.pitch);
-      EXPECT_EQ(s->columnPitch, 201);
-      EXPECT_EQ(s->columns, 1);
+      EXPECT_EQ(s->columnPitch, c.columnPitch);
+      EXPECT_EQ(s->columns, c.columns);
+      EXPECT_GE(s->rows * s->columns, c.count) << "every choice has a cell";
       EXPECT_EQ(SendMessageW(choices_, kChoicesGetCount, 0, 0), c.count);
     } else {
       EXPECT_EQ(SendMessageW(choices_, kChoicesGetCount, 0, 0), 0) << "the count is not stored";
     }
     DestroyWindow(choices_);
+  }
+}
+
+// A control too short for a column of its choices: the fourth and fifth
+// stand beside the first two, drawn and tapped there; the place below the
+// fifth is empty, with the fifth's lower line.
+TEST_F(ChoicesTest, ChoicesTheRowsCannotHoldStandInTheNextColumn) {
+  Make(200, 62, 5);
+  for (int i = 0; i < 5; ++i) Set(i, u"", kChoiceActive);
+  Show(5);
+  ChoicesState* s = State();
+  ASSERT_EQ(s->rows, 3);
+  ASSERT_EQ(s->columns, 2);
+  EXPECT_EQ(s->shownCount, 5) << "none left out";
+  const int pitch = s->columnPitch;
+  // The bold number of each choice: ink at the left of its cell (above the
+  // frame's bottom edge); none in
+  // the empty cell below the fifth.
+  auto ink = [&](int column, int row) {
+    int n = 0;
+    for (int y = row * s->rowPitch + 1; y < (row + 1) * s->rowPitch - 2; ++y)
+      for (int x = column * pitch + 1; x < column * pitch + 15; ++x)
+        if (Px(x, y) != 0xFFFFFF) ++n;
+    return n;
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_GT(ink(i / 3, i % 3), 0) << "choice " << i;
+  EXPECT_EQ(ink(1, 2), 0) << "no sixth";
+  EXPECT_NE(Px(pitch + pitch / 2, 2 * s->rowPitch - 1), 0xFFFFFFu) << "the fifth closed below like the others";
+  struct Case {
+    int column, row;
+    int reported;  // -1: none
+  } cases[] = {{0, 2, 2}, {1, 0, 3}, {1, 1, 4}, {1, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column * 10 + c.row);
+    notes_.clear();
+    Tap(choices_, c.column * pitch + pitch / 2, c.row * s->rowPitch + s->rowPitch / 2);
+    if (c.reported < 0) {
+      EXPECT_TRUE(notes_.empty());
+    } else {
+      EXPECT_EQ(ListNotes(), (std::vector<std::pair<UINT, uint32_t>>{{kChoicesChosenCode, (uint32_t)c.reported}}));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/ime.h"
 #include "platform/paint.h"
+#include "platform/screen.h"
 #include "tests/toolkit/control_fixture.h"
 #include "toolkit/control_field.h"
 
@@ -337,6 +338,60 @@ TEST_F(FieldTest, ScrollBarChangeRelaysOutOnceAndDrawsOnce) {
     AutoPump();
     EXPECT_EQ(g_counts.paints, c.paints);
     EXPECT_NE(AutoGetPixel(field_, 0, 0) & 0xFFFFFF, 0x00FF00u) << "drawn in the end";
+    SetWindowLongPtrW(field_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_fieldProc));
+    DestroyWindow(field_);
+  }
+}
+
+// A field the bar would leave with no width, or with too little for a
+// single letter: the bar's WM_SIZE never turns the decision back (it once
+// did without end, down to a stack overflow), and a new text leaves the
+// bar where it is. The bar is 26 pixels wide on the 192-dpi screen.
+TEST_F(FieldTest, ScrollBarSettlesWhateverWidthItLeaves) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_EQ(bar, 26);
+  std::u16string many, more;
+  for (int i = 0; i < 20; ++i) many += u"line\n";
+  for (int i = 0; i < 20; ++i) more += u"other\n";
+  struct Case {
+    int width;
+    bool shown;       // the bar in the end
+    bool scrollable;  // and not disabled
+    const char* why;
+  } const cases[] = {
+      {200, true, true, "room enough: the bar as always"},
+      {40, true, true, "a narrow field keeps its bar"},
+      {bar + 2, true, false, "the bar leaves no text width: kept for the text without it, disabled"},
+      {bar, false, false, "the bar would take the whole field: none"},
+      {24, false, false, "narrower than the bar: none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FieldCreateParams p{};
+    p.fontSize = 14;
+    field_ = MakeControl(kFieldClassName, kId, 10, 10, 200, 3 * LineHeight(), &p, WS_VSCROLL);
+    SetText(many);
+    AutoPump();
+    ASSERT_NE(GetWindowLongW(field_, GWL_STYLE) & WS_VSCROLL, 0) << "the long text's bar";
+    g_fieldProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(field_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    g_counts = {};
+    SetWindowPos(field_, nullptr, 0, 0, c.width, 3 * LineHeight(), SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_LE(g_counts.sizes, 2) << "the resize and at most one bar change";
+    const bool shown = (GetWindowLongW(field_, GWL_STYLE) & WS_VSCROLL) != 0;
+    EXPECT_EQ(shown, c.shown);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(field_, SB_VERT, &info);
+    EXPECT_EQ(shown && info.nMax - info.nMin + 1 > static_cast<int>(info.nPage), c.scrollable);
+    RECT client{};
+    GetClientRect(field_, &client);
+    EXPECT_EQ(GetFieldState(field_)->clientRect.width, client.right) << "laid out for the width it has";
+    g_counts = {};
+    SetText(more);
+    EXPECT_EQ(g_counts.sizes, 0) << "another long text: the bar stays as it is";
+    EXPECT_EQ((GetWindowLongW(field_, GWL_STYLE) & WS_VSCROLL) != 0, c.shown);
     SetWindowLongPtrW(field_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_fieldProc));
     DestroyWindow(field_);
   }

@@ -1,8 +1,9 @@
 // Field layout over a state with no window procedure: wrapping, the empty
 // line after a final break, centring, the greatest top, fixed fields, style
-// carried across a line end, scroll-bar numbers, and the pixels of
-// selection, ruled lines and scrolling.
+// carried across a line end, scroll-bar numbers and the bar's decision,
+// and the pixels of selection, ruled lines and scrolling.
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
 #include "tests/toolkit/toolkit_fixture.h"
@@ -157,6 +158,74 @@ TEST_F(FieldLayoutTest, ScrollParams) {
   FieldState& one = Field(u"one", 300, 4 * h);
   p = GetFieldScrollParams(&one);
   EXPECT_EQ(p.page, 0) << "fewer than 2 lines: all zero";
+}
+
+// The lines at another width, for the scroll bar's decision: the answer
+// for that width, the field's own lines, top line and caret as they were.
+TEST_F(FieldLayoutTest, WantingABarAtAnotherWidthLeavesTheLayoutAsItWas) {
+  const int h = LineHeight();
+  const std::u16string text = u"one two three four five six seven eight";
+  FieldState& s = Field(text, 60, 2 * h, Editable());
+  ASSERT_GT(s.lineCount, 2);
+  ASSERT_TRUE(FieldWantsScrollBar(GetFieldScrollParams(&s)));
+  SetFieldTopLine(&s, 1);
+  SetFieldCaretOffset(&s, 9);
+  const FieldState before = s;  // its line array is read from `starts`
+  std::vector<uint16_t> starts;
+  for (uint16_t i = 0; i < s.lineCount; ++i) starts.push_back(s.lines[i].start);
+  struct Case {
+    uint16_t width;
+    bool wanted;
+    const char* why;
+  } const cases[] = {
+      {600, false, "one line wide"},
+      {60, true, "the field's own width"},
+      {30, true, "narrower still"},
+      {0, false, "no width: no lines at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FieldWantsScrollBarAt(&s, c.width), c.wanted);
+    EXPECT_EQ(s.lineCount, before.lineCount);
+    EXPECT_EQ(s.topLine, 1);
+    EXPECT_EQ(s.visibleCount, before.visibleCount);
+    EXPECT_EQ(s.textWidth, before.textWidth);
+    EXPECT_EQ(s.textRect.width, before.textRect.width);
+    EXPECT_EQ(s.caretLine, before.caretLine);
+    EXPECT_EQ(s.caretColumn, before.caretColumn);
+    EXPECT_EQ(s.caretX, before.caretX);
+    EXPECT_EQ(s.caretY, before.caretY);
+    EXPECT_EQ(s.options.caretShown, before.options.caretShown);
+    for (uint16_t i = 0; i < s.lineCount; ++i) EXPECT_EQ(s.lines[i].start, starts[i]) << i;
+  }
+}
+
+// The bar's decision, read from the field without the bar: a hidden bar
+// shows for text that does not fit and room beside it; a shown one goes
+// when it leaves no width, and otherwise asks how the text lies without it
+// before it goes.
+TEST(FieldScrollBarDecision, ReadFromTheFieldWithoutTheBar) {
+  struct Case {
+    bool shown, wanted;
+    uint16_t client;
+    FieldBarTurn turn;
+    const char* why;
+  } const cases[] = {
+      {false, false, 200, kFieldBarHidden, "text that fits"},
+      {false, true, 200, kFieldBarShown, "text that does not fit"},
+      {false, true, 27, kFieldBarShown, "one pixel beside the bar"},
+      {false, true, 26, kFieldBarHidden, "the bar would take the whole field"},
+      {false, true, 0, kFieldBarHidden, "no field at all"},
+      {true, true, 174, kFieldBarShown, "lines beside the bar that do not fit"},
+      {true, true, 1, kFieldBarShown, "even one pixel beside it"},
+      {true, false, 174, kFieldBarAskWithoutBar, "lines that fit beside the bar: how without it?"},
+      {true, false, 0, kFieldBarHidden, "the bar took the whole field"},
+      {true, true, 0, kFieldBarHidden, "the bar took the whole field, whatever the lines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(DecideFieldScrollBar(c.shown, c.wanted, c.client, 26), c.turn);
+  }
 }
 
 TEST_F(FieldLayoutTest, ScrollToShowBringsALowerLineToTheBottom) {

@@ -43,7 +43,7 @@ class PaneWindowsTest : public ToolkitTest {
     for (int i = 0; i < flags; ++i) layout.fields[kLayoutFirstBottomButton + i] = 1;
     rec_ = Recorder{};
     LayoutSink sink = recording_sink::MakeSink(kTestWindowControls);
-    LayoutTestWindow(engine_, &sink, &layout, PaneRect{0, 0, w, h});
+    LayoutTestWindow(engine_, &sink, &layout, PaneRect{0, 0, w, h}, contentLine_);
   }
   void Reader(int w, int h) {
     rec_ = Recorder{};
@@ -60,7 +60,7 @@ class PaneWindowsTest : public ToolkitTest {
 
   DictEngine* engine_ = nullptr;
   Recorder rec_;
-  int writing_ = 0, rows_ = 0, margin_ = 0;
+  int writing_ = 0, rows_ = 0, margin_ = 0, contentLine_ = 0;
   std::array<uint8_t, kReaderRecordSize> record_{};
 };
 
@@ -130,6 +130,37 @@ TEST_F(PaneWindowsTest, ChoiceRowsAreCappedByTheRoom) {
   Test(2, 0, 100, 125);
   EXPECT_EQ(*Placed(1109), (Rect4{0, 12, 100, 96}));
   EXPECT_EQ(*Placed(1105), (Rect4{0, 7, 100, 4}));
+}
+
+// The content keeps one line of its text where columns of choices allow:
+// as few columns as do it, one row when none does, one column as before
+// where it fits.
+TEST_F(PaneWindowsTest, ChoicesGoInColumnsToLeaveTheContentItsLine) {
+  struct Case {
+    int R, choices, line;
+    int height;  // of the choices; the content has R - height
+    const char* why;
+  } const cases[] = {
+      {52, 5, 0, 40, "no line asked: one column"},
+      {52, 5, 12, 40, "one column leaves 12: the line fits"},
+      {52, 5, 13, 24, "landscape at head size 28: two columns of three rows"},
+      {52, 5, 22, 24, "at head size 48: still two"},
+      {52, 5, 33, 16, "three columns of two rows"},
+      {52, 5, 50, 8, "nothing leaves that much: one row"},
+      {78, 5, 13, 40, "portrait: one column"},
+      {78, 8, 13, 64, "portrait, eight choices, 14 left: one column"},
+      {78, 8, 22, 32, "portrait, eight, a line of 22: two columns of four"},
+      {52, 1, 60, 8, "a single choice has nowhere to go"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    rows_ = c.choices;
+    contentLine_ = c.line;
+    Test(2, 0, 100, c.R + 25);
+    const int K = c.R - c.height;
+    EXPECT_EQ(*Placed(1109), (Rect4{0, 7 + K + 1, 100, c.height}));
+    EXPECT_EQ(*Placed(1105), (Rect4{0, 7, 100, K}));
+  }
 }
 
 TEST_F(PaneWindowsTest, FormsLoseTheirGridWithoutRoom) {

@@ -1,6 +1,7 @@
 // Each test type's question and answer in a real SDL window under Xvfb, in
 // portrait (480 x 640) and landscape (640 x 480), with the clock and the
-// timer in the top fields: Review Only, Self-scored, Multiple-choice,
+// timer in the top fields: Review Only, Self-scored, Multiple-choice (also
+// with five choices under the headword at head sizes 28 and 48),
 // Free-answer, Tone Practice and Stroke Order. The pictures are kept for a
 // person to look at; what each side must hold is checked as well.
 #include <gtest/gtest.h>
@@ -57,6 +58,27 @@ TEST_P(TestTypesShotsTest, MultipleChoice) {
   Set(kProTopfield2, 2);
   Both("multiple-choice", [this] { ASSERT_TRUE(SendTestCommand(kCmdCheckAnswer, (session()->correctChoice + 1) % 3)); });
   EXPECT_EQ(session()->state, kSessionAfterIncorrect);
+}
+
+// Five choices with the headword shown and its pronunciation and
+// definition asked, at the head size every profile starts with and at 48:
+// the headword above the choices, before and after the answer.
+TEST_P(TestTypesShotsTest, MultipleChoiceHeadwordAtTwoHeadSizes) {
+  for (int32_t head : {28, 48}) {
+    SCOPED_TRACE(head);
+    Type(kTestMultipleChoice, {cat_.a, cat_.d});
+    WordLength(1, 1);
+    Set(kProNumchoices, 5);
+    Set(kProSimpleMultishow, 0);  // Headword
+    Set(kProSimpleMultiask, 7);   // Pron + Defn
+    Set(kProHeadsize, head);
+    Both(("multiple-choice-head" + std::to_string(head)).c_str(), [this] {
+      for (int part = 0; part < 2 && session()->state != kSessionAfterCorrect; ++part)
+        ASSERT_TRUE(SendTestCommand(kCmdCheckAnswer, session()->correctChoice));
+    });
+    EXPECT_EQ(session()->state, kSessionAfterCorrect);
+    CloseWindow();
+  }
 }
 
 TEST_P(TestTypesShotsTest, FreeAnswer) {
