@@ -163,3 +163,10 @@ int32_t BatchScoreCode(int32_t choice, int32_t unit) {
 bool ScoreChoiceHasUnit(int32_t choice) { return choice == 1 || choice == 2; }
 
 bool IsBatchAmountAccepted(int32_t amount) { return amount != 0 && amount < kBatchAmountLimit; }
+
+std::u16string BatchFailureText(int result, uint32_t unchanged) {
+  if (unchanged == 1) return u"Sorry, 1 card could not be changed.";
+  if (unchanged > 1) return u"Sorry, " + Decimal(unchanged) + u" cards could not be changed.";
+  if (result != 0) return u"Sorry, nothing could be saved; the cards are as they were.";
+  return u"";
+}

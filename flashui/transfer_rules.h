@@ -96,3 +96,9 @@ bool ScoreChoiceHasUnit(int32_t choice);
 // Whether Score runs for the amount typed: not 0, below 204800.
 inline constexpr int32_t kBatchAmountLimit = 204800;
 bool IsBatchAmountAccepted(int32_t amount);
+// What the end of a command says besides the status line, from the
+// operation's result and the cards it could not change (card_batch.h):
+// empty when it did all it was asked ("Done"); else how many cards were
+// not changed, or, when the command failed without counting any, that
+// nothing could be saved.
+std::u16string BatchFailureText(int result, uint32_t unchanged);

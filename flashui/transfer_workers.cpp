@@ -228,27 +228,35 @@ void FreeExportRequest(ExportRequest* request) {
 }
 
 // ---- Batch ----
-int RunBatchOperation(FlashcardStore* store, const BatchCommandRequest* r) {
+// The operation's result; *unchanged the cards it could not change.
+int RunBatchOperation(FlashcardStore* store, const BatchCommandRequest* r, uint32_t* unchanged) {
+  *unchanged = 0;
   const BatchCommand* command = FindBatchCommand(static_cast<int>(r->command));
   if (!store || !command) return 1;
   const ChunkedArray* list = r->list;
   ImportTransferCallback cb = r->callback;
   switch (command->operation) {
-    case BatchOperation::kAddToCategory: return AddCardListToCategory(store, list, r->argument1, cb, nullptr);
+    case BatchOperation::kAddToCategory:
+      return AddCardListToCategory(store, list, r->argument1, cb, nullptr, unchanged);
     case BatchOperation::kRemoveFromCategory:
-      return RemoveCardListFromCategory(store, list, r->argument1, cb, nullptr);
+      return RemoveCardListFromCategory(store, list, r->argument1, cb, nullptr, unchanged);
     case BatchOperation::kRelink:
-      return RelinkCardsToDictionary(store, list, static_cast<uint16_t>(r->argument1), cb, nullptr);
+      return RelinkCardsToDictionary(store, list, static_cast<uint16_t>(r->argument1), cb, nullptr, unchanged);
     case BatchOperation::kScore:
-      return ApplyBatchScoreOperation(store, list, r->argument1, r->argument2, r->argument3, cb, nullptr);
+      return ApplyBatchScoreOperation(store, list, r->argument1, r->argument2, r->argument3, cb, nullptr, unchanged);
     case BatchOperation::kResetDifficulty:
-      return ApplyBatchScoreOperation(store, list, r->argument1, kBatchScoreResetDifficulty, 100, cb, nullptr);
-    case BatchOperation::kRemoveAllCategories: return RemoveCardListFromAllCategories(store, list, cb, nullptr);
-    case BatchOperation::kResetStatistics: return ResetCardScoresOfList(store, list, r->argument1, cb, nullptr);
-    case BatchOperation::kDeleteCards: return DeleteCards(store, list, cb, nullptr);
-    case BatchOperation::kCustomToUser: return ConvertCustomCardsToUserDict(store, list, cb, nullptr);
+      return ApplyBatchScoreOperation(store, list, r->argument1, kBatchScoreResetDifficulty, 100, cb, nullptr,
+                                      unchanged);
+    case BatchOperation::kRemoveAllCategories:
+      return RemoveCardListFromAllCategories(store, list, cb, nullptr, unchanged);
+    case BatchOperation::kResetStatistics:
+      return ResetCardScoresOfList(store, list, r->argument1, cb, nullptr, unchanged);
+    case BatchOperation::kDeleteCards:
+      return DeleteCards(store, list, cb, nullptr, unchanged);
+    case BatchOperation::kCustomToUser:
+      return ConvertCustomCardsToUserDict(store, list, cb, nullptr, unchanged);
     case BatchOperation::kSetPriority:
-      return ApplyCardPriorityCodeToList(store, list, r->argument1, r->argument2, cb, nullptr);
+      return ApplyCardPriorityCodeToList(store, list, r->argument1, r->argument2, cb, nullptr, unchanged);
   }
   return 1;
 }
@@ -416,11 +424,18 @@ DWORD BatchCommandThread(LPVOID param) {
   TransferWorker* worker = &TransferState.batchWorker;
   CurrentWorker = worker;
   auto* request = static_cast<BatchCommandRequest*>(param);
-  // The command's own failures are per card; "Done" either way.
-  RunBatchOperation(LockedStore(), request);
+  // "Done" only when every card took the change: a store that refused
+  // writes says so, with the cards that kept their old state.
+  uint32_t unchanged = 0;
+  const int result = RunBatchOperation(LockedStore(), request, &unchanged);
+  const BatchCommand* command = FindBatchCommand(static_cast<int>(request->command));
   FreeChunkedArray(request->list);
   LocalFree(request);
-  if (HWND dialog = BatchDialogWindow.load()) SetDlgItemTextW(dialog, kBatchStatus, u"Done");
+  const std::u16string failure = BatchFailureText(result, unchanged);
+  HWND dialog = BatchDialogWindow.load();
+  if (dialog) SetDlgItemTextW(dialog, kBatchStatus, failure.empty() ? u"Done" : u"");
+  if (!failure.empty() && !worker->stopping)
+    MessageBoxW(dialog, failure.c_str(), command ? command->caption : u"Batch Commands", kFailureBox);
   worker->running = 0;
   return 0;
 }

@@ -194,4 +194,23 @@ TEST(TransferRules, ScoreChoicesAndAmounts) {
   for (int32_t amount : {1, 100, 204799, -5}) EXPECT_TRUE(IsBatchAmountAccepted(amount)) << amount;
 }
 
+// "Done" only for a command that did all it was asked; else the cards the
+// store kept as they were, or that nothing was saved.
+TEST(TransferRules, WhatTheEndOfABatchCommandSays) {
+  struct Case {
+    int result;
+    uint32_t unchanged;
+    std::u16string text;
+  } cases[] = {
+      {0, 0, u""},
+      {0, 1, u"Sorry, 1 card could not be changed."},
+      {0, 410, u"Sorry, 410 cards could not be changed."},
+      {8, 2048, u"Sorry, 2048 cards could not be changed."},  // a failed chunk, counted
+      {8, 0, u"Sorry, nothing could be saved; the cards are as they were."},
+      {1, 0, u"Sorry, nothing could be saved; the cards are as they were."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BatchFailureText(c.result, c.unchanged), c.text) << c.result << " " << c.unchanged;
+}
+
 }  // namespace
