@@ -72,6 +72,12 @@ std::u16string ExportProgressText(uint32_t count, uint32_t total) {
   return total ? Decimal(count) + u"/" + Decimal(total) : Decimal(count);
 }
 
+bool IsImportProgressShown(const ImportProgressSeen& seen, uint32_t count, uint64_t nowMs) {
+  if (!seen.shown) return true;
+  if (count == seen.shownCount) return false;
+  return nowMs - seen.shownAtMs >= kImportProgressIntervalMs || count == seen.lastCount;
+}
+
 const WCHAR* FileNamePart(const WCHAR* path) {
   if (!path) return u"";
   const WCHAR* name = path;

@@ -1,6 +1,7 @@
 #include "flashui/transfer_workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,8 @@ namespace {
 
 // The worker the calling thread is (null on the UI thread).
 thread_local TransferWorker* CurrentWorker = nullptr;
+// The progress of the import this thread runs (a thread runs one import).
+thread_local ImportProgressSeen ImportProgress{};
 
 // How long one round of a join waits before it answers the worker's
 // windows again.
@@ -275,13 +278,26 @@ uint32_t DialogTransferCallback(uint32_t kind, const void* argument, const void*
   const ReportTarget target = TargetOf(worker);
   uint32_t answer = 0;
   switch (kind) {
-    case kImportAskProgress:
-      SetProgress(target, TransferProgressText(count));
-      if (worker == &TransferState.importWorker && !worker->running) {
+    case kImportAskProgress: {
+      if (worker != &TransferState.importWorker) {
+        SetProgress(target, TransferProgressText(count));
+        return 0;
+      }
+      // Real time, not the platform's tick count, which tests may hold.
+      const auto now = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count());
+      if (IsImportProgressShown(ImportProgress, count, now)) {
+        SetProgress(target, TransferProgressText(count));
+        ImportProgress = {true, count, now, count};
+      }
+      ImportProgress.lastCount = count;
+      if (!worker->running) {
         TransferState.cancelled = 1;
         return 1;
       }
       return 0;
+    }
     case kImportAskAmbiguous: {
       if (!argument || !list) return kAnswerSkipCard;
       const auto* entries = static_cast<const SearchResultList*>(list);

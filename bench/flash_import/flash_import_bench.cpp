@@ -111,8 +111,8 @@ std::string XmlFile() {
   for (int i = 0; i < kCards; ++i)
     xml += "<card language=\"chinese\"><entry><headword charset=\"sc\">" + Headword(kCards + i) +
            "</headword><pron type=\"hypy\" tones=\"numbers\">ci2 yu3</pron><defn>word number " + std::to_string(i) +
-           " of the XML file</defn></entry><catassign category=\"Book/Unit " +
-           std::to_string(i / kLinesPerCategory) + "\"/></card>";
+           " of the XML file</defn></entry><catassign category=\"Book/Unit " + std::to_string(i / kLinesPerCategory) +
+           "\"/></card>";
   return xml + "</cards></sorviflash>";
 }
 
@@ -250,9 +250,10 @@ int main() {
     std::ofstream(root / "My Documents" / "other.txt", std::ios::binary) << TextFile(2 * kCards);
     std::ofstream(root / "My Documents" / "import.xml", std::ios::binary) << XmlFile();
   }
-  std::printf("Import, safe mode, in blocks of %u bytes: through the Import window (\"Start\" to the dialog's end, "
-              "headless) and through the engine alone\n",
-              kImportReadSize);
+  std::printf(
+      "Import, safe mode, in blocks of %u bytes: through the Import window (\"Start\" to the dialog's end, "
+      "headless) and through the engine alone\n",
+      kImportReadSize);
   int status = 0;
   int64_t cards = StoredCards();
   for (const Case& c : cases) {

@@ -24,6 +24,25 @@ TEST(TransferRules, ProgressTexts) {
   EXPECT_EQ(ExportProgressText(7, 30), u"7/30");
 }
 
+TEST(TransferRules, TheImportsProgressIsThinned) {
+  constexpr uint64_t t = 100000;
+  constexpr uint64_t kSoon = kImportProgressIntervalMs - 1;
+  struct Case {
+    const char* why;
+    ImportProgressSeen seen;
+    uint32_t count;
+    uint64_t now;
+    bool shown;
+  } cases[] = {
+      {"the first report", {false, 0, 0, 0}, 0, t, true},
+      {"a new count soon after the last shown", {true, 10, t, 11}, 12, t + kSoon, false},
+      {"a new count once the interval has passed", {true, 10, t, 11}, 12, t + kImportProgressIntervalMs, true},
+      {"the last report's count again: items stopped coming", {true, 10, t, 12}, 12, t + 1, true},
+      {"the count shown, however late", {true, 12, t, 12}, 12, t + 10 * kImportProgressIntervalMs, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsImportProgressShown(c.seen, c.count, c.now), c.shown) << c.why;
+}
+
 TEST(TransferRules, CarryBetweenImportBlocks) {
   struct Case {
     uint32_t given, consumed;
@@ -34,8 +53,8 @@ TEST(TransferRules, CarryBetweenImportBlocks) {
       {0, 0, 0},       {10, 11, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(ImportCarry(c.given, c.consumed), c.carry) << c.given << " " << c.consumed;
-  EXPECT_FALSE(IsFinalImportBlock(1024));
-  EXPECT_TRUE(IsFinalImportBlock(1023));
+  EXPECT_FALSE(IsFinalImportBlock(kImportReadSize));
+  EXPECT_TRUE(IsFinalImportBlock(kImportReadSize - 1));
   EXPECT_TRUE(IsFinalImportBlock(0));
 }
 
