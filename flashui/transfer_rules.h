@@ -51,6 +51,11 @@ bool IsFinalImportBlock(uint32_t bytes);
 // apart, most of a text import's time. At 64 KB the 200-line commits are
 // most of a text import's commits, and an XML chunk is 1 MB of the file.
 inline constexpr uint32_t kImportReadSize = 64 * 1024;
+// The message of an import the engine ended with `failure` (other than a
+// missing code page): for a file another program holds, which file and
+// where the import stopped (`stoppedAt`, the first line of a text file or
+// card of an XML file that was not imported); else "Unknown error.".
+std::u16string ImportFailureText(int failure, uint32_t format, uint32_t stoppedAt);
 // "Undo import of N <items> which was completed at <local date and time>?"
 // for an import that ended at `endTime` (UTC seconds).
 std::u16string UndoQuestionText(int32_t count, uint32_t endTime, const char16_t* items);

@@ -184,9 +184,11 @@ bool FeedImport(FlashImport* import, HANDLE file, uint8_t* block, int* failure) 
 DWORD RunImport(ImportRequest* request) {
   TransferWorker* worker = &TransferState.importWorker;
   ImportSettingsRecord& settings = request->settings;
+  uint32_t stoppedAt = 0;
   settings.run.callback = DialogTransferCallback;
   settings.run.data = nullptr;
   settings.run.rows = request->rows;
+  settings.run.stoppedAt = &stoppedAt;
   TransferState.cancelled = 0;
   const ReportTarget target = TargetOf(worker);
   if (settings.format != kImportFormatText && settings.format != kImportFormatXml)
@@ -211,8 +213,9 @@ DWORD RunImport(ImportRequest* request) {
   LocalFree(block);
   if (done) return EndImport(target, ImportEnd::kDone, 0);
   if (failure && worker->running && !TransferState.cancelled)
-    ReportImportFailure(target, failure == kImportNoCodePage ? CodePageMissingText(settings.encoding, true).c_str()
-                                                             : u"Unknown error.");
+    ReportImportFailure(target, failure == kImportNoCodePage
+                                    ? CodePageMissingText(settings.encoding, true).c_str()
+                                    : ImportFailureText(failure, settings.format, stoppedAt).c_str());
   return EndImport(target, ImportEnd::kStopped, 0);
 }
 

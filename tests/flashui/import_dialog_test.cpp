@@ -131,6 +131,44 @@ class ImportDialogTest : public TransferTest {
     sqlite3_finalize(s);
     return mode;
   }
+  // Another program's read of the store, held from Hold() until Release().
+  struct Reader {
+    explicit Reader(const std::string& path) {
+      EXPECT_EQ(sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    }
+    ~Reader() { sqlite3_close(conn); }
+    void Hold() {
+      EXPECT_EQ(sqlite3_exec(conn, "BEGIN; SELECT count(*) FROM sorvi_flash_cards;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    void Release() { EXPECT_EQ(sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
+    sqlite3* conn = nullptr;
+  };
+  std::string StorePath() const { return (tree_.root().path() / "My Documents" / "Sorvi Flashcards.kvb").string(); }
+  // Runs the import to its end. A message box the import shows (answered
+  // here when no script answers it) is followed by closing the dialog once
+  // it offers "Start" again, so that a failed run ends the test instead of
+  // leaving it waiting.
+  INT_PTR RunImportAnsweringFailures() {
+    std::atomic<bool> finished{false};
+    const size_t shown = AutoMessageBoxLog().size();
+    INT_PTR result = 0;
+    {
+      Later answer(
+          [&finished, shown] {
+            return finished.load() || AutoWaitForMessageBox(0) != nullptr || AutoMessageBoxLog().size() > shown;
+          },
+          [this, &finished] {
+            if (HWND box = finished ? nullptr : AutoWaitForMessageBox(0)) AutoAnswerMessageBox(box, IDOK);
+            for (int i = 0; i < 10000 && !finished && !BackToStart(); ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!finished) Click(dialog_, IDOK);
+          });
+      result = RunImport();
+      finished = true;
+    }
+    return result;
+  }
   std::atomic<HWND> dialog_{nullptr};
 };
 
@@ -553,6 +591,67 @@ TEST_F(ImportDialogTest, CloseDuringALongXmlImportEndsTheWorkerFirst) {
   EXPECT_EQ(result, 16) << "closed before the import ended";
   ExpectWorkerGoneAndStoreFree();
   EXPECT_LT(CardCount(), 10 + 3000);
+}
+
+// Another program reads the store while an import commits (a backup, a
+// look with another tool): the commits wait for its read to end, and the
+// import completes.
+TEST_F(ImportDialogTest, AnImportWhileAnotherProgramReadsTheStoreCompletes) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "r" + std::to_string(i) + "\tp\tread " + std::to_string(i) + "\n";
+  WriteDocument("read.txt", text);
+  ImportSettingsRecord xml = XmlImport("read.xml");
+  xml.definitionSource = kDefnFileOnly;
+  WriteDocument("read.xml", XmlCards(300));
+  struct Case {
+    const char* name;
+    ImportSettingsRecord settings;
+  } cases[] = {{"text", TextImport("read.txt")}, {"XML", xml}};
+  AcceptEncoding();
+  for (const Case& c : cases) {
+    StoreImport(c.settings);
+    Reader reader(StorePath());
+    reader.Hold();
+    // Ends its read a while after the import has begun to write.
+    Later release([] { return TransferState.importWorker.running.load() != 0; },
+                  [&reader] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    reader.Release();
+                  });
+    const int32_t before = CardCount();
+    EXPECT_EQ(RunImportAnsweringFailures(), kTransferDoneResult) << c.name;
+    EXPECT_EQ(CardCount(), before + 300) << c.name;
+    EXPECT_TRUE(AutoMessageBoxLog().empty()) << c.name;
+  }
+  ExpectWorkerGoneAndStoreFree();
+}
+
+// A store another program keeps busy past the wait (short here): the
+// import says so, with the line it stopped at, and the lines before it are
+// in the store.
+TEST_F(ImportDialogTest, AStoreHeldPastTheWaitSaysSoAndTheLineReached) {
+  std::string text;
+  for (int i = 1; i <= 260; ++i)
+    text += i == 250 ? std::string("\xE5\xA5\xBD\n") : "h" + std::to_string(i) + "\tp\td\n";
+  AskingImport(text);  // line 250 (好 alone) is asked about
+  // The file is one read: its chunks are lines 1 to 200 and 201 to the end.
+  ASSERT_LT(text.size(), kImportReadSize);
+  AutoExpectMessageBox(ImportFailureText(kImportStoreBusy, kImportFormatText, 201), u"Import Failed", IDOK);
+  Reader reader(StorePath());
+  sqlite3_busy_timeout(store()->database->conn, 50);
+  // The question comes with the import's thread waiting and its chunk
+  // open: the read begins there, and the chunk's commit meets it.
+  On(kAmbiguousCardDialogId, [&reader](HWND q) {
+    reader.Hold();
+    Click(q, kAmbiguousCardSkip);
+  });
+  const int32_t before = CardCount();
+  EXPECT_EQ(RunImportAnsweringFailures(), 1) << "the dialog stays for another start";
+  reader.Release();
+  sqlite3_busy_timeout(store()->database->conn, kSqlBusyTimeoutMs);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(CardCount() - before, 200) << "the lines before the one named are in the store";
+  ExpectWorkerGoneAndStoreFree();
 }
 
 TEST_F(ImportDialogTest, AnUnsafeImportStoppedBetweenBlocksLeavesTheStoreAsItWas) {

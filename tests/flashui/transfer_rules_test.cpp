@@ -10,6 +10,7 @@
 #include "engine/entry_formatter.h"
 #include "flash/card_batch.h"
 #include "flash/exchange_export_settings.h"
+#include "flash/exchange_import.h"
 #include "flash/settings_image.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
@@ -230,6 +231,34 @@ TEST(TransferRules, WhatTheEndOfABatchCommandSays) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(BatchFailureText(c.result, c.unchanged), c.text) << c.result << " " << c.unchanged;
+}
+
+// A file another program holds is named, with where the import stopped in
+// the file's own terms; any other failure keeps its one sentence.
+TEST(TransferRules, WhatAFailedImportSays) {
+  struct Case {
+    int failure;
+    uint32_t format, stoppedAt;
+    std::u16string text;
+  } cases[] = {
+      {kImportStoreBusy, kImportFormatText, 1234,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1234; the lines before it "
+       u"were imported."},
+      {kImportStoreBusy, kImportFormatText, 1,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1; nothing was imported."},
+      {kImportStoreBusy, kImportFormatText, 0,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1; nothing was imported."},
+      {kImportStoreBusy, kImportFormatXml, 57,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at card 57 of the file; the cards "
+       u"before it were imported."},
+      {kImportDictBusy, kImportFormatText, 9,
+       u"Sorry, the user dictionary is in use by another program. The import stopped at line 9; the lines before it "
+       u"were imported."},
+      {1, kImportFormatText, 9, u"Unknown error."},
+      {1, kImportFormatXml, 1, u"Unknown error."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ImportFailureText(c.failure, c.format, c.stoppedAt), c.text) << c.failure << " " << c.stoppedAt;
 }
 
 }  // namespace
