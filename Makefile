@@ -123,7 +123,7 @@ run: $(if $(DATA_MISSING),data)
 # table in turn.
 BENCH_BUILD ?= build-bench
 BENCH_DICT  ?= s2cedict.pdb
-BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window bench_manage_cards
+BENCHES     := bench_lookup bench_reader bench_text bench_search bench_pinyin bench_flash_search bench_flash_export bench_flash_import bench_startup bench_flash_session bench_audio bench_flash_batch bench_main_search bench_popup bench_reader_window bench_manage_cards
 
 .PHONY: bench
 
@@ -138,6 +138,7 @@ bench: deps $(if $(DATA_MISSING),data)
 	$(BENCH_BUILD)/bench/pinyin/bench_pinyin
 	$(BENCH_BUILD)/bench/flash_search/bench_flash_search
 	$(BENCH_BUILD)/bench/flash_export/bench_flash_export
+	$(BENCH_BUILD)/bench/flash_import/bench_flash_import
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/startup/bench_startup
 	$(BENCH_BUILD)/bench/flash_session/bench_flash_session
 	SORVI_ROOT="$(SORVI_ROOT)" $(BENCH_BUILD)/bench/audio/bench_audio

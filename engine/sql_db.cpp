@@ -57,6 +57,7 @@ SqlDb* SqlOpen(const char* utf8Path) {
   db->scratchCapacity = db->scratch ? kSqlScratchStart : 0;
   std::memcpy(db->path, utf8Path, std::strlen(utf8Path) + 1);
   Exec(db, "PRAGMA cache_size = 512");
+  sqlite3_busy_timeout(conn, kSqlBusyTimeoutMs);
   return db;
 }
 

@@ -28,6 +28,15 @@ struct SqlDb;
 struct sqlite3;
 
 inline constexpr uint32_t kSqlPathMax = 512;
+// How long a statement waits for a lock another program holds on the file
+// before it fails with SQLITE_BUSY. A reader elsewhere (a backup, a look at
+// the file with another tool) holds its lock for the moment its read
+// takes, and a COMMIT must wait for it to end: without a wait every commit
+// that meets such a read fails. It is spent under the engine lock, so the
+// screens wait as long: long enough for another program to read a whole
+// store, short enough that a file held for good is reported while the user
+// still waits for it.
+inline constexpr int kSqlBusyTimeoutMs = 2000;
 // The scratch block starts with this capacity and is cut back to the
 // larger one between statements.
 inline constexpr uint32_t kSqlScratchStart = 63;
@@ -66,8 +75,9 @@ struct SqlDb {
 };
 
 // Opens (creating when missing) the database at a UTF-8 device path, which
-// is mapped to the host path first. Null when the path cannot be mapped or
-// SQLite cannot open the file.
+// is mapped to the host path first, with a busy timeout of
+// kSqlBusyTimeoutMs. Null when the path cannot be mapped or SQLite cannot
+// open the file.
 SqlDb* SqlOpen(const char* utf8Path);
 // Closes the connection and frees the handle; an open transaction is
 // rolled back. Null is ignored.

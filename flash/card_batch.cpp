@@ -85,6 +85,11 @@ class CardChunks {
 // What a step of a command tells the pattern.
 enum class Step { Next, EndCommand };
 
+// A card step's answer for a card whose change the store refused: the
+// command goes on, and the card is counted. 0 is done (changed, or nothing
+// to change); any other answer ends the command with that failure.
+constexpr int kCardNotChanged = -1;
+
 void Report(ImportTransferCallback callback, void* context, uint32_t position) {
   if (!callback) return;
   // The callback reaches the UI thread; the engine stays free meanwhile.
@@ -93,42 +98,67 @@ void Report(ImportTransferCallback callback, void* context, uint32_t position) {
 }
 
 // Runs `chunkStep` over each chunk inside the chunk's transaction. The step
-// sets *failure and answers EndCommand to stop after its chunk is
-// committed. The result: a failed BEGIN or COMMIT, else *failure.
+// counts in *refused the cards of its chunk it could not change, sets
+// *failure and answers EndCommand to stop after its chunk is committed
+// (counting then, after a failure, the cards it did not reach). The result:
+// a failed BEGIN or COMMIT, else *failure; *unchanged (when given) the
+// cards whose change is not in the store.
 template <typename ChunkStep>
-int RunChunked(FlashcardStore* store, const CardChunks& chunks, ChunkStep chunkStep) {
+int RunChunked(FlashcardStore* store, const CardChunks& chunks, uint32_t* unchanged, ChunkStep chunkStep) {
   SqlDb* db = store->database;
-  int rc = SqlBegin(db);
-  if (rc != SQLITE_OK) return rc;
-  int failure = 0;
-  bool first = true;
-  for (const CardChunk& chunk : chunks.chunks()) {
-    if (!first) {
-      rc = SqlCommit(db);
-      if (rc == SQLITE_OK) rc = SqlBegin(db);
-      if (rc != SQLITE_OK) return rc;
+  const std::vector<CardChunk>& list = chunks.chunks();
+  uint32_t lost = 0;
+  int result = 0;
+  size_t next = 0;
+  while (next < list.size()) {
+    const CardChunk& chunk = list[next++];
+    int rc = SqlBegin(db);
+    if (rc != SQLITE_OK) {
+      result = rc;
+      lost += chunk.count;
+      break;
     }
-    first = false;
-    if (chunkStep(chunk, &failure) == Step::EndCommand) break;
+    uint32_t refused = 0;
+    int failure = 0;
+    const Step step = chunkStep(chunk, &failure, &refused);
+    rc = SqlCommit(db);
+    // A failed COMMIT takes the whole chunk's work with it.
+    lost += rc == SQLITE_OK ? refused : chunk.count;
+    if (rc != SQLITE_OK) {
+      result = rc;
+      break;
+    }
+    if (step == Step::EndCommand) {
+      result = failure;
+      break;
+    }
   }
-  rc = SqlCommit(db);
-  return rc != SQLITE_OK ? rc : failure;
+  // After a failure the chunks not reached stay as they were; a stop the
+  // callback asked for leaves them so by choice.
+  if (result != 0)
+    for (; next < list.size(); ++next) lost += list[next].count;
+  if (unchanged) *unchanged = lost;
+  return result;
 }
 
 // The pattern with one call per card; positions from firstPosition on.
 template <typename CardStep>
 int RunPerCard(FlashcardStore* store, const ChunkedArray* list, uint32_t firstPosition, ImportTransferCallback callback,
-               void* context, CardStep cardStep) {
+               void* context, uint32_t* unchanged, CardStep cardStep) {
+  if (unchanged) *unchanged = 0;
   if (!store || !store->database) return 1;
   CardChunks chunks;
   if (!chunks.Load(store, list)) return 1;
   uint32_t position = firstPosition;
-  return RunChunked(store, chunks, [&](const CardChunk& chunk, int* failure) {
+  return RunChunked(store, chunks, unchanged, [&](const CardChunk& chunk, int* failure, uint32_t* refused) {
     for (uint32_t i = 0; i < chunk.count; ++i) {
       const int32_t card = chunk.cards[i * chunk.stride];
       const int rc = cardStep(card);
-      if (rc != 0) {
+      if (rc == kCardNotChanged) {
+        ++*refused;
+      } else if (rc != 0) {
         *failure = rc;
+        *refused += chunk.count - i;  // this card and those after it
         return Step::EndCommand;
       }
       Report(callback, context, position++);
@@ -138,8 +168,10 @@ int RunPerCard(FlashcardStore* store, const ChunkedArray* list, uint32_t firstPo
 }
 
 // One statement in its own transaction (the commands' "without a list"
-// forms).
-int RunInTransaction(FlashcardStore* store, int (*work)(FlashcardStore*, int32_t), int32_t argument) {
+// forms): nothing is counted, a failure leaves every card as it was.
+int RunInTransaction(FlashcardStore* store, int (*work)(FlashcardStore*, int32_t), int32_t argument,
+                     uint32_t* unchanged) {
+  if (unchanged) *unchanged = 0;
   if (!store || !store->database) return 1;
   SqlDb* db = store->database;
   int rc = SqlBegin(db);
@@ -152,6 +184,9 @@ int RunInTransaction(FlashcardStore* store, int (*work)(FlashcardStore*, int32_t
   return SqlCommit(db);
 }
 
+// A step's answer from the result of the card's write.
+int ChangedOrRefused(int rc) { return rc == 0 ? 0 : kCardNotChanged; }
+
 int32_t ResolveScorefile(FlashcardStore* store, int32_t scorefile) {
   return scorefile == -1 || scorefile == -2 ? GetProfileScorefileId(store) : scorefile;
 }
@@ -159,59 +194,59 @@ int32_t ResolveScorefile(FlashcardStore* store, int32_t scorefile) {
 }  // namespace
 
 int AddCardListToCategory(FlashcardStore* store, const ChunkedArray* list, int32_t category,
-                          ImportTransferCallback callback, void* context) {
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
-    AddCardsToCategory(store, &card, 1, 1, category);  // a card already filed there is no failure
-    return 0;
+                          ImportTransferCallback callback, void* context, uint32_t* unchanged) {
+  return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
+    // A card already filed there needed no change.
+    if (AddCardsToCategory(store, &card, 1, 1, category) == 0 || IsCardInCategory(store, card, category) == 1) return 0;
+    return kCardNotChanged;
   });
 }
 
 int RemoveCardListFromCategory(FlashcardStore* store, const ChunkedArray* list, int32_t category,
-                               ImportTransferCallback callback, void* context) {
+                               ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   if (!list)
     return RunInTransaction(
-        store, [](FlashcardStore* s, int32_t c) { return RemoveCardsFromCategory(s, nullptr, 0, 0, c); }, category);
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
-    RemoveCardsFromCategory(store, &card, 1, 1, category);
-    return 0;
+        store, [](FlashcardStore* s, int32_t c) { return RemoveCardsFromCategory(s, nullptr, 0, 0, c); }, category,
+        unchanged);
+  return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
+    return ChangedOrRefused(RemoveCardsFromCategory(store, &card, 1, 1, category));
   });
 }
 
 int RemoveCardListFromAllCategories(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback,
-                                    void* context) {
+                                    void* context, uint32_t* unchanged) {
   if (!list)
     return RunInTransaction(
         store,
         [](FlashcardStore* s, int32_t) {
           return SqlDelete(s->database, kFlashCategoryAssignsTable, kFlashAssignColumns, nullptr, 0);
         },
-        0);
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
-    if (RemoveCardFromAllCategories(store, card) == SQLITE_OK) TouchCard(store, card);
+        0, unchanged);
+  return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
+    if (RemoveCardFromAllCategories(store, card) != SQLITE_OK) return kCardNotChanged;
+    TouchCard(store, card);
     return 0;
   });
 }
 
 int ApplyCardPriorityCodeToList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t code,
-                                ImportTransferCallback callback, void* context) {
+                                ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   scorefile = ResolveScorefile(store, scorefile);
-  return RunPerCard(store, list, 0, callback, context, [&](int32_t card) {
-    ApplyCardPriorityCode(store, scorefile, card, code);
-    return 0;
+  return RunPerCard(store, list, 0, callback, context, unchanged, [&](int32_t card) {
+    return ChangedOrRefused(ApplyCardPriorityCode(store, scorefile, card, code));
   });
 }
 
 int ResetCardScoresOfList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile,
-                          ImportTransferCallback callback, void* context) {
+                          ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   scorefile = ResolveScorefile(store, scorefile);
   if (!list)
     return RunInTransaction(
         store,
         [](FlashcardStore* s, int32_t file) { return DeleteCardScores(s, nullptr, 0, 0, file, nullptr, nullptr); },
-        scorefile);
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
-    DeleteCardScores(store, &card, 1, 0, scorefile, nullptr, nullptr);
-    return 0;
+        scorefile, unchanged);
+  return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
+    return ChangedOrRefused(DeleteCardScores(store, &card, 1, 0, scorefile, nullptr, nullptr));
   });
 }
 
@@ -256,11 +291,12 @@ int32_t ApplyScoreOperation(int32_t score, int32_t operation, int32_t amount, ui
 }
 
 int ApplyBatchScoreOperation(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t operation,
-                             int32_t amount, ImportTransferCallback callback, void* context) {
+                             int32_t amount, ImportTransferCallback callback, void* context, uint32_t* unchanged) {
+  if (unchanged) *unchanged = 0;
   if (operation < kBatchScoreSet || operation > kBatchScoreResetDifficulty) return 1;
   scorefile = ResolveScorefile(store, scorefile);
   const bool random = operation == kBatchScoreAddRandom || operation == kBatchScoreSubtractRandom;
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
+  return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
     EngineLockGuard lock;
     CardScoreRecord r;
     int rc = ReadCardScore(store, scorefile, card, &r, 0);
@@ -290,26 +326,26 @@ int DeleteEveryCard(FlashcardStore* store, int32_t) {
 
 }  // namespace
 
-int DeleteCards(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback, void* context) {
+int DeleteCards(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback, void* context,
+                uint32_t* unchanged) {
   // Without a list the three deletes go together or not at all: cards
   // left without their scores and categories, reported as deleted, would
   // be worse than no change.
-  if (!list) return RunInTransaction(store, DeleteEveryCard, 0);
-  return RunPerCard(store, list, 1, callback, context, [&](int32_t card) {
-    DeleteCard(store, card);
-    return 0;
-  });
+  if (!list) return RunInTransaction(store, DeleteEveryCard, 0, unchanged);
+  return RunPerCard(store, list, 1, callback, context, unchanged,
+                    [&](int32_t card) { return ChangedOrRefused(DeleteCard(store, card)); });
 }
 
 int ConvertCustomCardsToUserDict(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback,
-                                 void* context) {
+                                 void* context, uint32_t* unchanged) {
+  if (unchanged) *unchanged = 0;
   if (!store || !store->database) return 1;
   CardChunks chunks;
   if (!chunks.Load(store, list)) return 1;
   uint32_t position = 1;
   for (const CardChunk& chunk : chunks.chunks())
     for (uint32_t i = 0; i < chunk.count; ++i) {
-      ConvertCardToUserDictEntry(store, chunk.cards[i * chunk.stride]);
+      if (ConvertCardToUserDictEntry(store, chunk.cards[i * chunk.stride]) != 0 && unchanged) ++*unchanged;
       Report(callback, context, position++);
     }
   return 0;
@@ -409,7 +445,8 @@ std::u16string QuestionText(FlashcardStore* store, int32_t card) {
   return out;
 }
 
-enum class Remap { Done, Stop };
+// Done: relinked, or nothing to do; NotSaved: the store refused the card.
+enum class Remap { Done, NotSaved, Stop };
 
 Remap RemapOne(FlashcardStore* store, int32_t card, uint16_t target, uint32_t* mode, ImportTransferCallback callback,
                void* context) {
@@ -475,58 +512,73 @@ Remap RemapOne(FlashcardStore* store, int32_t card, uint16_t target, uint32_t* m
     EngineLockGuard lock;
     if (GetDictKind(engine, slot) == kDictKindUser) entry = MapDictEntryId(engine, slot, entry);
   }
-  if (entry >= 0 && EntryMakesCard(store, slot, static_cast<uint32_t>(entry)))
-    SaveFromEntry(store, card, slot, static_cast<uint32_t>(entry));
-  return Remap::Done;
+  if (entry < 0 || !EntryMakesCard(store, slot, static_cast<uint32_t>(entry))) return Remap::Done;
+  return SaveFromEntry(store, card, slot, static_cast<uint32_t>(entry)) == 0 ? Remap::Done : Remap::NotSaved;
+}
+
+bool IsRemapTarget(FlashcardStore* store, uint16_t slot) {
+  EngineLockGuard lock;
+  return slot < GetDictCount(store->engine) && !(GetDictFlags(store->engine, slot) & kDictFlagNoCards);
+}
+
+// RemapCardsToDictionary on a checked slot, counting in *unsaved the cards
+// the store refused.
+int RemapCards(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, uint16_t slot,
+               uint32_t* mode, uint32_t firstPosition, ImportTransferCallback callback, void* context,
+               uint32_t* unsaved) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const Remap done = RemapOne(store, cards[i * (stride ? stride : 1)], slot, mode, callback, context);
+    if (done == Remap::Stop) return kRelinkStopped;
+    if (done == Remap::NotSaved) ++*unsaved;
+    Report(callback, context, firstPosition + i);
+  }
+  return 0;
+}
+
+// RefreshLinkedCards, counting in *unsaved the cards the store refused.
+void RefreshCards(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, uint32_t firstPosition,
+                  ImportTransferCallback callback, void* context, uint32_t* unsaved) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (RefreshCard(store, cards[i * (stride ? stride : 1)], true) != 0) ++*unsaved;
+    Report(callback, context, firstPosition + i);
+  }
 }
 
 }  // namespace
 
 int RemapCardsToDictionary(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, uint16_t slot,
                            uint32_t* mode, uint32_t firstPosition, ImportTransferCallback callback, void* context) {
-  if (!store || !store->engine || !mode) return 1;
-  {
-    EngineLockGuard lock;
-    if (slot >= GetDictCount(store->engine) || (GetDictFlags(store->engine, slot) & kDictFlagNoCards)) return 1;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    if (RemapOne(store, cards[i * (stride ? stride : 1)], slot, mode, callback, context) == Remap::Stop)
-      return kRelinkStopped;
-    Report(callback, context, firstPosition + i);
-  }
-  return 0;
+  if (!store || !store->engine || !mode || !IsRemapTarget(store, slot)) return 1;
+  uint32_t unsaved = 0;
+  return RemapCards(store, cards, count, stride, slot, mode, firstPosition, callback, context, &unsaved);
 }
 
 int RefreshLinkedCards(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride,
                        uint32_t firstPosition, ImportTransferCallback callback, void* context) {
   if (!store) return 1;
-  for (uint32_t i = 0; i < count; ++i) {
-    RefreshCard(store, cards[i * (stride ? stride : 1)], true);
-    Report(callback, context, firstPosition + i);
-  }
+  uint32_t unsaved = 0;
+  RefreshCards(store, cards, count, stride, firstPosition, callback, context, &unsaved);
   return 0;
 }
 
 int RelinkCardsToDictionary(FlashcardStore* store, const ChunkedArray* list, uint16_t slot,
-                            ImportTransferCallback callback, void* context) {
+                            ImportTransferCallback callback, void* context, uint32_t* unchanged) {
+  if (unchanged) *unchanged = 0;
   if (!store || !store->database || !store->engine) return 1;
-  if (slot != kRelinkOwnDictionary) {
-    EngineLockGuard lock;
-    if (slot >= GetDictCount(store->engine) || (GetDictFlags(store->engine, slot) & kDictFlagNoCards)) return 1;
-  }
+  if (slot != kRelinkOwnDictionary && !IsRemapTarget(store, slot)) return 1;
   CardChunks chunks;
   if (!chunks.Load(store, list)) return 1;
   uint32_t mode = callback ? kRelinkAsk : kRelinkUseBest;
   uint32_t position = 1;
-  return RunChunked(store, chunks, [&](const CardChunk& chunk, int*) {
+  return RunChunked(store, chunks, unchanged, [&](const CardChunk& chunk, int*, uint32_t* refused) {
     const uint32_t first = position;
     position += chunk.count;
     if (slot == kRelinkOwnDictionary) {
-      RefreshLinkedCards(store, chunk.cards, chunk.count, chunk.stride, first, callback, context);
+      RefreshCards(store, chunk.cards, chunk.count, chunk.stride, first, callback, context, refused);
       return Step::Next;
     }
     const int rc =
-        RemapCardsToDictionary(store, chunk.cards, chunk.count, chunk.stride, slot, &mode, first, callback, context);
+        RemapCards(store, chunk.cards, chunk.count, chunk.stride, slot, &mode, first, callback, context, refused);
     return rc == kRelinkStopped ? Step::EndCommand : Step::Next;
   });
 }

@@ -14,11 +14,19 @@
 // is open is refused with SQLITE_BUSY (engine/sql_db.h) and never joins
 // the chunk.
 //
-// Results: 0 success. A per-card failure (a card that cannot be read, an
-// assignment that exists) does not stop a command and is not reported,
-// except in the score operations. A failed BEGIN or COMMIT ends the
-// command with its SQLite code: the chunks committed before stay, the
-// failed chunk's work is gone, and the caller learns that it is.
+// Results: 0 success. A card the command could not change (its write
+// refused: a read-only or full store, one another program holds; a card
+// that cannot be read) does not stop a command, except in the score
+// operations; a card that needed no change (an assignment that exists) is
+// no failure. A failed BEGIN or COMMIT ends the command with its SQLite
+// code: the chunks committed before stay, the failed chunk's work is gone,
+// and the caller learns that it is.
+//
+// *unchanged (each command's last argument; null when not wanted) is set to
+// the cards whose change is not in the store: those refused one by one,
+// every card of a chunk whose COMMIT failed, and after a failure that ends
+// the command every card it did not reach. The forms without a list that
+// run one statement count nothing: a failure there changed no card.
 #pragma once
 
 #include <cstdint>
@@ -32,22 +40,22 @@ struct FlashcardStore;
 inline constexpr uint32_t kBatchChunkCards = 2048;
 
 int AddCardListToCategory(FlashcardStore* store, const ChunkedArray* list, int32_t category,
-                          ImportTransferCallback callback, void* context);
+                          ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // Without a list every assignment of the category goes in one delete.
 int RemoveCardListFromCategory(FlashcardStore* store, const ChunkedArray* list, int32_t category,
-                               ImportTransferCallback callback, void* context);
+                               ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // Each card's assignments go and the card is stamped; without a list every
 // assignment row goes in one delete.
 int RemoveCardListFromAllCategories(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback,
-                                    void* context);
+                                    void* context, uint32_t* unchanged);
 // The menu codes of ApplyCardPriorityCode (card_scores.h). Positions count
 // from 0 here. Scorefile -1 or -2: the current profile's.
 int ApplyCardPriorityCodeToList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t code,
-                                ImportTransferCallback callback, void* context);
+                                ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // Deletes the cards' score rows ("reset statistics"); without a list the
 // whole score table is emptied in one delete.
 int ResetCardScoresOfList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile,
-                          ImportTransferCallback callback, void* context);
+                          ImportTransferCallback callback, void* context, uint32_t* unchanged);
 
 // Score operations; the amount counts as its absolute value A. A card
 // without a row starts from the new-card record.
@@ -70,18 +78,19 @@ int32_t ApplyScoreOperation(int32_t score, int32_t operation, int32_t amount, ui
 // failure (after committing its chunk up to there). 1 for an unknown
 // operation.
 int ApplyBatchScoreOperation(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t operation,
-                             int32_t amount, ImportTransferCallback callback, void* context);
+                             int32_t amount, ImportTransferCallback callback, void* context, uint32_t* unchanged);
 
 // Each card with its assignments and score rows. Without a list every row
 // of every score table, of the assignments and of the cards goes, in one
 // transaction: 0, or the failure (nothing deleted). Profiles, scorefiles
 // and categories stay.
-int DeleteCards(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback, void* context);
+int DeleteCards(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback, void* context,
+                uint32_t* unchanged);
 // Each custom card becomes an entry of the newest user dictionary of its
 // language (made when there is none) and is linked to it. No transaction
 // of its own: every entry and card is written as it is made.
 int ConvertCustomCardsToUserDict(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback,
-                                 void* context);
+                                 void* context, uint32_t* unchanged);
 
 // How several entries found for a card are dealt with.
 enum : uint32_t { kRelinkUseBest = 0, kRelinkSkip = 1, kRelinkAsk = 2 };
@@ -118,7 +127,7 @@ int RefreshLinkedCards(FlashcardStore* store, const int32_t* cards, uint32_t cou
 // cards; a failed BEGIN or COMMIT. A stop asked for by the callback ends
 // the command after committing what was done (0).
 int RelinkCardsToDictionary(FlashcardStore* store, const ChunkedArray* list, uint16_t slot,
-                            ImportTransferCallback callback, void* context);
+                            ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // The cards linked to one user-dictionary entry, refreshed after the entry
 // was edited (the engine calls it through its host table). 1 without doing
 // anything while the store's index upgrade is pending; else 0, or 1 at the

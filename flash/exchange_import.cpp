@@ -139,6 +139,14 @@ struct FlashImport {
   int32_t textCategory = -1;
   CategoryBatch* categories = nullptr;  // made at the first category path
   uint32_t count = 0;
+  // Where the open chunk starts, for a failure's report (the import's
+  // stoppedAt): text counts the file's lines from 1 (a line end is LF, CR
+  // or CR LF), XML the cards of the file.
+  uint32_t lineNumber = 1;  // the line the parse has reached
+  bool afterCr = false;     // the last line end seen was a CR (an LF next ends no line)
+  uint32_t chunkLine = 0;   // the chunk's first parsed line; 0 before it has one
+  uint32_t cardsEnded = 0;  // XML cards read to their end
+  uint32_t chunkCard = 1;   // the chunk's first card
   uint16_t chineseTarget = kNoSlot;
   uint16_t englishTarget = kNoSlot;
   ImportCard card;
@@ -200,13 +208,16 @@ void RollBackAll(const std::vector<SqlDb*>& dbs) {
   for (SqlDb* db : dbs)
     if (SqlTransactionDepth(db) > 0) SqlRollback(db);
 }
-int CommitAll(const std::vector<SqlDb*>& dbs) {
+// Commits each database: SQLITE_OK, or the last failure's code with
+// *failed its database.
+int CommitAll(const std::vector<SqlDb*>& dbs, SqlDb** failed) {
   int result = SQLITE_OK;
   for (SqlDb* db : dbs) {
     const int rc = SqlCommit(db);
     if (rc != SQLITE_OK) {
       if (SqlTransactionDepth(db) > 0) SqlRollback(db);
       result = rc;
+      *failed = db;
     }
   }
   return result;
@@ -251,6 +262,35 @@ int WriteImportLog(FlashImport* im) {
 // A rolled-back chunk takes a log insert made in it along.
 void ForgetUncommittedLog(FlashImport* im) {
   if (!im->logRowCommitted) im->logRow = -1;
+}
+
+// The result of a chunk whose COMMIT failed with `rc` on `db`: a file that
+// another program kept locked past the busy timeout is told apart, as it
+// is the user's to free.
+int CommitFailure(const FlashImport* im, int rc, const SqlDb* db) {
+  if ((rc & 0xFF) != SQLITE_BUSY) return 1;
+  return im->store && db == im->store->database ? kImportStoreBusy : kImportDictBusy;
+}
+
+// Writes the log row and commits the open chunk on every database of the
+// import, which then starts a new chunk at the next line or card. 0; on a
+// failure the chunk is rolled back and the import's failure returned.
+int CommitChunk(FlashImport* im) {
+  const std::vector<SqlDb*> chunk = ChunkDatabases(im);
+  SqlDb* failed = nullptr;
+  int result = 0;
+  if (WriteImportLog(im) != SQLITE_OK) result = 1;
+  else if (const int rc = CommitAll(chunk, &failed); rc != SQLITE_OK)
+    result = CommitFailure(im, rc, failed);
+  if (result != 0) {
+    RollBackAll(chunk);
+    ForgetUncommittedLog(im);
+    return result;
+  }
+  im->logRowCommitted = im->logRow >= 0;
+  im->chunkLine = 0;
+  im->chunkCard = im->cardsEnded + 1;
+  return 0;
 }
 
 // --- Categories and scorefiles -------------------------------------------
@@ -868,6 +908,7 @@ void XMLCALL ImportEndElement(void* data, const XML_Char* name) {
   if (element == kXmlCard) {
     for (XmlScore& score : im->card.scores)
       if (score.scorefile == -2) score.scorefile = im->defaultScorefile;
+    ++im->cardsEnded;
     CommitImportedCard(im);
     if (im->cancel) XML_StopParser(im->parser, XML_FALSE);
   } else if ((element == kXmlHeadword && (im->textTarget == 0 || im->textTarget == 1)) ||
@@ -877,7 +918,8 @@ void XMLCALL ImportEndElement(void* data, const XML_Char* name) {
   im->seen &= ~bit;
 }
 
-// 0, or 1 when the import failed (the open chunk rolled back).
+// 0, or the import's failure (the open chunk rolled back): 1, or the
+// busy result of a commit that another program's lock refused.
 int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
   im->firstBlock = false;
   if (im->xmlBlocks == 0) {
@@ -886,14 +928,9 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
       return 1;
     }
   } else if (im->xmlBlocks % kXmlBlocksPerChunk == 1) {
-    const std::vector<SqlDb*> chunk = ChunkDatabases(im);
     // The log row is written once per chunk, in the chunk it covers.
-    if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) {
-      RollBackAll(chunk);
-      ForgetUncommittedLog(im);
-      return 1;
-    }
-    im->logRowCommitted = im->logRow >= 0;
+    if (const int rc = CommitChunk(im); rc != 0) return rc;
+    const std::vector<SqlDb*> chunk = ChunkDatabases(im);
     if (BeginAll(chunk) != SQLITE_OK) {
       RollBackAll(chunk);
       return 1;
@@ -948,7 +985,9 @@ int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool
   im->xmlHeld.clear();
   if (status != XML_STATUS_OK || im->cancel || im->xmlQuiet > kXmlQuietMax) return fail();
   ++im->xmlBlocks;
-  return 0;
+  // The last chunk is committed here, where its failure still reaches the
+  // caller.
+  return final ? CommitChunk(im) : 0;
 }
 
 // --- Text -----------------------------------------------------------------
@@ -1059,7 +1098,8 @@ bool DecodeTextBytes(FlashImport* im, const uint8_t* bytes, uint32_t length, boo
 }
 
 // 0, or 1 when the import failed or was cancelled (the open chunk rolled
-// back); kImportNoCodePage before anything was read.
+// back); kImportNoCodePage before anything was read; the busy result of a
+// commit that another program's lock refused.
 int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
   // Without its table the decoder would take every byte and make nothing
   // of it: an import that reads nothing, reported as finished.
@@ -1103,10 +1143,12 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     RollBackAll(dbs);
     return 1;
   }
-  std::vector<SqlDb*> chunk = dbs;
   uint32_t pos = 0, lines = 0;
   for (;;) {
-    while (pos < size && (IsLineEnd(text[pos]) || text[pos] == 0xFEFF || text[pos] == 0xFFFE)) ++pos;
+    for (; pos < size && (IsLineEnd(text[pos]) || text[pos] == 0xFEFF || text[pos] == 0xFFFE); ++pos) {
+      if (text[pos] == u'\r' || (text[pos] == u'\n' && !im->afterCr)) ++im->lineNumber;
+      im->afterCr = text[pos] == u'\r';
+    }
     if (pos >= size || text[pos] == 0) break;
     // A line longer than any we accept fails however the blocks fall, also
     // one still open at the end of the block.
@@ -1117,6 +1159,8 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
       im->lineScanned = end - pos;  // goes on in the next block
       break;
     }
+    if (im->chunkLine == 0) im->chunkLine = im->lineNumber;
+    im->afterCr = false;
     const uint32_t used = im->cancel ? 0 : ParseImportTextLine(im, text + pos, size - pos, final);
     if (im->cancel) {
       RollBackAll(ChunkDatabases(im));
@@ -1128,26 +1172,15 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
     pos += used;
     if (++lines >= kImportLinesPerChunk) {
       lines = 0;
-      chunk = ChunkDatabases(im);
-      if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) {
-        RollBackAll(chunk);
-        ForgetUncommittedLog(im);
-        return 1;
-      }
-      im->logRowCommitted = im->logRow >= 0;
+      if (const int rc = CommitChunk(im); rc != 0) return rc;
+      const std::vector<SqlDb*> chunk = ChunkDatabases(im);
       if (BeginAll(chunk) != SQLITE_OK) {
         RollBackAll(chunk);
         return 1;
       }
     }
   }
-  chunk = ChunkDatabases(im);
-  if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) {
-    RollBackAll(chunk);
-    ForgetUncommittedLog(im);
-    return 1;
-  }
-  im->logRowCommitted = im->logRow >= 0;
+  if (const int rc = CommitChunk(im); rc != 0) return rc;
   im->line.erase(im->line.begin(), im->line.begin() + pos);
   // A line that cannot end within the limit fails now rather than later.
   if (im->line.size() > kImportLineMax) return 1;
@@ -1246,8 +1279,7 @@ void EndFlashImport(FlashImport* im, int failed) {
   if (failed) {
     RollBackAll(ChunkDatabases(im));
   } else if (im->parser && SqlTransactionDepth(im->store->database) > 0) {
-    const std::vector<SqlDb*> chunk = ChunkDatabases(im);
-    if (WriteImportLog(im) != SQLITE_OK || CommitAll(chunk) != SQLITE_OK) RollBackAll(chunk);
+    CommitChunk(im);  // rolled back when it fails
   }
   if (im->parser) XML_ParserFree(im->parser);
   // Every transaction it made categories in has ended above.
@@ -1289,6 +1321,8 @@ int ImportDataBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, int
   if (im->settings.encoding == 0) im->settings.encoding = kImportUtf8;
   const int rc =
       im->parser ? ImportXmlBlock(im, bytes, length, final != 0) : ImportTextBlock(im, bytes, length, final != 0);
+  if (rc != 0 && im->settings.run.stoppedAt)
+    *im->settings.run.stoppedAt = im->parser ? im->chunkCard : im->chunkLine ? im->chunkLine : im->lineNumber;
   if (rc != 0 || final) EndFlashImport(im, rc != 0);
   return rc;
 }

@@ -64,12 +64,18 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
 // saying otherwise) when no installed data file carries that code page:
 // nothing of the file has been read.
 inline constexpr int kImportNoCodePage = 2;
+// ImportDataBlock's results for a chunk whose COMMIT another program's
+// lock refused past the busy timeout (kSqlBusyTimeoutMs): on the flashcard
+// store, or on a user dictionary the import writes. The chunk is rolled
+// back; run.stoppedAt says where it began.
+inline constexpr int kImportStoreBusy = 3;
+inline constexpr int kImportDictBusy = 4;
 
 // Feeds one block of file bytes; *length (in: the bytes, out: the bytes
 // consumed) leaves at most an incomplete character at the end, which the
 // caller passes again at the front of the next block. 0 to go on;
-// kImportNoCodePage; another nonzero result when the import failed or was
-// cancelled. On a nonzero result, or when
+// kImportNoCodePage; kImportStoreBusy or kImportDictBusy; another nonzero
+// result when the import failed or was cancelled. On a nonzero result, or when
 // `final` is set, the import has been ended and freed before the call
 // returns. A text line longer than kImportLineMax units fails the import;
 // a NUL in text is passed over, one in XML fails it, as does XML input of

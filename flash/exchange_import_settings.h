@@ -51,6 +51,10 @@ struct ImportRunTime {
   ImportTransferCallback callback;
   void* data;                 // handed back to the callback
   const ImportDictRow* rows;  // dictRowCount rows, in search order
+  // Set when the import fails: where its rolled-back chunk began, the first
+  // line (text, from 1) or card (XML, from 1) of the file whose work is not
+  // in the store. Null when not wanted.
+  uint32_t* stoppedAt;
 };
 
 struct ImportSettingsRecord {

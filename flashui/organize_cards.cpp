@@ -276,7 +276,9 @@ void CopyAll(HWND dialog) {
   // The pane's records are {card, assignment}; the batch reads the card of
   // each record by the list's width.
   // A failed part is said; the panes then show what the store holds.
-  if (AddCardListToCategory(AppStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr) != 0)
+  uint32_t uncopied = 0;
+  if (AddCardListToCategory(AppStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr, &uncopied) != 0 ||
+      uncopied > 0)
     MessageBoxW(dialog, u"Sorry, not every card could be copied.", u"Can't Copy", kErrorBox);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, true, 0);

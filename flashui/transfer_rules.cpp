@@ -6,6 +6,7 @@
 #include "engine/entry_formatter.h"
 #include "flash/card_batch.h"
 #include "flash/exchange_export_settings.h"
+#include "flash/exchange_import.h"
 #include "flash/exchange_import_settings.h"
 #include "flash/settings_image.h"
 #include "flashui/transfer_state.h"
@@ -72,6 +73,12 @@ std::u16string ExportProgressText(uint32_t count, uint32_t total) {
   return total ? Decimal(count) + u"/" + Decimal(total) : Decimal(count);
 }
 
+bool IsImportProgressShown(const ImportProgressSeen& seen, uint32_t count, uint64_t nowMs) {
+  if (!seen.shown) return true;
+  if (count == seen.shownCount) return false;
+  return nowMs - seen.shownAtMs >= kImportProgressIntervalMs || count == seen.lastCount;
+}
+
 const WCHAR* FileNamePart(const WCHAR* path) {
   if (!path) return u"";
   const WCHAR* name = path;
@@ -98,6 +105,20 @@ std::u16string UndoQuestionText(int32_t count, uint32_t endTime, const char16_t*
 }
 
 bool IsFinalImportBlock(uint32_t bytes) { return bytes < kImportReadSize; }
+
+std::u16string ImportFailureText(int failure, uint32_t format, uint32_t stoppedAt) {
+  if (failure != kImportStoreBusy && failure != kImportDictBusy) return u"Unknown error.";
+  const bool xml = format == kImportFormatXml;
+  const uint32_t at = stoppedAt > 1 ? stoppedAt : 1;
+  std::u16string text = failure == kImportStoreBusy ? u"Sorry, the flashcard file is in use by another program."
+                                                    : u"Sorry, the user dictionary is in use by another program.";
+  text += (xml ? u" The import stopped at card " : u" The import stopped at line ") + Decimal(at);
+  if (xml) text += u" of the file";
+  text += at == 1 ? u"; nothing was imported."
+          : xml   ? u"; the cards before it were imported."
+                  : u"; the lines before it were imported.";
+  return text;
+}
 
 uint32_t AmbiguousEntryOptions(int32_t displayMode, int32_t otherFormBracket) {
   uint32_t options = 0;
@@ -163,3 +184,10 @@ int32_t BatchScoreCode(int32_t choice, int32_t unit) {
 bool ScoreChoiceHasUnit(int32_t choice) { return choice == 1 || choice == 2; }
 
 bool IsBatchAmountAccepted(int32_t amount) { return amount != 0 && amount < kBatchAmountLimit; }
+
+std::u16string BatchFailureText(int result, uint32_t unchanged) {
+  if (unchanged == 1) return u"Sorry, 1 card could not be changed.";
+  if (unchanged > 1) return u"Sorry, " + Decimal(unchanged) + u" cards could not be changed.";
+  if (result != 0) return u"Sorry, nothing could be saved; the cards are as they were.";
+  return u"";
+}

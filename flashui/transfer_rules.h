@@ -16,6 +16,20 @@
 std::u16string TransferProgressText(uint32_t count);
 // The export's: the count, and "/" and the total when there is one.
 std::u16string ExportProgressText(uint32_t count, uint32_t total);
+// The import's reports, thinned: each shown count is a message the import
+// thread sends and waits on while the screen takes it, and a report per
+// line made that wait most of an import's time. The first report shows;
+// after it one when kImportProgressIntervalMs have passed since the last
+// shown, or one whose count is the last report's (items stopped coming, so
+// the screen catches up with where the import is); never the count shown.
+inline constexpr uint32_t kImportProgressIntervalMs = 50;
+struct ImportProgressSeen {
+  bool shown;           // a report has been shown
+  uint32_t shownCount;  // the count shown last
+  uint64_t shownAtMs;   // when
+  uint32_t lastCount;   // the count of the last report, shown or not
+};
+bool IsImportProgressShown(const ImportProgressSeen& seen, uint32_t count, uint64_t nowMs);
 
 // ---- Import ----
 // The name part of a device path (after its last "\").
@@ -31,8 +45,17 @@ inline constexpr uint32_t kImportCarryMax = 3;
 int32_t ImportCarry(uint32_t given, uint32_t consumed);
 // Whether a block of `bytes` (carried and read) is the file's last.
 bool IsFinalImportBlock(uint32_t bytes);
-// The reads of the import thread.
-inline constexpr uint32_t kImportReadSize = 1024;
+// The reads of the import thread. The engine commits at the end of every
+// block it is fed (and every 200 text lines, every 16 XML blocks), and each
+// commit waits for the disk: reads of 1 KB made that wait, some 13 lines
+// apart, most of a text import's time. At 64 KB the 200-line commits are
+// most of a text import's commits, and an XML chunk is 1 MB of the file.
+inline constexpr uint32_t kImportReadSize = 64 * 1024;
+// The message of an import the engine ended with `failure` (other than a
+// missing code page): for a file another program holds, which file and
+// where the import stopped (`stoppedAt`, the first line of a text file or
+// card of an XML file that was not imported); else "Unknown error.".
+std::u16string ImportFailureText(int failure, uint32_t format, uint32_t stoppedAt);
 // "Undo import of N <items> which was completed at <local date and time>?"
 // for an import that ended at `endTime` (UTC seconds).
 std::u16string UndoQuestionText(int32_t count, uint32_t endTime, const char16_t* items);
@@ -96,3 +119,9 @@ bool ScoreChoiceHasUnit(int32_t choice);
 // Whether Score runs for the amount typed: not 0, below 204800.
 inline constexpr int32_t kBatchAmountLimit = 204800;
 bool IsBatchAmountAccepted(int32_t amount);
+// What the end of a command says besides the status line, from the
+// operation's result and the cards it could not change (card_batch.h):
+// empty when it did all it was asked ("Done"); else how many cards were
+// not changed, or, when the command failed without counting any, that
+// nothing could be saved.
+std::u16string BatchFailureText(int result, uint32_t unchanged);

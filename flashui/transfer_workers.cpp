@@ -1,6 +1,7 @@
 #include "flashui/transfer_workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,8 @@ namespace {
 
 // The worker the calling thread is (null on the UI thread).
 thread_local TransferWorker* CurrentWorker = nullptr;
+// The progress of the import this thread runs (a thread runs one import).
+thread_local ImportProgressSeen ImportProgress{};
 
 // How long one round of a join waits before it answers the worker's
 // windows again.
@@ -181,9 +184,11 @@ bool FeedImport(FlashImport* import, HANDLE file, uint8_t* block, int* failure) 
 DWORD RunImport(ImportRequest* request) {
   TransferWorker* worker = &TransferState.importWorker;
   ImportSettingsRecord& settings = request->settings;
+  uint32_t stoppedAt = 0;
   settings.run.callback = DialogTransferCallback;
   settings.run.data = nullptr;
   settings.run.rows = request->rows;
+  settings.run.stoppedAt = &stoppedAt;
   TransferState.cancelled = 0;
   const ReportTarget target = TargetOf(worker);
   if (settings.format != kImportFormatText && settings.format != kImportFormatXml)
@@ -208,8 +213,9 @@ DWORD RunImport(ImportRequest* request) {
   LocalFree(block);
   if (done) return EndImport(target, ImportEnd::kDone, 0);
   if (failure && worker->running && !TransferState.cancelled)
-    ReportImportFailure(target, failure == kImportNoCodePage ? CodePageMissingText(settings.encoding, true).c_str()
-                                                             : u"Unknown error.");
+    ReportImportFailure(target, failure == kImportNoCodePage
+                                    ? CodePageMissingText(settings.encoding, true).c_str()
+                                    : ImportFailureText(failure, settings.format, stoppedAt).c_str());
   return EndImport(target, ImportEnd::kStopped, 0);
 }
 
@@ -228,27 +234,35 @@ void FreeExportRequest(ExportRequest* request) {
 }
 
 // ---- Batch ----
-int RunBatchOperation(FlashcardStore* store, const BatchCommandRequest* r) {
+// The operation's result; *unchanged the cards it could not change.
+int RunBatchOperation(FlashcardStore* store, const BatchCommandRequest* r, uint32_t* unchanged) {
+  *unchanged = 0;
   const BatchCommand* command = FindBatchCommand(static_cast<int>(r->command));
   if (!store || !command) return 1;
   const ChunkedArray* list = r->list;
   ImportTransferCallback cb = r->callback;
   switch (command->operation) {
-    case BatchOperation::kAddToCategory: return AddCardListToCategory(store, list, r->argument1, cb, nullptr);
+    case BatchOperation::kAddToCategory:
+      return AddCardListToCategory(store, list, r->argument1, cb, nullptr, unchanged);
     case BatchOperation::kRemoveFromCategory:
-      return RemoveCardListFromCategory(store, list, r->argument1, cb, nullptr);
+      return RemoveCardListFromCategory(store, list, r->argument1, cb, nullptr, unchanged);
     case BatchOperation::kRelink:
-      return RelinkCardsToDictionary(store, list, static_cast<uint16_t>(r->argument1), cb, nullptr);
+      return RelinkCardsToDictionary(store, list, static_cast<uint16_t>(r->argument1), cb, nullptr, unchanged);
     case BatchOperation::kScore:
-      return ApplyBatchScoreOperation(store, list, r->argument1, r->argument2, r->argument3, cb, nullptr);
+      return ApplyBatchScoreOperation(store, list, r->argument1, r->argument2, r->argument3, cb, nullptr, unchanged);
     case BatchOperation::kResetDifficulty:
-      return ApplyBatchScoreOperation(store, list, r->argument1, kBatchScoreResetDifficulty, 100, cb, nullptr);
-    case BatchOperation::kRemoveAllCategories: return RemoveCardListFromAllCategories(store, list, cb, nullptr);
-    case BatchOperation::kResetStatistics: return ResetCardScoresOfList(store, list, r->argument1, cb, nullptr);
-    case BatchOperation::kDeleteCards: return DeleteCards(store, list, cb, nullptr);
-    case BatchOperation::kCustomToUser: return ConvertCustomCardsToUserDict(store, list, cb, nullptr);
+      return ApplyBatchScoreOperation(store, list, r->argument1, kBatchScoreResetDifficulty, 100, cb, nullptr,
+                                      unchanged);
+    case BatchOperation::kRemoveAllCategories:
+      return RemoveCardListFromAllCategories(store, list, cb, nullptr, unchanged);
+    case BatchOperation::kResetStatistics:
+      return ResetCardScoresOfList(store, list, r->argument1, cb, nullptr, unchanged);
+    case BatchOperation::kDeleteCards:
+      return DeleteCards(store, list, cb, nullptr, unchanged);
+    case BatchOperation::kCustomToUser:
+      return ConvertCustomCardsToUserDict(store, list, cb, nullptr, unchanged);
     case BatchOperation::kSetPriority:
-      return ApplyCardPriorityCodeToList(store, list, r->argument1, r->argument2, cb, nullptr);
+      return ApplyCardPriorityCodeToList(store, list, r->argument1, r->argument2, cb, nullptr, unchanged);
   }
   return 1;
 }
@@ -267,13 +281,26 @@ uint32_t DialogTransferCallback(uint32_t kind, const void* argument, const void*
   const ReportTarget target = TargetOf(worker);
   uint32_t answer = 0;
   switch (kind) {
-    case kImportAskProgress:
-      SetProgress(target, TransferProgressText(count));
-      if (worker == &TransferState.importWorker && !worker->running) {
+    case kImportAskProgress: {
+      if (worker != &TransferState.importWorker) {
+        SetProgress(target, TransferProgressText(count));
+        return 0;
+      }
+      // Real time, not the platform's tick count, which tests may hold.
+      const auto now = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count());
+      if (IsImportProgressShown(ImportProgress, count, now)) {
+        SetProgress(target, TransferProgressText(count));
+        ImportProgress = {true, count, now, count};
+      }
+      ImportProgress.lastCount = count;
+      if (!worker->running) {
         TransferState.cancelled = 1;
         return 1;
       }
       return 0;
+    }
     case kImportAskAmbiguous: {
       if (!argument || !list) return kAnswerSkipCard;
       const auto* entries = static_cast<const SearchResultList*>(list);
@@ -416,11 +443,18 @@ DWORD BatchCommandThread(LPVOID param) {
   TransferWorker* worker = &TransferState.batchWorker;
   CurrentWorker = worker;
   auto* request = static_cast<BatchCommandRequest*>(param);
-  // The command's own failures are per card; "Done" either way.
-  RunBatchOperation(LockedStore(), request);
+  // "Done" only when every card took the change: a store that refused
+  // writes says so, with the cards that kept their old state.
+  uint32_t unchanged = 0;
+  const int result = RunBatchOperation(LockedStore(), request, &unchanged);
+  const BatchCommand* command = FindBatchCommand(static_cast<int>(request->command));
   FreeChunkedArray(request->list);
   LocalFree(request);
-  if (HWND dialog = BatchDialogWindow.load()) SetDlgItemTextW(dialog, kBatchStatus, u"Done");
+  const std::u16string failure = BatchFailureText(result, unchanged);
+  HWND dialog = BatchDialogWindow.load();
+  if (dialog) SetDlgItemTextW(dialog, kBatchStatus, failure.empty() ? u"Done" : u"");
+  if (!failure.empty() && !worker->stopping)
+    MessageBoxW(dialog, failure.c_str(), command ? command->caption : u"Batch Commands", kFailureBox);
   worker->running = 0;
   return 0;
 }

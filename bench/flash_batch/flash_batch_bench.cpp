@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       const int32_t cat = CreateCategory(store, reinterpret_cast<const WCHAR*>(wide.c_str()), -1, kCategoryRoot, -1);
       if (cat < 0) return 1;
       const auto start = Clock::now();
-      failed |= AddCardListToCategory(store, withList ? list : nullptr, cat, CountProgress, &last);
+      failed |= AddCardListToCategory(store, withList ? list : nullptr, cat, CountProgress, &last, nullptr);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (CountCategoryCards(store, cat) != kCards) failed = 1;
     }

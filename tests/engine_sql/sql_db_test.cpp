@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -119,7 +120,9 @@ TEST_F(SqlTest, FailedCommitIsReportedAndLeavesTheFileAsBefore) {
   ASSERT_EQ(InsertItem(db, 1, "kept"), SQLITE_OK);
   OtherConnection reader(HostPath());
   // The reader holds its shared lock until its transaction ends, so the
-  // writer cannot take the exclusive lock it needs to commit.
+  // writer cannot take the exclusive lock it needs to commit: once the
+  // wait for it is over (short here), the commit fails.
+  sqlite3_busy_timeout(db->conn, 20);
   ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM items;"), SQLITE_OK);
   ASSERT_EQ(SqlBegin(db), SQLITE_OK);
   ASSERT_EQ(InsertItem(db, 2, "lost"), SQLITE_OK);
@@ -132,6 +135,28 @@ TEST_F(SqlTest, FailedCommitIsReportedAndLeavesTheFileAsBefore) {
   EXPECT_EQ(SqlRollback(db), SQLITE_ERROR);
   EXPECT_EQ(InsertItem(db, 3, "later"), SQLITE_OK);
   EXPECT_EQ(reader.Text(kSnapshot), "2|1:kept:1,3:later:3");
+}
+
+// Another program's read that ends within the busy timeout only delays a
+// commit, on every handle SqlOpen makes.
+TEST_F(SqlTest, ACommitWaitsForAnotherProgramsReadToEnd) {
+  ASSERT_EQ(SqlCreateTable(db, "items", kItems, 5), SQLITE_OK);
+  SqlDb* again = SqlOpen(kTestDbPath);
+  ASSERT_NE(again, nullptr);
+  OtherConnection reader(HostPath());
+  for (SqlDb* writer : {db, again}) {
+    ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM items;"), SQLITE_OK);
+    ASSERT_EQ(SqlBegin(writer), SQLITE_OK);
+    ASSERT_EQ(InsertItem(writer, writer == db ? 1 : 2, "waited"), SQLITE_OK);
+    std::thread ends([&reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      reader.Exec("COMMIT");
+    });
+    EXPECT_EQ(SqlCommit(writer), SQLITE_OK);
+    ends.join();
+  }
+  SqlClose(again);
+  EXPECT_EQ(reader.Text(kSnapshot), "2|1:waited:1,2:waited:2");
 }
 
 int StopAtOnce(void* calls) {

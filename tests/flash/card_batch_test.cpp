@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,7 +90,7 @@ TEST_F(BatchTest, AddingFiveThousandCardsCommitsPerChunkAndReportsEveryCard) {
   const int32_t cat = Category(u"Cat");
   Commits commits;
   sqlite3_commit_hook(store->database->conn, OnCommit, &commits);
-  EXPECT_EQ(AddCardListToCategory(store, List(1, 5000), cat, Heard, &progress), 0);
+  EXPECT_EQ(AddCardListToCategory(store, List(1, 5000), cat, Heard, &progress, nullptr), 0);
   sqlite3_commit_hook(store->database->conn, nullptr, nullptr);
   EXPECT_EQ(commits.count, 3);  // after 2048, after 4096, at the end
   EXPECT_EQ(progress.positions, Positions(1, 5000));
@@ -102,9 +103,11 @@ TEST_F(BatchTest, AFailedCommitEndsTheCommandAndEarlierChunksStay) {
   Commits commits;
   commits.failAt = 2;
   sqlite3_commit_hook(store->database->conn, OnCommit, &commits);
-  const int rc = AddCardListToCategory(store, List(1, 5000), cat, Heard, &progress);
+  uint32_t unchanged = 0;
+  const int rc = AddCardListToCategory(store, List(1, 5000), cat, Heard, &progress, &unchanged);
   sqlite3_commit_hook(store->database->conn, nullptr, nullptr);
   EXPECT_NE(rc, 0);  // not reported as done
+  EXPECT_EQ(unchanged, 5000u - 2048u) << "the failed chunk's cards and those never reached";
   EXPECT_EQ(commits.count, 2);
   EXPECT_EQ(progress.positions, Positions(1, 4096));  // the third chunk never ran
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 2048);
@@ -126,15 +129,17 @@ TEST_F(BatchTest, AFailedBeginIsReturned) {
     SqlRollback(store->database);
   });
   int rc = -1;
+  uint32_t unchanged = 0;
   {
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return open; });
-    rc = AddCardListToCategory(store, List(1, 3), cat, Heard, &progress);
+    rc = AddCardListToCategory(store, List(1, 3), cat, Heard, &progress, &unchanged);
     done = true;
     cv.notify_all();
   }
   other.join();
   EXPECT_EQ(rc, SQLITE_BUSY);
+  EXPECT_EQ(unchanged, 3u);
   EXPECT_TRUE(progress.positions.empty());
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 0);
 }
@@ -145,11 +150,84 @@ TEST_F(BatchTest, WithoutAListEveryCardIsTakenInIdOrder) {
   Assign(7, cat);  // already filed: no failure
   Commits commits;
   sqlite3_commit_hook(store->database->conn, OnCommit, &commits);
-  EXPECT_EQ(AddCardListToCategory(store, nullptr, cat, Heard, &progress), 0);
+  uint32_t unchanged = 1;
+  EXPECT_EQ(AddCardListToCategory(store, nullptr, cat, Heard, &progress, &unchanged), 0);
+  EXPECT_EQ(unchanged, 0u);
   sqlite3_commit_hook(store->database->conn, nullptr, nullptr);
   EXPECT_EQ(commits.count, 2);
   EXPECT_EQ(progress.positions, Positions(1, 3000));
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 3000);
+}
+
+// A store that refuses every write (a read-only or full file): each
+// command counts every card whose change it could not make, a card that
+// needed none apart, and leaves the store as it was; the forms of one
+// statement over every card fail without a count.
+TEST_F(BatchTest, AStoreThatRefusesWritesHasEveryCardCounted) {
+  Cards(1, 3);
+  const int32_t cat = Category(u"Cat");
+  Assign(1, cat);
+  Assign(2, Category(u"Other"));
+  Score(1, 500, "6", now);
+  const std::string rows =
+      "SELECT (SELECT count(*) FROM sorvi_flash_cards) || '/' || (SELECT count(*) FROM sorvi_flash_categoryassigns) "
+      "|| '/' || (SELECT group_concat(card || ':' || score || ':' || difficulty) FROM " +
+      Scores() + ")";
+  const std::string before = Query(kDefaultKvb, rows);
+  struct Case {
+    const char* name;
+    std::function<int(uint32_t*)> run;
+    bool fails;
+    uint32_t unchanged;
+  } cases[] = {
+      {"add (card 1 is filed already)",
+       [&](uint32_t* u) { return AddCardListToCategory(store, List(1, 3), cat, nullptr, nullptr, u); }, false, 2},
+      {"remove", [&](uint32_t* u) { return RemoveCardListFromCategory(store, List(1, 3), cat, nullptr, nullptr, u); },
+       false, 3},
+      {"remove all",
+       [&](uint32_t* u) { return RemoveCardListFromAllCategories(store, List(1, 3), nullptr, nullptr, u); }, false, 3},
+      {"priority",
+       [&](uint32_t* u) { return ApplyCardPriorityCodeToList(store, List(1, 3), -1, 2, nullptr, nullptr, u); }, false,
+       3},
+      {"reset statistics",
+       [&](uint32_t* u) { return ResetCardScoresOfList(store, List(1, 3), -1, nullptr, nullptr, u); }, false, 3},
+      {"score: the first refusal ends it",
+       [&](uint32_t* u) {
+         return ApplyBatchScoreOperation(store, List(1, 3), -1, kBatchScoreAdd, 5, nullptr, nullptr, u);
+       },
+       true, 3},
+      {"delete: the chunk's commit fails",
+       [&](uint32_t* u) { return DeleteCards(store, List(1, 3), nullptr, nullptr, u); }, true, 3},
+      {"remove all, every card",
+       [&](uint32_t* u) { return RemoveCardListFromAllCategories(store, nullptr, nullptr, nullptr, u); }, true, 0},
+      {"delete, every card", [&](uint32_t* u) { return DeleteCards(store, nullptr, nullptr, nullptr, u); }, true, 0},
+  };
+  OnStore("PRAGMA query_only = 1");
+  for (const Case& c : cases) {
+    uint32_t unchanged = 99;
+    const int rc = c.run(&unchanged);
+    EXPECT_EQ(rc != 0, c.fails) << c.name << ": " << rc;
+    EXPECT_EQ(unchanged, c.unchanged) << c.name;
+    EXPECT_EQ(SqlTransactionDepth(store->database), 0u) << c.name;
+  }
+  OnStore("PRAGMA query_only = 0");
+  EXPECT_EQ(Query(kDefaultKvb, rows), before);
+}
+
+// One card refused among others: it alone is counted, the others change.
+TEST_F(BatchTest, OneRefusedCardIsCountedAndTheOthersChange) {
+  Cards(1, 3);
+  const int32_t cat = Category(u"Cat");
+  for (int32_t card = 1; card <= 3; ++card) Assign(card, cat);
+  OnStore(
+      "CREATE TEMP TRIGGER refuse BEFORE DELETE ON sorvi_flash_categoryassigns WHEN old.card = 2 BEGIN SELECT "
+      "RAISE(ABORT, 'refused'); END");
+  uint32_t unchanged = 0;
+  EXPECT_EQ(RemoveCardListFromAllCategories(store, List(1, 3), Heard, &progress, &unchanged), 0);
+  OnStore("DROP TRIGGER temp.refuse");
+  EXPECT_EQ(unchanged, 1u);
+  EXPECT_EQ(progress.positions, Positions(1, 3));
+  EXPECT_EQ(Query(kDefaultKvb, "SELECT group_concat(card) FROM sorvi_flash_categoryassigns"), "2");
 }
 
 TEST_F(BatchTest, ScoreOperations) {
@@ -185,26 +263,29 @@ TEST_F(BatchTest, ScoreOperations) {
               "lastreviewedtime, scoreinctime, scoredectime) VALUES (1, " +
               std::to_string(c.score) + ", 300, '6', 1, 0, 1, 0, 5, 6, 7, 8)");
     ScriptRandomForTests(&c.random, 1);
-    EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, c.operation, c.amount, nullptr, nullptr), 0)
+    EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, c.operation, c.amount, nullptr, nullptr, nullptr),
+              0)
         << c.why;
     ScriptRandomForTests(nullptr, 0);
     EXPECT_EQ(ScoreOf(1), std::to_string(c.expected)) << c.why;
   }
   // Set clears both change times; the rest of the row stays.
   OnStore("UPDATE " + Scores() + " SET scoreinctime = 7, scoredectime = 8");
-  EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, kBatchScoreSet, 250, nullptr, nullptr), 0);
+  EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, kBatchScoreSet, 250, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(ScoreOf(1, "scoreinctime || '/' || scoredectime || '/' || difficulty || '/' || history"), "0/0/300/6");
   // Difficulty reset ignores the amount and keeps the score.
-  EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, kBatchScoreResetDifficulty, 5, nullptr, nullptr), 0);
+  EXPECT_EQ(
+      ApplyBatchScoreOperation(store, List(1, 1), scorefile, kBatchScoreResetDifficulty, 5, nullptr, nullptr, nullptr),
+      0);
   EXPECT_EQ(ScoreOf(1, "difficulty || '/' || score"), "100/250");
-  EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, 8, 5, nullptr, nullptr), 1);
+  EXPECT_EQ(ApplyBatchScoreOperation(store, List(1, 1), scorefile, 8, 5, nullptr, nullptr, nullptr), 1);
 }
 
 TEST_F(BatchTest, AScoreRecordThatCannotBeWrittenEndsTheCommand) {
   Cards(1, 3);
   OnStore("CREATE TEMP TRIGGER refuse BEFORE INSERT ON " + Scores() +
           " WHEN NEW.card = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_NE(ApplyBatchScoreOperation(store, List(1, 3), scorefile, kBatchScoreAdd, 5, Heard, &progress), 0);
+  EXPECT_NE(ApplyBatchScoreOperation(store, List(1, 3), scorefile, kBatchScoreAdd, 5, Heard, &progress, nullptr), 0);
   EXPECT_EQ(progress.positions, Positions(1, 1));
   EXPECT_EQ(ScoreOf(1), "105");  // done before the failure: committed
   EXPECT_EQ(ScoreOf(3), "<none>");
@@ -213,10 +294,10 @@ TEST_F(BatchTest, AScoreRecordThatCannotBeWrittenEndsTheCommand) {
 TEST_F(BatchTest, ResetStatisticsWithAndWithoutAList) {
   Cards(1, 4);
   for (int32_t card = 1; card <= 4; ++card) Score(card, 500, "66", now, 2);
-  EXPECT_EQ(ResetCardScoresOfList(store, List(2, 3), scorefile, Heard, &progress), 0);
+  EXPECT_EQ(ResetCardScoresOfList(store, List(2, 3), scorefile, Heard, &progress, nullptr), 0);
   EXPECT_EQ(progress.positions, Positions(1, 2));
   EXPECT_EQ(Count("SELECT count(*) FROM " + Scores()), 2);
-  EXPECT_EQ(ResetCardScoresOfList(store, nullptr, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(ResetCardScoresOfList(store, nullptr, -1, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM " + Scores()), 0);
   for (int32_t card = 1; card <= 4; ++card) EXPECT_EQ(IsCardNewInScorefile(store, scorefile, card), 1);
 }
@@ -231,7 +312,7 @@ TEST_F(BatchTest, DeletingEveryCardKeepsProfilesScorefilesAndCategories) {
       "(SELECT count(*) FROM sorvi_flash_scorefiles) || '/' || "
       "(SELECT count(*) FROM sorvi_flash_categories)";
   const std::string before = Query(kDefaultKvb, lists);
-  EXPECT_EQ(DeleteCards(store, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(DeleteCards(store, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_cards"), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM " + Scores()), 0);
@@ -247,7 +328,7 @@ TEST_F(BatchTest, AFailureInTheMiddleOfDeletingEveryCardChangesNothing) {
   OnStore(
       "CREATE TEMP TRIGGER refuse BEFORE DELETE ON sorvi_flash_categoryassigns BEGIN SELECT RAISE(ABORT, "
       "'refused'); END");
-  EXPECT_NE(DeleteCards(store, nullptr, nullptr, nullptr), 0);
+  EXPECT_NE(DeleteCards(store, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM " + Scores()), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_cards"), 3);
@@ -261,7 +342,7 @@ TEST_F(BatchTest, DeletingAListTakesTheCardsWithTheirRows) {
     Assign(card, cat);
     Score(card, 500, "6", now);
   }
-  EXPECT_EQ(DeleteCards(store, List(2, 3), Heard, &progress), 0);
+  EXPECT_EQ(DeleteCards(store, List(2, 3), Heard, &progress, nullptr), 0);
   EXPECT_EQ(progress.positions, Positions(1, 2));
   EXPECT_EQ(Query(kDefaultKvb, "SELECT group_concat(id) FROM sorvi_flash_cards"), "1,4");
   EXPECT_EQ(Query(kDefaultKvb, "SELECT group_concat(card) FROM sorvi_flash_categoryassigns"), "1,4");
@@ -278,22 +359,22 @@ TEST_F(BatchTest, RemovingFromCategories) {
   }
   OnStore("UPDATE sorvi_flash_cards SET modified = 0");
   // From one category, a list.
-  EXPECT_EQ(RemoveCardListFromCategory(store, List(1, 2), a, Heard, &progress), 0);
+  EXPECT_EQ(RemoveCardListFromCategory(store, List(1, 2), a, Heard, &progress, nullptr), 0);
   EXPECT_EQ(progress.positions, Positions(1, 2));
   EXPECT_EQ(
       Query(kDefaultKvb, "SELECT group_concat(card) FROM sorvi_flash_categoryassigns WHERE cat = " + std::to_string(a)),
       "3,4");
   // From all categories: the cards are stamped.
   OnStore("UPDATE sorvi_flash_cards SET modified = 0");
-  EXPECT_EQ(RemoveCardListFromAllCategories(store, List(3, 3), nullptr, nullptr), 0);
+  EXPECT_EQ(RemoveCardListFromAllCategories(store, List(3, 3), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns WHERE card = 3"), 0);
   EXPECT_EQ(Query(kDefaultKvb, "SELECT modified FROM sorvi_flash_cards WHERE id = 3"), std::to_string(now));
   EXPECT_EQ(Query(kDefaultKvb, "SELECT modified FROM sorvi_flash_cards WHERE id = 4"), "0");
   // Without a list: one delete each.
-  EXPECT_EQ(RemoveCardListFromCategory(store, nullptr, b, nullptr, nullptr), 0);
+  EXPECT_EQ(RemoveCardListFromCategory(store, nullptr, b, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns WHERE cat = " + std::to_string(b)), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 1);
-  EXPECT_EQ(RemoveCardListFromAllCategories(store, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(RemoveCardListFromAllCategories(store, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM sorvi_flash_categoryassigns"), 0);
 }
 
@@ -320,7 +401,7 @@ TEST_F(BatchTest, PriorityCodesOverAListCountFromZero) {
   };
   for (const Case& c : cases) {
     progress = {};
-    EXPECT_EQ(ApplyCardPriorityCodeToList(store, List(1, 2), -1, c.code, Heard, &progress), 0);
+    EXPECT_EQ(ApplyCardPriorityCodeToList(store, List(1, 2), -1, c.code, Heard, &progress, nullptr), 0);
     EXPECT_EQ(progress.positions, Positions(0, 1)) << c.code;
     for (int32_t card : {1, 2}) {
       EXPECT_EQ(GetCardPriority(store, scorefile, card), c.priority) << c.code;
@@ -342,7 +423,7 @@ TEST_F(BatchTest, CustomCardsBecomeEntriesOfAUserDictionaryMadeForThem) {
   r.duplicateMode = kDuplicateAllow;
   const int32_t card = SaveCard(store, &r, -1);
   ASSERT_GT(card, 0);
-  EXPECT_EQ(ConvertCustomCardsToUserDict(store, nullptr, Heard, &progress), 0);
+  EXPECT_EQ(ConvertCustomCardsToUserDict(store, nullptr, Heard, &progress, nullptr), 0);
   EXPECT_EQ(progress.positions, Positions(1, 1));
   const uint16_t slot = FindDictByLanguages(engine, kCardLanguageChinese, 65535);
   ASSERT_NE(slot, 65535);
@@ -376,7 +457,7 @@ TEST_F(BatchTest, AWriteFromAnotherThreadDuringABatchIsRefusedAsBusy) {
   h.at = 100;  // inside the first chunk
   int batchResult = -1;
   ChunkedArray* cards = List(1, 3000);
-  std::thread worker([&] { batchResult = AddCardListToCategory(store, cards, cat, WaitForTheUiThread, &h); });
+  std::thread worker([&] { batchResult = AddCardListToCategory(store, cards, cat, WaitForTheUiThread, &h, nullptr); });
   int uiResult = -1;
   {
     std::unique_lock<std::mutex> lock(h.m);

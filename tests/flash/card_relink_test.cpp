@@ -157,15 +157,15 @@ TEST_F(RelinkTest, CardsOfAnotherLanguageOrAlreadyLinkedStayAndAFlaggedDictionar
   EXPECT_EQ(Link(mini), At(lookupfix::kMini, Hao(4)));
   EXPECT_EQ(asker.positions, (std::vector<uint32_t>{1, 2}));  // every card read is reported
   // The English card finds its entry there.
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({english}), lookupfix::kEnglish, nullptr, nullptr), 0);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({english}), lookupfix::kEnglish, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Link(english).first, lookupfix::kEnglish);
   // Already linked to the target: left alone, even where a better match is.
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({mini}), lookupfix::kMini, nullptr, nullptr), 0);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({mini}), lookupfix::kMini, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Link(mini), At(lookupfix::kMini, Hao(4)));
   // No card goes to a dictionary flagged 0x100, and no slot past the end.
   EXPECT_EQ(RemapCardsToDictionary(store, Ids({chinese}), 1, 1, kFlagged, &mode, 1, nullptr, nullptr), 1);
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({chinese}), kFlagged, nullptr, nullptr), 1);
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({chinese}), 6, nullptr, nullptr), 1);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({chinese}), kFlagged, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({chinese}), 6, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(Link(chinese).first, kNoCardSlot);
 }
 
@@ -246,7 +246,7 @@ TEST_F(RelinkTest, AStopEndsTheCommandAfterCommittingWhatWasDone) {
   const int32_t second = Custom(u"好", nullptr);
   Asker asker;
   asker.answers = {1, kAnswerCancel};
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({first, second}), lookupfix::kMini, Ask, &asker), 0);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({first, second}), lookupfix::kMini, Ask, &asker, nullptr), 0);
   EXPECT_EQ(Link(first), At(lookupfix::kMini, Hao(4)));
   EXPECT_EQ(Link(second).first, kNoCardSlot);
   EXPECT_EQ(asker.positions, (std::vector<uint32_t>{1}));
@@ -268,7 +268,7 @@ TEST_F(RelinkTest, AnEntryThatMakesNoCardIsPassedOverAndTheChunkStays) {
   const int32_t sky = Custom(u"天", nullptr);
   // The best 好 (hao3) lends no text: that card stays, the other takes
   // its entry's text in the same chunk.
-  EXPECT_EQ(RelinkCardsToDictionary(store, List({good, sky}), kLends, nullptr, nullptr), 0);
+  EXPECT_EQ(RelinkCardsToDictionary(store, List({good, sky}), kLends, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Utf8Of(Text(good, kCardFieldDefinition)), "custom");
   EXPECT_EQ(Utf8Of(sessionfix::Plain(Text(sky, kCardFieldDefinition))), "heaven");
 }
@@ -298,7 +298,7 @@ TEST_F(UserEntryTest, RefreshingTakesTheEntrysNewTexts) {
   EXPECT_EQ(asker.positions, (std::vector<uint32_t>{1, 2}));
   // The batch form, over the cards' own dictionaries.
   ASSERT_EQ(SaveUserDictEntry(engine_, slot, uid, W(u"鱼"), nullptr, W(u"yu2"), W(u"fish")), uid);
-  EXPECT_EQ(RelinkCardsToDictionary(store, nullptr, kRelinkOwnDictionary, nullptr, nullptr), 0);
+  EXPECT_EQ(RelinkCardsToDictionary(store, nullptr, kRelinkOwnDictionary, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Utf8Of(Text(card, kCardFieldHeadword)), "鱼");
 }
 

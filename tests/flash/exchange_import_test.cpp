@@ -19,6 +19,7 @@
 #include "engine/db_file.h"
 #include "engine/dict_set.h"
 #include "engine/mem_handle.h"
+#include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
@@ -87,6 +88,37 @@ std::string Utf16Le(const std::u16string& text) {
   }
   return out;
 }
+
+// Another program that starts reading the store once the import has
+// stored `atCount` cards and keeps its read open: every commit after that
+// fails, as against a file another program holds. The store's wait for the
+// lock is cut short for the test's while.
+struct HeldReader {
+  HeldReader(FlashcardStore* s, std::string p, uint32_t at) : store(s), path(std::move(p)), atCount(at) {
+    sqlite3_busy_timeout(store->database->conn, 20);
+  }
+  ~HeldReader() {
+    Release();
+    sqlite3_busy_timeout(store->database->conn, kSqlBusyTimeoutMs);
+  }
+  void Release() {
+    if (conn) sqlite3_close(conn);
+    conn = nullptr;
+  }
+  static uint32_t Progress(uint32_t kind, const void*, const void*, uint32_t count, uint32_t, void* data) {
+    auto* reader = static_cast<HeldReader*>(data);
+    if (kind == kImportAskProgress && count == reader->atCount && !reader->conn) {
+      EXPECT_EQ(sqlite3_open_v2(reader->path.c_str(), &reader->conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(reader->conn, "BEGIN; SELECT count(*) FROM sorvi_flash_cards;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    return 0;
+  }
+  FlashcardStore* store;
+  std::string path;
+  uint32_t atCount;
+  sqlite3* conn = nullptr;
+};
 
 class ImportTest : public FlashTest {
  protected:
@@ -644,6 +676,56 @@ TEST_F(ImportTest, CancelRollsBackTheOpenChunkAndTheListsFollow) {
   EXPECT_EQ(count, 400);
 }
 
+// A commit that another program's read refuses past the busy timeout
+// fails the import with its own result and says where the rolled-back
+// chunk began, in the file's lines as an editor numbers them (LF, CR LF
+// and CR each end one, also across blocks; blank lines count), however
+// the blocks fall.
+TEST_F(ImportTest, ACommitAnotherProgramRefusesSaysTheLineTheImportStoppedAt) {
+  settings.definitionSource = kDefnFileOnly;
+  settings.duplicates = kDuplicateAllow;
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string text;
+  std::vector<uint32_t> lineOfCard;
+  uint32_t line = 1;
+  for (int i = 0; i < 450; ++i) {
+    lineOfCard.push_back(line++);
+    text += "w" + std::to_string(i) + "\t\tdefinition " + std::to_string(i) + ends[i % 3];
+    if (i % 50 == 49) {
+      text += ends[(i / 50) % 3];
+      ++line;
+    }
+  }
+  for (uint32_t block : {0u, 7u, 1024u}) {
+    SCOPED_TRACE(block);
+    OnStore("DELETE FROM sorvi_flash_cards");
+    HeldReader reader(store, HostOf(Db()), 300);
+    settings.run.callback = HeldReader::Progress;
+    settings.run.data = &reader;
+    uint32_t stoppedAt = 0;
+    settings.run.stoppedAt = &stoppedAt;
+    EXPECT_EQ(Import(text, block), kImportStoreBusy);
+    reader.Release();
+    const int64_t stored = Cards();
+    ASSERT_GT(stored, 0);
+    ASSERT_LT(stored, 300);
+    EXPECT_EQ(stoppedAt, lineOfCard[static_cast<size_t>(stored)]) << "the first line not stored";
+    if (block == 0) {
+      EXPECT_EQ(stored, 200) << "the chunk of lines 201 to 400 went";
+    }
+  }
+}
+
+TEST_F(ImportTest, AnotherFailureSaysWhereTheImportStoppedToo) {
+  settings.definitionSource = kDefnFileOnly;
+  script.cancelAtCount = 430;
+  uint32_t stoppedAt = 0;
+  settings.run.stoppedAt = &stoppedAt;
+  EXPECT_EQ(Import("\n\n" + ManyLines(450, -1)), 1);
+  EXPECT_EQ(Cards(), 400);
+  EXPECT_EQ(stoppedAt, 403u) << "two blank lines, then the 401st card";
+}
+
 // A file of category lines alone makes thousands of categories: the
 // callback hears of each line and can cancel.
 TEST_F(ImportTest, CancelReachesAFileOfCategoryLinesOnly) {
@@ -924,6 +1006,30 @@ TEST_F(XmlImportTest, CancelRollsBackTheOpenChunkAndTheScorefileListFollows) {
   int32_t start = 0, end = 0, count = 0;
   ASSERT_EQ(ReadFlashImportRecord(store, &start, &end, &count), 0);
   EXPECT_EQ(count, kept);
+}
+
+// The XML import's last chunk is committed while its failure still
+// reaches the caller; a refused commit names the first card not stored.
+TEST_F(XmlImportTest, ACommitAnotherProgramRefusesSaysTheCardTheImportStoppedAt) {
+  std::string cards;
+  for (int i = 0; i < 60; ++i) cards += XmlCard("w" + std::to_string(i), "", "language=\"english\"");
+  struct Case {
+    uint32_t block, readerAt;
+  } cases[] = {{64, 40}, {0, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    OnStore("DELETE FROM sorvi_flash_cards");
+    HeldReader reader(store, HostOf(Db()), c.readerAt);
+    settings.run.callback = HeldReader::Progress;
+    settings.run.data = &reader;
+    uint32_t stoppedAt = 0;
+    settings.run.stoppedAt = &stoppedAt;
+    EXPECT_EQ(Import(XmlDoc(cards), c.block), kImportStoreBusy);
+    reader.Release();
+    const int64_t stored = Cards();
+    EXPECT_LT(stored, c.readerAt);
+    EXPECT_EQ(stoppedAt, static_cast<uint32_t>(stored) + 1) << "the first card not stored";
+  }
 }
 
 TEST_F(XmlImportTest, FortyUnitNamesAreFoundAgainUnderTheirCutNames) {

@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "app/app_startup.h"
-#include "flash/card_scores.h"
+#include "engine/sql_db.h"
 #include "flash/card_entries.h"
+#include "flash/card_scores.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
-#include "engine/sql_db.h"
-#include "flash/store.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_file.h"
+#include "flash/store.h"
 #include "flashui/batch_commands.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_hub.h"
@@ -41,6 +41,7 @@
 #include "platform/propsheet.h"
 #include "platform/window.h"
 #include "resources/card_dialogs.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/transfer_fixture.h"
 
 namespace {
@@ -284,6 +285,55 @@ TEST_F(BatchCommandsTest, TheRebuildRowRebuildsCardsFromTheirEntries) {
   EXPECT_TRUE(AutoScriptFailures().empty());
   const std::vector<std::u16string> words = Headwords();
   EXPECT_EQ(std::count(words.begin(), words.end(), u"XX"), 0) << "the card took its entry's headword again";
+}
+
+// A store that refuses writes (a full disk, a read-only file): no command
+// ends with "Done"; each says how many cards it could not change (a card
+// that needed no change apart), or, as one statement over every card, that
+// nothing was saved; and the store is as it was.
+TEST_F(BatchCommandsTest, AStoreThatRefusesWritesIsSaidAndNotDone) {
+  const std::string rows =
+      "SELECT (SELECT count(*) FROM sorvi_flash_cards) * 1000000 + (SELECT count(*) FROM "
+      "sorvi_flash_categoryassigns) * 1000 + (SELECT sum(score) % 1000 FROM sorvi_flash_scores_" +
+      std::to_string(scorefile()) + ")";
+  const int64_t before = CountRows(rows);
+  struct Case {
+    const char* name;
+    int button;
+    int32_t scope;
+    std::function<void(HWND)> setUp;
+    std::u16string said;
+  } cases[] = {
+      {"remove all cats", kBatchRemoveAllCategories, kBatchScopeResults, [](HWND) {},
+       u"Sorry, 4 cards could not be changed."},
+      // 你好 and 水 are filed in D already: they needed no change.
+      {"add", kBatchAdd, kBatchScopeResults, [this](HWND b) { Choose(b, kBatchCategory, cat_.d); },
+       u"Sorry, 2 cards could not be changed."},
+      {"score", kBatchScore, kBatchScopeResults, [](HWND) {}, u"Sorry, 4 cards could not be changed."},
+      {"delete all", kBatchDeleteAll, kBatchScopeResults, [](HWND) {}, u"Sorry, 4 cards could not be changed."},
+      {"reset all stats, all cards", kBatchResetStatistics, kBatchScopeAll, [](HWND) {},
+       u"Sorry, nothing could be saved; the cards are as they were."},
+  };
+  for (const Case& c : cases) {
+    const BatchCommand* command = FindBatchCommand(c.button);
+    ASSERT_NE(command, nullptr);
+    flashfix::RefusedWrites refused(store());
+    Run({cards_.hao, cards_.ni, cards_.nihao, cards_.shui}, [&](HWND b) {
+      Choose(b, kBatchScope, c.scope);
+      c.setUp(b);
+      const bool all = c.scope == kBatchScopeAll;
+      AutoExpectMessageBox(all ? command->allText : command->resultText, command->caption, IDYES);
+      if (c.button == kBatchDeleteAll) AutoExpectMessageBox(DeleteAllSecondQuestion(all), command->caption, IDYES);
+      AutoExpectMessageBox(c.said, command->caption, IDOK);
+      Press(b, c.button);
+      JoinTransferWorker(&TransferState.batchWorker);
+      EXPECT_EQ(Text(b, kBatchStatus), u"") << c.name << ": not \"Done\"";
+      Click(b, IDOK);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty()) << c.name;
+    AutoResetDialogScripts();
+  }
+  EXPECT_EQ(CountRows(rows), before);
 }
 
 // While a command over thousands of cards runs: another command asks and

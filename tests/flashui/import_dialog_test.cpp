@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/dict_set.h"
@@ -37,13 +40,29 @@ using transferfix::TransferTest;
 
 constexpr char16_t kCancelImport[] = u"Are you sure you want to cancel this import?";
 
-// `count` lines "c<i> TAB p TAB d<i>", the last padded so the file holds
-// exactly `bytes` bytes.
+// Runs on the UI thread with each text the import thread gives the progress
+// line, while that thread waits for it to be taken.
+std::function<void(const std::u16string&)> OnProgressText;
+WNDPROC ProgressProc = nullptr;
+LRESULT WatchProgress(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(ProgressProc, window, message, wParam, lParam);
+  if (message == WM_SETTEXT && lParam && OnProgressText) OnProgressText(reinterpret_cast<const char16_t*>(lParam));
+  return result;
+}
+void WatchProgressOf(HWND dialog) {
+  HWND progress = GetDlgItem(dialog, kImportProgress);
+  ProgressProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(progress, GWLP_WNDPROC));
+  SetWindowLongPtrW(progress, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchProgress));
+}
+
+// `count` lines "c<i> TAB p TAB d<i> x...", the last padded so the file
+// holds exactly `bytes` bytes.
 std::string LinesOfExactly(uint32_t bytes, int* count) {
   std::string text;
   int n = 0;
   for (;; ++n) {
-    const std::string line = "c" + std::to_string(n) + "\tp\td" + std::to_string(n) + "\n";
+    const std::string line =
+        "c" + std::to_string(n) + "\tp\td" + std::to_string(n) + " " + std::string(100, 'x') + "\n";
     if (text.size() + line.size() > bytes) break;
     text += line;
   }
@@ -112,13 +131,51 @@ class ImportDialogTest : public TransferTest {
     sqlite3_finalize(s);
     return mode;
   }
+  // Another program's read of the store, held from Hold() until Release().
+  struct Reader {
+    explicit Reader(const std::string& path) {
+      EXPECT_EQ(sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    }
+    ~Reader() { sqlite3_close(conn); }
+    void Hold() {
+      EXPECT_EQ(sqlite3_exec(conn, "BEGIN; SELECT count(*) FROM sorvi_flash_cards;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    void Release() { EXPECT_EQ(sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
+    sqlite3* conn = nullptr;
+  };
+  std::string StorePath() const { return (tree_.root().path() / "My Documents" / "Sorvi Flashcards.kvb").string(); }
+  // Runs the import to its end. A message box the import shows (answered
+  // here when no script answers it) is followed by closing the dialog once
+  // it offers "Start" again, so that a failed run ends the test instead of
+  // leaving it waiting.
+  INT_PTR RunImportAnsweringFailures() {
+    std::atomic<bool> finished{false};
+    const size_t shown = AutoMessageBoxLog().size();
+    INT_PTR result = 0;
+    {
+      Later answer(
+          [&finished, shown] {
+            return finished.load() || AutoWaitForMessageBox(0) != nullptr || AutoMessageBoxLog().size() > shown;
+          },
+          [this, &finished] {
+            if (HWND box = finished ? nullptr : AutoWaitForMessageBox(0)) AutoAnswerMessageBox(box, IDOK);
+            for (int i = 0; i < 10000 && !finished && !BackToStart(); ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!finished) Click(dialog_, IDOK);
+          });
+      result = RunImport();
+      finished = true;
+    }
+    return result;
+  }
   std::atomic<HWND> dialog_{nullptr};
 };
 
-TEST_F(ImportDialogTest, AFileOfExactly2048BytesIsImportedWhole) {
+TEST_F(ImportDialogTest, AFileOfExactlyTwoReadsIsImportedWhole) {
   int lines = 0;
-  const std::string text = LinesOfExactly(2048, &lines);
-  ASSERT_EQ(text.size(), 2048u);
+  const std::string text = LinesOfExactly(2 * kImportReadSize, &lines);
+  ASSERT_EQ(text.size(), 2 * kImportReadSize);
   WriteDocument("whole.txt", text);
   StoreImport(TextImport("whole.txt"));
   AcceptEncoding();
@@ -135,11 +192,11 @@ TEST_F(ImportDialogTest, AFileOfExactly2048BytesIsImportedWhole) {
   ExpectWorkerGoneAndStoreFree();
 }
 
-TEST_F(ImportDialogTest, ACharacterAcrossByte1024ArrivesWhole) {
+TEST_F(ImportDialogTest, ACharacterAcrossTheEndOfAReadArrivesWhole) {
   std::string first = "filler\t\t";
-  first += std::string(1023 - first.size() - 1, 'x') + "\n";
-  ASSERT_EQ(first.size(), 1023u);
-  // 中 (E4 B8 AD) takes bytes 1023 to 1025.
+  first += std::string(kImportReadSize - 1 - first.size() - 1, 'x') + "\n";
+  ASSERT_EQ(first.size(), kImportReadSize - 1);
+  // 中 (E4 B8 AD) takes the read's last byte and the next read's first two.
   WriteDocument("split.txt", first + "\xE4\xB8\xAD\xE9\x97\xB4\tzhong1 jian1\tbetween\n");
   StoreImport(TextImport("split.txt"));
   AcceptEncoding();
@@ -517,43 +574,112 @@ TEST_F(ImportDialogTest, CloseDuringALongXmlImportEndsTheWorkerFirst) {
   ImportSettingsRecord s = XmlImport("long.xml");
   s.definitionSource = kDefnFileOnly;
   StoreImport(s);
-  INT_PTR result = 0;
-  {
-    Later close(
-        [this] {
-          HWND d = dialog_.load();
-          const std::u16string progress = d ? Text(d, kImportProgress) : u"";
-          if (progress.empty() || !std::all_of(progress.begin(), progress.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-            return false;
-          return std::stoi(std::string(progress.begin(), progress.end())) >= 50;
-        },
-        [this] { PostMessageW(dialog_, WM_CLOSE, 0, 0); });
-    result = RunImport();
-  }
+  // Closed as soon as the line counts cards: the close is the next message
+  // the dialog takes, while thousands of cards are still to come.
+  std::atomic<bool> closed{false};
+  OnProgressText = [this, &closed](const std::u16string& text) {
+    if (closed || text.empty() || text[0] < u'1' || text[0] > u'9') return;
+    closed = true;
+    PostMessageW(dialog_, WM_CLOSE, 0, 0);
+  };
+  const INT_PTR result = Run([](HWND d) {
+    WatchProgressOf(d);
+    Press(d, kImportStart);
+  });
+  OnProgressText = nullptr;
+  EXPECT_TRUE(closed.load());
   EXPECT_EQ(result, 16) << "closed before the import ended";
   ExpectWorkerGoneAndStoreFree();
   EXPECT_LT(CardCount(), 10 + 3000);
 }
 
+// Another program reads the store while an import commits (a backup, a
+// look with another tool): the commits wait for its read to end, and the
+// import completes.
+TEST_F(ImportDialogTest, AnImportWhileAnotherProgramReadsTheStoreCompletes) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "r" + std::to_string(i) + "\tp\tread " + std::to_string(i) + "\n";
+  WriteDocument("read.txt", text);
+  ImportSettingsRecord xml = XmlImport("read.xml");
+  xml.definitionSource = kDefnFileOnly;
+  WriteDocument("read.xml", XmlCards(300));
+  struct Case {
+    const char* name;
+    ImportSettingsRecord settings;
+  } cases[] = {{"text", TextImport("read.txt")}, {"XML", xml}};
+  AcceptEncoding();
+  for (const Case& c : cases) {
+    StoreImport(c.settings);
+    Reader reader(StorePath());
+    reader.Hold();
+    // Ends its read a while after the import has begun to write.
+    Later release([] { return TransferState.importWorker.running.load() != 0; },
+                  [&reader] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    reader.Release();
+                  });
+    const int32_t before = CardCount();
+    EXPECT_EQ(RunImportAnsweringFailures(), kTransferDoneResult) << c.name;
+    EXPECT_EQ(CardCount(), before + 300) << c.name;
+    EXPECT_TRUE(AutoMessageBoxLog().empty()) << c.name;
+  }
+  ExpectWorkerGoneAndStoreFree();
+}
+
+// A store another program keeps busy past the wait (short here): the
+// import says so, with the line it stopped at, and the lines before it are
+// in the store.
+TEST_F(ImportDialogTest, AStoreHeldPastTheWaitSaysSoAndTheLineReached) {
+  std::string text;
+  for (int i = 1; i <= 260; ++i)
+    text += i == 250 ? std::string("\xE5\xA5\xBD\n") : "h" + std::to_string(i) + "\tp\td\n";
+  AskingImport(text);  // line 250 (好 alone) is asked about
+  // The file is one read: its chunks are lines 1 to 200 and 201 to the end.
+  ASSERT_LT(text.size(), kImportReadSize);
+  AutoExpectMessageBox(ImportFailureText(kImportStoreBusy, kImportFormatText, 201), u"Import Failed", IDOK);
+  Reader reader(StorePath());
+  sqlite3_busy_timeout(store()->database->conn, 50);
+  // The question comes with the import's thread waiting and its chunk
+  // open: the read begins there, and the chunk's commit meets it.
+  On(kAmbiguousCardDialogId, [&reader](HWND q) {
+    reader.Hold();
+    Click(q, kAmbiguousCardSkip);
+  });
+  const int32_t before = CardCount();
+  EXPECT_EQ(RunImportAnsweringFailures(), 1) << "the dialog stays for another start";
+  reader.Release();
+  sqlite3_busy_timeout(store()->database->conn, kSqlBusyTimeoutMs);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(CardCount() - before, 200) << "the lines before the one named are in the store";
+  ExpectWorkerGoneAndStoreFree();
+}
+
 TEST_F(ImportDialogTest, AnUnsafeImportStoppedBetweenBlocksLeavesTheStoreAsItWas) {
-  // Three cards, then blocks without a card (no progress report in them,
-  // so the thread sees the stop between blocks), then three more.
+  // Three cards, then blocks without a card, then three more. The progress
+  // line shows "3" while the blocks without a card are read: "Stop" is
+  // pressed then, while the import thread waits for the line to take it.
   WriteDocument("unsafe.xml", XmlCards(6, "<!--" + std::string(2000000, 'z') + "-->"));
   ImportSettingsRecord s = XmlImport("unsafe.xml");
   s.unsafeMode = 1;
   s.definitionSource = kDefnFileOnly;
   StoreImport(s);
   AutoExpectMessageBox(kCancelImport, u"Cancel Import", IDYES);
+  std::atomic<bool> stopped{false};
+  OnProgressText = [this, &stopped](const std::u16string& text) {
+    if (text != u"3" || stopped) return;
+    stopped = true;
+    Press(dialog_, kImportStart);
+  };
   {
-    Later stop(
-        [this] {
-          HWND d = dialog_.load();
-          return d && Text(d, kImportProgress) == u"3";
-        },
-        [this] { Click(dialog_, kImportStart); });
-    Later ok([this, &stop] { return stop.acted() && BackToStart(); }, [this] { Click(dialog_, IDOK); });
-    EXPECT_EQ(RunImport(), 1);
+    Later ok([this, &stopped] { return stopped && BackToStart(); }, [this] { Click(dialog_, IDOK); });
+    EXPECT_EQ(Run([](HWND d) {
+                WatchProgressOf(d);
+                Press(d, kImportStart);
+              }),
+              1);
   }
+  OnProgressText = nullptr;
+  EXPECT_TRUE(stopped.load());
   EXPECT_TRUE(AutoScriptFailures().empty());
   EXPECT_EQ(JournalMode(), "delete");
   ExpectWorkerGoneAndStoreFree();

@@ -374,6 +374,24 @@ TEST_F(OrganizeTest, CopyAllFilesExactlyTheRightPanesCards) {
   EXPECT_EQ(CardsOf(empty).size(), 5u);
 }
 
+// Copy All on a store that refuses writes: said, and the left pane shows
+// the category as the store has it.
+TEST_F(OrganizeTest, CopyAllOnAStoreThatRefusesWritesIsSaid) {
+  const int32_t empty = Category(u"E", kCategoryRoot);
+  AutoExpectMessageBox(u"Are you sure you want to copy all cards from the right category to the left category?",
+                       u"Copy Cards?", IDYES);
+  AutoExpectMessageBox(u"Sorry, not every card could be copied.", u"Can't Copy", IDOK);
+  IdList left{1};
+  Run(empty, cat_.d, [&](HWND dialog) {
+    flashfix::RefusedWrites refused(store());
+    Press(dialog, kOrganizeCopyAll);
+    left = Cards(kOrganizeLeft);
+  });
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_TRUE(left.empty());
+  EXPECT_TRUE(CardsOf(empty).empty());
+}
+
 TEST_F(OrganizeTest, NewCardTakesTheLeftCategoryAndItsInformationOpensOverOrganize) {
   HWND organize = nullptr, infoOwner = nullptr;
   On(kEditCardDialogId, [](HWND edit) {

@@ -10,6 +10,7 @@
 #include "engine/entry_formatter.h"
 #include "flash/card_batch.h"
 #include "flash/exchange_export_settings.h"
+#include "flash/exchange_import.h"
 #include "flash/settings_image.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
@@ -24,6 +25,25 @@ TEST(TransferRules, ProgressTexts) {
   EXPECT_EQ(ExportProgressText(7, 30), u"7/30");
 }
 
+TEST(TransferRules, TheImportsProgressIsThinned) {
+  constexpr uint64_t t = 100000;
+  constexpr uint64_t kSoon = kImportProgressIntervalMs - 1;
+  struct Case {
+    const char* why;
+    ImportProgressSeen seen;
+    uint32_t count;
+    uint64_t now;
+    bool shown;
+  } cases[] = {
+      {"the first report", {false, 0, 0, 0}, 0, t, true},
+      {"a new count soon after the last shown", {true, 10, t, 11}, 12, t + kSoon, false},
+      {"a new count once the interval has passed", {true, 10, t, 11}, 12, t + kImportProgressIntervalMs, true},
+      {"the last report's count again: items stopped coming", {true, 10, t, 12}, 12, t + 1, true},
+      {"the count shown, however late", {true, 12, t, 12}, 12, t + 10 * kImportProgressIntervalMs, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsImportProgressShown(c.seen, c.count, c.now), c.shown) << c.why;
+}
+
 TEST(TransferRules, CarryBetweenImportBlocks) {
   struct Case {
     uint32_t given, consumed;
@@ -34,8 +54,8 @@ TEST(TransferRules, CarryBetweenImportBlocks) {
       {0, 0, 0},       {10, 11, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(ImportCarry(c.given, c.consumed), c.carry) << c.given << " " << c.consumed;
-  EXPECT_FALSE(IsFinalImportBlock(1024));
-  EXPECT_TRUE(IsFinalImportBlock(1023));
+  EXPECT_FALSE(IsFinalImportBlock(kImportReadSize));
+  EXPECT_TRUE(IsFinalImportBlock(kImportReadSize - 1));
   EXPECT_TRUE(IsFinalImportBlock(0));
 }
 
@@ -192,6 +212,53 @@ TEST(TransferRules, ScoreChoicesAndAmounts) {
   EXPECT_EQ(kBatchScoreSubtractRandom, 6);
   for (int32_t amount : {0, 204800, 300000}) EXPECT_FALSE(IsBatchAmountAccepted(amount)) << amount;
   for (int32_t amount : {1, 100, 204799, -5}) EXPECT_TRUE(IsBatchAmountAccepted(amount)) << amount;
+}
+
+// "Done" only for a command that did all it was asked; else the cards the
+// store kept as they were, or that nothing was saved.
+TEST(TransferRules, WhatTheEndOfABatchCommandSays) {
+  struct Case {
+    int result;
+    uint32_t unchanged;
+    std::u16string text;
+  } cases[] = {
+      {0, 0, u""},
+      {0, 1, u"Sorry, 1 card could not be changed."},
+      {0, 410, u"Sorry, 410 cards could not be changed."},
+      {8, 2048, u"Sorry, 2048 cards could not be changed."},  // a failed chunk, counted
+      {8, 0, u"Sorry, nothing could be saved; the cards are as they were."},
+      {1, 0, u"Sorry, nothing could be saved; the cards are as they were."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BatchFailureText(c.result, c.unchanged), c.text) << c.result << " " << c.unchanged;
+}
+
+// A file another program holds is named, with where the import stopped in
+// the file's own terms; any other failure keeps its one sentence.
+TEST(TransferRules, WhatAFailedImportSays) {
+  struct Case {
+    int failure;
+    uint32_t format, stoppedAt;
+    std::u16string text;
+  } cases[] = {
+      {kImportStoreBusy, kImportFormatText, 1234,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1234; the lines before it "
+       u"were imported."},
+      {kImportStoreBusy, kImportFormatText, 1,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1; nothing was imported."},
+      {kImportStoreBusy, kImportFormatText, 0,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at line 1; nothing was imported."},
+      {kImportStoreBusy, kImportFormatXml, 57,
+       u"Sorry, the flashcard file is in use by another program. The import stopped at card 57 of the file; the cards "
+       u"before it were imported."},
+      {kImportDictBusy, kImportFormatText, 9,
+       u"Sorry, the user dictionary is in use by another program. The import stopped at line 9; the lines before it "
+       u"were imported."},
+      {1, kImportFormatText, 9, u"Unknown error."},
+      {1, kImportFormatXml, 1, u"Unknown error."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ImportFailureText(c.failure, c.format, c.stoppedAt), c.text) << c.failure << " " << c.stoppedAt;
 }
 
 }  // namespace
