@@ -87,6 +87,15 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
     std::vector<std::string> failures;
   };
 
+  // Whatever step of the user's fails, a box or the hub's loop must not
+  // hold the test: the program is closed from outside then.
+  struct CloseAtEnd {
+    HWND window;
+    ~CloseAtEnd() {
+      if (IsWindow(window)) std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str());
+    }
+  };
+
   // The program's end after its loop, and a new start in this process.
   void StartAgain() {
     ASSERT_FALSE(IsWindow(main_)) << "the program did not end";
@@ -263,6 +272,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
         if (AutoGetWindowText(shown) == u"Save Session?") question.store(shown);
       });
       std::thread user([&] {
+        CloseAtEnd closeAtEnd{window};
         User hand;
         if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
         if (!box.raise(hand, window)) return run.Fail("the box was not reached");
@@ -340,6 +350,7 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
   bool menuUnderBox = true, boxStayed = false, hubStayed = false, testStayed = false, answeredAfter = false;
   HWND window = main_;
   std::thread user([&] {
+    CloseAtEnd closeAtEnd{window};
     User hand;
     if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
     if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."})) return run.Fail("Open Flashcards not reached");

@@ -594,16 +594,15 @@ TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
     ended = EndModalLoops();
     return 0;
   };
+  const int boxHook = AutoHookDialog(-1, [&](HWND box) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    // Answered after the close: too late, the box is not answered.
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
   const int dialogHook = AutoHookDialog(5101, [&](HWND dialog) {
-    const int boxHook = AutoHookDialog(-1, [&](HWND box) {
-      PostMessageW(main, WM_CLOSE, 0, 0);
-      // Answered after the close: too late, the box is not answered.
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
     // Runs in the dialog's loop, once it has started.
     PostMessageW(dialog, WM_USER + 7, 0, 0);
-    TheDlgProcBox() = [&] { boxAnswer = MessageBoxW(dialog, u"Sure?", u"Question", MB_YESNO); };
-    (void)boxHook;
+    TheDlgProcBox() = [&boxAnswer, dialog] { boxAnswer = MessageBoxW(dialog, u"Sure?", u"Question", MB_YESNO); };
   });
   const INT_PTR dialogResult =
       DialogBoxIndirectParamW(nullptr, &kDialog, main, [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
@@ -619,6 +618,7 @@ TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
         return m == WM_INITDIALOG;
       }, 0);
   AutoUnhookDialog(dialogHook);
+  AutoUnhookDialog(boxHook);
   EXPECT_EQ(ended, 2) << "the box and the dialog under it";
   EXPECT_EQ(boxAnswer, 0);
   EXPECT_EQ(dialogResult, 0);
