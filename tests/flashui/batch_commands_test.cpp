@@ -40,6 +40,7 @@
 #include "platform/engine_lock.h"
 #include "platform/propsheet.h"
 #include "platform/window.h"
+#include "platform/threads.h"
 #include "resources/card_dialogs.h"
 #include "tests/flashui/refused_writes.h"
 #include "tests/flashui/transfer_fixture.h"
@@ -455,9 +456,10 @@ TEST_F(BatchCommandsTest, StartSessionWhileACommandRunsStartsNothing) {
 }
 
 // Yes to the saved-session prompt while a command runs: nothing starts and
-// the session stays saved.
+// the session stays saved. The command is one that runs until the test
+// lets it end (the batch worker's thread, waiting), so that it surely
+// still runs when the prompt is answered, however fast a real one would be.
 TEST_F(BatchCommandsTest, AResumeWhileACommandRunsStartsNothing) {
-  MakeManyCards(5000);
   Profile(kTestSelfScored, {cat_.d});
   WordLength(2, 2);
   Set(kProSavesessionprompttype, 2);
@@ -466,14 +468,22 @@ TEST_F(BatchCommandsTest, AResumeWhileACommandRunsStartsNothing) {
   ProcessSessionCommand(session, kCmdStart, -1);
   ASSERT_EQ(SaveFlashSession(session), 0);
   FreeFlashSession(session);
-  ASSERT_TRUE(StartBatchCommand(nullptr, kBatchAdd, nullptr, cat_.a, 0, 0));
+  HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(letGo, nullptr);
+  TransferState.batchWorker.thread = CreateThread(
+      nullptr, 0, [](LPVOID event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); },
+      letGo, 0, &TransferState.batchWorker.threadId);
+  ASSERT_NE(TransferState.batchWorker.thread, nullptr);
+  ASSERT_TRUE(BatchCommandRunning());
   AutoExpectMessageBox(u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?",
                        u"Saved Session", IDYES);
   AutoExpectMessageBox(kBusy, u"SorviFlash", IDOK);
   OpenFlashcards();
   EXPECT_EQ(AppTestWindow, nullptr);
   EXPECT_TRUE(HasSavedFlashSession()) << "still saved";
+  SetEvent(letGo);
   JoinTransferWorker(&TransferState.batchWorker);
+  CloseHandle(letGo);
   EXPECT_TRUE(AutoScriptFailures().empty());
   DeleteSavedFlashSession();
 }
