@@ -626,6 +626,9 @@ TEST_F(ImportTest, NulBytesArePassedOverAndTheRestOfTheFileImports) {
   settings.definitionSource = kDefnFileOnly;
   settings.duplicates = kDuplicateAllow;
   OpenWithCodePages();
+  // One-byte blocks commit thousands of times: what is tested needs no
+  // disk sync after each.
+  OnStore("PRAGMA synchronous = OFF");
   using namespace std::string_literals;
   const std::string rest = ManyLines(300, -1);
   const std::u16string wideRest(rest.begin(), rest.end());
