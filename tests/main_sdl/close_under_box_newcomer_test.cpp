@@ -36,6 +36,7 @@
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/backend.h"
+#include "platform/close_request.h"
 #include "platform/dialog_automation.h"
 #include "platform/engine_lock.h"
 #include "platform/menu_automation.h"
@@ -250,7 +251,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
   // Every box, each closed the same way with the session's setting: the
   // box is never answered, the program ends, the session is kept by the
   // setting (the close action's question is only there when the setting
-  // asks), and a new start closes a new session by `sorvi kl`.
+  // asks), and a new start closes a new session with nobody there.
   void EachBoxClosedBy(Close how, int32_t setting, int answer, const std::string& shot) {
     ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
     const std::vector<Box> boxes = Boxes();
@@ -304,12 +305,13 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
       EXPECT_EQ(end.askedBy + end.asking + end.ending + end.commandDepth, 0) << "nothing of the end stays set";
       ASSERT_NO_FATAL_FAILURE(StartAgain());
 
-      // The next start is clean: a new session closes by `sorvi kl`, saved.
+      // The next start is clean: a new session closes as by `sorvi kl`
+      // (its close, posted here), saved.
       DeleteSavedFlashSession();
       Profile(kTestSelfScored, {cat_.a});
       Set(kProSavesessionprompttype, kAlways);
       ASSERT_NE(Open(), nullptr);
-      ASSERT_EQ(std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()), 0);
+      PostMessageW(main_, WM_CLOSE, kCloseUnattended, 0);
       EXPECT_TRUE(newcomer::RunUntil([&] { return !IsWindow(main_); }, 30)) << "the next session's close";
       EXPECT_NE(HasSavedFlashSession(), 0);
       ASSERT_NO_FATAL_FAILURE(StartAgain());
