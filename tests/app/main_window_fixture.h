@@ -112,6 +112,22 @@ class MainWindowTest : public ::testing::Test {
   // Runs after the device tree is written and before the window starts.
   virtual void BeforeStart() {}
 
+  // The program, whose window a close took, ended after its loop and started
+  // again in this process over the same device folder and saved records.
+  void StartAgain() {
+    ASSERT_FALSE(main_ && IsWindow(main_)) << "the program did not end";
+    main_ = nullptr;
+    Drain();
+    ShutdownApplication();
+    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
+    iaActivated = 1;
+    skipRescanOnce = 1;
+    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
+    main_ = AppMainWindow;
+    ASSERT_NE(main_, nullptr);
+    Pump();
+  }
+
   static void Drain() {
     PumpPendingMessages();
     MSG m;

@@ -36,16 +36,7 @@ class MainWindowUseTest : public MainWindowTest {
   // starts again over the same device folder and saved records.
   void Restart() {
     DestroyWindow(main_);
-    main_ = nullptr;
-    Drain();
-    ShutdownApplication();
-    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
-    iaActivated = 1;
-    skipRescanOnce = 1;
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
-    main_ = AppMainWindow;
-    ASSERT_NE(main_, nullptr);
-    Pump();
+    StartAgain();
   }
 };
 

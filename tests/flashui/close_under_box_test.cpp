@@ -44,17 +44,6 @@ class CloseUnderABoxTest : public FlashWindowTest {
     FlashWindowTest::TearDown();
   }
 
-  // The program's end after its loop, and a new start in this process.
-  void StartAgain() {
-    ASSERT_FALSE(IsWindow(main_)) << "the program did not end";
-    Drain();
-    ShutdownApplication();
-    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
-    main_ = AppMainWindow;
-    ASSERT_NE(main_, nullptr);
-    Pump();
-  }
 
   // Self-scored: reveal, then right (8) or wrong (9).
   void Answer(bool right) {

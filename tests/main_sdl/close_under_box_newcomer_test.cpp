@@ -59,35 +59,8 @@ enum class Close { kSorviKl, kSigterm, kButton };
 // The session's save setting: 0 asks, 1 always saves, 2 never.
 constexpr int32_t kAsk = 0, kAlways = 1, kNever = 2;
 
-class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
+class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
  protected:
-  void BeforeStart() override {
-    FillAppSeams(&AppSeams);
-    newcomer::FlashUserTest::BeforeStart();
-  }
-  void SetUp() override {
-    newcomer::FlashUserTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The user answers the boxes here, not the fixture's stand-in.
-    AutoResetDialogScripts();
-    DeleteSavedFlashSession();
-  }
-  void TearDown() override {
-    AutoResetDialogScripts();
-    DeleteSavedFlashSession();
-    newcomer::FlashUserTest::TearDown();
-  }
-
-  // The failures of one user's run.
-  struct Run {
-    void Fail(const std::string& what) {
-      failures.push_back(what);
-      done.store(true);
-    }
-    std::atomic<bool> done{false};
-    std::vector<std::string> failures;
-  };
-
   // Whatever step of the user's fails, a box or the hub's loop must not
   // hold the test: the program is closed from outside then.
   struct CloseAtEnd {
@@ -97,44 +70,14 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
     }
   };
 
-  // The program's end after its loop, and a new start in this process.
-  void StartAgain() {
-    ASSERT_FALSE(IsWindow(main_)) << "the program did not end";
-    Drain();
-    ShutdownApplication();
-    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
-    main_ = AppMainWindow;
-    ASSERT_NE(main_, nullptr);
-    Pump();
-  }
-
-  // A tap as the user makes it, past the test window's debounce time.
-  static void Tap(const User& hand, HWND control) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
-    hand.ClickCentre(control);
-  }
   // The slot of the action row that runs `action`.
   static HWND Slot(int32_t action) {
     for (int i = 0; i < TestWindow.actionCount; ++i)
       if (TestWindow.actionRow[i] == action) return GetDlgItem(AppTestWindow, kTestIdFirstActionSlot + i);
     return nullptr;
   }
-  // Reveals the card and answers it right or wrong; false when the answer
-  // buttons did not come.
-  static bool Answer(const User& hand, bool right) {
-    HWND reveal = GetDlgItem(AppTestWindow, kTestIdLastAnswerButton);
-    if (!reveal || !IsWindowVisible(reveal)) return false;
-    Tap(hand, reveal);
-    if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return false;
-    int id = 0;
-    for (int i = 0; i < TestWindow.answerCount; ++i)
-      if (TestWindow.answerActions[i] == (right ? kCmdCorrect : kCmdIncorrect))
-        id = PlanAnswerButtons(TestWindow.buttons).ids[i];
-    if (!id) return false;
-    Tap(hand, GetDlgItem(AppTestWindow, id));
-    return true;
-  }
+  static bool Answer(const User& hand, bool right) { return RevealAndAnswer(hand, right, "boxclose"); }
+  static void Tap(const User& hand, HWND control) { TapAfterDebounce(hand, control); }
 
   // The program closed as `how` says from the user's thread; a person's
   // close answers "Save Session?" with `answer` when it is asked over `box`.
@@ -147,13 +90,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::FlashUserTest {
       case Close::kSigterm:
         return std::raise(SIGTERM) == 0;
       case Close::kButton: {
-        SDL_Event close{};
-        close.type = SDL_WINDOWEVENT;
-        close.window.event = SDL_WINDOWEVENT_CLOSE;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&close);
-        SDL_PushEvent(&quit);
+        PressDesktopCloseButton();
         if (!answer) return true;
         *asked = WaitFor([&] { return question.load() && question.load() != box && IsWindowVisible(question.load()); });
         if (!*asked) return run.Fail("the close button asked nothing"), false;

@@ -4,11 +4,23 @@
 // the windows' pictures made.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "app/app_screens.h"
+#include "flash/session_file.h"
+#include "flashui/test_window_rules.h"
+#include "flashui/test_window_state.h"
+#include "platform/dialog_automation.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/main_sdl/newcomer_user.h"
 #include "tests/support/shell_commands.h"
 
 namespace newcomer {
@@ -24,6 +36,71 @@ class FlashUserTest : public flashfix::FlashWindowTest {
     UninstallVirtualClock();
     std::filesystem::create_directories(SORVI_NEWCOMER_OUTPUT);
     std::filesystem::create_directories(SORVI_MAIN_SDL_OUTPUT);
+  }
+};
+
+// A flashcard session's user, whose boxes the user answers (not the
+// fixture's stand-in), with the application's screens filled and no saved
+// session at the start or left at the end.
+class SessionUserTest : public FlashUserTest {
+ protected:
+  void BeforeStart() override {
+    FillAppSeams(&AppSeams);
+    FlashUserTest::BeforeStart();
+  }
+  void SetUp() override {
+    FlashUserTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    AutoResetDialogScripts();
+    DeleteSavedFlashSession();
+  }
+  void TearDown() override {
+    AutoResetDialogScripts();
+    DeleteSavedFlashSession();
+    FlashUserTest::TearDown();
+  }
+
+  // The failures of one user's run.
+  struct Run {
+    void Fail(const std::string& what) {
+      failures.push_back(what);
+      done.store(true);
+    }
+    std::atomic<bool> done{false};
+    std::vector<std::string> failures;
+  };
+
+  // The desktop's close button: SDL's window close, followed by its quit.
+  static void PressDesktopCloseButton() {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    SDL_PushEvent(&quit);
+  }
+  // A tap as the user makes it: a second one within the test window's
+  // debounce time would be taken for a bounce.
+  static void TapAfterDebounce(const User& hand, HWND control) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
+    hand.ClickCentre(control);
+  }
+  // Reveals the card and taps its right or wrong button; false (after a
+  // screenshot named `shot`) when the buttons did not come.
+  static bool RevealAndAnswer(const User& hand, bool right, const std::string& shot) {
+    HWND test = AppTestWindow;
+    HWND reveal = GetDlgItem(test, kTestIdLastAnswerButton);
+    if (!reveal || !IsWindowVisible(reveal)) return hand.Shot(shot + "-no-reveal"), false;
+    TapAfterDebounce(hand, reveal);
+    if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return hand.Shot(shot + "-not-revealed"), false;
+    int id = 0;
+    for (int i = 0; i < TestWindow.answerCount; ++i)
+      if (TestWindow.answerActions[i] == (right ? kCmdCorrect : kCmdIncorrect))
+        id = PlanAnswerButtons(TestWindow.buttons).ids[i];
+    if (!id) return false;
+    TapAfterDebounce(hand, GetDlgItem(test, id));
+    return true;
   }
 };
 

@@ -60,36 +60,8 @@ HWND AwaitShown(int templateId) {
   return window;
 }
 
-class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
+class SessionCloseNewcomerTest : public newcomer::SessionUserTest {
  protected:
-  void BeforeStart() override {
-    FillAppSeams(&AppSeams);
-    newcomer::FlashUserTest::BeforeStart();
-  }
-  void SetUp() override {
-    newcomer::FlashUserTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The user answers the boxes here, not the fixture's stand-in.
-    AutoResetDialogScripts();
-    DeleteSavedFlashSession();
-  }
-  void TearDown() override {
-    // The boxes were the user's to answer.
-    AutoResetDialogScripts();
-    DeleteSavedFlashSession();
-    newcomer::FlashUserTest::TearDown();
-  }
-
-  // The failures of one user's run.
-  struct Run {
-    void Fail(const std::string& what) {
-      failures.push_back(what);
-      done.store(true);
-    }
-    std::atomic<bool> done{false};
-    std::vector<std::string> failures;
-  };
-
   // The program's window found and "Modules" > "&Open Flashcards..."
   // chosen; false after the failure.
   bool OpenFlashcards(User& hand, HWND window, Run& run) const {
@@ -109,21 +81,8 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
   // Reveals the card and answers it right or wrong; true once the next card
   // shows.
   static bool Answer(const User& hand, bool right) {
-    HWND test = AppTestWindow;
     const int32_t before = PointOf().question;
-    HWND reveal = GetDlgItem(test, kTestIdLastAnswerButton);
-    if (!reveal || !IsWindowVisible(reveal)) return hand.Shot("close-no-reveal"), false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
-    hand.ClickCentre(reveal);
-    if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return hand.Shot("close-not-revealed"), false;
-    int id = 0;
-    for (int i = 0; i < TestWindow.answerCount; ++i)
-      if (TestWindow.answerActions[i] == (right ? kCmdCorrect : kCmdIncorrect))
-        id = PlanAnswerButtons(TestWindow.buttons).ids[i];
-    if (!id) return false;
-    // A second tap within the debounce time is taken for a bounce.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
-    hand.ClickCentre(GetDlgItem(test, id));
+    if (!RevealAndAnswer(hand, right, "close")) return false;
     if (WaitFor([&] { return PointOf().question == before + 1; })) return true;
     hand.Shot("close-not-answered");
     return false;
@@ -172,17 +131,6 @@ class SessionCloseNewcomerTest : public newcomer::FlashUserTest {
     });
   }
 
-  // The program's end after its loop, and a new start in this process.
-  void StartAgain() {
-    ASSERT_FALSE(IsWindow(main_)) << "the program did not end";
-    Drain();
-    ShutdownApplication();
-    UnregisterClassW(u"SORVIENGINE", GetModuleHandleW(nullptr));
-    ASSERT_EQ(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL, u""), 1);
-    main_ = AppMainWindow;
-    ASSERT_NE(main_, nullptr);
-    Pump();
-  }
 };
 
 TEST_F(SessionCloseNewcomerTest, AlwaysSaveResumesWhereSorviKlLeftIt) {
@@ -251,13 +199,7 @@ TEST_F(SessionCloseNewcomerTest, PromptAsksAPersonAndSavesOnASignal) {
   std::u16string question;
   bool keptOpen = false;
   const SessionPoint left = AnswerTwoThen(0, "close-prompt", [&](User& hand, HWND window, Run& run) {
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&close);
-    SDL_PushEvent(&quit);
+    PressDesktopCloseButton();
     HWND box = AutoWaitForMessageBox(15000);
     if (!box) return run.Fail("closing the window asked nothing"), false;
     question = AutoGetWindowText(box);
