@@ -82,16 +82,18 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
   }
   if (hide) {
     SetFullScreenMode(hwnd, true);
-    // Back to the size it was laid out for, so no layout runs; the strips
-    // it lost while inactive are drawn again here, since the resize draws
-    // nothing.
+    // The resize lays it out for the whole screen again (OnSize); drawn
+    // again here all the same, for a size that did not change.
     InvalidateRect(hwnd, nullptr, TRUE);
   }
   RegisterAppKeys(AppEngine(), hwnd, kPrefArrayTestKeys, TestWindow.appKeyClaimed);
 }
 
+// Laid out for every new size, inactive too: behind a box it has left full
+// screen for the task bar and the menu bar, and the controls placed for the
+// whole screen would reach below its client area, cut and under a scroll bar.
 void OnSize(HWND hwnd) {
-  if (!TestWindow.activated || TestWindow.inactive) return;
+  if (!TestWindow.activated) return;
   RECT client{};
   GetClientRect(hwnd, &client);
   if (client.right - client.left == TestWindow.lastWidth && client.bottom - client.top == TestWindow.lastHeight) return;

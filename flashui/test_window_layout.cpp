@@ -339,7 +339,9 @@ void ShowAnswerSelectors(int32_t count, bool clear) {
     ShowWindow(selector, SW_SHOWNA);
     InvalidateRect(selector, nullptr, TRUE);
   }
-  if (count <= 0) return;
+  // Laid out behind another window (a box, say), the window takes no focus:
+  // that would take the activation back from the window in front.
+  if (count <= 0 || TestWindow.inactive) return;
   HWND focused = TestItem(first);
   SetFocus(focused);
   // The box may have kept the focus from the last card (the dialog hands

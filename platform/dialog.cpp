@@ -90,7 +90,7 @@ POINT ContentExtent(HWND dialog, int scrollY) {
 // much, as far as the screen lets it.
 void WidenForBar(HWND dialog, int contentRight) {
   if (GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) return;
-  RECT rc, wr;
+  RECT rc{}, wr{};
   GetClientRect(dialog, &rc);
   GetWindowRect(dialog, &wr);
   const int screen = GetSystemMetrics(SM_CXSCREEN);
@@ -143,7 +143,9 @@ void UpdateScrollRange(HWND dialog, DialogState* st) {
     ScrollContentTo(dialog, st, pos);
     if (si.nMax > 0) WidenForBar(dialog, extent.x);
   }
-  st->scrollBusy = false;
+  // The WM_SIZE of the bar or of the widening runs the procedure, which may
+  // have destroyed the dialog, and a modeless dialog's record with it.
+  if (IsWindow(dialog)) st->scrollBusy = false;
 }
 
 void ScrollByCode(HWND dialog, DialogState* st, UINT code, int thumb) {
@@ -184,6 +186,17 @@ void ScrollIntoView(HWND control) {
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   GetScrollInfo(dialog, SB_VERT, &si);
   ScrollContentTo(dialog, st, std::clamp(pos, 0, std::max(0, si.nMax - static_cast<int>(si.nPage) + 1)));
+}
+
+// After a new size, which scrolled the controls back to the top so that the
+// procedure placed them unscrolled: the control with the focus (or, in an
+// inactive dialog, the one that gets it back) comes back into view.
+void KeepFocusInView(HWND dialog, DialogState* st) {
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(dialog, focus)) focus = st->focusSave;
+  if (!focus || !IsWindow(focus) || !IsChild(dialog, focus)) return;
+  while (GetParent(focus) != dialog) focus = GetParent(focus);
+  ScrollIntoView(focus);
 }
 
 // Own styles only: tab order is asked for before the dialog is shown.
@@ -382,6 +395,7 @@ HWND CreateDialogCore(const DialogTemplate* t, HWND parent, DLGPROC proc, LPARAM
   LRESULT init = SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(hwnd)) return nullptr;  // (a modal record is then freed by the caller)
   UpdateScrollRange(hwnd, st);
+  if (!IsWindow(hwnd)) return nullptr;  // so can the WM_SIZE of its scroll bar
   *focusFirst = init != 0;
   return hwnd;
 }
@@ -492,7 +506,9 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     EndDialog(hwnd, static_cast<INT_PTR>(lParam));
     return 0;
   }
-  // A procedure places its controls over a new size unscrolled.
+  // A procedure places its controls over a new size unscrolled. (The bar's
+  // own WM_SIZE comes inside a range update, which puts the position back.)
+  const bool resized = msg == WM_SIZE && st && st->initDone && !st->scrollBusy;
   if (msg == WM_SIZE && st && st->initDone) ScrollContentTo(hwnd, st, 0);
   LRESULT answer = 0;
   bool handled = false;
@@ -535,6 +551,7 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool mayMove = msg == WM_SIZE || msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_SHOWWINDOW ||
                        (msg >= WM_USER && msg < 0xC000);
   if (mayMove && IsWindow(hwnd) && st && st->initDone) UpdateScrollRange(hwnd, st);
+  if (resized && IsWindow(hwnd)) KeepFocusInView(hwnd, st);
   if (handled) return answer;
   if (!IsWindow(hwnd)) return 0;
   return DefaultHandling(hwnd, msg, wParam, lParam, st);

@@ -1,8 +1,9 @@
 // Ending a test in the window (the save question by the profile's prompt
 // type, Done, the hub closed before a save, a save that fails), the hold
 // menus of the action row, and the window's life: activation and the
-// application keys, full screen, size changes, bringing it forward, and
-// the answer field's sheets once the answer shows.
+// application keys, full screen, size changes, bringing it forward, the
+// answer field's sheets once the answer shows, and the window under a box.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,8 +236,8 @@ TEST_F(TestWindowCloseTest, TheScoreHoldMenu) {
 }
 
 // Activation claims the application keys of the key map and full screen;
-// deactivation gives both up; a new size lays the window out again, not
-// while it is inactive.
+// deactivation gives both up; a new size lays the window out again, while
+// it is inactive too (it shows behind what is in front).
 TEST_F(TestWindowCloseTest, ActivationKeysFullScreenAndSize) {
   KeyMap({0xC1, 4, VK_DOWN, 15});
   OpenOverA(2);
@@ -247,11 +248,14 @@ TEST_F(TestWindowCloseTest, ActivationKeysFullScreenAndSize) {
   Pump();
   EXPECT_NE(GetAppKeyWindow(0xC1), test()) << "released";
   EXPECT_EQ(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u);
-  // Resized while inactive: no layout.
-  const int width = TestWindow.lastWidth;
+  // Resized while inactive: laid out for that size.
   SetWindowPos(test(), nullptr, 0, 0, 300, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Pump();
-  EXPECT_EQ(TestWindow.lastWidth, width);
+  RECT inactive{};
+  GetClientRect(test(), &inactive);
+  EXPECT_EQ(TestWindow.lastWidth, inactive.right);
+  EXPECT_EQ(TestWindow.lastHeight, inactive.bottom);
+  EXPECT_EQ(GetForegroundWindow(), main_) << "the layout leaves the activation where it is";
   SetForegroundWindow(test());
   Pump();
   EXPECT_EQ(GetAppKeyWindow(0xC1), test()) << "claimed again";
@@ -265,6 +269,33 @@ TEST_F(TestWindowCloseTest, ActivationKeysFullScreenAndSize) {
   EXPECT_EQ(TestWindow.lastHeight, client.bottom);
   const RECT definition = AutoGetWindowState(Item(kTestIdDefinition)).clientRect;
   EXPECT_LE(definition.right - definition.left, client.right);
+}
+
+// Another window in front (not a box: the window stays enabled) and a
+// typed answer's selector, which a layout gives the focus: the window is
+// laid out for the room it has left without taking the activation back,
+// and the selector has the focus again once the window is in front.
+TEST_F(TestWindowCloseTest, LaidOutBehindAnotherWindowItLeavesItInFront) {
+  Profile(kTestFreeAnswer, {cat_.a});
+  Set(kProSimpleFreeshow, 2);  // the definition shown
+  Set(kProSimpleFreeask, 2);   // the pronunciation asked in syllables
+  Set(kProNokeyboard, 0);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(GetFocus(), Item(kTestIdFirstSyllable));
+  const int fullHeight = TestWindow.lastHeight;
+  SetFocus(Item(kTestIdDefinition));  // elsewhere than where a layout puts it
+  SetForegroundWindow(main_);
+  Pump();
+  EXPECT_EQ(GetForegroundWindow(), main_);
+  EXPECT_EQ(GetActiveWindow(), main_);
+  EXPECT_FALSE(IsChild(test(), GetFocus())) << "the focus stays in front";
+  EXPECT_EQ(TestWindow.inactive, 1);
+  EXPECT_LT(TestWindow.lastHeight, fullHeight) << "laid out for the work area";
+  EXPECT_FALSE(GetWindowLongW(test(), GWL_STYLE) & WS_VSCROLL);
+  SetForegroundWindow(test());
+  Pump();
+  EXPECT_EQ(TestWindow.lastHeight, fullHeight);
+  EXPECT_EQ(GetFocus(), Item(kTestIdFirstSyllable));
 }
 
 // Full screen comes back whole: the strip the window lost while inactive
@@ -468,5 +499,167 @@ TEST_F(TestWindowCloseTest, RefusedScoreWritesAreSaidOnce) {
   EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
+
+}  // namespace
+
+namespace {
+
+// ---- The window under a box ----
+// A box over the test window ("Save Session?", "Delete Card?", the
+// re-test) takes the activation: the window leaves full screen for the task
+// bar and its menu bar, and is laid out for the room it then has, so that it
+// shows whole, with no scroll bar and its whole action row, on a portrait
+// and on a landscape screen. Answered so that the test goes on, the window
+// is back as it was, to the pixel, with the focus where it was.
+struct Screen {
+  const char* name;
+  int width, height;
+};
+
+class TestWindowUnderABoxTest : public flashfix::FlashWindowTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  TestWindowUnderABoxTest() {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    dpi_ = 192;
+  }
+  int SlotOf(int32_t action) const {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == action) return kTestIdFirstActionSlot + i;
+    return 0;
+  }
+  // Self-scored: reveal, then right or wrong.
+  void Answer(bool right) {
+    TapButton(1152);
+    TapButton(right ? 1150 : 1151);
+  }
+  std::vector<uint32_t> Pixels() const {
+    std::vector<uint32_t> p;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(test(), &p, &w, &h));
+    return p;
+  }
+  // The window behind the box, seen while the box is up.
+  struct Behind {
+    bool seen = false;
+    bool scrollBar = false;
+    bool fullScreen = false;
+    int actionSlots = 0;
+    std::vector<int> cut;  // shown children reaching out of the client area
+  };
+  Behind Look() const {
+    Behind b;
+    b.seen = true;
+    b.scrollBar = (GetWindowLongW(test(), GWL_STYLE) & WS_VSCROLL) != 0;
+    b.fullScreen = (GetShellFullScreenState(test()) & SHFS_HIDETASKBAR) != 0;
+    b.actionSlots = TestWindow.actionCount;
+    RECT client{};
+    GetClientRect(test(), &client);
+    POINT topLeft{0, 0}, bottomRight{client.right, client.bottom};
+    ClientToScreen(test(), &topLeft);
+    ClientToScreen(test(), &bottomRight);
+    for (HWND c = GetWindow(test(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c)) continue;
+      RECT r{};
+      GetWindowRect(c, &r);
+      if (r.left < topLeft.x || r.top < topLeft.y || r.right > bottomRight.x || r.bottom > bottomRight.y)
+        b.cut.push_back(GetDlgCtrlID(c));
+    }
+    for (int i = 0; i < b.actionSlots; ++i)
+      if (!IsWindowVisible(Item(kTestIdFirstActionSlot + i))) b.cut.push_back(kTestIdFirstActionSlot + i);
+    return b;
+  }
+};
+
+TEST_P(TestWindowUnderABoxTest, WholeWithoutAScrollBarAndBackAsItWas) {
+  struct BoxCase {
+    const char* name;
+    std::function<void()> setUp;
+    std::function<void()> raise;
+    std::u16string text, caption;
+    int answer;
+    bool goesOn;  // the test goes on after the answer
+  };
+  const std::vector<BoxCase> boxes = {
+      {"Save Session?, Cancel",
+       [&] {
+         Profile(kTestSelfScored, {cat_.a});
+         Set(kProSavesessionprompttype, 0);
+         ASSERT_NE(Open(), nullptr);
+         Answer(true);
+       },
+       [&] { TapButton(SlotOf(kCmdEnd)); },
+       u"Would you like to save this flashcard session to resume later?", u"Save Session?", IDCANCEL, true},
+      {"Save Session?, Cancel, over a character's strokes",
+       [&] {
+         Profile(kTestStrokeOrder, {cat_.d});  // 永 first
+         Set(kProSavesessionprompttype, 0);
+         ASSERT_NE(Open(), nullptr);
+         TapButton(1152);  // check: the strokes shown
+       },
+       [&] { TapButton(SlotOf(kCmdEnd)); },
+       u"Would you like to save this flashcard session to resume later?", u"Save Session?", IDCANCEL, true},
+      {"Delete Card?, No, over a typed answer",
+       [&] {
+         Profile(kTestFreeAnswer, {cat_.a});
+         Set(kProSimpleFreeshow, 2);  // the definition shown
+         Set(kProSimpleFreeask, 2);   // the pronunciation asked in syllables
+         Set(kProNokeyboard, 0);
+         Set(kProButtondelete, 1);
+         SetPref(kPrefAskBeforeCardDelete, 1);
+         ASSERT_NE(Open(), nullptr);
+         ASSERT_EQ(GetFocus(), Item(kTestIdFirstSyllable));
+         SendMessageW(Item(kTestIdFirstSyllable), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ni"));
+         Pump();
+       },
+       [&] { TapButton(SlotOf(kCmdDeleteCard)); },
+       u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDNO, true},
+      {"the re-test, Cancel",
+       [&] {
+         Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
+         Set(kProCardrepeatincorrect, 1);
+         ASSERT_NE(Open(), nullptr);
+         Answer(false);
+       },
+       [&] { Answer(false); },
+       u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.",
+       u"Session Complete", IDCANCEL, false},
+  };
+  ASSERT_TRUE(ShouldHideMenuBars());
+  for (const BoxCase& box : boxes) {
+    SCOPED_TRACE(box.name);
+    ASSERT_NO_FATAL_FAILURE(box.setUp());
+    const std::vector<uint32_t> before = Pixels();
+    // The focus the window's own control had (a typed answer's selector).
+    const HWND focus = IsChild(test(), GetFocus()) ? GetFocus() : nullptr;
+    Behind behind;
+    const int hook = AutoHookDialog(-1, [&](HWND) { behind = Look(); });
+    AutoExpectMessageBox(box.text, box.caption, box.answer);
+    box.raise();
+    AutoUnhookDialog(hook);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    ASSERT_TRUE(behind.seen) << "no box";
+    EXPECT_FALSE(behind.fullScreen) << "the task bar comes back for the box";
+    EXPECT_FALSE(behind.scrollBar);
+    EXPECT_GT(behind.actionSlots, 0);
+    EXPECT_TRUE(behind.cut.empty()) << "cut: " << ::testing::PrintToString(behind.cut);
+    if (box.goesOn) {
+      ASSERT_NE(AppTestWindow, nullptr);
+      EXPECT_NE(GetShellFullScreenState(test()) & SHFS_HIDETASKBAR, 0u) << "full screen again";
+      EXPECT_FALSE(GetWindowLongW(test(), GWL_STYLE) & WS_VSCROLL);
+      EXPECT_TRUE(Pixels() == before) << "drawn as it was";
+      if (focus) {
+        EXPECT_EQ(GetFocus(), focus) << "the focus back where it was";
+      }
+    } else {
+      EXPECT_EQ(AppTestWindow, nullptr) << "Cancel ends the session";
+    }
+    CloseWindow();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TestWindowUnderABoxTest,
+                         ::testing::Values(Screen{"portrait", 480, 640}, Screen{"landscape", 640, 480}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -268,6 +268,84 @@ TEST_F(DialogModalTest, ControlsBelowTheClientAreaScrollIntoReach) {
   EXPECT_EQ(top(202), 312);
 }
 
+// A size change scrolls the controls back to the top so that a procedure
+// places them unscrolled; the control with the focus then comes back into
+// view, in an inactive dialog the one that gets the focus back.
+TEST_F(DialogModalTest, TheFocusedControlStaysInViewAcrossASizeChange) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool inactive;
+  };
+  const Case cases[] = {
+      {"taller, still short", 480, 240, false},
+      {"shorter", 480, 160, false},
+      {"narrower", 440, 200, false},
+      {"inactive, shorter", 480, 170, true},
+  };
+  HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND d = Modeless({{201, u"EDIT", u"top", WS_TABSTOP, 0, 4, 4, 60, 12},
+                       {202, u"EDIT", u"bottom", WS_TABSTOP, 0, 4, 96, 60, 12}},
+                      7000, 160, 112);
+    ASSERT_NE(d, nullptr);
+    auto top = [&](int id) {
+      RECT r;
+      GetWindowRect(GetDlgItem(d, id), &r);
+      POINT p{r.left, r.top};
+      ScreenToClient(d, &p);
+      return static_cast<int>(p.y);
+    };
+    auto inView = [&](int id) {
+      RECT c, r;
+      GetClientRect(d, &c);
+      GetWindowRect(GetDlgItem(d, id), &r);
+      return top(id) >= 0 && top(id) + (r.bottom - r.top) <= c.bottom;
+    };
+    SetWindowPos(d, nullptr, 0, 0, 480, 200, SWP_NOZORDER | SWP_NOMOVE);
+    ASSERT_TRUE(GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL);
+    SetFocus(GetDlgItem(d, 201));
+    SendMessageW(d, WM_NEXTDLGCTL, 0, 0);
+    ASSERT_EQ(GetFocus(), GetDlgItem(d, 202));
+    ASSERT_TRUE(inView(202));
+    if (c.inactive) {
+      SetActiveWindow(other);
+      ASSERT_NE(GetFocus(), GetDlgItem(d, 202));
+    }
+    SetWindowPos(d, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_TRUE(GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_TRUE(inView(202)) << "the focused field at " << top(202);
+    EXPECT_EQ(top(202) - top(201), 312 - 13) << "the controls move together";
+    DestroyWindow(d);
+  }
+  DestroyWindow(other);
+}
+
+// A procedure that destroys its dialog in the WM_SIZE the scroll bar sends
+// as it appears: the range update that showed the bar touches nothing of
+// the dialog afterwards (its record goes with a modeless dialog; a
+// sanitizer build sees any write), and a dialog destroyed while it is made
+// is not made.
+TEST_F(DialogModalTest, ADialogDestroyedByItsScrollBarsSizeIsLeftAlone) {
+  TheDlgHook() = [](HWND d, UINT msg, WPARAM, LPARAM, INT_PTR*) {
+    if (msg == WM_SIZE && (GetWindowLongW(d, GWL_STYLE) & WS_VSCROLL)) DestroyWindow(d);
+    return false;
+  };
+  // Made smaller than its controls.
+  HWND d = Modeless({{201, u"EDIT", u"bottom", WS_TABSTOP, 0, 4, 96, 60, 12}}, 7000, 160, 112);
+  ASSERT_NE(d, nullptr);
+  SetWindowPos(d, nullptr, 0, 0, 480, 200, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_FALSE(IsWindow(d));
+  // Made taller than the screen, modeless and modal.
+  const DialogItemTemplate low[] = {{201, u"EDIT", u"low", WS_TABSTOP | WS_VISIBLE, 0, 4, 380, 60, 12}};
+  const DialogTemplate tall{7001, u"Tall", WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 400, low, 1};
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, &tall, nullptr, &RecordingDlgProc, 0), nullptr);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &tall, nullptr, &RecordingDlgProc, 0), -1);
+  PumpPendingMessages();
+}
+
 TEST_F(DialogModalTest, KeyboardNavigationHonoursDlgCodes) {
   HWND d = Modeless({
       {301, u"EDIT", u"one", WS_TABSTOP | WS_GROUP, 0, 4, 4, 60, 12},
