@@ -1,17 +1,21 @@
 // What the flashcard benchmarks share: a device root of their own under
-// /tmp, a store opened through an engine as the program opens it, and SQL
-// run straight on the store's file for the fixture rows.
+// /tmp, a store opened through an engine as the program opens it, SQL run
+// straight on the store's file for the fixture rows, and an import fed in
+// blocks.
 #pragma once
 
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
+#include "flash/exchange_import.h"
 #include "platform/device_paths.h"
 
 namespace bench {
@@ -49,6 +53,25 @@ inline bool ExecSql(sqlite3* c, const std::string& sql) {
   std::fprintf(stderr, "%s\n", error ? error : "?");
   sqlite3_free(error);
   return false;
+}
+
+// Feeds `bytes` to the import in blocks of `blockSize`, as a reading
+// thread hands them over (what a block leaves undone goes at the head of
+// the next); the last block's result, or 1 without an import.
+inline int ImportInBlocks(FlashImport* im, const std::string& bytes, size_t blockSize) {
+  int rc = im ? 0 : 1;
+  std::string pending;
+  for (size_t at = 0; rc == 0;) {
+    const size_t n = std::min<size_t>(blockSize, bytes.size() - at);
+    pending.append(bytes, at, n);
+    at += n;
+    const int final = at >= bytes.size() ? 1 : 0;
+    uint32_t length = static_cast<uint32_t>(pending.size());
+    rc = ImportDataBlock(im, reinterpret_cast<const uint8_t*>(pending.data()), &length, final);
+    if (final) break;
+    pending.erase(0, length);
+  }
+  return rc;
 }
 
 }  // namespace bench

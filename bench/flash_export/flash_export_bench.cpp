@@ -74,18 +74,7 @@ double TimeImport(const EngineHost* host, const std::string& xml, const char* pa
   s.run.callback = TakeDefaults;
   const auto start = Clock::now();
   FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit);
-  int rc = im ? 0 : 1;
-  std::string pending;
-  for (size_t at = 0; rc == 0;) {
-    const size_t n = std::min<size_t>(kExportBlockSize, xml.size() - at);
-    pending.append(xml, at, n);
-    at += n;
-    const int final = at >= xml.size() ? 1 : 0;
-    uint32_t length = static_cast<uint32_t>(pending.size());
-    rc = ImportDataBlock(im, reinterpret_cast<const uint8_t*>(pending.data()), &length, final);
-    if (final) break;
-    pending.erase(0, length);
-  }
+  const int rc = bench::ImportInBlocks(im, xml, kExportBlockSize);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   sqlite3_stmt* q = nullptr;
   int cards = -1;
@@ -118,18 +107,7 @@ double TimeShapeImport(const EngineHost* host, const std::string& bytes, uint32_
   const auto start = Clock::now();
   const std::clock_t cpuStart = std::clock();
   FlashImport* im = CreateFlashImport(engine, &s, kImportDefaultLineLimit);
-  int rc = im ? 0 : 1;
-  std::string pending;
-  for (size_t at = 0; rc == 0;) {
-    const size_t n = std::min<size_t>(1024, bytes.size() - at);
-    pending.append(bytes, at, n);
-    at += n;
-    const int final = at >= bytes.size() ? 1 : 0;
-    uint32_t length = static_cast<uint32_t>(pending.size());
-    rc = ImportDataBlock(im, reinterpret_cast<const uint8_t*>(pending.data()), &length, final);
-    if (final) break;
-    pending.erase(0, length);
-  }
+  const int rc = bench::ImportInBlocks(im, bytes, 1024);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   *cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   *result = rc;

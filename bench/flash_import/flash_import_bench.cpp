@@ -35,6 +35,7 @@
 #include "app/app_seams.h"
 #include "app/app_startup.h"
 #include "bench/device_program.h"
+#include "bench/excerpt_dictionary.h"
 #include "bench/flash_bench_store.h"
 #include "bench/window_timing.h"
 #include "engine/mem_handle.h"
@@ -53,36 +54,14 @@
 #include "platform/window.h"
 #include "resources/transfer_dialogs.h"
 #include "toolkit/app_context.h"
-#include "tools/databuild/cedict_entry.h"
-#include "tools/databuild/data_file_builder.h"
-#include "tools/databuild/dict_tables.h"
 
 namespace {
 
-namespace db = databuild;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCards = 20000;
 constexpr int kLinesPerCategory = 100;
-
-bool WriteExcerptDictionary(const fs::path& path) {
-  db::DictionarySpec dict = db::CedictDictionary();
-  dict.info.dictId = 1;
-  dict.info.shortName = u"Excerpt";
-  dict.info.menuName = u"Excerpt";
-  std::ifstream in(FLASH_IMPORT_FIXTURE_TSV);
-  for (db::CedictRow& r : db::ReadCedictTsv(in)) {
-    db::DictEntrySpec entry;
-    std::string error;
-    if (db::MakeCedictEntry(r, &entry, &error) == 0) dict.entries.push_back(entry);
-  }
-  db::DataFileSpec file;
-  file.shortName = dict.info.shortName;
-  std::string error;
-  if (db::AddDictionaryTables(dict, &file, &error) != 0) return false;
-  return db::WriteDataFile(file, path.string(), &error) == 0;
-}
 
 // A headword of two ideographs that no other number gives, in UTF-8.
 std::string Headword(int n) {
@@ -192,18 +171,7 @@ Run TimeEngineImport(const fs::path& file, uint32_t format) {
   const auto start = Clock::now();
   const std::clock_t cpuStart = std::clock();
   FlashImport* im = CreateFlashImport(AppContextPointer->engine, &s, kImportDefaultLineLimit);
-  int rc = im ? 0 : 1;
-  std::string pending;
-  for (size_t at = 0; rc == 0;) {
-    const size_t n = std::min<size_t>(kImportReadSize, bytes.size() - at);
-    pending.append(bytes, at, n);
-    at += n;
-    const int final = at >= bytes.size() ? 1 : 0;
-    uint32_t length = static_cast<uint32_t>(pending.size());
-    rc = ImportDataBlock(im, reinterpret_cast<const uint8_t*>(pending.data()), &length, final);
-    if (final) break;
-    pending.erase(0, length);
-  }
+  const int rc = bench::ImportInBlocks(im, bytes, kImportReadSize);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   run.cards = StoredCards();
@@ -217,7 +185,7 @@ int main() {
   char dataPattern[] = "/tmp/bench-flash-import-data-XXXXXX";
   if (!mkdtemp(dataPattern)) return 1;
   const fs::path data = dataPattern;
-  if (!WriteExcerptDictionary(data / "dict.pdb")) {
+  if (!bench::WriteExcerptDictionary(data / "dict.pdb", FLASH_IMPORT_FIXTURE_TSV)) {
     std::fprintf(stderr, "bench_flash_import: the dictionary could not be written\n");
     fs::remove_all(data);
     return 1;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/reader_document.h"
+#include "bench/excerpt_dictionary.h"
 #include "engine/db_file.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
@@ -33,13 +34,9 @@
 #include "platform/device_paths.h"
 #include "platform/files.h"
 #include "resources/resources.h"
-#include "tools/databuild/cedict_entry.h"
-#include "tools/databuild/data_file_builder.h"
-#include "tools/databuild/dict_tables.h"
 
 namespace {
 
-namespace db = databuild;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -59,24 +56,6 @@ struct Memory {
     return n;
   }
 };
-
-bool WriteExcerptDictionary(const fs::path& path) {
-  db::DictionarySpec dict = db::CedictDictionary();
-  dict.info.dictId = 1;
-  dict.info.shortName = u"Excerpt";
-  dict.info.menuName = u"Excerpt";
-  std::ifstream in(READER_FIXTURE_TSV);
-  for (db::CedictRow& r : db::ReadCedictTsv(in)) {
-    db::DictEntrySpec entry;
-    std::string error;
-    if (db::MakeCedictEntry(r, &entry, &error) == 0) dict.entries.push_back(entry);
-  }
-  db::DataFileSpec file;
-  file.shortName = dict.info.shortName;
-  std::string error;
-  if (db::AddDictionaryTables(dict, &file, &error) != 0) return false;
-  return db::WriteDataFile(file, path.string(), &error) == 0;
-}
 
 // Headwords and one-line definitions, cycled until the text is 30 MB.
 std::string MakeText(DictEngine* engine) {
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
     dictionaryName = source.string();
   }
   if (source.empty() || !fs::exists(source) || ec) {
-    if (!WriteExcerptDictionary(root / "dict.pdb")) return 1;
+    if (!bench::WriteExcerptDictionary(root / "dict.pdb", READER_FIXTURE_TSV)) return 1;
   }
   HANDLE h = CreateFileW(u"\\dict.pdb", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   int kind = 0;

@@ -24,6 +24,21 @@ std::function<void()>& TheDlgProcBox() {
   return run;
 }
 
+// A menu bar of four keys: three pop-ups, one nested, and a command key.
+const MENU_RESOURCE_ITEM kBar102[] = {
+    {MF_POPUP, 0, u"&Dict"},
+    {0, 12801, u"Switch &Language"},
+    {MF_END, 12810, u"&Quit"},
+    {MF_POPUP, 0, u"&Edit"},
+    {0, 12820, u"C&ut"},
+    {MF_END, 12821, u"&Copy"},
+    {MF_POPUP, 0, u"&Modules"},
+    {MF_POPUP, 0, u"Deeper"},
+    {MF_END, 12843, u"&Character Info..."},
+    {MF_END, 12840, u"&Open Flashcards..."},
+    {MF_END, 4242, u"Go"},  // a command key of its own
+};
+
 class ShellTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -40,6 +55,17 @@ class ShellTest : public WindowTest {
   }
   int W() { return GetSystemMetrics(SM_CXSCREEN); }
   int H() { return GetSystemMetrics(SM_CYSCREEN); }
+  // A window below the task bar with the menu bar of resource 9102 (kBar102).
+  void MainWithBar(HWND* main, SHMENUBARINFO* mb) {
+    RegisterResource(RT_MENU, 9102, kBar102, sizeof(kBar102));
+    *main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+    *mb = SHMENUBARINFO{};
+    mb->cbSize = SHMENUBARINFO_DEVICE_SIZE;
+    mb->hwndParent = *main;
+    mb->nToolBarId = 9102;
+    mb->hInstRes = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(SHCreateMenuBar(mb));
+  }
   // A dialog set up full screen with its Done button (flags 0x2D).
   HWND DialogWithDone(HWND* done) {
     HWND dlg = Top(30, 100, 200, 200);
@@ -117,29 +143,10 @@ TEST_F(ShellTest, FullScreenDialogSetUpSizesAddsDoneAndAnEmptyBar) {
   EXPECT_FALSE(SHInitDialog(nullptr));
 }
 
-const MENU_RESOURCE_ITEM kBar102[] = {
-    {MF_POPUP, 0, u"&Dict"},
-    {0, 12801, u"Switch &Language"},
-    {MF_END, 12810, u"&Quit"},
-    {MF_POPUP, 0, u"&Edit"},
-    {0, 12820, u"C&ut"},
-    {MF_END, 12821, u"&Copy"},
-    {MF_POPUP, 0, u"&Modules"},
-    {MF_POPUP, 0, u"Deeper"},
-    {MF_END, 12843, u"&Character Info..."},
-    {MF_END, 12840, u"&Open Flashcards..."},
-    {MF_END, 4242, u"Go"},  // a command key of its own
-};
-
 TEST_F(ShellTest, MenuBarKeysOpenTheirPopupsAboveTheBar) {
-  RegisterResource(RT_MENU, 9102, kBar102, sizeof(kBar102));
-  HWND main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+  HWND main = nullptr;
   SHMENUBARINFO mb{};
-  mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
-  mb.hwndParent = main;
-  mb.nToolBarId = 9102;
-  mb.hInstRes = GetModuleHandleW(nullptr);
-  ASSERT_TRUE(SHCreateMenuBar(&mb));
+  ASSERT_NO_FATAL_FAILURE(MainWithBar(&main, &mb));
   ASSERT_NE(mb.hwndMB, nullptr);
   EXPECT_EQ(SHFindMenuBar(main), mb.hwndMB);
   EXPECT_EQ(AutoMenuBarKeys(main), (std::vector<std::u16string>{u"&Dict", u"&Edit", u"&Modules", u"Go"}));
@@ -529,14 +536,9 @@ TEST_F(ShellTest, InputPanelCallsAreRecordedInOrder) {
 // answers it. Afterwards every window it disabled takes input again, and
 // one disabled before it stays disabled.
 TEST_F(ShellTest, ABoxHoldsTheWholeProgram) {
-  RegisterResource(RT_MENU, 9102, kBar102, sizeof(kBar102));
-  HWND main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+  HWND main = nullptr;
   SHMENUBARINFO mb{};
-  mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
-  mb.hwndParent = main;
-  mb.nToolBarId = 9102;
-  mb.hInstRes = GetModuleHandleW(nullptr);
-  ASSERT_TRUE(SHCreateMenuBar(&mb));
+  ASSERT_NO_FATAL_FAILURE(MainWithBar(&main, &mb));
   HWND other = Top(20, 100, 200, 200);  // another window of the program, a reader say
   HWND child = Child(other, 5, 0, 0, 100, 100);
   HWND off = Top(40, 120, 100, 100);
