@@ -48,9 +48,10 @@ using newcomer::User;
 using newcomer::WaitFor;
 
 constexpr UINT kOpenTransferMessage = WM_APP + 21;
-// Cards of the long import: enough to watch it count, few enough for a
-// sanitizer build to run the whole user's visit in time.
-constexpr int kLongImportCards = 2000;
+// Cards of the long import: enough to watch it count now that an import
+// reads 64 KB at a time, few enough for a sanitizer build to run the whole
+// user's visit in time.
+constexpr int kLongImportCards = 8000;
 
 // Opens the dictionary transfer on the program's thread (wParam the mode,
 // lParam the list item), as the Configure Dictionary dialog will.
