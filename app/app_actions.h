@@ -1,7 +1,8 @@
 // The main screen's action numbers: the vocabulary the user's key and
 // tool-bar lists store (so the numbers never change), by which every screen
-// names what it asks of the main window (AppMainAction, app/app_seams.h).
-// What each action runs is the main window's table (app/main_actions.h).
+// names what it asks of the main window (AppMainSeams.runAction,
+// app/app_seams.h). What each action runs is the main window's table
+// (app/main_actions.h).
 #pragma once
 
 inline constexpr int kFirstAction = 1;

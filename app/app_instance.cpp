@@ -1,6 +1,7 @@
 #include "app/app_instance.h"
 
 #include "app/app_startup.h"
+#include "app/main_state.h"
 #include "app/main_window.h"
 #include "engine/utf8.h"
 #include "platform/close_request.h"

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/app_seams.h"
-#include "app/main_state.h"
 #include "platform/message.h"
 #include "platform/types.h"
 

@@ -7,5 +7,4 @@ HWND AppTestWindow = nullptr;
 HWND AppReaderWindow = nullptr;
 HWND AppManageCardsWindow = nullptr;
 
-void (*AppMainAction)(int action, int argument) = nullptr;
-void (*AppMainRetakeInput)() = nullptr;
+MainWindowSeams AppMainSeams = {};

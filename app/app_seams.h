@@ -1,14 +1,18 @@
-// The shell's table of screens: the main screen's entry points into screens
-// that are built on their own, one function pointer each, null until the
-// module of that screen fills it at start-up. The main window reaches every
-// screen it opens through here, so it runs and is tested without them;
-// flashui, above app/, calls app/ directly (save the test window's pop-up
-// definition, reached here so that its tests run without the application's
-// screens), and app/ reaches it only here and through
-// TestFieldSheetsAllowed (app/field_gestures.h). A caller calls
-// an entry only when it is set; while it is null the gesture, menu item or
-// action that reaches it does nothing (no stand-in dialog is shown). UI
-// thread only.
+// The shell's two tables of upward calls, one function pointer an entry,
+// each entry saying who fills it. A caller calls an entry only when it is
+// set; while it is null the gesture, menu item or action that reaches it
+// does nothing (no stand-in dialog is shown). UI thread only.
+//
+// The table of screens (AppSeams): the main screen's entries into screens
+// built on their own, null until the module of that screen fills it at
+// start-up. The main window reaches every screen it opens through here, so
+// it runs and is tested without them. flashui, above app/, calls app/
+// directly (save the test window's pop-up definition, reached here so
+// that its tests run without the application's screens), and app/ reaches
+// flashui only here.
+//
+// The main window's table (AppMainSeams): how the screens below the main
+// window act on it, filled by the main window while it exists.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,9 @@ struct MainSeams {
   int (*zuzezurAvizodLookup)(int fromActivation);
   void (*addTrayIcon)(HWND window);
   void (*removeTrayIcon)(HWND window);
+  // Whether the flashcard test's answer field may open sheets (the session
+  // is over); while null they always may. Filled by the flashcard screens.
+  bool (*testFieldSheetsAllowed)();
 };
 
 // All null at start.
@@ -82,17 +89,24 @@ extern HWND AppTestWindow;
 extern HWND AppReaderWindow;
 extern HWND AppManageCardsWindow;
 
-// Runs the main window's action `action` (app/app_actions.h) with
-// `argument`, as its menu item would: how a screen acts on the main window
-// (the word menu's Copy to Input, character information's "Go to word",
-// the system-wide lookup over the main window). Set by the main window
-// while it exists, null otherwise.
-extern void (*AppMainAction)(int action, int argument);
-// The main window's input section takes the engine's radical-table flag,
-// character list and the recogniser's candidates anew, after a sheet
-// rebuilt them (the input sheet). Set by the main window while it exists,
-// null otherwise.
-extern void (*AppMainRetakeInput)();
+// The main window's entries for the screens below it: how a screen acts on
+// the main window. Filled by the main window when it is made (MainWndProc)
+// and emptied when it goes: null while there is no main window.
+struct MainWindowSeams {
+  // Runs the main window's action `action` (app/app_actions.h) with
+  // `argument`, as its menu item would: the word menu's Copy to Input,
+  // character information's "Go to word", the system-wide lookup over the
+  // main window. Filled with the main window's action table.
+  void (*runAction)(int action, int argument);
+  // The main window's input section takes the engine's radical-table flag,
+  // character list and the recogniser's candidates anew, after a sheet
+  // rebuilt them (the input sheet). Filled with the main window's input
+  // section.
+  void (*retakeInput)();
+};
+
+// All null while there is no main window.
+extern MainWindowSeams AppMainSeams;
 
 // What other screens send the main window: its private messages and the
 // control id of its input field, which a screen handing it a query fills.

@@ -26,9 +26,9 @@ void GoToChosenWord() {
   LookupSession* session = AppSession();
   if (!session || !AppMainWindow) return;
   LookupShowEntry(session, CharInfo.goToSlot, CharInfo.goToEntry);
-  if (!AppMainAction) return;
-  AppMainAction(kActionClear, -1);
-  AppMainAction(kActionCopyToInput, -1);
+  if (!AppMainSeams.runAction) return;
+  AppMainSeams.runAction(kActionClear, -1);
+  AppMainSeams.runAction(kActionCopyToInput, -1);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@
 #include "toolkit/ui_menu.h"
 #include "toolkit/ui_notice.h"
 
-bool (*TestFieldSheetsAllowed)() = nullptr;
-
 namespace {
 
 // The pop-up definition is asked for at most this many characters.
@@ -63,7 +61,7 @@ std::u16string SelectionText(HWND field) {
 HWND MainDefinition() { return AppMainWindow ? GetDlgItem(AppMainWindow, kGestureMainDefinition) : nullptr; }
 
 void CopyToMainInput() {
-  if (AppMainAction) AppMainAction(kActionCopyToInput, -1);
+  if (AppMainSeams.runAction) AppMainSeams.runAction(kActionCopyToInput, -1);
 }
 
 // Character information and the pop-up definition are sheets: an owner in
@@ -139,7 +137,7 @@ void HandleTextTapHold(const FieldNotify* notify) {
     return;
   HWND field = notify->header.hwndFrom;
   const bool main = id == kGestureMainDefinition;
-  const bool allowed = id != kGestureTestAnswer || !TestFieldSheetsAllowed || TestFieldSheetsAllowed();
+  const bool allowed = id != kGestureTestAnswer || !AppSeams.testFieldSheetsAllowed || AppSeams.testFieldSheetsAllowed();
   const bool hideMenuBars = !main && ShouldHideMenuBars();
   HWND owner = main ? AppMainWindow : GetParent(field);
   HWND fullScreenWindow = main ? nullptr : GetAncestor(field, GA_ROOT);

@@ -3,9 +3,11 @@
 // dialog's field. A tap or hold decided by text_gesture, the word menu, and
 // the selection pieces they act with (magnify, character information, the
 // pop-up definition). The main window is reached through the shell: its
-// Copy to Input through AppMainAction, its definition and window through
-// AppMainWindow (app/app_seams.h), its current entry's headword through the
-// AppContext's lookup session. UI thread only.
+// Copy to Input through AppMainSeams.runAction, its definition and window
+// through AppMainWindow (app/app_seams.h), its current entry's headword
+// through the AppContext's lookup session; the flashcard test's answer
+// asks AppSeams.testFieldSheetsAllowed whether it may open sheets. UI
+// thread only.
 #pragma once
 
 #include "platform/types.h"
@@ -22,10 +24,6 @@ void HandleTextTapHold(const FieldNotify* notify);
 // full-screen window leaves full screen while a sheet is shown.
 void ShowWordMenu(const FieldNotify* notify, bool allowCopyToInput, bool allowCharInfo, bool hideMenuBars, HWND field,
                   HWND owner, HWND fullScreenWindow);
-// Whether the flashcard test's field may open sheets (the session is over).
-// Null: always. Filled by the flashcard test window: with AppSeams
-// (app/app_seams.h) the one way app/ reaches the flashcard screens.
-extern bool (*TestFieldSheetsAllowed)();
 
 // ---- Pieces the gestures and the main window's actions share ----
 // Shows the first Chinese character (U+3400..U+FAFF) of the field's

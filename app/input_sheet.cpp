@@ -53,7 +53,7 @@ INT_PTR OpenInputSheet(HWND owner, HWND target) {
   // (the engine's radical-table flag, its character list, the recogniser's
   // candidates): the main window takes them anew rather than keep a list
   // that is gone. Without it the flag goes back to the characters.
-  if (AppMainRetakeInput) AppMainRetakeInput();
+  if (AppMainSeams.retakeInput) AppMainSeams.retakeInput();
   else SetRadicalTableFlag(engine, 0);
   return result;
 }

@@ -186,7 +186,7 @@ void CharacterInfo() {
 
 // The Input sheet opens over the main window with the input field as the
 // receiver of its text.
-void OpenInputSheet() {
+void OpenMainInputSheet() {
   if (AppPref(kPrefClearBeforeInput) && Input()) SendMessageW(Input(), WM_CLEAR, 0, 0);
   WCHAR first[2] = {};
   GetFieldSelectionText(Definition(), first, 2);
@@ -216,7 +216,7 @@ void MoveInputPane(int16_t side, int32_t kind) {
   if (changed || kind >= 0) RelayoutMainWindow();
   if (refused &&
       GetPref(engine, UseLandscapeInputLayout(engine) ? kPrefInputSideSavedWide : kPrefInputSideSaved) == kPaneFill)
-    OpenInputSheet();
+    OpenMainInputSheet();
 }
 
 void ToggleFullTextPrefix() {

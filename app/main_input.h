@@ -37,5 +37,5 @@ void RefillInputSection();
 // The engine's radical-table flag put back to the radical page's mode, and
 // the candidates or the radical page (by the input mode preference) taken
 // anew from the recogniser and the engine, whose lists a sheet rebuilt:
-// the shell's AppMainRetakeInput (app/app_seams.h).
+// the shell's AppMainSeams.retakeInput (app/app_seams.h).
 void RetakeInputGrid();

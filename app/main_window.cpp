@@ -219,12 +219,11 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // with nobody there asks its questions again.
       RefuseModalLoops(FALSE);
       AppMainWindow = hwnd;
-      AppMainAction = ExecuteAction;
-      AppMainRetakeInput = RetakeInputGrid;
+      AppMainSeams.runAction = ExecuteAction;
+      AppMainSeams.retakeInput = RetakeInputGrid;
       if (StartApplication() != 0) {
         AppMainWindow = nullptr;
-        AppMainAction = nullptr;
-        AppMainRetakeInput = nullptr;
+        AppMainSeams = MainWindowSeams{};
         return -1;
       }
       CreateMainWindowChildren(hwnd);
@@ -248,8 +247,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       KillTimer(hwnd, kHandwritingTimer);
       MainWindow = MainWindowRecord{};
       AppMainWindow = nullptr;
-      AppMainAction = nullptr;
-      AppMainRetakeInput = nullptr;
+      AppMainSeams = MainWindowSeams{};
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:

@@ -88,7 +88,8 @@ void ClearLine() {
   SetFocus(Line());
 }
 
-void OpenInputSheet() {
+// The Input sheet over the pop-up, its text going to the line.
+void OpenLineInputSheet() {
   if (AppSeams.openInputSheet && Line()) AppSeams.openInputSheet(Dialog(), Line());
 }
 
@@ -138,7 +139,7 @@ constexpr PopupButtonRow kButtons[] = {
     {kPopupNextButton, kToolImageDown, kToolImageDown, Next, nullptr, nullptr},
     {kPopupOpenInMainButton, kToolImageOpenInMain, kToolImageOpenInMain, OpenInMainWindow, nullptr, nullptr},
     {kPopupClearButton, kToolImageClear, kToolImageClear, ClearLine, nullptr, nullptr},
-    {kPopupInputSheetButton, kToolImageInputSheetHan, kToolImageInputSheet, OpenInputSheet, nullptr, nullptr},
+    {kPopupInputSheetButton, kToolImageInputSheetHan, kToolImageInputSheet, OpenLineInputSheet, nullptr, nullptr},
     {kPopupSelectionButton, kToolImageCopyToInput, kToolImageCopyToInput, LookUpSelection, nullptr, nullptr},
     {kPopupLanguageButton, -1, -1, SwitchLanguage, nullptr, nullptr},
     {kPopupCloseButton, kToolImageClose, kToolImageClose, Close, nullptr, nullptr},

@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "app/app_actions.h"
 #include "engine/preferences.h"
+#include "flash/session_commands.h"
 #include "resources/preference_dialogs.h"
 
 namespace {
@@ -78,27 +80,74 @@ constexpr OptionTable kNavActions[] = {
 // The values are the main window's action numbers. The panels fill it with
 // mask 2, which leaves out "Menu" and "Font Size" (flag 1 alone).
 constexpr OptionTable kActions[] = {
-    {"None", 0, 3},           {"Switch Lang", 1, 3},    {"Switch Dict", 2, 3},      {"List Mode", 3, 3},
-    {"Simp/Trad Char", 14, 3}, {"Full-text Search", 38, 3}, {"Back", 4, 3},         {"Forward", 5, 3},
-    {"Play Audio", 13, 3},    {"Preferences", 33, 3},   {"Quit", 36, 2},            {"Cut", 8, 3},
-    {"Copy", 9, 3},           {"Paste", 10, 3},         {"Clear", 11, 3},           {"Copy to Input", 21, 3},
-    {"Open Flash", 17, 3},    {"Add To Flash", 16, 3},  {"Open Reader", 18, 3},     {"Send to Reader", 22, 3},
-    {"Char Info", 25, 3},     {"Popup Defn", 23, 3},    {"Add/Edit Entry", 19, 3},  {"Delete Entry", 20, 3},
-    {"Ordering", 32, 3},      {"Backspace", 39, 3},     {"Search", 12, 3},          {"Prev Entry", 6, 3},
-    {"Next Entry", 7, 3},     {"Magnify Chars", 24, 3}, {"Toggle List", 26, 3},     {"Toggle Input", 27, 3},
-    {"Handwriting", 28, 3},   {"Radical", 29, 3},       {"Keyboard", 30, 3},        {"Menu", 37, 1},
-    {"Font Size", 15, 1},     {"Fullscreen Mode", 40, 2},
+    {"None", 0, 3},
+    {"Switch Lang", kActionSwitchLanguage, 3},
+    {"Switch Dict", kActionSwitchDictionary, 3},
+    {"List Mode", kActionToggleList, 3},
+    {"Simp/Trad Char", kActionToggleCharset, 3},
+    {"Full-text Search", kActionFullText, 3},
+    {"Back", kActionBack, 3},
+    {"Forward", kActionForward, 3},
+    {"Play Audio", kActionPlayAudio, 3},
+    {"Preferences", kActionPreferences, 3},
+    {"Quit", kActionQuit, 2},
+    {"Cut", kActionCut, 3},
+    {"Copy", kActionCopy, 3},
+    {"Paste", kActionPaste, 3},
+    {"Clear", kActionClear, 3},
+    {"Copy to Input", kActionCopyToInput, 3},
+    {"Open Flash", kActionOpenFlashcards, 3},
+    {"Add To Flash", kActionAddToFlashcards, 3},
+    {"Open Reader", kActionOpenReader, 3},
+    {"Send to Reader", kActionSendToReader, 3},
+    {"Char Info", kActionCharInfo, 3},
+    {"Popup Defn", kActionPopupDefinition, 3},
+    {"Add/Edit Entry", kActionAddEditEntry, 3},
+    {"Delete Entry", kActionDeleteEntry, 3},
+    {"Ordering", kActionUnused32, 3},
+    {"Backspace", kActionBackspace, 3},
+    {"Search", kActionSearchNow, 3},
+    {"Prev Entry", kActionPreviousEntry, 3},
+    {"Next Entry", kActionNextEntry, 3},
+    {"Magnify Chars", kActionMagnify, 3},
+    {"Toggle List", kActionListPane, 3},
+    {"Toggle Input", kActionInputPane, 3},
+    {"Handwriting", kActionHandwritingPane, 3},
+    {"Radical", kActionRadicalPane, 3},
+    {"Keyboard", kActionKeyboardPane, 3},
+    {"Menu", kActionUnused37, 1},
+    {"Font Size", kActionUnused15, 1},
+    {"Fullscreen Mode", kActionFullScreen, 2},
 };
 static_assert(std::size(kActions) == 38);
-// The values are the flashcard test window's button actions.
+// The values are the flashcard test window's key actions.
 constexpr OptionTable kFlashcardButtons[] = {
-    {"None", 0, 3},          {"Screen Left", 1, 3},     {"Screen Center", 2, 3}, {"Screen Right", 3, 3},
-    {"Scroll Defn Up", 14, 3}, {"Scroll Defn Down", 15, 3}, {"Reveal/Answer", 4, 3}, {"Correct", 5, 3},
-    {"Incorrect", 6, 3},     {"Back", 7, 3},            {"Next/Return", 8, 3},   {"Low Score", 9, 3},
-    {"Middle Score", 10, 3}, {"High Score", 11, 3},     {"Play Audio", 12, 3},   {"Toggle Category", 13, 3},
-    {"Transform Score", 19, 3}, {"Skip Card", 16, 3},   {"Delete Card", 17, 3},  {"Card Info", 18, 3},
-    {"Score 1", 20, 3},      {"Score 2", 21, 3},        {"Score 3", 22, 3},      {"Score 4", 23, 3},
-    {"Score 5", 24, 3},      {"Score 6", 25, 3},
+    {"None", 0, 3},
+    {"Screen Left", kKeyActionFirstButton, 3},
+    {"Screen Center", kKeyActionSecondButton, 3},
+    {"Screen Right", kKeyActionThirdButton, 3},
+    {"Scroll Defn Up", kKeyActionScrollUp, 3},
+    {"Scroll Defn Down", kKeyActionScrollDown, 3},
+    {"Reveal/Answer", kKeyActionReveal, 3},
+    {"Correct", kKeyActionCorrect, 3},
+    {"Incorrect", kKeyActionIncorrect, 3},
+    {"Back", kKeyActionBack, 3},
+    {"Next/Return", kKeyActionNext, 3},
+    {"Low Score", kKeyActionLowScore, 3},
+    {"Middle Score", kKeyActionMiddleScore, 3},
+    {"High Score", kKeyActionHighScore, 3},
+    {"Play Audio", kKeyActionPlayAudio, 3},
+    {"Toggle Category", kKeyActionCategory, 3},
+    {"Transform Score", kKeyActionScoreChange, 3},
+    {"Skip Card", kKeyActionSkipCard, 3},
+    {"Delete Card", kKeyActionDeleteCard, 3},
+    {"Card Info", kKeyActionCardInfo, 3},
+    {"Score 1", kKeyActionScore1, 3},
+    {"Score 2", kKeyActionScore2, 3},
+    {"Score 3", kKeyActionScore3, 3},
+    {"Score 4", kKeyActionScore4, 3},
+    {"Score 5", kKeyActionScore5, 3},
+    {"Score 6", kKeyActionScore6, 3},
 };
 static_assert(std::size(kFlashcardButtons) == 26);
 constexpr OptionTable kTapCharActions[] = {

@@ -42,7 +42,7 @@ int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
   HWND w = window ? window : GetForegroundWindow();
   if (IsMainWindowClass(w)) {
     if (fromActivation) return 0;
-    if (AppMainAction) AppMainAction(kActionPopupDefinition, -1);
+    if (AppMainSeams.runAction) AppMainSeams.runAction(kActionPopupDefinition, -1);
     return 1;
   }
   const bool newShell = IsOsVersion5OrLater();

@@ -754,53 +754,53 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
 int HandleSessionKeyAction(FlashSession* s, int32_t action) {
   if (!s) return 0;
   int32_t command = 0;
-  if (action >= 1 && action <= 3) {
+  if (action >= kKeyActionFirstButton && action <= kKeyActionThirdButton) {
     SessionActionButtons b;
     GetSessionActionButtons(s, &b);
     // The n-th offered button, else the nearest one before it.
-    for (int32_t i = action - 1; i >= 0 && command == 0; --i) command = b.commands[i];
-  } else if (action >= 20 && action <= 25) {
-    command = kCmdGrade1 + (action - 20);
+    for (int32_t i = action - kKeyActionFirstButton; i >= 0 && command == 0; --i) command = b.commands[i];
+  } else if (action >= kKeyActionScore1 && action <= kKeyActionScore6) {
+    command = kCmdGrade1 + (action - kKeyActionScore1);
   } else {
     switch (action) {
-      case 4:
+      case kKeyActionReveal:
         command = s->testType == kTestSelfScored ? kCmdReveal : kCmdCheckAnswer;
         break;
-      case 5:
+      case kKeyActionCorrect:
         command = kCmdCorrect;
         break;
-      case 6:
+      case kKeyActionIncorrect:
         command = kCmdIncorrect;
         break;
-      case 7:
+      case kKeyActionBack:
         command = kCmdBack;
         break;
-      case 8:
+      case kKeyActionNext:
         command = s->state == kSessionBrowsing ? kCmdReturn : kCmdNext;
         break;
-      case 9:
-      case 10:
-      case 11:
-        if (s->state == kSessionAfterCorrect) command = kCmdGrade1 + 3 + (action - 9);
+      case kKeyActionLowScore:
+      case kKeyActionMiddleScore:
+      case kKeyActionHighScore:
+        if (s->state == kSessionAfterCorrect) command = kCmdGrade1 + 3 + (action - kKeyActionLowScore);
         else if (s->state == kSessionAfterIncorrect)
-          command = kCmdGrade1 + (action - 9);
+          command = kCmdGrade1 + (action - kKeyActionLowScore);
         break;
-      case 12:
+      case kKeyActionPlayAudio:
         command = kCmdReplaySound;
         break;
-      case 13:
+      case kKeyActionCategory:
         command = kCmdCategory;
         break;
-      case 16:
+      case kKeyActionSkipCard:
         command = kCmdRemoveCard;
         break;
-      case 17:
+      case kKeyActionDeleteCard:
         command = kCmdDeleteCard;
         break;
-      case 18:
+      case kKeyActionCardInfo:
         command = kCmdCardInfo;
         break;
-      case 19:
+      case kKeyActionScoreChange:
         command = kCmdScoreChange;
         break;
       default:

@@ -31,6 +31,37 @@ enum : int32_t {
   kScoreChangeReset = 7,
 };
 
+// Key actions 1-25, what a hardware key or a flashcard button list names
+// (the key map, preference array 7, stores them, so the numbers never
+// change); HandleSessionKeyAction turns each into a command.
+enum : int32_t {
+  kKeyActionFirstButton = 1,  // the offered answer buttons, left to right
+  kKeyActionSecondButton = 2,
+  kKeyActionThirdButton = 3,
+  kKeyActionReveal = 4,  // reveal (Self-scored) or check the answer
+  kKeyActionCorrect = 5,
+  kKeyActionIncorrect = 6,
+  kKeyActionBack = 7,
+  kKeyActionNext = 8,  // or return from browsing
+  kKeyActionLowScore = 9,  // 9-11: the score prompt's three grades
+  kKeyActionMiddleScore = 10,
+  kKeyActionHighScore = 11,
+  kKeyActionPlayAudio = 12,
+  kKeyActionCategory = 13,
+  kKeyActionScrollUp = 14,  // 14-15 page the test window's definition; the session ignores them
+  kKeyActionScrollDown = 15,
+  kKeyActionSkipCard = 16,
+  kKeyActionDeleteCard = 17,
+  kKeyActionCardInfo = 18,
+  kKeyActionScoreChange = 19,
+  kKeyActionScore1 = 20,  // 20-25: grades 1-6
+  kKeyActionScore2 = 21,
+  kKeyActionScore3 = 22,
+  kKeyActionScore4 = 23,
+  kKeyActionScore5 = 24,
+  kKeyActionScore6 = 25,
+};
+
 // End (28) with this argument ends the session without saving it and
 // without the re-test pass (the program is closing); 1 saves it, any other
 // argument ends it unsaved or starts the re-test pass when one is due.
@@ -41,8 +72,9 @@ inline constexpr int32_t kEndNoSaveNoRetest = 2;
 // Checking an answer (10): the chosen index (Multiple-choice), the typed
 // answer or tone digits, or the stroke items, from the text callback.
 int ProcessSessionCommand(FlashSession* session, int32_t command, int32_t argument);
-// Key actions 1-25 as commands: 1-3 press the offered answer buttons, the
-// others name commands (some by state). 0; other actions are ignored.
+// Key actions 1-25 (kKeyAction…) as commands: 1-3 press the offered answer
+// buttons, the others name commands (some by state). 0; other actions are
+// ignored.
 int HandleSessionKeyAction(FlashSession* session, int32_t action);
 // Shows the next card, or, without one (or with endFlag), starts the
 // re-test pass of wrongly answered cards or ends the session. 0.

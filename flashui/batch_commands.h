@@ -13,10 +13,10 @@
 
 struct ChunkedArray;
 
-// The Manage window's OpenBatchCommands: the dialog modal over `owner`
-// (the Manage window, searched again on Done after a command that changes
-// what it finds) over the search result `results` (null after a failed
-// search). 1 Done, 16 closed.
+// Manage Flashcards' "Batch" (FlashScreens.openBatchCommands): the dialog
+// modal over `owner` (the Manage window, searched again on Done after a
+// command that changes what it finds) over the search result `results`
+// (null after a failed search). 1 Done, 16 closed.
 INT_PTR ShowBatchCommands(HWND owner, ChunkedArray* results);
 INT_PTR BatchCommandsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The scope chosen in 3901: 0 the search result, 1 every card.

@@ -19,6 +19,7 @@
 #include "flashui/card_rules.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/flash_screens.h"
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
@@ -34,7 +35,6 @@
 #include "toolkit/ui_dialog.h"
 #include "toolkit/ui_menu.h"
 
-bool (*PickCardCategories)(HWND owner, int32_t** ids, int32_t* count) = nullptr;
 
 namespace {
 
@@ -89,7 +89,7 @@ void FillCategories(HWND page) {
 }
 
 void EditCategories(HWND page) {
-  if (!PickCardCategories || RefuseStoreChange(page)) return;
+  if (!FlashScreens.pickCardCategories || RefuseStoreChange(page)) return;
   FlashcardStore* store = AppStore();
   int32_t* old = nullptr;
   int32_t oldCount = 0;
@@ -102,7 +102,7 @@ void EditCategories(HWND page) {
   }
   std::copy(old, old + oldCount, chosen);
   int32_t count = oldCount;
-  if (PickCardCategories(page, &chosen, &count)) {
+  if (FlashScreens.pickCardCategories(page, &chosen, &count)) {
     // All or nothing: a refused change leaves the categories the page
     // shows again below.
     if (UpdateCardCategories(store, CardInfoCardId, old, static_cast<uint32_t>(oldCount), chosen,

@@ -9,12 +9,6 @@
 
 #include "platform/types.h"
 
-// The category picker of "Edit Cats" (the Organize screens fill it): the
-// ids in `*ids` (count `*count`, a LocalAlloc block) are the card's
-// categories in, the chosen ones out. False leaves them unchanged. Null:
-// the button does nothing.
-extern bool (*PickCardCategories)(HWND owner, int32_t** ids, int32_t* count);
-
 // Resets CardInfoChanges and runs the sheet over `owner`; the start page
 // follows preference 87. The sheet's result.
 INT_PTR OpenCardInfoSheet(HWND owner);

@@ -34,7 +34,7 @@ extern uint8_t PickerIndependentChecks;
 INT_PTR OpenCategoryPicker(HWND owner);
 INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Card Info's "Edit Cats" (PickCardCategories): the ids (a LocalAlloc block
-// of *count, handed over) in, the checked ids out (a new block, null for
-// none), categories only, each box on its own. True.
+// Card Info's "Edit Cats" (FlashScreens.pickCardCategories): the ids (a
+// LocalAlloc block of *count, handed over) in, the checked ids out (a new
+// block, null for none), categories only, each box on its own. True.
 bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count);

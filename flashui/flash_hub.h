@@ -37,7 +37,7 @@ void OpenFlashcardsFromMain(HWND owner);
 // hub is already open it is brought forward (0).
 INT_PTR ShowFlashHub(HWND owner);
 // The test window's way back to the hub once a session opened over the
-// main window ends (ShowHubOverMainWindow).
+// main window ends (FlashScreens.showHubOverMainWindow).
 void ShowFlashHubOverMain(HWND mainWindow);
 INT_PTR FlashcardsHubDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -1,6 +1,5 @@
 #include "flashui/flash_seams.h"
 
-#include "app/field_gestures.h"
 #include "flashui/advanced_settings.h"
 #include "flashui/batch_commands.h"
 #include "flashui/card_info.h"
@@ -10,6 +9,7 @@
 #include "flashui/export_dialog.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_hub.h"
+#include "flashui/flash_screens.h"
 #include "flashui/import_dialog.h"
 #include "flashui/manage_cards.h"
 #include "flashui/manage_categories.h"
@@ -35,21 +35,21 @@ void ShowAdvancedSettings(HWND owner) { OpenAdvancedSettingsSheet(owner); }
 void FillFlashcardSeams(MainSeams* seams) {
   if (!seams) return;
   seams->appendCategoryMenuItems = AppendCategorySeamItems;
-  TestFieldSheetsAllowed = TestWindowSheetsAllowed;
+  seams->testFieldSheetsAllowed = TestWindowSheetsAllowed;
   seams->openFlashcards = OpenFlashcardsFromMain;
-  ShowHubOverMainWindow = ShowFlashHubOverMain;
+  FlashScreens.showHubOverMainWindow = ShowFlashHubOverMain;
   HubScreens.manageProfiles = ShowProfilesDialog;
   HubScreens.manageFlashcards = ShowManageFlashcards;
   HubScreens.statistics = ShowCategoryStatistics;
   HubScreens.manageCategories = ShowManageCategories;
   HubScreens.organizeFlashcards = ShowOrganizeFlashcards;
   HubScreens.advancedSettings = ShowAdvancedSettings;
-  ShowCardInfoSheet = ShowCardInfoForCard;
+  FlashScreens.showCardInfoSheet = ShowCardInfoForCard;
   HubScreens.importCards = ShowImport;
   HubScreens.exportCards = ShowExport;
-  OpenBatchCommands = ShowBatch;
+  FlashScreens.openBatchCommands = ShowBatch;
   seams->openUserDictTransfer = OpenUserDictTransfer;
   seams->stopFlashcardWorkers = StopFlashcardWorkers;
   seams->endTestSessionForClose = EndTestSessionForClose;
-  PickCardCategories = PickCategoryIds;
+  FlashScreens.pickCardCategories = PickCategoryIds;
 }

@@ -21,6 +21,7 @@
 #include "flashui/card_rules.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/flash_screens.h"
 #include "flashui/query_rows.h"
 #include "flashui/search_for.h"
 #include "flashui/transfer_state.h"
@@ -45,7 +46,6 @@
 #include "toolkit/ui_menu.h"
 #include "toolkit/ui_scale.h"
 
-void (*OpenBatchCommands)(HWND owner, ChunkedArray* results) = nullptr;
 
 namespace {
 
@@ -405,7 +405,7 @@ void OnCommand(HWND dialog, int id, int code) {
     case kManageSearch: SearchTapped(dialog); break;
     case kManageConfigure: case kManageSettings: OpenSettings(dialog); break;
     case kManageBatch:
-      if (OpenBatchCommands) OpenBatchCommands(dialog, ManageCards.results);
+      if (FlashScreens.openBatchCommands) FlashScreens.openBatchCommands(dialog, ManageCards.results);
       break;
     default: break;
   }

@@ -6,15 +6,7 @@
 // AppManageCardsWindow while it exists.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/types.h"
-
-struct ChunkedArray;
-
-// The batch commands over the result list (the Batch screen fills it);
-// null: "Batch" does nothing.
-extern void (*OpenBatchCommands)(HWND owner, ChunkedArray* results);
 
 // Runs the window modally over `owner`: 1 Done, 16 closed.
 INT_PTR OpenManageFlashcards(HWND owner);

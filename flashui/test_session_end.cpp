@@ -6,6 +6,7 @@
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
+#include "flashui/flash_screens.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/msgbox.h"
@@ -195,7 +196,7 @@ void TestSessionEnded(const SessionEventRecord* e) {
   if (noCards)
     MessageBoxW(FlashHubWindow ? FlashHubWindow : AppMainWindow, kNoCardsText, u"No Cards Found",
                 MB_OK | MB_ICONEXCLAMATION);
-  if (fromMain && !saved && ShowHubOverMainWindow) ShowHubOverMainWindow(AppMainWindow);
+  if (fromMain && !saved && FlashScreens.showHubOverMainWindow) FlashScreens.showHubOverMainWindow(AppMainWindow);
 }
 
 void TellScoresNotSaved(HWND window) {

@@ -7,6 +7,7 @@
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
+#include "flashui/flash_screens.h"
 #include "flashui/test_session_end.h"
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_rules.h"
@@ -38,11 +39,11 @@ constexpr char16_t kOutOfDueText[] =
 
 void ShowCardInformation(FlashSession* session, bool* definitionChanged) {
   int32_t card = -1;
-  if (!ShowCardInfoSheet || GetSessionCardId(session, &card) != 0 || card < 0) return;
+  if (!FlashScreens.showCardInfoSheet || GetSessionCardId(session, &card) != 0 || card < 0) return;
   HWND window = TestWindow.window;
   const bool hide = ShouldHideMenuBars();
   if (hide) SetFullScreenMode(window, false);
-  const uint32_t flags = ShowCardInfoSheet(window, card);
+  const uint32_t flags = FlashScreens.showCardInfoSheet(window, card);
   if (hide && TestWindow.window) SetFullScreenMode(window, true);
   if (flags & 1) *definitionChanged = true;
 }

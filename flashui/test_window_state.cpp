@@ -10,8 +10,6 @@ TestWindowRecord TestWindow = {};
 FlashSession* CurrentFlashSession = nullptr;
 HWND FlashHubWindow = nullptr;
 uint8_t TestWindowOpenedFromMain = 0;
-void (*ShowHubOverMainWindow)(HWND mainWindow) = nullptr;
-uint32_t (*ShowCardInfoSheet)(HWND owner, int32_t card) = nullptr;
 
 HWND TestItem(int id) { return TestWindow.window ? GetDlgItem(TestWindow.window, id) : nullptr; }
 

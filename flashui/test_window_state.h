@@ -117,14 +117,6 @@ extern HWND FlashHubWindow;
 // session) rather than from the hub.
 extern uint8_t TestWindowOpenedFromMain;
 
-// ---- Screens still to come ----
-// The hub shown modally over the main window once a session opened from it
-// ends unsaved. Null: nothing is shown.
-extern void (*ShowHubOverMainWindow)(HWND mainWindow);
-// The card information sheet of a card, modal over `owner`; its result
-// flags (bit 0: the card changed). Null: no change.
-extern uint32_t (*ShowCardInfoSheet)(HWND owner, int32_t card);
-
 // ---- Accessors ----
 HWND TestItem(int id);
 // Draws a child now (with its background erased when asked), after any

@@ -22,6 +22,7 @@
 
 #include "app/app_instance.h"
 #include "app/app_startup.h"
+#include "app/main_state.h"
 #include "app/main_window.h"
 #include "bench/window_timing.h"
 #include "engine/lookup_session.h"

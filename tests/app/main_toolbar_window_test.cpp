@@ -631,7 +631,7 @@ bool gTestSessionOver = true;
 
 TEST_F(GestureTest, TheReaderAndTestFieldsShareTheGesturesButNotCopyToInput) {
   WithSheets();
-  TestFieldSheetsAllowed = [] { return gTestSessionOver; };
+  AppSeams.testFieldSheetsAllowed = [] { return gTestSessionOver; };
   HWND host =
       CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, AppInstance, nullptr);
   ASSERT_NE(host, nullptr);
@@ -669,7 +669,7 @@ TEST_F(GestureTest, TheReaderAndTestFieldsShareTheGesturesButNotCopyToInput) {
   }
   if (HWND old = FindWindowW(kFlashTextClassName, nullptr)) DestroyWindow(old);
   DestroyWindow(host);
-  TestFieldSheetsAllowed = nullptr;
+  AppSeams.testFieldSheetsAllowed = nullptr;
 }
 
 TEST_F(GestureTest, TheWordMenuOffersWhatIsAllowed) {

@@ -16,6 +16,7 @@
 #include "app/app_startup.h"
 #include "app/main_notify.h"
 #include "app/main_search.h"
+#include "app/main_state.h"
 #include "app/main_window.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"

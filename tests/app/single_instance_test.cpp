@@ -22,6 +22,7 @@
 #include "app/app_instance.h"
 #include "app/app_registry.h"
 #include "app/app_startup.h"
+#include "app/main_state.h"
 #include "platform/clipboard.h"
 #include "platform/close_request.h"
 #include "platform/device_paths.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/field_gestures.h"
+#include "app/app_seams.h"
 #include "app/main_toolbar.h"
 #include "engine/sql_db.h"
 #include "flash/profile_lists.h"
@@ -236,8 +236,8 @@ TEST_F(FlashFillersTest, TheSeamsBounds) {
   EXPECT_EQ(values[1], cat_.a);
   EXPECT_EQ(values[2], cat_.b);
   DestroyMenu(menu);
-  ASSERT_NE(TestFieldSheetsAllowed, nullptr);
-  EXPECT_TRUE(TestFieldSheetsAllowed()) << "no session";
+  ASSERT_NE(AppSeams.testFieldSheetsAllowed, nullptr);
+  EXPECT_TRUE(AppSeams.testFieldSheetsAllowed()) << "no session";
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(FlashHubTest, ItsEndSavesTheMainScreensRecords) {
 // Fault: the hub came back only if the test window's flags outlived it.
 TEST_F(FlashHubTest, AResumedSessionAnsweredToTheEndShowsTheHubAgain) {
   SaveOneCardSession(true);
-  ShowHubOverMainWindow = ShowFlashHubOverMain;
+  FlashScreens.showHubOverMainWindow = ShowFlashHubOverMain;
   AutoExpectMessageBox(kResumeText, u"Saved Session", IDYES);
   onHub_ = nullptr;
   OpenFlashcards();

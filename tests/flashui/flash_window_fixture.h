@@ -32,7 +32,6 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
-#include "app/field_gestures.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/engine_host.h"
@@ -49,6 +48,7 @@
 #include "flash/session_commands.h"
 #include "flash/session_select.h"
 #include "flash/store.h"
+#include "flashui/flash_screens.h"
 #include "flashui/flash_seams.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
@@ -137,7 +137,7 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     FillFlashcardSeams(&AppSeams);
     // The hub a session opened over the main window comes back to is
     // modal: only the tests that answer it ask for it.
-    ShowHubOverMainWindow = nullptr;
+    FlashScreens.showHubOverMainWindow = nullptr;
     tree_.Write("Program Files/Sorvi/words.pdb", FlashDictionary());
     tree_.Write("Program Files/Sorvi/s2stroke.pdb", StrokeFile());
     tree_.Write("Program Files/Sorvi/audio.pdb", ClipFile());
@@ -166,9 +166,9 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     SetNullWaveConsumption(WAVE_NULL_INSTANT);
     ClearFileErrorInjection();
     FlashHubWindow = nullptr;
-    ShowHubOverMainWindow = nullptr;
-    ShowCardInfoSheet = nullptr;
-    TestFieldSheetsAllowed = nullptr;
+    FlashScreens.showHubOverMainWindow = nullptr;
+    FlashScreens.showCardInfoSheet = nullptr;
+    AppSeams.testFieldSheetsAllowed = nullptr;
     mainfix::MainWindowTest::TearDown();
   }
 

@@ -46,7 +46,7 @@ class TestWindowCloseTest : public FlashWindowTest {
   void SetUp() override {
     FlashWindowTest::SetUp();
     hubShownOver = nullptr;
-    ShowHubOverMainWindow = [](HWND main) { hubShownOver = main; };
+    FlashScreens.showHubOverMainWindow = [](HWND main) { hubShownOver = main; };
   }
   void OpenOverA(int32_t promptType) {
     Profile(kTestSelfScored, {cat_.a});

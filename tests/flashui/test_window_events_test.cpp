@@ -32,8 +32,8 @@ class TestWindowEventsTest : public FlashWindowTest {
     hubShownOver = nullptr;
     cardInfoOf = -1;
     cardInfoResult = 0;
-    ShowHubOverMainWindow = [](HWND main) { hubShownOver = main; };
-    ShowCardInfoSheet = [](HWND, int32_t card) {
+    FlashScreens.showHubOverMainWindow = [](HWND main) { hubShownOver = main; };
+    FlashScreens.showCardInfoSheet = [](HWND, int32_t card) {
       cardInfoOf = card;
       return cardInfoResult;
     };

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/field_gestures.h"
+#include "app/app_seams.h"
 #include "flash/card_scores.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"
@@ -32,6 +32,7 @@
 #include "flash/session.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_hub.h"
+#include "flashui/flash_screens.h"
 #include "flashui/flash_seams.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
@@ -116,9 +117,9 @@ class FlashNewcomerTest : public newcomer::ScreensTest {
   }
   void TearDown() override {
     FlashHubWindow = nullptr;
-    ShowHubOverMainWindow = nullptr;
-    ShowCardInfoSheet = nullptr;
-    TestFieldSheetsAllowed = nullptr;
+    FlashScreens.showHubOverMainWindow = nullptr;
+    FlashScreens.showCardInfoSheet = nullptr;
+    AppSeams.testFieldSheetsAllowed = nullptr;
     newcomer::ScreensTest::TearDown();
   }
   FlashcardStore* store() const { return AppContextPointer->flashcardStore; }
@@ -228,7 +229,7 @@ class CardScreensNewcomerTest : public newcomer::FlashUserTest {
   void BeforeStart() override {
     FillAppSeams(&AppSeams);
     newcomer::FlashUserTest::BeforeStart();
-    ShowHubOverMainWindow = ShowFlashHubOverMain;
+    FlashScreens.showHubOverMainWindow = ShowFlashHubOverMain;
   }
 };
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/app_instance.h"
+#include "app/main_state.h"
 #include "platform/backend.h"
 #include "platform/engine_lock.h"
 #include "platform/surface.h"

@@ -1,0 +1,3 @@
+#include "flashui/flash_screens.h"
+
+FlashScreenSeams FlashScreens = {};
