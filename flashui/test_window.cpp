@@ -26,10 +26,6 @@ namespace {
 
 // A key-down repeated while the key is held has bit 30 of lParam set.
 constexpr LPARAM kKeyRepeatBit = 0x40000000;
-// Key actions the window keeps for itself: paging the definition.
-constexpr int32_t kKeyPageUp = 14;
-constexpr int32_t kKeyPageDown = 15;
-constexpr int32_t kKeyDeleteCard = 17;
 
 void InitTestDialog(HWND hwnd) {
   TestWindow.window = hwnd;
@@ -105,11 +101,12 @@ void OnKeyDown(WPARAM key, LPARAM lParam) {
   if (lParam & kKeyRepeatBit) return;
   if (!TakeTapOrKey()) return;
   const int32_t action = LookupPrefPair(AppEngine(), kPrefArrayTestKeys, static_cast<int32_t>(key));
-  if (action == kKeyPageUp || action == kKeyPageDown) {
-    SendMessageW(TestItem(kTestIdDefinition), action == kKeyPageUp ? kFieldPageUp : kFieldPageDown, 0, 0);
+  // Paging the definition is the window's own.
+  if (action == kKeyActionScrollUp || action == kKeyActionScrollDown) {
+    SendMessageW(TestItem(kTestIdDefinition), action == kKeyActionScrollUp ? kFieldPageUp : kFieldPageDown, 0, 0);
     return;
   }
-  if (action == kKeyDeleteCard && !ConfirmCardDelete(TestWindow.window)) return;
+  if (action == kKeyActionDeleteCard && !ConfirmCardDelete(TestWindow.window)) return;
   if (action > 0) {
     SendTestKeyAction(action);
     return;
