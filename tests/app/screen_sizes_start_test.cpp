@@ -20,18 +20,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Generous: a sanitizer build on a loaded machine starts slowly.
 constexpr auto kPatience = std::chrono::seconds(60);
 
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kPatience;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+// Waits, checking often, until `done` holds or the patience runs out.
+bool WaitFor(const std::function<bool()>& done) { return WaitUntil(kPatience, done); }
 
 // Words whose definitions fill more than a narrow column's height.
 databuild::ByteVec LongDefinitions() {

@@ -43,19 +43,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Generous: a sanitizer build on a loaded machine starts slowly.
 constexpr auto kPatience = std::chrono::seconds(60);
 
 // Waits, checking often, until `done` holds or the patience runs out.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kPatience;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done) { return WaitUntil(kPatience, done); }
 
 // A folder for the sockets: below the test's temporary folder unless a
 // socket path there would be too long for the socket address.

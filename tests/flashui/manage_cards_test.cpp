@@ -440,6 +440,20 @@ TEST_F(ManageCardsTest, NarrowAndWideLayouts) {
   EXPECT_FALSE(configureWide);
 }
 
+// The items of a combo that `room` pixels of text cut, each with what it needs.
+std::vector<std::string> CutItems(HWND combo, int room) {
+  std::vector<std::string> cut;
+  for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    WCHAR item[96] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+    const int needed = DialogTextWidth(item, -1);
+    std::string name;
+    for (const WCHAR* c = item; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
+    if (needed > room) cut.push_back(name + " needs " + std::to_string(needed) + " of " + std::to_string(room));
+  }
+  return cut;
+}
+
 // The quick row's category choice on the portrait screens: every category
 // ("Uncategorized" included) is whole in the value combo, which overlaps no
 // shown control of the row.
@@ -466,15 +480,7 @@ TEST_P(ManageQuickRowTest, CategoryNamesAreWholeInTheValueCombo) {
     }
     // The room the combo leaves its text: less the arrow button and the frame.
     const int width = r.right - r.left, height = r.bottom - r.top;
-    const int room = width - std::min(height, width / 2) - 3;
-    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
-      WCHAR item[96] = {};
-      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
-      const int needed = DialogTextWidth(item, -1);
-      std::string name;
-      for (const WCHAR* c = item; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
-      if (needed > room) cut.push_back(name + " needs " + std::to_string(needed) + " of " + std::to_string(room));
-    }
+    cut = CutItems(combo, width - std::min(height, width / 2) - 3);
   });
   EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
 }
@@ -499,20 +505,7 @@ class ManageScreensTest : public mainfix::OnEachScreen<ManageCardsTest, Screen> 
     GetClientRect(combo, &r);
     return r.right - std::min<int>(r.bottom, r.right / 2) - 7;
   }
-  // The items of the combo its text room cuts.
-  static std::vector<std::string> CutItems(HWND combo) {
-    std::vector<std::string> cut;
-    const int room = TextRoom(combo);
-    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
-      WCHAR item[96] = {};
-      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
-      const int needed = DialogTextWidth(item, -1);
-      std::string name;
-      for (const WCHAR* c = item; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
-      if (needed > room) cut.push_back(name + " needs " + std::to_string(needed) + " of " + std::to_string(room));
-    }
-    return cut;
-  }
+  static std::vector<std::string> CutItems(HWND combo) { return ::CutItems(combo, TextRoom(combo)); }
   // The shown controls among `ids` that `id` lies over.
   static std::vector<int> Under(HWND dialog, int id, std::initializer_list<int> ids) {
     std::vector<int> under;

@@ -312,14 +312,7 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
     HWND hub = AutoWaitForDialog(kFlashHubDialogId, 15000);
     if (!hub) return run.Fail("the hub did not open");
     WaitFor([&] { return IsWindowVisible(hub) != 0; });
-    hand.ClickCentre(GetDlgItem(hub, 3002));
-    HWND sheet = AutoWaitForDialog(-3, 15000);
-    HWND setup = nullptr;
-    if (sheet) WaitFor([&] { return (setup = AutoGetPropertySheetPage(sheet, 0)) && IsWindowVisible(setup); });
-    if (!setup) return run.Fail("the new-session sheet did not open");
-    hand.ClickCentre(GetDlgItem(setup, 3104));  // Start Session
-    if (!WaitFor([&] { return AppTestWindow && IsWindowVisible(AppTestWindow); }, 15000))
-      return run.Fail("Start Session opened no test window");
+    if (!StartSession(hand, hub, run)) return;
     HWND test = AppTestWindow;
     if (!Answer(hand, true)) return run.Fail("the card was not answered");
     WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });

@@ -80,6 +80,19 @@ class SessionUserTest : public FlashUserTest {
     SDL_PushEvent(&close);
     SDL_PushEvent(&quit);
   }
+  // From the hub: New Flashcard Session, then the sheet's Start Session;
+  // false (the run failed) when the test window did not open.
+  static bool StartSession(const User& hand, HWND hub, Run& run) {
+    hand.ClickCentre(GetDlgItem(hub, 3002));
+    HWND sheet = AutoWaitForDialog(-3, 15000);
+    HWND setup = nullptr;
+    if (sheet) WaitFor([&] { return (setup = AutoGetPropertySheetPage(sheet, 0)) && IsWindowVisible(setup); });
+    if (!setup) return run.Fail("the new-session sheet did not open"), false;
+    hand.ClickCentre(GetDlgItem(setup, 3104));  // Start Session
+    if (!WaitFor([&] { return AppTestWindow && IsWindowVisible(AppTestWindow); }, 15000))
+      return run.Fail("Start Session opened no test window"), false;
+    return true;
+  }
   // A tap as the user makes it: a second one within the test window's
   // debounce time would be taken for a bounce.
   static void TapAfterDebounce(const User& hand, HWND control) {

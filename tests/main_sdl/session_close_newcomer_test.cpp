@@ -103,14 +103,7 @@ class SessionCloseNewcomerTest : public newcomer::SessionUserTest {
       User hand;
       HWND hub = OpenHub(hand, window, run);
       if (!hub) return;
-      hand.ClickCentre(GetDlgItem(hub, 3002));
-      HWND sheet = AwaitShown(-3);
-      HWND setup = nullptr;
-      if (sheet) WaitFor([&] { return (setup = AutoGetPropertySheetPage(sheet, 0)) && IsWindowVisible(setup); });
-      if (!setup) return run.Fail("the new-session sheet did not open");
-      hand.ClickCentre(GetDlgItem(setup, 3104));  // Start Session
-      if (!WaitFor([&] { return AppTestWindow && IsWindowVisible(AppTestWindow); }, 15000))
-        return run.Fail("Start Session opened no test window");
+      if (!StartSession(hand, hub, run)) return;
       if (!Answer(hand, true)) return run.Fail("the first card was not answered");
       if (!Answer(hand, false)) return run.Fail("the second card was not answered");
       left = PointOf();

@@ -17,6 +17,17 @@
 
 extern char** environ;
 
+// Waits, checking often, until `done` holds; false once `limit` has passed.
+template <typename F>
+bool WaitUntil(std::chrono::milliseconds limit, F done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 class ChildProgram {
  public:
   using Vars = std::vector<std::pair<std::string, std::string>>;
@@ -68,9 +79,7 @@ class ChildProgram {
   }
   // Waits up to `limit` for the end; true when it came.
   bool WaitEnd(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!Ended() && pid_ > 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil(limit, [&] { return Ended() || pid_ <= 0; });
     return ended_;
   }
   int code() const { return code_; }
