@@ -250,19 +250,29 @@ std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency) {
   return std::min<std::uint32_t>(static_cast<std::uint32_t>(below + 1e-9), scale.bands - 1);
 }
 
-RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options) {
+namespace {
+
+// MakeWordRankScale with the dictionary's CharacterCounts.
+RankScale WordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options,
+                        const std::map<char16_t, std::uint64_t>& characters) {
   std::uint64_t top = 0;
   for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
   RankScale scale = MakeRankScale(top, options.rankScoreBits);
   if (scale.top == 0 || options.commonCharacters == 0) return scale;
   std::vector<std::uint64_t> counts;
-  for (const auto& [ch, count] : CharacterCounts(entries))
+  for (const auto& [ch, count] : characters)
     if (count != 0) counts.push_back(count);
   if (counts.size() < options.commonCharacters) return scale;  // too few to tell a rare one
   const auto last = counts.begin() + (options.commonCharacters - 1);
   std::nth_element(counts.begin(), last, counts.end(), std::greater<>());
   scale.commonCharacterFloor = *last;
   return scale;
+}
+
+}  // namespace
+
+RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options) {
+  return WordRankScale(entries, options, CharacterCounts(entries));
 }
 
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale) {
@@ -461,8 +471,8 @@ int MakeTripleIndexTable(const DictionaryEntries& entries, const SearchIndexOpti
 int MakeWordIndexTable(const DictionaryEntries& entries, const SearchIndexOptions& options, bool ranked,
                        TableSpec* out, std::string* error) {
   // word -> entry -> rank; entries ascend.
-  const RankScale scale = MakeWordRankScale(entries, options);
   const std::map<char16_t, std::uint64_t> characters = CharacterCounts(entries);
+  const RankScale scale = WordRankScale(entries, options, characters);
   std::map<std::u16string, std::map<std::uint32_t, std::uint32_t>> postings;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     for (auto& [word, match] : EntryWords(entries[e], options.englishHeadwords)) {
