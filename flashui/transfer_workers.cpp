@@ -30,7 +30,7 @@ namespace {
 
 // The worker the calling thread is (null on the UI thread).
 thread_local TransferWorker* CurrentWorker = nullptr;
-// The progress of the import this thread runs (a thread runs one import).
+// The progress of the import this thread runs.
 thread_local ImportProgressSeen ImportProgress{};
 
 // How long one round of a join waits before it answers the worker's
@@ -185,6 +185,7 @@ DWORD RunImport(ImportRequest* request) {
   TransferWorker* worker = &TransferState.importWorker;
   ImportSettingsRecord& settings = request->settings;
   uint32_t stoppedAt = 0;
+  ImportProgress = {};
   settings.run.callback = DialogTransferCallback;
   settings.run.data = nullptr;
   settings.run.rows = request->rows;
