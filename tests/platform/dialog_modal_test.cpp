@@ -219,6 +219,15 @@ TEST_F(DialogModalTest, DialogUnitsFollowTheBaseUnits) {
   EXPECT_EQ(s.bottom - s.top, 52);
 }
 
+// Where control `id` of `dialog` starts, in the dialog's client pixels.
+int ControlTop(HWND dialog, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(dialog, &p);
+  return static_cast<int>(p.y);
+}
+
 // A dialog whose controls reach below its client area (a portrait layout on
 // a turned screen) shows a scroll bar and scrolls them, together, into
 // reach; the focus brings its control into view; once everything fits the
@@ -228,13 +237,7 @@ TEST_F(DialogModalTest, ControlsBelowTheClientAreaScrollIntoReach) {
                      {202, u"EDIT", u"bottom", WS_TABSTOP, 0, 4, 96, 60, 12}},
                     7000, 160, 112);
   ASSERT_NE(d, nullptr);
-  auto top = [&](int id) {
-    RECT r;
-    GetWindowRect(GetDlgItem(d, id), &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(d, &p);
-    return static_cast<int>(p.y);
-  };
+  auto top = [&](int id) { return ControlTop(d, id); };
   auto clientHeight = [&] {
     RECT c;
     GetClientRect(d, &c);
@@ -291,13 +294,7 @@ TEST_F(DialogModalTest, TheFocusedControlStaysInViewAcrossASizeChange) {
                        {202, u"EDIT", u"bottom", WS_TABSTOP, 0, 4, 96, 60, 12}},
                       7000, 160, 112);
     ASSERT_NE(d, nullptr);
-    auto top = [&](int id) {
-      RECT r;
-      GetWindowRect(GetDlgItem(d, id), &r);
-      POINT p{r.left, r.top};
-      ScreenToClient(d, &p);
-      return static_cast<int>(p.y);
-    };
+    auto top = [&](int id) { return ControlTop(d, id); };
     auto inView = [&](int id) {
       RECT c, r;
       GetClientRect(d, &c);
