@@ -100,11 +100,16 @@ class SessionUserTest : public FlashUserTest {
     hand.ClickCentre(control);
   }
   // Reveals the card and taps its right or wrong button; false (after a
-  // screenshot named `shot`) when the buttons did not come.
+  // screenshot named `shot`) when the buttons did not come. The reveal
+  // button of a new card shows a moment after the session moved on to it.
   static bool RevealAndAnswer(const User& hand, bool right, const std::string& shot) {
     HWND test = AppTestWindow;
-    HWND reveal = GetDlgItem(test, kTestIdLastAnswerButton);
-    if (!reveal || !IsWindowVisible(reveal)) return hand.Shot(shot + "-no-reveal"), false;
+    HWND reveal = nullptr;
+    const auto revealShown = [&] {
+      reveal = GetDlgItem(test, kTestIdLastAnswerButton);
+      return TestWindow.answerCount == 1 && reveal && IsWindowVisible(reveal);
+    };
+    if (!WaitFor(revealShown)) return hand.Shot(shot + "-no-reveal"), false;
     TapAfterDebounce(hand, reveal);
     if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return hand.Shot(shot + "-not-revealed"), false;
     int id = 0;
