@@ -6,6 +6,7 @@
 
 #include "tests/databuild/file_decoder.h"
 #include "tests/databuild/typed_table_fixture.h"
+#include "tools/databuild/description.h"
 #include "tools/databuild/dict_tables.h"
 #include "tools/databuild/table_rules.h"
 
@@ -312,6 +313,88 @@ TEST_F(TypedTableTest, WordLengthsReadAsValuePlusOne) {
   std::string error;
   EXPECT_EQ(db::MakeWordLengthTable(3, 4, {2, 0}, &t, &error), 1);
   EXPECT_EQ(db::MakeWordLengthTable(3, 4, {65537}, &t, &error), 1);
+}
+
+TEST_F(TypedTableTest, FrequencyBandsFallCommonestFirstOneByteAnEntry) {
+  // Counts of a dictionary whose commonest word counts 864,300 (the device
+  // dictionary's 了): each band about 6 % rarer, an uncounted entry below
+  // every counted one.
+  const std::vector<std::uint64_t> counts = {864300, 129470, 34488, 409, 28, 1, 0, 129470, 5014, 3505};
+  db::TableSpec t;
+  std::string error;
+  ASSERT_EQ(db::MakeFrequencyTable(counts, &t, &error), 0) << error;
+  DataFileDb* d = Open(OneTable(t));
+  ASSERT_NE(d, nullptr);
+  TableCursor* c = Cursor(d, 0);
+  EXPECT_EQ(GetTablePropertyByIndex(d, 0, 1), db::kTypeDictFrequencies);
+  EXPECT_EQ(GetColumnUnitSize(c, 0), 1u);
+  ASSERT_EQ(GetTableEntryCount(c), counts.size());
+  const db::ByteVec info = InfoArea(c);
+  ASSERT_EQ(info.size(), 8u);
+  EXPECT_EQ(db::GetU32LE(&info[0]), 1u);
+  const std::uint32_t uncounted = db::GetU32LE(&info[4]);
+  EXPECT_LE(uncounted, 255u);
+  std::vector<std::uint32_t> bands;
+  for (std::uint32_t r = 0; r < counts.size(); ++r) bands.push_back(ReadSingleValue(c, 0, r));
+  EXPECT_EQ(bands[0], 0u);           // the commonest
+  EXPECT_EQ(bands[6], uncounted);    // no count
+  EXPECT_EQ(bands[1], bands[7]);     // equal counts, equal bands
+  EXPECT_LT(bands[5], uncounted);    // a count of 1 above no count
+  // Rarer never ranks higher, and the steps are fine: 5,014 and 3,505 (a
+  // factor 1.4) fall in different bands.
+  for (std::size_t a = 0; a < counts.size(); ++a)
+    for (std::size_t b = 0; b < counts.size(); ++b)
+      if (counts[a] > counts[b]) {
+        EXPECT_LT(bands[a], bands[b]) << counts[a] << " / " << counts[b];
+      }
+
+  // Without any count every band is 0: the order falls to the entries'.
+  ASSERT_EQ(db::MakeFrequencyTable({0, 0, 0}, &t, &error), 0) << error;
+  d = Open(OneTable(t));
+  ASSERT_NE(d, nullptr);
+  c = Cursor(d, 0);
+  for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(ReadSingleValue(c, 0, r), 0u);
+}
+
+TEST(FrequencyDescription, TheDictionaryLineAndEntryCountsMatchTheBuilderCalls) {
+  const char text[] = R"desc(file name="F" short="F"
+dictionary lang=4096 short="CE" frequencies
+entry headword="中国" text="\uEA00中国" frequency=129470
+entry headword="中港" text="\uEA00中港" frequency=28
+entry headword="中隔" text="\uEA00中隔"
+)desc";
+  db::DataFileSpec described;
+  std::string error;
+  ASSERT_EQ(db::ParseDataFileDescription(text, &described, &error), 0) << error;
+
+  db::DictionarySpec dict;
+  dict.info.language = db::kLanguageChinese;
+  dict.info.shortName = u"CE";
+  dict.frequencies = true;
+  const std::pair<const char16_t*, std::uint64_t> words[] = {{u"中国", 129470}, {u"中港", 28}, {u"中隔", 0}};
+  for (const auto& [word, count] : words) {
+    db::DictEntrySpec e;
+    e.headword = word;
+    e.text = u"\uEA00" + std::u16string(word);
+    e.index.frequency = count;
+    dict.entries.push_back(e);
+  }
+  db::DataFileSpec built;
+  built.containerName = "F";
+  built.shortName = u"F";
+  ASSERT_EQ(db::AddDictionaryTables(dict, &built, &error), 0) << error;
+  std::vector<std::uint32_t> types;
+  for (const db::TableSpec& t : described.tables) types.push_back(t.type);
+  EXPECT_EQ(types, (std::vector<std::uint32_t>{0x1000, 0x1100, 0x1310}));
+  db::ByteVec x, y;
+  ASSERT_EQ(db::BuildDataFile(described, &x, nullptr, &error), 0) << error;
+  ASSERT_EQ(db::BuildDataFile(built, &y, nullptr, &error), 0) << error;
+  EXPECT_EQ(x, y);
+
+  EXPECT_NE(db::ParseDataFileDescription("dictionary lang=4096\nentry headword=\"中\" frequency=many\n", &described,
+                                         &error),
+            0);
+  EXPECT_NE(error.find("frequency"), std::string::npos) << error;
 }
 
 TEST(EntryBitmap, BitOfEachCharacterMsbFirstInLittleEndianWords) {

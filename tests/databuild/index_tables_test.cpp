@@ -1170,6 +1170,16 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
       // Nor is a character the corpus counts alone whose rows all have
       // readings it never met (伍 read wǔ, where kHanyuPinlu has "wu"
       // toneless).
+      // 辟 "(literary) king; monarch" (its bi4 reading's share, 465) came
+      // before 王 "king or monarch" (19,704), which only holds the word.
+      {u"king",
+       3,
+       {CedictIndex(u"国王", "guo2 wang2", {u"king"}, 3312),
+        CedictIndex(u"辟", "bi4",
+                    {u"(literary) king; monarch", u"(literary) (of a sovereign) to summon to official service"}, 465),
+        CedictIndex(u"王", "wang2", {u"king or monarch", u"best or strongest of its type", u"grand", u"great"}, 19704),
+        CedictIndex(u"大王", "da4 wang2", {u"king", u"magnate", u"person having expert skill in something"}, 915)},
+       {u"国王", u"大王", u"王", u"辟"}},
       {u"five",
        2,
        {CedictIndex(u"五", "wu3", {u"five", u"fifth"}, 20000),
@@ -1182,6 +1192,73 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
   };
   for (Case& c : cases)
     EXPECT_EQ(RankedHeadwords(c.entries, c.query, c.commonCharacters), c.order) << db::Utf16ToUtf8(c.query);
+}
+
+TEST(WordRankTest, TheStandardListOfCommonCharactersTellsTheRareOnes) {
+  // At the device's scale, the last common character counted 241.
+  db::RankScale floored = db::MakeRankScale(883634, 8);
+  floored.commonCharacterFloor = 241;
+  auto character = [](std::uint64_t count, db::CommonCharacter listed) {
+    db::WordMatch m{true, 0, false, 2};
+    m.oneCharacter = true;
+    m.characterCount = count;
+    m.commonCharacter = listed;
+    return m;
+  };
+  using C = db::CommonCharacter;
+  const db::RankScale plain = db::MakeRankScale(883634, 8);
+  // Left out of the list, a character that names count often (杩 3,505)
+  // ranks as the last common one at best; on it, one counted less than
+  // that (a common character met mostly inside words) weighs as any word.
+  EXPECT_EQ(db::WordPostingRank(character(3505, C::Unlisted), 3505, floored),
+            db::WordPostingRank(character(241, C::Unknown), 241, floored));
+  EXPECT_GT(db::WordPostingRank(character(3505, C::Unlisted), 3505, floored),
+            db::WordPostingRank(character(3505, C::Listed), 3505, floored));
+  EXPECT_EQ(db::WordPostingRank(character(38, C::Listed), 38, floored),
+            db::WordPostingRank(character(38, C::Unknown), 38, plain));
+  // Below the floor a left-out character weighs as a rare one without the
+  // list did.
+  EXPECT_EQ(db::WordPostingRank(character(38, C::Unlisted), 38, floored),
+            db::WordPostingRank(character(38, C::Unknown), 38, floored));
+  EXPECT_GT(db::WordPostingRank(character(38, C::Unlisted), 38, floored),
+            db::WordPostingRank(character(38, C::Unknown), 38, plain));
+  // Without a floor the list changes nothing.
+  EXPECT_EQ(db::WordPostingRank(character(3505, C::Unlisted), 3505, plain),
+            db::WordPostingRank(character(3505, C::Listed), 3505, plain));
+
+  // Through the index: the entry carries its character's place on the list.
+  db::SearchIndexEntry ma = CedictIndex(u"妈", "ma1", {u"mother"}, 5014);
+  ma.commonCharacter = C::Listed;
+  db::SearchIndexEntry headboard = CedictIndex(u"杩", "ma4", {u"headboard"}, 3505);
+  headboard.commonCharacter = C::Unlisted;
+  for (const db::SearchIndexEntry& e : {ma, headboard}) {
+    db::WordMatch m;
+    ASSERT_TRUE(db::EntryWordMatch(e, e.senses[0], false, &m));
+    EXPECT_EQ(m.commonCharacter, e.commonCharacter);
+  }
+}
+
+TEST(WordRankTest, ACharacterLeftOffTheListCountsAtMostTheLastCommonOneForTheBands) {
+  // Common characters counted 9,000, 5,014 and 241, 杩 left off the list
+  // though names count it 3,505, 龘 left off and counted 12, a word, and
+  // 灏 without a list. The fifth commonest counted character, 码 (241), is
+  // the floor.
+  db::DictionaryEntries entries = {
+      CedictIndex(u"马", "ma3", {u"horse"}, 9000),   CedictIndex(u"妈", "ma1", {u"mother"}, 5014),
+      CedictIndex(u"码", "ma3", {u"code"}, 241),     CedictIndex(u"杩", "ma4", {u"headboard"}, 3505),
+      CedictIndex(u"龘", "da2", {u"dragons"}, 12),   CedictIndex(u"马上", "ma3 shang4", {u"at once"}, 20000),
+      CedictIndex(u"灏", "hao4", {u"vast"}, 2196),
+  };
+  for (std::size_t e = 0; e < 3; ++e) entries[e].commonCharacter = db::CommonCharacter::Listed;
+  entries[3].commonCharacter = entries[4].commonCharacter = db::CommonCharacter::Unlisted;
+  db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
+  options.commonCharacters = 5;
+  EXPECT_EQ(db::EntryFrequencies(entries, options),
+            (std::vector<std::uint64_t>{9000, 5014, 241, 241, 12, 20000, 2196}));
+  // Without the rule, the counts as they are.
+  options.commonCharacters = 0;
+  EXPECT_EQ(db::EntryFrequencies(entries, options),
+            (std::vector<std::uint64_t>{9000, 5014, 241, 3505, 12, 20000, 2196}));
 }
 
 // An English-headword dictionary made whole by AddDictionaryTables.

@@ -688,6 +688,8 @@ bool OnDictionary(ParseState& st, const Line& line, std::string* error) {
       d.entryBitmap = false;
     } else if (Bare(a, "wordlengths")) {
       d.wordLengths = true;
+    } else if (Bare(a, "frequencies")) {
+      d.frequencies = true;
     } else {
       ok = BadAttr(a, "dictionary", error);
     }
@@ -793,6 +795,10 @@ bool OnEntry(ParseState& st, const Line& line, std::string* error) {
       e.index.senses.push_back(a.text);
     } else if (a.name == "more") {
       e.index.moreTexts.push_back(a.text);
+    } else if (a.name == "frequency") {
+      std::uint32_t count = 0;
+      ok = Number(a, &count, error);
+      e.index.frequency = count;
     } else {
       ok = BadAttr(a, "entry", error);
     }

@@ -244,6 +244,28 @@ int MakeWordLengthTable(std::uint32_t creator, std::uint32_t dictId, const std::
   return 0;
 }
 
+int MakeFrequencyTable(const std::vector<std::uint64_t>& frequencies, TableSpec* out, std::string* error) {
+  std::uint64_t top = 0;
+  for (std::uint64_t f : frequencies) top = std::max(top, f);
+  const RankScale scale = MakeRankScale(top, kFrequencyBandBits);
+  if (scale.bands > 0xFF) {
+    Fail(error, "a frequency band is one byte");
+    return 1;
+  }
+  TableSpec t;
+  t.type = kTypeDictFrequencies;
+  t.info.assign(8, 0);
+  PutU32LE(t.info, 0, 1);
+  PutU32LE(t.info, 4, scale.bands);
+  ColumnSpec col;
+  col.unitSize = 1;
+  col.values.reserve(frequencies.size());
+  for (std::uint64_t f : frequencies) col.values.push_back(FrequencyBand(scale, f));
+  t.columns.push_back(std::move(col));
+  *out = std::move(t);
+  return 0;
+}
+
 void SetEntryBitmapBit(ByteVec& bitmap, char16_t c) {
   if (bitmap.size() < kEntryBitmapBytes) bitmap.resize(kEntryBitmapBytes, 0);
   const std::size_t at = 4 * (c / 32u);
@@ -384,15 +406,17 @@ int MakeDictionaryTables(const DictionarySpec& given, std::vector<TableSpec>* ou
     tables.push_back(std::move(t));
   }
 
-  std::vector<TableSpec> indexes;
-  if (desc.searchIndexes) {
-    DictionaryEntries entries;
+  // What the indexes and the frequency bands read of each entry.
+  DictionaryEntries entries;
+  if (desc.searchIndexes || desc.frequencies) {
+    entries.reserve(desc.entries.size());
     for (const DictEntrySpec& e : desc.entries) {
       entries.push_back(e.index);
       if (entries.back().headwords.empty() && !e.headword.empty()) entries.back().headwords.push_back(e.headword);
     }
-    if (MakeSearchIndexTables(entries, IndexOptionsOf(desc), &indexes, error) != 0) return 1;
   }
+  std::vector<TableSpec> indexes;
+  if (desc.searchIndexes && MakeSearchIndexTables(entries, IndexOptionsOf(desc), &indexes, error) != 0) return 1;
   const bool fullPrefixIndex = !indexes.empty() && indexes[0].type == kTypeDictPrefixIndex;
   if (desc.entryBitmap && !fullPrefixIndex) {
     std::vector<std::u16string> heads;
@@ -410,6 +434,10 @@ int MakeDictionaryTables(const DictionarySpec& given, std::vector<TableSpec>* ou
       lengths.push_back(e.wordLength != 0 ? e.wordLength : static_cast<std::uint32_t>(e.headword.size()));
     }
     if (MakeWordLengthTable(desc.info.creator, desc.info.dictId, lengths, &t, error) != 0) return 1;
+    tables.push_back(std::move(t));
+  }
+  if (desc.frequencies) {
+    if (MakeFrequencyTable(EntryFrequencies(entries, IndexOptionsOf(desc)), &t, error) != 0) return 1;
     tables.push_back(std::move(t));
   }
   *out = std::move(tables);

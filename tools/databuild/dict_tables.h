@@ -1,8 +1,9 @@
 // The dictionary tables of a data file, described as data:
 //   0x1000 entries (with the DictInfoHeader in its info area),
 //   0x1010 secondary entry texts, 0x1030 entry-id map, 0x1040 character
-//   variants, 0x1300 word lengths, and the single-character entry bitmap of
-//   the prefix index 0x1100 (its subtable record 0).
+//   variants, 0x1300 word lengths, 0x1310 frequency bands, and the
+//   single-character entry bitmap of the prefix index 0x1100 (its subtable
+//   record 0).
 //
 // Each Make... function fills a TableSpec (table_builder.h) that goes into a
 // DataFileSpec; AddDictionaryTables does a whole dictionary in one call. The
@@ -36,6 +37,7 @@ constexpr std::uint32_t kTypeDictIdMap = 0x1030;
 constexpr std::uint32_t kTypeDictCharVariants = 0x1040;
 constexpr std::uint32_t kTypeDictPrefixIndex = 0x1100;
 constexpr std::uint32_t kTypeDictWordLengths = 0x1300;
+constexpr std::uint32_t kTypeDictFrequencies = 0x1310;
 
 constexpr std::uint32_t kLanguageEnglish = 0;
 constexpr std::uint32_t kLanguageChinese = 4096;
@@ -170,6 +172,18 @@ int MakeCharVariantTable(std::uint32_t creator, std::uint32_t dictId, const std:
 int MakeWordLengthTable(std::uint32_t creator, std::uint32_t dictId, const std::vector<std::uint32_t>& lengths,
                         TableSpec* out, std::string* error);
 
+// Table 0x1310: how common each entry's word is, by row, so that the search
+// can list the words a cut-short syllable may become commonest first. Bare
+// 1-byte values: the entry's band on the geometric scale of the
+// dictionary's own counts that the English word ranks use
+// (MakeRankScale(largest count, kFrequencyBandBits), FrequencyBand): 0 the
+// commonest, each band about 6 % rarer at the device dictionary's counts,
+// and the scale's band count for an entry without a count (0 for every
+// entry when none has one). Info area: 2 little-endian words, 1 (the
+// version) and that band count.
+constexpr std::uint32_t kFrequencyBandBits = 8;
+int MakeFrequencyTable(const std::vector<std::uint64_t>& frequencies, TableSpec* out, std::string* error);
+
 // The entry bitmap (see the top of this file).
 ByteVec MakeEntryBitmap(const std::vector<char16_t>& chars);
 void SetEntryBitmapBit(ByteVec& bitmap, char16_t c);  // bitmap of kEntryBitmapBytes
@@ -191,7 +205,7 @@ int MakePrefixIndexTable(const PrefixIndexSpec& desc, TableSpec* out, std::strin
 
 // A whole dictionary: the tables it needs, appended to the file in the order
 // 0x1000, 0x1010, 0x1030, 0x1040, 0x1100, 0x1120, 0x1130, 0x1131, 0x1140,
-// 0x1300.
+// 0x1300, 0x1310.
 struct DictEntrySpec {
   bool hasKey = false;
   std::uint32_t key = 0;       // default: the row number
@@ -221,6 +235,7 @@ struct DictionarySpec {
   std::vector<CharVariant> charVariants;  // 0x1040 when not empty
   bool entryBitmap = true;                // 0x1100 with the bitmap of the headwords
   bool wordLengths = false;               // 0x1300
+  bool frequencies = false;               // 0x1310, of EntryFrequencies of the entries' index views
   // The search indexes (index_tables.h) of every entry's `index`, by
   // indexOptions or else the defaults of the headword language
   // (SearchIndexOptionsFor(info.language)); 0x1100 then holds the whole

@@ -76,7 +76,10 @@
 //   taken from the entry's best text for the word: the first text that IS
 //   the word wholly, else the first that is it in part, else the first
 //   text that holds it.
-//     c      0 a text is the word, 1 the word is only inside texts (and
+//     c      0 a text is the word, 1 the word is only inside texts or
+//            the text that is it is narrowed by a register's note ("(literary)
+//            king": a learner says another word for it, so it ranks among
+//            the entries that hold the word, by its count) (and
 //            an uncounted entry whose headword holds a character outside
 //            the common set, U+4E00-U+9FFF, or is one character that no
 //            count knows (WordMatch::characterCount 0), even where a text
@@ -89,9 +92,12 @@
 //            (its count is shared among them); capped at 2^s - 1. So the
 //            commoner entry leads whichever sense is the word, and the
 //            place decides between entries of about the same frequency.
-//            A one-character entry whose character is rarer than the last
-//            common one (SearchIndexOptions::commonCharacters) has each
-//            halving of its count below that character's weigh twice;
+//            A one-character entry whose character is rare has each
+//            halving of its count below the last common character's
+//            (SearchIndexOptions::commonCharacters) weigh twice, and ranks
+//            no higher than that count: rare is a character that a standard
+//            list of common characters leaves out (SearchIndexEntry::
+//            commonCharacter), or without a list one counted below it;
 //     m      1 when that text only names a surname, a variant or a
 //            classifier (IsMinorSense): such an entry follows a main entry
 //            of the same headword and frequency.
@@ -106,7 +112,7 @@
 //   note of a register narrows it, the first sense too ("(literary) dog",
 //   "(classical) to say"; SearchIndexEntry::narrowed; a note of stand-ins,
 //   "(sth)", of the word's subject, "(of people)", or a reading narrows
-//   nothing).
+//   nothing). A register's sense ranks as holding the word (c above).
 //   A word listed for more than tooCommonEntries entries (when not 0), or
 //   one of tooCommonWords, gets the single value 2^w - 1 instead.
 //
@@ -146,6 +152,11 @@ enum class SenseNarrowing : std::uint8_t {
   Register,
 };
 
+// Whether a standard list of common characters (the 3,500 common ones of
+// modern Chinese) names a character; Unknown where no list was given, and
+// then its count against the commonest ones tells.
+enum class CommonCharacter : std::uint8_t { Unknown, Listed, Unlisted };
+
 // What the indexes are made of, per entry. The entry number is the position
 // in the list.
 struct SearchIndexEntry {
@@ -163,6 +174,9 @@ struct SearchIndexEntry {
   // For a one-character headword, how common the character is whatever its
   // reading (0: unknown; then its entries' frequencies tell).
   std::uint64_t characterFrequency = 0;
+  // For a one-character headword, whether a standard list of common
+  // characters names it.
+  CommonCharacter commonCharacter = CommonCharacter::Unknown;
 };
 using DictionaryEntries = std::vector<SearchIndexEntry>;
 
@@ -189,9 +203,10 @@ struct SearchIndexOptions {
   // Each bit widens every posting by one bit.
   std::uint32_t rankScoreBits = 0;
   // How many of the commonest characters a learner meets as words of their
-  // own (0: no such rule). A one-character entry rarer than the last of
-  // them has its frequency weigh double below that count; see
-  // WordPostingRank.
+  // own (0: no such rule): the count of the last of them is the floor below
+  // which a rare character's frequency weighs double (see WordPostingRank);
+  // without a list (SearchIndexEntry::commonCharacter) the characters
+  // counted below it are the rare ones.
   std::uint32_t commonCharacters = 0;
   std::uint32_t maxBlockRows = 0;  // 0: no limit (tests use small values for many blocks)
 };
@@ -225,6 +240,12 @@ RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits);
 // WordMatch::characterCount; 0 when fewer are counted).
 RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options);
 std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency);
+// How common each entry is for the order of the words a cut-short syllable
+// may become (table 0x1310, dict_tables.h): its frequency, but that of a
+// one-character entry whose character the standard list leaves out at most
+// the last common character's count (the floor of MakeWordRankScale), as
+// the ranks weigh it: names and stray text inflate some counts (杩 3,505).
+std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, const SearchIndexOptions& options);
 
 // Where an entry holds a word: its best text (the first that is the word,
 // else the first that holds it).
@@ -241,6 +262,8 @@ struct WordMatch {
   // commonest entry's where that is more (MakeWordIndexTable reads every
   // entry of it; EntryWordMatch this one).
   std::uint64_t characterCount = 0;
+  CommonCharacter commonCharacter = CommonCharacter::Unknown;  // that character on the standard list
+  bool registerNote = false;  // the whole text is narrowed by a register's note ("(literary) dog")
 };
 // The rank of a posting (lower first), x = scale.bits + 2 bits.
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale);

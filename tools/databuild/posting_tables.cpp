@@ -149,6 +149,7 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
   const bool rareForm = HasRareForm(entry);
   const bool oneCharacter = IsOneCharacter(entry);
   const std::uint64_t characterCount = oneCharacter ? std::max(entry.frequency, entry.characterFrequency) : 0;
+  const CommonCharacter listed = oneCharacter ? entry.commonCharacter : CommonCharacter::Unknown;
   const std::vector<std::u16string> texts = WordIndexTexts(entry, englishHeadwords);
   const auto senses = static_cast<std::uint32_t>(texts.size() - entry.notes.size());
   const std::size_t lead = senses - entry.senses.size();  // English headwords before the senses
@@ -163,8 +164,8 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
     for (std::u16string& w : IndexWords(texts[i])) {
       // The first text that holds the word, until one is the word.
       if (words.count(w) == 0)
-        words.emplace(std::move(w),
-                      WordMatch{false, place, isMinor(), senses, false, false, rareForm, oneCharacter, characterCount});
+        words.emplace(std::move(w), WordMatch{false, place, isMinor(), senses, false, false, rareForm, oneCharacter,
+                                              characterCount, listed});
     }
     if (place >= senses) continue;  // a note is no sense
     // A sense narrowed by its note, or padded with words that fill it out,
@@ -179,7 +180,8 @@ std::map<std::u16string, WordMatch> EntryWords(const SearchIndexEntry& entry, bo
     auto take = [&](const std::u16string& is, bool padded) {
       auto it = words.find(is);
       if (it == words.end()) return;
-      const WordMatch m{true, place, isMinor(), senses, narrowed, padded, rareForm, oneCharacter, characterCount};
+      const WordMatch m{true,         place,        isMinor(),      senses, narrowed, padded, rareForm,
+                        oneCharacter, characterCount, listed, note == SenseNarrowing::Register};
       const WordMatch& had = it->second;
       if (!had.whole || (had.narrowed || had.padded) > (m.narrowed || m.padded)) it->second = m;
     };
@@ -275,6 +277,20 @@ RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexO
   return WordRankScale(entries, options, CharacterCounts(entries));
 }
 
+std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, const SearchIndexOptions& options) {
+  // The floor of the ranks: the count of the last common character.
+  SearchIndexOptions withBands = options;
+  withBands.rankScoreBits = std::max<std::uint32_t>(options.rankScoreBits, 3);
+  const std::uint64_t floor = MakeWordRankScale(entries, withBands).commonCharacterFloor;
+  std::vector<std::uint64_t> out;
+  out.reserve(entries.size());
+  for (const SearchIndexEntry& e : entries) {
+    const bool rare = floor != 0 && IsOneCharacter(e) && e.commonCharacter == CommonCharacter::Unlisted;
+    out.push_back(rare ? std::min(e.frequency, floor) : e.frequency);
+  }
+  return out;
+}
+
 std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, const RankScale& scale) {
   const std::uint32_t last = AllOnes(scale.bits);
   // A text that is the word only in part (narrowed by a note or padded)
@@ -288,10 +304,19 @@ std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, c
   std::uint64_t band = FrequencyBand(scale, frequency);
   // A character rarer than the common ones is met alone mostly in names,
   // quotations and its other readings, so its count overstates the sense:
-  // below the last common character each halving weighs twice (虺 "sick",
-  // counted 38, after 害病 "to fall sick", 60, which is the word in part).
-  if (match.oneCharacter && frequency != 0 && match.characterCount < scale.commonCharacterFloor)
-    band += band - std::min<std::uint64_t>(band, FrequencyBand(scale, scale.commonCharacterFloor));
+  // it ranks no higher than the last common character, and below that
+  // each halving weighs twice (虺 "sick", counted 38, after 害病 "to fall
+  // sick", 60, which is the word in part). Rare is what the standard list
+  // leaves out, however often names use it (杩, 3,505), or without a list
+  // a character counted below the last common one.
+  const bool rare = match.commonCharacter == CommonCharacter::Unlisted ||
+                    (match.commonCharacter == CommonCharacter::Unknown &&
+                     match.characterCount < scale.commonCharacterFloor);
+  if (match.oneCharacter && frequency != 0 && scale.commonCharacterFloor != 0 && rare) {
+    const std::uint64_t floor = FrequencyBand(scale, scale.commonCharacterFloor);
+    band = std::max(band, floor);
+    band += band - floor;
+  }
   std::uint64_t score = std::min<std::uint64_t>(band + handicap, last);
   // An uncounted entry written with a character outside the common set,
   // or with one character that no corpus counts, is one a learner hardly
@@ -302,7 +327,11 @@ std::uint32_t WordPostingRank(const WordMatch& match, std::uint64_t frequency, c
   const bool unmet =
       scale.top != 0 && frequency == 0 && (match.rareForm || (match.oneCharacter && match.characterCount == 0));
   if (unmet) score = match.whole ? last - 1 : last;
-  const bool first = match.whole && !unmet;
+  // A register's sense ("(literary) king") is not the word a learner says:
+  // it ranks among the entries that hold the word, by its count, after
+  // every entry that is the word (辟 "(literary) king" after 王 "king or
+  // monarch").
+  const bool first = match.whole && !unmet && !match.registerNote;
   return (first ? 0u : 1u) << (scale.bits + 1) | static_cast<std::uint32_t>(score) << 1 | (match.minor ? 1u : 0u);
 }
 
