@@ -345,6 +345,23 @@ void SortSearchResults(DictEngine* engine, const SearchRequest* r, int32_t kind,
   };
   if (r->sortMode == kSortKeepOrder || list->count == 1) {
     for (uint32_t i = 0; i < list->count; ++i) clearRank(list->items[i]);
+  } else if (r->sortMode == kSortByRank && kind == kSearchChineseHeadword && (methodFlags & kMethodAllSingle) &&
+             (list->flags & kResultFoundOrder)) {
+    // One-syllable keys cut short ("x", "ma"): the order they were found in,
+    // commonest first, each item once.
+    std::vector<uint64_t> keys(list->count);
+    for (uint32_t i = 0; i < list->count; ++i) {
+      clearRank(list->items[i]);
+      keys[i] = uint64_t{list->items[i].entry} << 32 | uint64_t{ItemSlot(list->items[i])} << 20 | i;
+    }
+    SortDistinctKeys(keys);
+    std::vector<uint8_t> repeat(list->count, 0);
+    for (uint32_t i = 1; i < keys.size(); ++i)
+      if (keys[i] >> 20 == keys[i - 1] >> 20) repeat[keys[i] & 0xFFFFF] = 1;
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < list->count; ++i)
+      if (!repeat[i]) list->items[out++] = list->items[i];
+    list->count = out;
   } else if (r->sortMode == kSortByRank && (kind == kSearchChineseHeadword || kind == kSearchChineseWildcard) && !(methodFlags & kMethodAllSingle)) {
     std::vector<RankRecord> recs(list->count);
     // Word lengths all read at once, before the rank bytes are cleared.
@@ -416,7 +433,7 @@ void SortSearchResults(DictEngine* engine, const SearchRequest* r, int32_t kind,
     list->items[i].first &= kResultSlotMask;
     if (maskAtEnd && itemMask[i]) list->items[i].entry &= itemMask[i];
   }
-  list->flags &= ~(kResultSearchWork1 | kResultSearchWork2);
+  list->flags &= ~(kResultSearchWork1 | kResultSearchWork2 | kResultFoundOrder);
 }
 
 void CleanSearchKey(WCHAR* key, WCHAR* parallel, int keepSlashes) {
@@ -751,6 +768,7 @@ SearchResultList* FindEntriesByHeadword(DictEngine* engine, const uint32_t* slot
     }
   }
   FreeSearchMethod(m);
+  list->flags &= ~kResultFoundOrder;
   if (list->count == 0 || !exactFound) {
     FreeResultList(list);
     return nullptr;

@@ -13,6 +13,7 @@
 #include "engine/latin_fold.h"
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
+#include "engine/pinyin_table.h"
 #include "engine/preferences.h"
 #include "engine/search.h"
 #include "engine/search_results.h"
@@ -202,6 +203,85 @@ bool MakeTriples(DictEngine* engine, SearchMethod* m) {
   return m->tripleCount > 0;
 }
 
+// Whether a key was typed without tones and its last syllable cut short:
+// every character a run of whole syllables (all five tones of each), the
+// last spanning more than one syllable ("bei j" as bei, j..jun).
+bool IsCutShortKey(const WCHAR* low, const WCHAR* high, uint32_t n) {
+  if (n == 0) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const WCHAR lo = low[i], hi = high[i];
+    if (lo < kSyllableFirst || hi > kSyllableLastArea + 1 || hi <= lo || (lo - kSyllableFirst) % 5 != 0 ||
+        (hi - kSyllableFirst) % 5 != 0)
+      return false;
+  }
+  return high[n - 1] - low[n - 1] > 5;
+}
+
+// Whether the letters of a cut-short last syllable spell its first
+// syllable whole: that syllable's spelling, of two letters or more, is the
+// prefix whose syllables the range holds ("xia" of xia..xiao; not "j" of
+// j..jun, a single letter, nor "zho" of zhong..zhou).
+bool SpellsWholeSyllable(DictEngine* engine, WCHAR low, WCHAR high) {
+  const uint32_t syllable = (low - kSyllableFirst) / 5;
+  char row[kSpellingWidth + 1];
+  if (!PinyinRow(engine, syllable, row)) return false;
+  WCHAR spelling[kSpellingWidth + 1] = {};
+  uint32_t letters = 0;
+  while (letters < kSpellingWidth && row[letters] != ' ' && row[letters] != 0) {
+    spelling[letters] = static_cast<WCHAR>(static_cast<unsigned char>(row[letters]));
+    ++letters;
+  }
+  if (letters < 2) return false;
+  return SyllableCode(LastPinyinRowWithPrefix(engine, spelling, letters, syllable), 5) == high;
+}
+
+// The dictionary's frequency table (one byte an entry), or null.
+TableCursor* FrequencyTable(DictEngine* engine, uint16_t slot) {
+  TableCursor* bands = FindDictTableCursor(engine, slot, kEntryFrequencyType);
+  if (!bands) return nullptr;
+  const uint8_t* info = GetTableInfoArea(bands);
+  if (!info || GetTableInfoAreaSize(bands) < 8 || LoadLe32(info) != 1) return nullptr;
+  return bands;
+}
+
+// Orders the items a cut-short key added from `before` on (see
+// SearchSyllableKey): first those whose last syllable is the whole one the
+// letters spell, by entry; then the rest by frequency band and entry.
+void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
+                          uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t n, WCHAR wildcard,
+                          uint32_t options) {
+  const uint32_t count = list->count - before;
+  std::vector<uint32_t> whole;  // entries of the whole syllable, ascending
+  if (SpellsWholeSyllable(engine, low[n - 1], high[n - 1])) {
+    WCHAR wholeHigh[kSyllableKeyUnits];
+    WideStrCopyN(wholeHigh, high, kSyllableKeyUnits);
+    wholeHigh[n - 1] = static_cast<WCHAR>(low[n - 1] + 5);
+    if (SearchResultList* own = NewResultList(0)) {
+      SearchPrefixIndex(index, slot, low, wholeHigh, own, n, wildcard, options);
+      for (uint32_t i = 0; i < own->count; ++i) whole.push_back(own->items[i].entry);
+      FreeResultList(own);
+      std::sort(whole.begin(), whole.end());
+    }
+  }
+  TableCursor* bands = FrequencyTable(engine, slot);
+  const uint32_t banded = bands ? GetTableEntryCount(bands) : 0;
+  struct Ranked {
+    uint64_t key;  // whole syllable first, then the band
+    SearchResultItem item;
+  };
+  std::vector<Ranked> ranked(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const SearchResultItem& item = list->items[before + i];
+    const bool isWhole = std::binary_search(whole.begin(), whole.end(), item.entry);
+    const uint32_t band = isWhole || item.entry >= banded ? 0 : ReadSingleValue(bands, 0, item.entry);
+    ranked[i] = {(isWhole ? 0 : uint64_t{1} << 40) | uint64_t{band} << 32 | item.entry, item};
+  }
+  if (bands) ResetCursor(bands);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
+  for (uint32_t i = 0; i < count; ++i) list->items[before + i] = ranked[i].item;
+  list->flags |= kResultFoundOrder;
+}
+
 // How CreateSearchMethod parses a query into syllable keys.
 uint32_t SyllableParseFlags(DictEngine* engine, const SearchRequest* request) {
   return (GetPref(engine, kPrefSplitBeforeVowel) == 1 ? uint32_t{kParseSplitBeforeVowel | kParseFirstDivision} : 0u) |
@@ -384,6 +464,10 @@ int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
     }
     if (list->count > before) list->bestMatch = t;
   }
+  // A cut-short last syllable: the commoner words it may become first.
+  if (cursor && t >= n && list->count > before && IsCutShortKey(low, high, n))
+    OrderCutShortResults(engine, cursor, slot, list, before, low, high, n, one,
+                         p ? uint32_t{kPrefixSingleColumn0} : 0u);
   if (cursor) ResetCursor(cursor);
   // A key with ranges (a syllable typed without its tone covers the codes
   // of its five tones) is read row by row, so its entries would come tone by

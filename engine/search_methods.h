@@ -47,6 +47,10 @@ inline constexpr uint32_t kCharPairIndexType = 0x1120;
 inline constexpr uint32_t kWordIndexType = 0x1130;
 inline constexpr uint32_t kRankedWordIndexType = 0x1131;
 inline constexpr uint32_t kTripleIndexType = 0x1140;
+// One byte an entry: how common its word is, 0 the commonest (a band of a
+// geometric scale of the dictionary's own counts); info words: 1 (the
+// version) and the band of an uncounted entry.
+inline constexpr uint32_t kEntryFrequencyType = 0x1310;
 
 inline constexpr uint32_t kMethodKeyUnits = 40;
 
@@ -94,6 +98,14 @@ int SearchEnglishWords(DictEngine* engine, SearchMethod* method, uint16_t slot, 
 // the order sorting entry << 32 | index gives. SearchEnglishWords visits
 // its candidates so.
 std::vector<uint32_t> OrderCandidatesByEntry(const uint32_t* values, uint32_t n, uint32_t mask, uint32_t bits);
+// The entries of one key pair. A key typed without tones whose last
+// syllable is cut short (its range spans several syllables: "beij", "x",
+// and "xia", which may go on as xian, xiang, xiao) lists first the entries
+// whose last syllable is the one its letters spell whole, if they spell
+// one of two letters or more, in entry order; then the rest, commonest
+// first by the dictionary's frequency table (kEntryFrequencyType), else in
+// entry order. It then marks the list (kResultFoundOrder) so that the sort
+// keeps that order among entries of one length.
 int SearchSyllableKey(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list,
                       uint32_t keyIndex);
 // 0 when SearchChineseHeadword in this built-in dictionary cannot come out

@@ -1,0 +1,109 @@
+// The order of what a query lists while its last syllable is typed: a
+// syllable cut short ("x", "beij") lists the words it may become commonest
+// first, by the dictionary's frequency table; a whole syllable that starts
+// longer ones ("xia", "beiji") lists its own words first, in entry order;
+// tones, and a whole last syllable that starts none, keep the order of
+// before. A small dictionary whose entries stand as the device
+// dictionary's do: by syllable letters, commonest first in each group.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/lookup_services.h"
+#include "tests/engine_search/search_fixture.h"
+
+using namespace searchfix;
+
+namespace {
+
+struct CountedRow {
+  const char16_t* simplified;
+  const char* pinyin;
+  std::uint64_t count;  // 0: no count
+};
+
+// By syllable letters (xi, xia, xian, xiang, xiao, xin; bei, bei ji, bei
+// jiang, bei jing), commonest first within each.
+const CountedRow kRows[] = {
+    {u"西", "xi1", 8000},        {u"喜", "xi3", 3000},          {u"屃", "xi4", 0},
+    {u"下", "xia4", 9000},       {u"夏", "xia4", 900},          {u"瞎", "xia1", 300},
+    {u"先", "xian1", 5000},      {u"现", "xian4", 4000},        {u"想", "xiang3", 7000},
+    {u"香", "xiang1", 600},      {u"小", "xiao3", 6000},        {u"笑", "xiao4", 2000},
+    {u"新", "xin1", 6500},       {u"北", "bei3", 2000},         {u"北极", "bei3 ji2", 409},
+    {u"背脊", "bei4 ji3", 100},  {u"北疆", "bei3 jiang1", 50},  {u"北京", "bei3 jing1", 34488},
+    {u"背景", "bei4 jing3", 5000},
+};
+
+class CutShortOrderTest : public fetchfix::EngineFixture {
+ protected:
+  void Build(bool frequencies) {
+    for (const CountedRow& r : kRows) rows_.push_back(Row(r.simplified, r.simplified, r.pinyin, {u"x"}));
+    db::DictionarySpec dict = ChineseDict(rows_, 1, u"CEDICT");
+    for (std::size_t i = 0; i < dict.entries.size(); ++i) dict.entries[i].index.frequency = kRows[i].count;
+    dict.frequencies = frequencies;
+    AddDict(dict);
+    ASSERT_NE(Create(), nullptr);
+  }
+
+  // The headwords in the order the main lookup lists them for typed text.
+  std::vector<std::u16string> Typed(const char16_t* query) {
+    SearchRequest r{};
+    BuildLookupSearchRequest(engine_, reinterpret_cast<const WCHAR*>(query), kLanguageChinese, 0, 0, &r);
+    std::vector<std::u16string> out;
+    SearchResultList* list = Search(engine_, &r);
+    if (!list) return out;
+    for (uint32_t i = 0; i < list->count; ++i) out.push_back(rows_[list->items[i].entry].simplified);
+    FreeResultList(list);
+    return out;
+  }
+
+  std::vector<CedictRow> rows_;
+};
+
+using Heads = std::vector<std::u16string>;
+
+TEST_F(CutShortOrderTest, TheWordsALastSyllableMayBecomeComeCommonestFirst) {
+  Build(true);
+  const struct {
+    const char16_t* query;
+    Heads heads;
+  } cases[] = {
+      // A letter: every syllable it starts, by count, the uncounted last.
+      {u"x", {u"下", u"西", u"想", u"新", u"小", u"先", u"现", u"喜", u"笑", u"夏", u"香", u"瞎", u"屃"}},
+      // A syllable that starts longer ones: its own words first in entry
+      // order (commonest first), then the longer ones' by count, not
+      // syllable by syllable.
+      {u"xia", {u"下", u"夏", u"瞎", u"想", u"小", u"先", u"现", u"笑", u"香"}},
+      {u"xi", {u"西", u"喜", u"屃", u"下", u"想", u"新", u"小", u"先", u"现", u"笑", u"夏", u"香", u"瞎"}},
+      {u"xian", {u"先", u"现", u"想", u"香"}},
+      // "xiao" starts none: as before.
+      {u"xiao", {u"小", u"笑"}},
+      // The same for the last syllable of a word.
+      {u"beij", {u"北京", u"背景", u"北极", u"背脊", u"北疆"}},
+      {u"bei j", {u"北京", u"背景", u"北极", u"背脊", u"北疆"}},
+      {u"beiji", {u"北极", u"背脊", u"北京", u"背景", u"北疆"}},
+      {u"beijing", {u"北京", u"背景"}},
+      // Tones typed: the index's order, as before.
+      {u"xia4", {u"下", u"夏"}},
+      {u"bei3j", {u"北极", u"北疆", u"北京"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Typed(c.query), c.heads) << db::Utf16ToUtf8(c.query);
+}
+
+TEST_F(CutShortOrderTest, WithoutAFrequencyTableTheEntryOrderTells) {
+  // The whole syllable's words still first; the rest in entry order, which
+  // in a dictionary ordered so is commonest first in each syllable.
+  Build(false);
+  const struct {
+    const char16_t* query;
+    Heads heads;
+  } cases[] = {
+      {u"x", {u"西", u"喜", u"屃", u"下", u"夏", u"瞎", u"先", u"现", u"想", u"香", u"小", u"笑", u"新"}},
+      {u"xia", {u"下", u"夏", u"瞎", u"先", u"现", u"想", u"香", u"小", u"笑"}},
+      {u"beij", {u"北极", u"背脊", u"北疆", u"北京", u"背景"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Typed(c.query), c.heads) << db::Utf16ToUtf8(c.query);
+}
+
+}  // namespace
