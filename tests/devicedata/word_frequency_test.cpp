@@ -141,6 +141,69 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
   }
 }
 
+TEST(RowFrequency, ACharactersCountIsSharedAmongTheReadingsTheDictionaryLists) {
+  WordCounts counts;
+  std::string error;
+  ASSERT_EQ(ReadJiebaDict("妈 5014\n的 318825\n伍 540\n", &counts, &error), 0);
+  UnihanData data;
+  ASSERT_EQ(ReadUnihanText("U+5988\tkHanyuPinlu\tmā(1288) ma(719)\n"
+                           "U+7684\tkHanyuPinlu\tde(75596) dì(157) dí(84)\n"
+                           "U+4F0D\tkHanyuPinlu\twu(31)\n",
+                           "test", &data, &error),
+            0);
+  ASSERT_EQ(AddHanyuPinlu(data, &counts, &error), 0);
+  // The dictionary's rows: 妈 only read ma1 (no ma5 row), 的 under all
+  // three readings kHanyuPinlu met, 伍 only read wu3 (met toneless).
+  const std::vector<db::CedictRow> rows = {Row(u"媽", u"妈", "ma1"), Row(u"的", u"的", "de5"), Row(u"的", u"的", "di4"),
+                                           Row(u"的", u"的", "di2"), Row(u"伍", u"伍", "wu3")};
+  const ListedReadings listed = ListCharacterReadings(rows);
+  const struct {
+    db::CedictRow row;
+    std::uint64_t alone;   // shared among every reading kHanyuPinlu met
+    std::uint64_t listed;  // among those the dictionary has
+    const char* why;
+  } cases[] = {
+      {rows[0], 3218, 5014, "the neutral tone's share goes to the reading the dictionary has"},
+      {rows[1], 317812, 317812, "every reading listed: the shares as kHanyuPinlu gives them"},
+      {rows[2], 660, 660, "a rare reading's share"},
+      {Row(u"的", u"的", "de2"), 0, 0, "a reading kHanyuPinlu never met, listed or not"},
+      {rows[4], 0, 0, "no listed reading met: 0, as before"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CedictRowFrequency(counts, c.row).count, c.alone) << c.why;
+    EXPECT_EQ(CedictRowFrequency(counts, c.row, &listed).count, c.listed) << c.why;
+  }
+  // Both forms of a row name the character.
+  EXPECT_EQ(listed.at(u'媽'), std::vector<char16_t>{ToneMarkedSyllableCode("mā")});
+  EXPECT_EQ(listed.at(u'的').size(), 3u);
+}
+
+TEST(CommonCharacters, TheFirstOfTheStandardListAndFaults) {
+  UnihanData data;
+  std::string error;
+  ASSERT_EQ(ReadUnihanText("U+738B\tkTGH\t2013:75\n"     // 王
+                           "U+5988\tkTGH\t2013:583\n"    // 妈
+                           "U+4E00\tkTGH\t2013:1\n"      // 一, the first
+                           "U+8F9F\tkTGH\t2013:3500\n"   // numbered 3,500 here: the last common one
+                           "U+6769\tkTGH\t2013:6582\n"   // 杩, counted 3,505 by names
+                           "U+704F\tkTGH\t2013:3501\n"   // the first after them
+                           "U+5988\tkHanyuPinlu\tmā(1288)\n",  // another property
+                           "test", &data, &error),
+            0)
+      << error;
+  WordCounts counts;
+  ASSERT_EQ(AddCommonCharacters(data, &counts, &error), 0) << error;
+  EXPECT_EQ(counts.common, (std::unordered_set<char16_t>{u'王', u'妈', u'一', u'辟'}));
+
+  for (const char* value : {"2013", "2013:", "2013:x", "2013:0", "3500"}) {
+    UnihanData d;
+    ASSERT_EQ(ReadUnihanText(std::string("U+6769\tkTGH\t") + value + "\n", "test", &d, &error), 0);
+    WordCounts w;
+    EXPECT_EQ(AddCommonCharacters(d, &w, &error), 1) << value;
+    EXPECT_NE(error.find("U+6769"), std::string::npos) << error;
+  }
+}
+
 // ---- the excerpt through the engine ----
 
 class FrequencyDictTest : public fetchfix::EngineFixture {
@@ -150,8 +213,11 @@ class FrequencyDictTest : public fetchfix::EngineFixture {
     rows_ = db::ReadCedictTsv(in);
     ASSERT_GT(rows_.size(), 150u);
     std::string error;
-    ASSERT_EQ(ReadWordCountFiles(kExcerpt + "/dict.txt", kExcerpt + "/Unihan_Readings.txt", &counts_, &error), 0)
+    ASSERT_EQ(ReadWordCountFiles(kExcerpt + "/dict.txt", kExcerpt + "/Unihan_Readings.txt", &counts_, &error,
+                                 kExcerpt + "/Unihan_OtherMappings.txt"),
+              0)
         << error;
+    ASSERT_FALSE(counts_.common.empty());
     ASSERT_EQ(BuildCedictData(rows_, u"", &file_, &expected_, &stats_, &error, &counts_), 0) << error;
     files_.Add(file_);
     ASSERT_NE(Create(), nullptr);
@@ -215,6 +281,106 @@ TEST_F(FrequencyDictTest, AmongTheEntriesThatAreTheWordTheCommonerLeads) {
   EXPECT_LT(at(u"哈喽"), at(u"问好"));
 }
 
+TEST_F(FrequencyDictTest, AsAWordIsTypedTheCommonWordsComeFirst) {
+  // What the main lookup lists for each letter typed; the device
+  // dictionary's first rows before, where they differ, in the comments.
+  const struct {
+    const char16_t* query;
+    std::vector<std::u16string> wanted;  // all of them
+    std::size_t within;                  // among the first this many
+  } cases[] = {
+      {u"xia", {u"下"}, 1},   // 瞎 虾 呷 鰕 煆: tone by tone
+      {u"zhe", {u"这"}, 1},   // 着 遮 折 螫 蜇
+      {u"jian", {u"见"}, 1},  // 间 兼 尖 煎 监
+      // 先 (25,558) and 县 (25,322) count more than 现 (8,541) in dict.txt.
+      {u"xian", {u"现"}, 3},             // 先 仙 鲜 掀 纤
+      // 汉 has two rows (han4 "man", Han4 "Han ethnic group").
+      {u"han", {u"汉", u"喊", u"含"}, 4},  // 憨 酣 蚶 鼾 顸
+      // 臣 (5,666 in dict.txt, as its surname row) leads 陈 (5,608) and 沉.
+      {u"chen", {u"陈", u"沉"}, 5},  // 琛 嗔 郴 𬘭 抻
+      // A last syllable cut short: the words it may become, commonest
+      // first.
+      {u"beij", {u"北京"}, 1},     // 北极 背脊 碑记 焙煎 卑贱
+      {u"zhongg", {u"中国"}, 1},   // 中港 忠告 中隔 重工 中共
+      {u"zhong g", {u"中国"}, 1},
+      {u"j", {u"将"}, 1},          // 见, the commonest of the first syllable
+      {u"c", {u"成"}, 1},
+      // A whole last syllable that starts longer ones: its own words first.
+      {u"beiji", {u"北极"}, 1},
+      // Tones typed, or a whole syllable that starts none: as before.
+      {u"xia4", {u"下"}, 1},
+      {u"hao", {u"好"}, 1},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, c.query, 4096, true);
+    const std::size_t n = std::min(c.within, heads.size());
+    for (const std::u16string& w : c.wanted)
+      EXPECT_NE(std::find(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(n), w),
+                heads.begin() + static_cast<std::ptrdiff_t>(n))
+          << db::Utf16ToUtf8(c.query) << ": " << db::Utf16ToUtf8(w) << " not among the first " << c.within
+          << ", first " << (heads.empty() ? "none" : db::Utf16ToUtf8(heads[0]));
+  }
+  // 妈 (ma1, its count no longer losing the share of a reading the
+  // dictionary lacks) before 杩 "headboard", counted by names.
+  const std::vector<std::u16string> ma = ResultHeadwords(engine_, expected_.headwords, u"ma", 4096, true);
+  const auto at = [&ma](const char16_t* h) { return std::find(ma.begin(), ma.end(), h) - ma.begin(); };
+  ASSERT_LT(at(u"杩"), static_cast<std::ptrdiff_t>(ma.size()));
+  EXPECT_LT(at(u"妈"), at(u"杩"));
+}
+
+TEST_F(FrequencyDictTest, ASyllableThatStartsLongerOnesListsItsOwnWordsFirst) {
+  // Every one-character row read with the typed letters comes first,
+  // however common the words of the longer syllables are (将 jiang1, 向
+  // xiang4, 正 zheng4 count more than most); then those, commonest first,
+  // not syllable by syllable.
+  const struct {
+    const char16_t* query;
+    std::vector<std::u16string> next;  // the rows right after them
+  } cases[] = {
+      {u"xia", {u"向", u"向", u"小"}},  // 向 and its surname row
+      {u"zhe", {u"正", u"真"}},
+      {u"jian", {u"将"}},
+      {u"ma", {u"买", u"忙", u"满"}},  // mai, mang, man
+      {u"chen", {u"成"}},
+  };
+  auto letters = [](const std::string& pinyin) {
+    std::string s;
+    for (char ch : pinyin)
+      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) s.push_back(static_cast<char>(ch | 0x20));
+    return s;
+  };
+  for (const auto& c : cases) {
+    const std::string typed = db::Utf16ToUtf8(c.query);
+    // The dictionary's one-character entries read so.
+    std::vector<std::u16string> own;
+    for (const db::CedictRow& r : rows_) {
+      const bool oneCharacter =
+          r.simplified.size() == 1 || (r.simplified.size() == 2 && r.simplified[0] >= 0xD800 && r.simplified[0] < 0xDC00);
+      if (oneCharacter && letters(r.pinyin) == typed) own.push_back(r.simplified);
+    }
+    ASSERT_FALSE(own.empty()) << typed;
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, c.query, 4096, true);
+    ASSERT_GE(heads.size(), own.size() + c.next.size()) << typed;
+    std::vector<std::u16string> first(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(own.size()));
+    std::sort(first.begin(), first.end());
+    std::sort(own.begin(), own.end());
+    EXPECT_EQ(first, own) << typed;
+    const std::vector<std::u16string> next(heads.begin() + static_cast<std::ptrdiff_t>(own.size()),
+                                           heads.begin() + static_cast<std::ptrdiff_t>(own.size() + c.next.size()));
+    EXPECT_EQ(next, c.next) << typed;
+  }
+}
+
+TEST_F(FrequencyDictTest, ALiterarySenseDoesNotLeadTheEverydayWord) {
+  // "king": 辟 "(literary) king; monarch" (bi4, a share of 1,637) came
+  // third, 王 "king or monarch" (19,704) sixth.
+  const std::vector<std::u16string> heads = Heads(u"king", 0);
+  const auto at = [&heads](const char16_t* h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+  ASSERT_LT(at(u"辟"), static_cast<std::ptrdiff_t>(heads.size()));
+  EXPECT_LT(at(u"王"), at(u"辟"));
+  EXPECT_EQ(heads[0], u"国王");
+}
+
 TEST_F(FrequencyDictTest, AQueryThatMatchesNoWordKeepsItsPrefixCommonestFirst) {
   // "hao wo ni" is no word: as typed, the lookup keeps the entries of
   // "hao", and in the order "hao" gives them, not tone by tone (蒿 hao1).
@@ -244,12 +410,13 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   };
   std::map<std::u16string, std::string> groupOfText;
   std::map<std::u16string, std::uint64_t> freqOfText;
+  const ListedReadings listed = ListCharacterReadings(rows_);
   for (const db::CedictRow& r : rows_) {
     db::DictEntrySpec e;
     std::string why;
     ASSERT_EQ(db::MakeCedictEntry(r, &e, &why), 0) << why;
     groupOfText[e.text] = letters(r);
-    freqOfText[e.text] = CedictRowFrequency(counts_, r).count;
+    freqOfText[e.text] = CedictRowFrequency(counts_, r, &listed).count;
   }
   auto groups = [&groupOfText](const CedictExpected& ex) {
     std::vector<std::string> seq;

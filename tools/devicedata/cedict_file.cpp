@@ -272,10 +272,15 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
   // English results by frequency, the sense's place weighing in.
+  // And a band of frequency for each entry, so that the words a cut-short
+  // syllable may become come commonest first.
   if (counts) {
     dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
     dict.indexOptions->commonCharacters = kCedictCommonCharacters;
+    dict.frequencies = true;
   }
+  // A character's count is shared among the readings this dictionary has.
+  const ListedReadings listed = counts ? ListCharacterReadings(rows) : ListedReadings();
   dict.entries.reserve(rows.size());
   CedictExpected ex;
   std::unordered_set<std::u16string> seen;
@@ -285,7 +290,7 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   std::vector<Frequency> freq(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
-    if (counts) freq[i] = CedictRowFrequency(*counts, rows[i]);
+    if (counts) freq[i] = CedictRowFrequency(*counts, rows[i], &listed);
     keys[i] = {ReadingKeyOf(rows[i]), freq[i].count, IsMinorRow(rows[i])};
   }
   std::stable_sort(order.begin(), order.end(), [&rows, &keys](std::size_t a, std::size_t b) {
@@ -305,7 +310,13 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
     // A character's count whatever its reading: a reading the corpus never
     // met (伍 read wǔ, whose kHanyuPinlu reading has no tone) leaves its
     // rows at 0, yet the character is a common one.
-    if (counts && r.simplified.size() == 1) e.index.characterFrequency = CharacterFrequency(*counts, r.simplified[0]);
+    if (counts && r.simplified.size() == 1) {
+      e.index.characterFrequency = CharacterFrequency(*counts, r.simplified[0]);
+      // The standard list, when given, tells the common characters.
+      if (!counts->common.empty())
+        e.index.commonCharacter = counts->common.count(r.simplified[0]) != 0 ? db::CommonCharacter::Listed
+                                                                              : db::CommonCharacter::Unlisted;
+    }
     switch (freq[i].source) {
       case FrequencySource::Words: ++st.fromWords; break;
       case FrequencySource::Readings: ++st.fromReadings; break;

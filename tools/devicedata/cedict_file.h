@@ -44,7 +44,9 @@ constexpr std::uint32_t kCedictRankScoreBits = 8;
 // The characters a learner meets as words of their own
 // (databuild::SearchIndexOptions::commonCharacters): the 3,500 of the list
 // of common characters of modern Chinese (2,500 common and 1,000 less
-// common ones), about as many as a reader of a newspaper knows.
+// common ones), about as many as a reader of a newspaper knows. The list
+// itself (kTGH, WordCounts::common) tells which; the count of the 3,500th
+// commonest is the floor of a rare one's rank.
 constexpr std::uint32_t kCedictCommonCharacters = 3500;
 
 // The rows of all.js. 0, or 1 with "row N (headword): reason".
@@ -69,12 +71,15 @@ struct CedictExpected {
 bool CedictReadingBefore(const databuild::CedictRow& a, const databuild::CedictRow& b);
 
 // The whole dictionary file from the rows, its entries in reading order.
-// With `counts`, each entry has its frequency (CedictRowFrequency): rows of
-// the same syllable letters (a toneless group, which stays together and in
-// its place) go commonest first (a surname, variant or classifier row
+// With `counts`, each entry has its frequency (CedictRowFrequency, a
+// character's count shared among the readings the rows list for it): rows
+// of the same syllable letters (a toneless group, which stays together and
+// in its place) go commonest first (a surname, variant or classifier row
 // after a main row of the same count), then by tones and the rest as
-// above; and the English word index ranks by frequency
-// (databuild::WordPostingRank).
+// above; the English word index ranks by frequency
+// (databuild::WordPostingRank, the common characters those of
+// counts->common when it holds any); and the file carries each entry's
+// frequency band (table 0x1310) for the search.
 int BuildCedictData(const std::vector<databuild::CedictRow>& rows, const std::u16string& notice,
                     databuild::DataFileSpec* file, CedictExpected* expected, CedictBuildStats* stats,
                     std::string* error, const WordCounts* counts = nullptr);

@@ -7,6 +7,7 @@
 //   sorvi-devicedata codepages OUTPUT
 //   sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT] [--font DEVICE_PATH]...
 //   sorvi-devicedata cedict ALL_JS OUTPUT [NOTICE] [--words DICT_TXT] [--readings UNIHAN_READINGS_TXT]
+//                    [--common UNIHAN_OTHERMAPPINGS_TXT]
 //   sorvi-devicedata font FILE CHARACTERS
 //   sorvi-devicedata coverage DEVICE_PATH...
 //
@@ -19,7 +20,8 @@
 // program's order) covers every non-ASCII, non-Han character the program
 // shows, in regular and bold. --words and --readings give the frequencies
 // the dictionaries are ordered by (word_frequency.h): jieba's dict.txt and
-// Unihan's kHanyuPinlu. --font (once per file of the installed list, in the
+// Unihan's kHanyuPinlu; --common the standard list of common characters
+// (Unihan's kTGH). --font (once per file of the installed list, in the
 // program's order, device paths under $SORVI_ROOT) leaves out of the
 // character reference every character none of those fonts can draw.
 #include <chrono>
@@ -60,6 +62,7 @@ int Usage() {
                "       sorvi-devicedata codepages OUTPUT\n"
                "       sorvi-devicedata unihan UNIHAN_FOLDER OUTPUT [NOTICE] [--words DICT_TXT] [--font DEVICE_PATH]...\n"
                "       sorvi-devicedata cedict ALL_JS OUTPUT [NOTICE] [--words DICT_TXT] [--readings UNIHAN_READINGS]\n"
+               "                        [--common UNIHAN_OTHERMAPPINGS]\n"
                "       sorvi-devicedata font FILE CHARACTERS\n"
                "       sorvi-devicedata coverage DEVICE_PATH...\n");
   return 2;
@@ -115,7 +118,7 @@ std::string Name(const std::string& output) { return fs::path(output).filename()
 
 int main(int argc, char** argvIn) {
   // The frequency options, wherever they stand, taken out of the arguments.
-  std::string wordsPath, readingsPath;
+  std::string wordsPath, readingsPath, commonPath;
   std::vector<std::string> fontPaths;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -124,8 +127,8 @@ int main(int argc, char** argvIn) {
       fontPaths.push_back(argvIn[++i]);
       continue;
     }
-    if ((a == "--words" || a == "--readings") && i + 1 < argc) {
-      (a == "--words" ? wordsPath : readingsPath) = argvIn[++i];
+    if ((a == "--words" || a == "--readings" || a == "--common") && i + 1 < argc) {
+      (a == "--words" ? wordsPath : a == "--readings" ? readingsPath : commonPath) = argvIn[++i];
       continue;
     }
     args.push_back(argvIn[i]);
@@ -202,7 +205,7 @@ int main(int argc, char** argvIn) {
     CedictBuildStats st;
     WordCounts counts;
     const bool frequencies = !wordsPath.empty() || !readingsPath.empty();
-    if (frequencies && ReadWordCountFiles(wordsPath, readingsPath, &counts, &error) != 0)
+    if (frequencies && ReadWordCountFiles(wordsPath, readingsPath, &counts, &error, commonPath) != 0)
       return Fail(Name(output), error);
     if (BuildCedictFile(argv[2], notice, &file, &expected, &st, &error, frequencies ? &counts : nullptr) != 0)
       return Fail(Name(output), error);
@@ -219,8 +222,9 @@ int main(int argc, char** argvIn) {
                 q.latinTokens, q.unknownSyllables, q.noDefinition, size, Seconds(start), built);
     if (frequencies)
       std::printf("%-14s frequency: %zu entries from dict.txt (%zu words), %zu from kHanyuPinlu alone, %zu from "
-                  "neither (0), %zu variants of another row's form (0)\n",
-                  "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency, st.variants);
+                  "neither (0), %zu variants of another row's form (0); %zu common characters listed\n",
+                  "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency, st.variants,
+                  counts.common.size());
     return 0;
   }
   if (cmd == "unihan" && (argc == 4 || argc == 5)) {

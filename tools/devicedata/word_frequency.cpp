@@ -113,8 +113,25 @@ int AddHanyuPinlu(const UnihanData& data, WordCounts* counts, std::string* error
   return 0;
 }
 
+int AddCommonCharacters(const UnihanData& data, WordCounts* counts, std::string* error) {
+  for (const auto& [code, c] : data.chars) {
+    const std::string_view value = c.Get("kTGH");
+    if (value.empty()) continue;
+    // "2013:583": the edition, then the character's number in it.
+    const std::size_t colon = value.find(':');
+    std::uint64_t number = 0;
+    if (colon == std::string_view::npos || !ParseCount(value.substr(colon + 1), &number) || number == 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+      return Fail(error, std::string(hex) + " kTGH: not \"2013:number\"");
+    }
+    if (number <= kCommonCharacterCount) counts->common.insert(code);
+  }
+  return 0;
+}
+
 int ReadWordCountFiles(const std::string& wordsPath, const std::string& readingsPath, WordCounts* counts,
-                       std::string* error) {
+                       std::string* error, const std::string& commonPath) {
   auto read = [](const std::string& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
@@ -132,6 +149,12 @@ int ReadWordCountFiles(const std::string& wordsPath, const std::string& readings
     UnihanData data;
     if (ReadUnihanText(text, readingsPath, &data, error) != 0) return 1;
     if (AddHanyuPinlu(data, counts, &why) != 0) return Fail(error, readingsPath + ": " + why);
+  }
+  if (!commonPath.empty()) {
+    if (!read(commonPath, &text)) return Fail(error, commonPath + ": cannot be read");
+    UnihanData data;
+    if (ReadUnihanText(text, commonPath, &data, error) != 0) return 1;
+    if (AddCommonCharacters(data, counts, &why) != 0) return Fail(error, commonPath + ": " + why);
   }
   return 0;
 }
@@ -161,7 +184,7 @@ bool IsSurnameRow(const databuild::CedictRow& row) {
 }
 
 // The count of a row's word, shared out by reading for one character.
-Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
+Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& row, const ListedReadings* listed) {
   Frequency f;
   const std::u16string* word = nullptr;
   for (const std::u16string* form : {&row.simplified, &row.traditional}) {
@@ -180,14 +203,24 @@ Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& ro
   if (!readings) return f;
   const char16_t syllable = OneSyllable(row.pinyin);
   if (syllable == 0) return f;
+  // The shares of the readings the dictionary has: a reading it lacks (妈
+  // read ma5) is met as one it has.
+  const std::vector<char16_t>* has = nullptr;
+  if (listed) {
+    auto it = listed->find(ch[0]);
+    if (it != listed->end()) has = &it->second;
+  }
   std::uint64_t mine = 0, total = 0;
   for (const ReadingCount& r : *readings) {
+    if (has && std::find(has->begin(), has->end(), r.syllable) == has->end()) continue;
     total += r.count;
     if (r.syllable == syllable) mine += r.count;
   }
   if (word) {
-    // A reading kHanyuPinlu never met is rare: its share is 0.
+    // A reading kHanyuPinlu never met is rare: its share is 0, and so when
+    // it met none of the readings the dictionary lists.
     if (total > 0) f.count = static_cast<std::uint64_t>(static_cast<double>(f.count) * mine / total + 0.5);
+    else if (has) f.count = 0;
   } else if (mine > 0) {
     f = {mine, FrequencySource::Readings};
   }
@@ -196,9 +229,24 @@ Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& ro
 
 }  // namespace
 
-Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row) {
+ListedReadings ListCharacterReadings(const std::vector<databuild::CedictRow>& rows) {
+  ListedReadings listed;
+  for (const databuild::CedictRow& row : rows) {
+    const char16_t syllable = OneSyllable(row.pinyin);
+    if (syllable == 0) continue;
+    for (const std::u16string* form : {&row.simplified, &row.traditional}) {
+      if (form->size() != 1) continue;
+      std::vector<char16_t>& has = listed[(*form)[0]];
+      if (std::find(has.begin(), has.end(), syllable) == has.end()) has.push_back(syllable);
+    }
+  }
+  return listed;
+}
+
+Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row,
+                             const ListedReadings* listed) {
   if (VariantOfItsOwnWord(row)) return {0, FrequencySource::Variant};
-  Frequency f = WordFrequency(counts, row);
+  Frequency f = WordFrequency(counts, row, listed);
   // The character's count is mostly its surname's: a row that is not the
   // surname takes half, as a meaning one place after it.
   if (row.simplified.size() == 1 && counts.surnamesFirst.count(row.simplified[0]) != 0 && !IsSurnameRow(row))

@@ -8,8 +8,10 @@
 // its traditional one when only that is listed); for a one-character row
 // whose character has kHanyuPinlu counts, that count is shared out among
 // the readings as kHanyuPinlu shares them, so 的 read de5 is far commoner
-// than 的 read di4; a character missing from dict.txt takes the kHanyuPinlu
-// count of its reading alone. Anything else counts 0. A character that
+// than 的 read di4 (among the readings the dictionary lists for the
+// character, when it tells them: 妈 has no row read ma5, so its mā takes
+// the neutral tone's share too); a character missing from dict.txt takes
+// the kHanyuPinlu count of its reading alone. Anything else counts 0. A character that
 // Unihan defines first as a surname (刘 "surname; kill, destroy") is met
 // mostly as that surname: its surname row keeps the count and its other
 // rows take half, as a meaning one place after the surname (so 刘 "to
@@ -45,7 +47,13 @@ struct WordCounts {
   // Characters whose Unihan kDefinition names a surname first ("surname;
   // kill, destroy" of 刘): the corpus meets them mostly as that surname.
   std::unordered_set<char16_t> surnamesFirst;
+  // The common characters of the standard list (Unihan kTGH: the first
+  // 3,500 of the 2013 table of general standard Chinese characters).
+  std::unordered_set<char16_t> common;
 };
+
+// How many characters of the kTGH list are the common ones.
+constexpr std::uint32_t kCommonCharacterCount = 3500;
 
 // The words of dict.txt added to `counts` (a word listed twice keeps the
 // larger count). 0, or 1 with "line N: reason".
@@ -57,11 +65,17 @@ int ReadJiebaDict(std::string_view text, WordCounts* counts, std::string* error)
 // out. 0, or 1 with the character and the reason when a value is malformed.
 int AddHanyuPinlu(const UnihanData& data, WordCounts* counts, std::string* error);
 
-// The files: dict.txt at `wordsPath` and the kHanyuPinlu lines of the
-// Unihan file at `readingsPath` (Unihan_Readings.txt); either may be empty.
-// 0, or 1 with the file and the reason.
+// Every character whose kTGH ("2013:583") is among the first
+// kCommonCharacterCount added to `counts.common`. 0, or 1 with the
+// character and the reason when a value is malformed.
+int AddCommonCharacters(const UnihanData& data, WordCounts* counts, std::string* error);
+
+// The files: dict.txt at `wordsPath`, the kHanyuPinlu lines of the Unihan
+// file at `readingsPath` (Unihan_Readings.txt) and the kTGH lines of the
+// one at `commonPath` (Unihan_OtherMappings.txt); any may be empty. 0, or 1
+// with the file and the reason.
 int ReadWordCountFiles(const std::string& wordsPath, const std::string& readingsPath, WordCounts* counts,
-                       std::string* error);
+                       std::string* error, const std::string& commonPath = "");
 
 // Where a row's frequency came from.
 enum class FrequencySource {
@@ -75,7 +89,16 @@ struct Frequency {
   FrequencySource source = FrequencySource::None;
 };
 
-Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row);
+// The readings (syllable codes, tone 0 neutral) that a dictionary's
+// one-character rows give each character, under both its forms.
+using ListedReadings = std::unordered_map<char16_t, std::vector<char16_t>>;
+ListedReadings ListCharacterReadings(const std::vector<databuild::CedictRow>& rows);
+
+// With `listed`, a character's count is shared among the readings the
+// dictionary lists for it (a reading it lists that kHanyuPinlu never met
+// still gets 0); without, among all of kHanyuPinlu's.
+Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row,
+                             const ListedReadings* listed = nullptr);
 
 // A character's own frequency, whatever its reading: its dict.txt count,
 // else the sum of its kHanyuPinlu counts, else 0.
