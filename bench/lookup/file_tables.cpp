@@ -28,6 +28,7 @@ const char* TableKindName(uint32_t type) {
     case 0x1131: return "English word postings";
     case 0x1140: return "letter-triple postings";
     case 0x1300: return "word lengths";
+    case 0x1310: return "frequency bands";
     case 0x4000: return "code page";
     case 0x5000:
     case 0x5110: return "radicals";

@@ -208,6 +208,17 @@ bool MakeQuery(int queryClass, const EntryText& e, Random* rnd, Query* q) {
       q->peer = "en : " + Quoted(Utf16ToUtf8(run));
       return true;
     }
+    case kQueryFirstLetters: {
+      // The letters typed before the first syllable is whole: its
+      // one-character words, commonest first, however many.
+      if (syl.empty()) return false;
+      std::string first = Spelling(syl[0]);
+      if (first.size() < 2) return false;
+      first.resize(1 + rnd->Below(first.size() - 1));
+      q->text = Ascii(first);
+      q->peer = "py_toneless : ^" + first + "*";
+      return true;
+    }
     default:
       return false;
   }
@@ -219,6 +230,7 @@ const char* QueryClassName(int queryClass) {
   static const char* const kNames[kQueryClassCount] = {
       "pinyin with tones", "pinyin toneless", "pinyin no spaces", "partial syllable", "zhuyin",      "simplified",
       "traditional",       "English word",    "two English words", "'$' wildcard",    "full text",
+      "first letters",
   };
   return queryClass >= 0 && queryClass < kQueryClassCount ? kNames[queryClass] : "?";
 }
@@ -236,6 +248,7 @@ const PeerQueryRule& PeerRuleOf(int queryClass) {
       {"en : \"middle kingdom\" (phrase; no ranking)", true},
       {"py_toneless : ^zhong* (prefix of the first token)", true},
       {"en : \"中国\" (whole runs of characters only, not inside a run)", false},
+      {"py_toneless : ^zho* (words of any length; the engine lists the one-syllable ones)", false},
   };
   static const PeerQueryRule kNone = {"", false};
   return queryClass >= 0 && queryClass < kQueryClassCount ? kRules[queryClass] : kNone;

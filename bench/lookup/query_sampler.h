@@ -23,6 +23,7 @@ enum QueryClass : int {
   kQueryEnglishPair,  // middle kingdom
   kQueryWildcard,     // zhong$
   kQueryFullText,     // #中国 (characters inside definitions)
+  kQueryFirstLetters,  // zho (a first syllable cut short, as each letter is typed)
   kQueryClassCount,
 };
 
