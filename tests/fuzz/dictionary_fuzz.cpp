@@ -26,13 +26,15 @@ namespace {
 
 const char16_t kDevicePath[] = u"\\Program Files\\Sorvi\\fuzz.pdb";
 
-// Queries of each search kind: characters, pinyin with and without tones,
+// Queries of each search kind: characters, pinyin with and without tones
+// (a last syllable whole or cut short, read with the frequency bands),
 // English, wildcards, full text, a homograph mark. Two English words (in
 // the seeds' "to be fond of") check each candidate's record text as a
 // stream, one more reader a damaged record must not lead astray.
 const char16_t* const kQueries[] = {u"你好",  u"中",  u"nihao",   u"ni3 hao3", u"zhong1guo2",
                                     u"hello", u"h*o", u"?ao",     u"#good",    u"hao2",
-                                    u"a",     u"好*", u"be fond", u"fond of",  u"#fond of"};
+                                    u"a",     u"好*", u"be fond", u"fond of",  u"#fond of",
+                                    u"ha",    u"zhongg"};
 
 void FormatFirstRows(LookupSession* session) {
   const uint32_t rows = session->results ? session->results->count : 0;

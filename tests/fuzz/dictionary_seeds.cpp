@@ -57,9 +57,13 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = true;
 
+  // With frequency bands, as the device dictionary has them.
   db::DataFileSpec chinese;
   chinese.shortName = u"Test";
-  ok = ok && Add(db::AddDictionaryTables(searchfix::ChineseDict(kRows, 1, u"Test"), &chinese, &error), error);
+  db::DictionarySpec counted = searchfix::ChineseDict(kRows, 1, u"Test");
+  counted.frequencies = true;
+  for (std::size_t i = 0; i < counted.entries.size(); ++i) counted.entries[i].index.frequency = 1000 * (i + 1);
+  ok = ok && Add(db::AddDictionaryTables(counted, &chinese, &error), error);
   ok = ok && Write(dir, "chinese.pdb", chinese);
 
   db::DataFileSpec english;
