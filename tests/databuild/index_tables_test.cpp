@@ -1261,6 +1261,44 @@ TEST(WordRankTest, ACharacterLeftOffTheListCountsAtMostTheLastCommonOneForTheBan
             (std::vector<std::uint64_t>{9000, 5014, 241, 3505, 12, 20000, 2196}));
 }
 
+TEST(WordRankTest, TheOrderOfTypedPinyinTakesItsOwnCountTheRanksTheWords) {
+  // 学 counted in text (44,000) above 研究 (35,029), as a word of its own
+  // (17,482) below it; 杩, left off the list, counted 3,505 in text too.
+  db::DictionaryEntries entries = {
+      CedictIndex(u"学", "xue2", {u"to learn", u"to study"}, 17482),
+      CedictIndex(u"研究", "yan2 jiu1", {u"research", u"to study"}, 35029),
+      CedictIndex(u"马", "ma3", {u"horse"}, 9000),
+      CedictIndex(u"码", "ma3", {u"code"}, 241),
+      CedictIndex(u"杩", "ma4", {u"headboard"}, 1000),
+  };
+  entries[0].orderFrequency = 44000;
+  entries[4].orderFrequency = 3505;
+  for (std::size_t e : {0, 2, 3}) entries[e].commonCharacter = db::CommonCharacter::Listed;
+  entries[4].commonCharacter = db::CommonCharacter::Unlisted;
+  db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
+  options.rankScoreBits = 8;
+  options.commonCharacters = 4;  // the floor: 码's 241
+  EXPECT_EQ(db::EntryFrequencies(entries, options), (std::vector<std::uint64_t>{44000, 35029, 9000, 241, 241}));
+  // "study" is the second sense of both: the commoner word leads.
+  EXPECT_LT(RankOf(entries, 1, u"study", options), RankOf(entries, 0, u"study", options));
+}
+
+TEST(WordRankTest, TheLastCommonCharacterIsTheNthCommonestCounted) {
+  const struct {
+    std::vector<std::uint64_t> counts;  // one a character, in no order
+    std::uint32_t common;
+    std::uint64_t floor;
+    const char* why;
+  } cases[] = {
+      {{241, 9000, 3505, 5014, 12}, 3, 3505, "the third largest"},
+      {{0, 9000, 0, 5014, 12}, 3, 12, "an uncounted character is none of them"},
+      {{0, 9000, 0, 5014}, 3, 0, "fewer counted than common: no floor"},
+      {{9000, 5014}, 0, 0, "no common characters: no floor"},
+      {{7, 7, 7}, 2, 7, "ties"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::CommonCharacterFloor(c.counts, c.common), c.floor) << c.why;
+}
+
 // An English-headword dictionary made whole by AddDictionaryTables.
 db::DictionarySpec EnglishDictionary() {
   db::DictionarySpec dict;

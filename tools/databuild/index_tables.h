@@ -171,6 +171,12 @@ struct SearchIndexEntry {
   std::vector<std::u16string> notes;
   std::vector<std::u16string> moreTexts;  // other shown text (classifiers, examples): character pairs only
   std::uint64_t frequency = 0;            // how common the word is (a corpus count; 0: unknown)
+  // How common the entry is for the order of typed pinyin (the bands,
+  // EntryFrequencies), where that is another count on the same scale (0:
+  // `frequency`): a character counted in text as well as as a word of its
+  // own, while the English ranks weigh it as a word against the longer
+  // words that hold it.
+  std::uint64_t orderFrequency = 0;
   // For a one-character headword, how common the character is whatever its
   // reading (0: unknown; then its entries' frequencies tell).
   std::uint64_t characterFrequency = 0;
@@ -239,12 +245,18 @@ RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits);
 // commonest one-character headword, each character counted as
 // WordMatch::characterCount; 0 when fewer are counted).
 RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options);
+// That count of the last common character from each character's count (0
+// for one no count knows): the n-th largest, or 0 when fewer are counted.
+// A dictionary builder that orders its entries by frequency takes it from
+// here to cap a rare character as the ranks do.
+std::uint64_t CommonCharacterFloor(std::vector<std::uint64_t> characterCounts, std::uint32_t commonCharacters);
 std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency);
 // How common each entry is for the order of the words a cut-short syllable
-// may become (table 0x1310, dict_tables.h): its frequency, but that of a
-// one-character entry whose character the standard list leaves out at most
-// the last common character's count (the floor of MakeWordRankScale), as
-// the ranks weigh it: names and stray text inflate some counts (杩 3,505).
+// may become (table 0x1310, dict_tables.h): its orderFrequency, else its
+// frequency, but that of a one-character entry whose character the
+// standard list leaves out at most the last common character's count (the
+// floor of MakeWordRankScale), as the ranks weigh it: names and stray text
+// inflate some counts (杩 3,505).
 std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, const SearchIndexOptions& options);
 
 // Where an entry holds a word: its best text (the first that is the word,

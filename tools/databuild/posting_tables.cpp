@@ -260,18 +260,24 @@ RankScale WordRankScale(const DictionaryEntries& entries, const SearchIndexOptio
   std::uint64_t top = 0;
   for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
   RankScale scale = MakeRankScale(top, options.rankScoreBits);
-  if (scale.top == 0 || options.commonCharacters == 0) return scale;
+  if (scale.top == 0) return scale;
   std::vector<std::uint64_t> counts;
-  for (const auto& [ch, count] : characters)
-    if (count != 0) counts.push_back(count);
-  if (counts.size() < options.commonCharacters) return scale;  // too few to tell a rare one
-  const auto last = counts.begin() + (options.commonCharacters - 1);
-  std::nth_element(counts.begin(), last, counts.end(), std::greater<>());
-  scale.commonCharacterFloor = *last;
+  counts.reserve(characters.size());
+  for (const auto& [ch, count] : characters) counts.push_back(count);
+  scale.commonCharacterFloor = CommonCharacterFloor(std::move(counts), options.commonCharacters);
   return scale;
 }
 
 }  // namespace
+
+std::uint64_t CommonCharacterFloor(std::vector<std::uint64_t> characterCounts, std::uint32_t commonCharacters) {
+  if (commonCharacters == 0) return 0;
+  std::erase(characterCounts, std::uint64_t{0});
+  if (characterCounts.size() < commonCharacters) return 0;  // too few to tell a rare one
+  const auto last = characterCounts.begin() + (commonCharacters - 1);
+  std::nth_element(characterCounts.begin(), last, characterCounts.end(), std::greater<>());
+  return *last;
+}
 
 RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options) {
   return WordRankScale(entries, options, CharacterCounts(entries));
@@ -285,8 +291,9 @@ std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, co
   std::vector<std::uint64_t> out;
   out.reserve(entries.size());
   for (const SearchIndexEntry& e : entries) {
+    const std::uint64_t count = e.orderFrequency != 0 ? e.orderFrequency : e.frequency;
     const bool rare = floor != 0 && IsOneCharacter(e) && e.commonCharacter == CommonCharacter::Unlisted;
-    out.push_back(rare ? std::min(e.frequency, floor) : e.frequency);
+    out.push_back(rare ? std::min(count, floor) : count);
   }
   return out;
 }
