@@ -102,42 +102,78 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
                            "test", &data, &error),
             0);
   ASSERT_EQ(AddHanyuPinlu(data, &counts, &error), 0);
+  counts.readingScale = 4;  // a kHanyuPinlu count is worth 4 of dict.txt
+  // A character of both: as a word of its own, its dict.txt count shared by
+  // reading; in text, the mean of that and its scaled kHanyuPinlu counts,
+  // (318825 + 4 x 75837) / 2 = 311086.5 for 的, shared alike.
   const struct {
     db::CedictRow row;
-    std::uint64_t count;
+    std::uint64_t inText, asWord;
     FrequencySource source;
     const char* why;
   } cases[] = {
-      {Row(u"你好", u"你好", "ni3 hao3"), 725, FrequencySource::Words, "a word: its dict.txt count"},
-      {Row(u"的", u"的", "de5"), 317812, FrequencySource::Words, "the reading's share"},
-      {Row(u"的", u"的", "di4"), 660, FrequencySource::Words, "a rare reading's share (318825 x 157 / 75837, rounded)"},
-      {Row(u"的", u"的", "de2"), 0, FrequencySource::Words, "a reading kHanyuPinlu never met"},
-      {Row(u"好", u"好", "Hao3"), 88778, FrequencySource::Words, "a capital reads as its syllable"},
-      {Row(u"說", u"说", "shuo1"), 50, FrequencySource::Words, "the traditional form when the simplified is missing"},
-      {Row(u"喂", u"喂", "wei4"), 151, FrequencySource::Readings, "kHanyuPinlu alone"},
-      {Row(u"喂", u"喂", "wei2"), 0, FrequencySource::None, "kHanyuPinlu alone, another reading"},
-      {Row(u"你們", u"你们", "ni3 men5"), 0, FrequencySource::None, "in neither"},
-      {Row(u"好好", u"好好", "hao3 hao3"), 0, FrequencySource::None, "no share for a word of two"},
+      {Row(u"你好", u"你好", "ni3 hao3"), 725, 725, FrequencySource::Words, "a word: its dict.txt count"},
+      {Row(u"的", u"的", "de5"), 310098, 317812, FrequencySource::Words, "the reading's share (of 75596 / 75837)"},
+      {Row(u"的", u"的", "di4"), 644, 660, FrequencySource::Words, "a rare reading's share (of 157 / 75837)"},
+      {Row(u"的", u"的", "de2"), 0, 0, FrequencySource::Words, "a reading kHanyuPinlu never met"},
+      {Row(u"好", u"好", "Hao3"), 56509, 88778, FrequencySource::Words, "a capital reads as its syllable"},
+      {Row(u"說", u"说", "shuo1"), 50, 50, FrequencySource::Words, "the traditional form when the simplified is missing"},
+      {Row(u"喂", u"喂", "wei4"), 604, 151, FrequencySource::Readings, "kHanyuPinlu alone, scaled in text"},
+      {Row(u"喂", u"喂", "wei2"), 0, 0, FrequencySource::None, "kHanyuPinlu alone, another reading"},
+      {Row(u"你們", u"你们", "ni3 men5"), 0, 0, FrequencySource::None, "in neither"},
+      {Row(u"好好", u"好好", "hao3 hao3"), 0, 0, FrequencySource::None, "no share for a word of two"},
       // A variant of another row's form of its word: that row's count.
-      {Row(u"于", u"于", "yu2", {u"to go", u"variant of 於|于[yu2]"}), 0, FrequencySource::Variant,
+      {Row(u"于", u"于", "yu2", {u"to go", u"variant of 於|于[yu2]"}), 0, 0, FrequencySource::Variant,
        "a variant of 於, which owns the count of 于"},
-      {Row(u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}), 0, FrequencySource::Variant, "a variant of 塔"},
-      {Row(u"你好", u"你好", "ni3 hao3", {u"variant of 你好[ni3 hao3]"}), 725, FrequencySource::Words,
+      {Row(u"墖", u"塔", "ta3", {u"old variant of 塔[ta3]"}), 0, 0, FrequencySource::Variant, "a variant of 塔"},
+      {Row(u"你好", u"你好", "ni3 hao3", {u"variant of 你好[ni3 hao3]"}), 725, 725, FrequencySource::Words,
        "naming its own form is no variant of another"},
-      {Row(u"你們", u"你们", "ni3 men5", {u"variant of 你好[ni3 hao3]"}), 0, FrequencySource::None,
+      {Row(u"你們", u"你们", "ni3 men5", {u"variant of 你好[ni3 hao3]"}), 0, 0, FrequencySource::None,
        "a variant of another word: its own count"},
       // A character met mostly as a surname: the surname row's count, its
       // other rows half, as a meaning after it.
-      {Row(u"劉", u"刘", "Liu2", {u"surname Liu"}), 5839, FrequencySource::Words, "the surname of a surname first"},
-      {Row(u"劉", u"刘", "liu2", {u"(classical) a type of battle-ax", u"to kill"}), 2919, FrequencySource::Words,
-       "another row of a surname first"},
-      {Row(u"王", u"王", "wang2", {u"king or monarch"}), 19704, FrequencySource::Words,
-       "the surname a later meaning: the whole count"},
+      {Row(u"劉", u"刘", "Liu2", {u"surname Liu"}), 5839, 5839, FrequencySource::Words,
+       "the surname of a surname first"},
+      {Row(u"劉", u"刘", "liu2", {u"(classical) a type of battle-ax", u"to kill"}), 2919, 2919,
+       FrequencySource::Words, "another row of a surname first"},
+      {Row(u"王", u"王", "wang2", {u"king or monarch"}), 19704, 19704, FrequencySource::Words,
+       "the surname a later meaning: the whole count (dict.txt alone: no kHanyuPinlu)"},
   };
   for (const auto& c : cases) {
     const Frequency f = CedictRowFrequency(counts, c.row);
-    EXPECT_EQ(f.count, c.count) << c.why;
+    EXPECT_EQ(f.count, c.inText) << c.why;
+    EXPECT_EQ(f.wordCount, c.asWord) << c.why;
     EXPECT_EQ(f.source, c.source) << c.why;
+  }
+}
+
+TEST(ReadingScale, TheMedianRatioOfTheCharactersBothCount) {
+  // 一 100 / 10, 二 600 / (100 + 100), 三 90 / 18, 四 7 / 1; 五 only in
+  // kHanyuPinlu and 你好 (no character) only in dict.txt tell nothing.
+  const std::string readings = "U+4E00\tkHanyuPinlu\tyī(10)\n"
+                               "U+4E8C\tkHanyuPinlu\tèr(100) ér(100)\n"
+                               "U+4E09\tkHanyuPinlu\tsān(18)\n"
+                               "U+56DB\tkHanyuPinlu\tsì(1)\n"
+                               "U+4E94\tkHanyuPinlu\twǔ(40)\n";
+  const struct {
+    const char* words;
+    double scale;
+    const char* why;
+  } cases[] = {
+      {"一 100\n二 600\n三 90\n你好 5000\n", 5, "an odd number: the middle ratio"},
+      {"一 100\n二 600\n三 90\n四 7\n", 6, "an even number: the mean of the middle two"},
+      {"一 100\n", 10, "one character"},
+      {"你好 5000\n六 30\n", 1, "no character in both: counts as they are"},
+      {"一 0\n", 1, "a count of 0 tells nothing"},
+  };
+  for (const auto& c : cases) {
+    WordCounts counts;
+    UnihanData data;
+    std::string error;
+    ASSERT_EQ(ReadJiebaDict(c.words, &counts, &error), 0) << error;
+    ASSERT_EQ(ReadUnihanText(readings, "test", &data, &error), 0) << error;
+    ASSERT_EQ(AddHanyuPinlu(data, &counts, &error), 0) << error;
+    EXPECT_DOUBLE_EQ(MeasureReadingScale(counts), c.scale) << c.why;
   }
 }
 
@@ -152,26 +188,34 @@ TEST(RowFrequency, ACharactersCountIsSharedAmongTheReadingsTheDictionaryLists) {
                            "test", &data, &error),
             0);
   ASSERT_EQ(AddHanyuPinlu(data, &counts, &error), 0);
+  counts.readingScale = 4;
   // The dictionary's rows: 妈 only read ma1 (no ma5 row), 的 under all
-  // three readings kHanyuPinlu met, 伍 only read wu3 (met toneless).
+  // three readings kHanyuPinlu met, 伍 only read wu3 (met toneless). 妈
+  // counts 5014 as a word, (5014 + 4 x 2007) / 2 = 6521 in text.
   const std::vector<db::CedictRow> rows = {Row(u"媽", u"妈", "ma1"), Row(u"的", u"的", "de5"), Row(u"的", u"的", "di4"),
                                            Row(u"的", u"的", "di2"), Row(u"伍", u"伍", "wu3")};
   const ListedReadings listed = ListCharacterReadings(rows);
+  struct Counts {
+    std::uint64_t inText, asWord;
+  };
   const struct {
     db::CedictRow row;
-    std::uint64_t alone;   // shared among every reading kHanyuPinlu met
-    std::uint64_t listed;  // among those the dictionary has
+    Counts alone;   // shared among every reading kHanyuPinlu met
+    Counts listed;  // among those the dictionary has
     const char* why;
   } cases[] = {
-      {rows[0], 3218, 5014, "the neutral tone's share goes to the reading the dictionary has"},
-      {rows[1], 317812, 317812, "every reading listed: the shares as kHanyuPinlu gives them"},
-      {rows[2], 660, 660, "a rare reading's share"},
-      {Row(u"的", u"的", "de2"), 0, 0, "a reading kHanyuPinlu never met, listed or not"},
-      {rows[4], 0, 0, "no listed reading met: 0, as before"},
+      {rows[0], {4185, 3218}, {6521, 5014}, "the neutral tone's share goes to the reading the dictionary has"},
+      {rows[1], {310098, 317812}, {310098, 317812}, "every reading listed: the shares as kHanyuPinlu gives them"},
+      {rows[2], {644, 660}, {644, 660}, "a rare reading's share"},
+      {Row(u"的", u"的", "de2"), {0, 0}, {0, 0}, "a reading kHanyuPinlu never met, listed or not"},
+      {rows[4], {0, 0}, {0, 0}, "no listed reading met: 0, as before"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CedictRowFrequency(counts, c.row).count, c.alone) << c.why;
-    EXPECT_EQ(CedictRowFrequency(counts, c.row, &listed).count, c.listed) << c.why;
+    const Frequency alone = CedictRowFrequency(counts, c.row), listedOnly = CedictRowFrequency(counts, c.row, &listed);
+    EXPECT_EQ(alone.count, c.alone.inText) << c.why;
+    EXPECT_EQ(alone.wordCount, c.alone.asWord) << c.why;
+    EXPECT_EQ(listedOnly.count, c.listed.inText) << c.why;
+    EXPECT_EQ(listedOnly.wordCount, c.listed.asWord) << c.why;
   }
   // Both forms of a row name the character.
   EXPECT_EQ(listed.at(u'媽'), std::vector<char16_t>{ToneMarkedSyllableCode("mā")});
@@ -218,6 +262,7 @@ class FrequencyDictTest : public fetchfix::EngineFixture {
               0)
         << error;
     ASSERT_FALSE(counts_.common.empty());
+    ASSERT_EQ(counts_.readingScale, MeasureReadingScale(counts_));  // measured as the files are read
     ASSERT_EQ(BuildCedictData(rows_, u"", &file_, &expected_, &stats_, &error, &counts_), 0) << error;
     files_.Add(file_);
     ASSERT_NE(Create(), nullptr);
@@ -281,51 +326,94 @@ TEST_F(FrequencyDictTest, AmongTheEntriesThatAreTheWordTheCommonerLeads) {
   EXPECT_LT(at(u"哈喽"), at(u"问好"));
 }
 
+// The distinct headwords of the first rows, up to n of them (a character's
+// surname or second row shows once).
+std::vector<std::u16string> Leading(const std::vector<std::u16string>& heads, std::size_t n) {
+  std::vector<std::u16string> out;
+  for (const std::u16string& h : heads) {
+    if (out.size() == n) break;
+    if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::u16string>& heads, std::size_t n = 12) {
+  std::string s;
+  for (std::size_t i = 0; i < std::min(n, heads.size()); ++i) s += (i ? " " : "") + db::Utf16ToUtf8(heads[i]);
+  return s;
+}
+
 TEST_F(FrequencyDictTest, AsAWordIsTypedTheCommonWordsComeFirst) {
-  // What the main lookup lists for each letter typed; the device
-  // dictionary's first rows before, where they differ, in the comments.
+  // What the main lookup lists first for the letters typed: its first
+  // distinct headwords, in this order or, where a learner would take any
+  // of them first, as a set. The device dictionary's first rows before,
+  // where they differ, in the comments.
   const struct {
     const char16_t* query;
-    std::vector<std::u16string> wanted;  // all of them
-    std::size_t within;                  // among the first this many
+    std::vector<std::u16string> first;
+    bool anyOrder;
   } cases[] = {
-      {u"xia", {u"下"}, 1},   // 瞎 虾 呷 鰕 煆: tone by tone
-      {u"zhe", {u"这"}, 1},   // 着 遮 折 螫 蜇
-      {u"jian", {u"见"}, 1},  // 间 兼 尖 煎 监
-      // 先 (25,558) and 县 (25,322) count more than 现 (8,541) in dict.txt.
-      {u"xian", {u"现"}, 3},             // 先 仙 鲜 掀 纤
-      // 汉 has two rows (han4 "man", Han4 "Han ethnic group").
-      {u"han", {u"汉", u"喊", u"含"}, 4},  // 憨 酣 蚶 鼾 顸
-      // 臣 (5,666 in dict.txt, as its surname row) leads 陈 (5,608) and 沉.
-      {u"chen", {u"陈", u"沉"}, 5},  // 琛 嗔 郴 𬘭 抻
+      {u"xia", {u"下"}, false},   // 瞎 虾 呷 鰕 煆: tone by tone
+      {u"zhe", {u"这"}, false},   // 着 遮 折 螫 蜇
+      // 现 is met mostly inside 现在, 发现, 出现: dict.txt alone counts it
+      // below 先 and 县 as a word of its own, kHanyuPinlu far above them.
+      {u"xian", {u"现"}, false},  // 先 仙 鲜 掀 纤; then 先 县 现
+      {u"jian", {u"见"}, false},  // 间 兼 尖 煎 监
+      {u"han", {u"汉", u"喊", u"含"}, true},  // 憨 酣 蚶 鼾 顸
+      // dict.txt counts 臣 (5,666) above 陈 (5,608) and 沉 (2,396).
+      {u"chen", {u"陈", u"沉"}, true},  // 琛 嗔 郴 𬘭 抻; then 臣 陈 沉
+      {u"ma", {u"吗", u"马", u"妈"}, false},
       // A last syllable cut short: the words it may become, commonest
       // first.
-      {u"beij", {u"北京"}, 1},     // 北极 背脊 碑记 焙煎 卑贱
-      {u"zhongg", {u"中国"}, 1},   // 中港 忠告 中隔 重工 中共
-      {u"zhong g", {u"中国"}, 1},
-      {u"j", {u"将"}, 1},          // 见, the commonest of the first syllable
-      {u"c", {u"成"}, 1},
+      {u"beij", {u"北京"}, false},    // 北极 背脊 碑记 焙煎 卑贱
+      {u"zhongg", {u"中国"}, false},  // 中港 忠告 中隔 重工 中共
+      {u"zhong g", {u"中国"}, false},
+      {u"j", {u"将"}, false},  // then 见, the commonest of the first syllable
+      {u"c", {u"成"}, false},
       // A whole last syllable that starts longer ones: its own words first.
-      {u"beiji", {u"北极"}, 1},
+      {u"beiji", {u"北极"}, false},
       // Tones typed, or a whole syllable that starts none: as before.
-      {u"xia4", {u"下"}, 1},
-      {u"hao", {u"好"}, 1},
+      {u"xia4", {u"下"}, false},
+      {u"shi", {u"是", u"时", u"使", u"事"}, false},
+      {u"hao", {u"好", u"号"}, false},
+      {u"de", {u"的"}, false},
+      {u"yi", {u"一"}, false},
+      {u"ben", {u"本", u"奔", u"笨"}, false},
   };
   for (const auto& c : cases) {
     const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, c.query, 4096, true);
-    const std::size_t n = std::min(c.within, heads.size());
-    for (const std::u16string& w : c.wanted)
-      EXPECT_NE(std::find(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(n), w),
-                heads.begin() + static_cast<std::ptrdiff_t>(n))
-          << db::Utf16ToUtf8(c.query) << ": " << db::Utf16ToUtf8(w) << " not among the first " << c.within
-          << ", first " << (heads.empty() ? "none" : db::Utf16ToUtf8(heads[0]));
+    std::vector<std::u16string> got = Leading(heads, c.first.size()), want = c.first;
+    if (c.anyOrder) {
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+    }
+    EXPECT_EQ(got, want) << db::Utf16ToUtf8(c.query) << " gives " << Joined(heads);
   }
-  // 妈 (ma1, its count no longer losing the share of a reading the
-  // dictionary lacks) before 杩 "headboard", counted by names.
-  const std::vector<std::u16string> ma = ResultHeadwords(engine_, expected_.headwords, u"ma", 4096, true);
-  const auto at = [&ma](const char16_t* h) { return std::find(ma.begin(), ma.end(), h) - ma.begin(); };
-  ASSERT_LT(at(u"杩"), static_cast<std::ptrdiff_t>(ma.size()));
-  EXPECT_LT(at(u"妈"), at(u"杩"));
+}
+
+TEST_F(FrequencyDictTest, ARareCharacterFollowsTheCommonOnesOfItsSyllable) {
+  // A character the standard list leaves out ranks no higher than the last
+  // common character, however names or stray text count it: 杩 "headboard"
+  // (3,505 in dict.txt, from names), 锛 "adz" (12,605, most likely a
+  // mis-decoded full-width comma), 灏 "vast" (2,196, names). They came
+  // sixth for ma, second for ben, third for hao.
+  const struct {
+    const char16_t* query;
+    const char16_t* rare;
+    std::vector<std::u16string> before;  // common characters it follows
+  } cases[] = {
+      {u"ma", u"杩", {u"妈", u"骂", u"嘛", u"麻", u"码", u"蚂"}},
+      {u"ben", u"锛", {u"奔", u"笨"}},
+      {u"hao", u"灏", {u"毫", u"耗", u"豪", u"浩"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, c.query, 4096, true);
+    const auto at = [&heads](const std::u16string& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+    ASSERT_LT(at(c.rare), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(c.rare);
+    for (const std::u16string& common : c.before)
+      EXPECT_LT(at(common), at(c.rare)) << db::Utf16ToUtf8(c.query) << ": " << db::Utf16ToUtf8(common) << " / "
+                                        << db::Utf16ToUtf8(c.rare) << " in " << Joined(heads, 20);
+  }
 }
 
 TEST_F(FrequencyDictTest, ASyllableThatStartsLongerOnesListsItsOwnWordsFirst) {
@@ -337,10 +425,10 @@ TEST_F(FrequencyDictTest, ASyllableThatStartsLongerOnesListsItsOwnWordsFirst) {
     const char16_t* query;
     std::vector<std::u16string> next;  // the rows right after them
   } cases[] = {
-      {u"xia", {u"向", u"向", u"小"}},  // 向 and its surname row
+      {u"xia", {u"小", u"向", u"向"}},  // xiao, then xiang (向 and its surname row)
       {u"zhe", {u"正", u"真"}},
       {u"jian", {u"将"}},
-      {u"ma", {u"买", u"忙", u"满"}},  // mai, mang, man
+      {u"ma", {u"满", u"满", u"买"}},  // man (满 and 满 "Manchu"), mai
       {u"chen", {u"成"}},
   };
   auto letters = [](const std::string& pinyin) {
@@ -411,12 +499,15 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   std::map<std::u16string, std::string> groupOfText;
   std::map<std::u16string, std::uint64_t> freqOfText;
   const ListedReadings listed = ListCharacterReadings(rows_);
-  for (const db::CedictRow& r : rows_) {
+  std::vector<Frequency> frequencies;
+  for (const db::CedictRow& r : rows_) frequencies.push_back(CedictRowFrequency(counts_, r, &listed));
+  const std::vector<std::uint64_t> orderBy = CedictOrderFrequencies(rows_, frequencies, counts_);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
     db::DictEntrySpec e;
     std::string why;
-    ASSERT_EQ(db::MakeCedictEntry(r, &e, &why), 0) << why;
-    groupOfText[e.text] = letters(r);
-    freqOfText[e.text] = CedictRowFrequency(counts_, r, &listed).count;
+    ASSERT_EQ(db::MakeCedictEntry(rows_[i], &e, &why), 0) << why;
+    groupOfText[e.text] = letters(rows_[i]);
+    freqOfText[e.text] = orderBy[i];
   }
   auto groups = [&groupOfText](const CedictExpected& ex) {
     std::vector<std::string> seq;
@@ -432,7 +523,7 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   std::sort(distinct.begin(), distinct.end());
   EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "a group met twice";
 
-  // Inside a group, frequencies never rise.
+  // Inside a group, frequencies never rise (a rare character's capped).
   for (std::size_t i = 1; i < expected_.texts.size(); ++i) {
     if (groupOfText[expected_.texts[i]] != groupOfText[expected_.texts[i - 1]]) continue;
     EXPECT_LE(freqOfText[expected_.texts[i]], freqOfText[expected_.texts[i - 1]])

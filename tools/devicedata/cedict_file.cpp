@@ -4,8 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/entry_fetch.h"
@@ -198,7 +200,43 @@ bool ReadingBefore(const db::CedictRow& a, const RowOrder& oa, const db::CedictR
   return a.traditional < b.traditional;
 }
 
+bool IsOneCharacterRow(const db::CedictRow& row) {
+  return row.simplified.size() == 1 && IsChineseUnit(row.simplified[0]);
+}
+
 }  // namespace
+
+std::uint32_t CedictCommonCharacters(const WordCounts& counts) {
+  return counts.common.empty() ? kCedictCommonCharacters : static_cast<std::uint32_t>(counts.common.size());
+}
+
+std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<db::CedictRow>& rows,
+                                                  const std::vector<Frequency>& frequencies, const WordCounts& counts,
+                                                  std::uint64_t* floorOut) {
+  if (floorOut) *floorOut = 0;
+  std::vector<std::uint64_t> out(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) out[i] = frequencies[i].count;
+  if (counts.common.empty()) return out;
+  // Each character by its own count or its commonest row's, the larger, as
+  // words of their own: the ranks' floor.
+  std::unordered_map<char16_t, std::uint64_t> characters;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!IsOneCharacterRow(rows[i])) continue;
+    const char16_t ch = rows[i].simplified[0];
+    auto [it, added] = characters.emplace(ch, CharacterFrequency(counts, ch));
+    it->second = std::max(it->second, frequencies[i].wordCount);
+  }
+  std::vector<std::uint64_t> values;
+  values.reserve(characters.size());
+  for (const auto& [ch, count] : characters) values.push_back(count);
+  const std::uint64_t floor = db::CommonCharacterFloor(std::move(values), CedictCommonCharacters(counts));
+  if (floorOut) *floorOut = floor;
+  if (floor == 0) return out;  // too few counted to tell
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (IsOneCharacterRow(rows[i]) && counts.common.count(rows[i].simplified[0]) == 0)
+      out[i] = std::min(out[i], floor);
+  return out;
+}
 
 bool CedictReadingBefore(const db::CedictRow& a, const db::CedictRow& b) {
   return ReadingBefore(a, {ReadingKeyOf(a), 0, IsMinorRow(a)}, b, {ReadingKeyOf(b), 0, IsMinorRow(b)});
@@ -276,7 +314,7 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   // syllable may become come commonest first.
   if (counts) {
     dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
-    dict.indexOptions->commonCharacters = kCedictCommonCharacters;
+    dict.indexOptions->commonCharacters = CedictCommonCharacters(*counts);
     dict.frequencies = true;
   }
   // A character's count is shared among the readings this dictionary has.
@@ -288,10 +326,16 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   std::vector<std::size_t> order(rows.size());
   std::vector<RowOrder> keys(rows.size());
   std::vector<Frequency> freq(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (counts) freq[i] = CedictRowFrequency(*counts, rows[i], &listed);
+  // A character the standard list leaves out goes no higher than the last
+  // common character, as in the bands and the ranks: names and stray text
+  // inflate some counts (杩, 锛).
+  const std::vector<std::uint64_t> orderBy =
+      counts ? CedictOrderFrequencies(rows, freq, *counts, &st.commonFloor) : std::vector<std::uint64_t>(rows.size(), 0);
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
-    if (counts) freq[i] = CedictRowFrequency(*counts, rows[i], &listed);
-    keys[i] = {ReadingKeyOf(rows[i]), freq[i].count, IsMinorRow(rows[i])};
+    keys[i] = {ReadingKeyOf(rows[i]), orderBy[i], IsMinorRow(rows[i])};
   }
   std::stable_sort(order.begin(), order.end(), [&rows, &keys](std::size_t a, std::size_t b) {
     return ReadingBefore(rows[a], keys[a], rows[b], keys[b]);
@@ -306,7 +350,10 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
     std::string why;
     if (db::MakeCedictEntry(r, &e, &why, &st.counts) != 0)
       return Fail(error, "row " + std::to_string(i + 1) + " (" + db::Utf16ToUtf8(r.traditional) + "): " + why);
-    e.index.frequency = freq[i].count;
+    // The English ranks weigh the word as a word of its own; typed pinyin
+    // the character in text (its bands).
+    e.index.frequency = freq[i].wordCount;
+    e.index.orderFrequency = freq[i].count;
     // A character's count whatever its reading: a reading the corpus never
     // met (伍 read wǔ, whose kHanyuPinlu reading has no tone) leaves its
     // rows at 0, yet the character is a common one.

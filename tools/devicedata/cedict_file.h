@@ -34,6 +34,7 @@ struct CedictBuildStats {
   std::size_t fromReadings = 0;      // kHanyuPinlu alone
   std::size_t withoutFrequency = 0;  // neither: 0
   std::size_t variants = 0;          // variants of another row's form of their word: 0
+  std::uint64_t commonFloor = 0;     // the count of the last common character (CedictOrderFrequencies)
 };
 
 // Bits of the score in the English word index's ranks when the build has
@@ -45,9 +46,14 @@ constexpr std::uint32_t kCedictRankScoreBits = 8;
 // (databuild::SearchIndexOptions::commonCharacters): the 3,500 of the list
 // of common characters of modern Chinese (2,500 common and 1,000 less
 // common ones), about as many as a reader of a newspaper knows. The list
-// itself (kTGH, WordCounts::common) tells which; the count of the 3,500th
-// commonest is the floor of a rare one's rank.
+// itself (kTGH, WordCounts::common), when given, tells which and how many
+// (CedictCommonCharacters); the count of the 3,500th commonest is the
+// floor of a rare one's rank and place.
 constexpr std::uint32_t kCedictCommonCharacters = 3500;
+// How many common characters a build takes: as many as the standard list
+// names (3,500 of kTGH; fewer in an excerpt of it), else
+// kCedictCommonCharacters, told by their counts.
+std::uint32_t CedictCommonCharacters(const WordCounts& counts);
 
 // The rows of all.js. 0, or 1 with "row N (headword): reason".
 int ReadCedictAllJs(std::string_view text, std::vector<databuild::CedictRow>* rows, std::string* error);
@@ -75,14 +81,26 @@ bool CedictReadingBefore(const databuild::CedictRow& a, const databuild::CedictR
 // character's count shared among the readings the rows list for it): rows
 // of the same syllable letters (a toneless group, which stays together and
 // in its place) go commonest first (a surname, variant or classifier row
-// after a main row of the same count), then by tones and the rest as
-// above; the English word index ranks by frequency
-// (databuild::WordPostingRank, the common characters those of
-// counts->common when it holds any); and the file carries each entry's
-// frequency band (table 0x1310) for the search.
+// after a main row of the same count; a one-character row of a character
+// the standard list leaves out counting no more than the last common
+// character, CedictOrderFrequencies), then by tones and the rest as
+// above; the English word index ranks by frequency as a word of its own
+// (Frequency::wordCount, databuild::WordPostingRank, the common characters
+// those of counts->common when it holds any); and the file carries each
+// entry's frequency band (table 0x1310) of its order count for the search.
 int BuildCedictData(const std::vector<databuild::CedictRow>& rows, const std::u16string& notice,
                     databuild::DataFileSpec* file, CedictExpected* expected, CedictBuildStats* stats,
                     std::string* error, const WordCounts* counts = nullptr);
+// The count each row is ordered by within its toneless group: its
+// frequency in text (Frequency::count), but that of a one-character row
+// whose character the standard list leaves out at most the count of the
+// last common character (the CedictCommonCharacters-th commonest, each
+// counted by CharacterFrequency or its commonest row as a word of its own,
+// as databuild::MakeWordRankScale counts them; in `floor` when given, 0
+// without a list or with too few characters).
+std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<databuild::CedictRow>& rows,
+                                                  const std::vector<Frequency>& frequencies, const WordCounts& counts,
+                                                  std::uint64_t* floor = nullptr);
 // The same from the all.js file at `path`.
 int BuildCedictFile(const std::string& path, const std::u16string& notice, databuild::DataFileSpec* file,
                     CedictExpected* expected, CedictBuildStats* stats, std::string* error,

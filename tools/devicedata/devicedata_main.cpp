@@ -222,9 +222,10 @@ int main(int argc, char** argvIn) {
                 q.latinTokens, q.unknownSyllables, q.noDefinition, size, Seconds(start), built);
     if (frequencies)
       std::printf("%-14s frequency: %zu entries from dict.txt (%zu words), %zu from kHanyuPinlu alone, %zu from "
-                  "neither (0), %zu variants of another row's form (0); %zu common characters listed\n",
+                  "neither (0), %zu variants of another row's form (0); a kHanyuPinlu count worth %.2f of "
+                  "dict.txt; %zu common characters listed, the last counting %ju\n",
                   "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency, st.variants,
-                  counts.common.size());
+                  counts.readingScale, counts.common.size(), static_cast<std::uintmax_t>(st.commonFloor));
     return 0;
   }
   if (cmd == "unihan" && (argc == 4 || argc == 5)) {

@@ -156,6 +156,7 @@ int ReadWordCountFiles(const std::string& wordsPath, const std::string& readings
     if (ReadUnihanText(text, commonPath, &data, error) != 0) return 1;
     if (AddCommonCharacters(data, counts, &why) != 0) return Fail(error, commonPath + ": " + why);
   }
+  counts->readingScale = MeasureReadingScale(*counts);
   return 0;
 }
 
@@ -183,6 +184,16 @@ bool IsSurnameRow(const databuild::CedictRow& row) {
   return true;
 }
 
+std::uint64_t Rounded(double count) { return static_cast<std::uint64_t>(count + 0.5); }
+
+// A character's count as a word of its own (dict.txt) and its count in
+// text (kHanyuPinlu, all its readings together) put on dict.txt's scale:
+// their mean, so that one-character entries stay on the scale of the
+// longer words they are listed with (the sum would double them).
+double Blend(const WordCounts& counts, std::uint64_t words, std::uint64_t readings) {
+  return (static_cast<double>(words) + counts.readingScale * static_cast<double>(readings)) / 2;
+}
+
 // The count of a row's word, shared out by reading for one character.
 Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& row, const ListedReadings* listed) {
   Frequency f;
@@ -191,7 +202,7 @@ Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& ro
     auto it = counts.words.find(*form);
     if (it != counts.words.end()) {
       word = form;
-      f = {it->second, FrequencySource::Words};
+      f = {it->second, it->second, FrequencySource::Words};
       break;
     }
   }
@@ -210,19 +221,27 @@ Frequency WordFrequency(const WordCounts& counts, const databuild::CedictRow& ro
     auto it = listed->find(ch[0]);
     if (it != listed->end()) has = &it->second;
   }
-  std::uint64_t mine = 0, total = 0;
+  std::uint64_t mine = 0, total = 0, all = 0;
   for (const ReadingCount& r : *readings) {
+    all += r.count;
     if (has && std::find(has->begin(), has->end(), r.syllable) == has->end()) continue;
     total += r.count;
     if (r.syllable == syllable) mine += r.count;
   }
   if (word) {
-    // A reading kHanyuPinlu never met is rare: its share is 0, and so when
-    // it met none of the readings the dictionary lists.
-    if (total > 0) f.count = static_cast<std::uint64_t>(static_cast<double>(f.count) * mine / total + 0.5);
-    else if (has) f.count = 0;
+    // This reading's share of the character as a word of its own, and of
+    // it as a word of its own and in text on one scale. A reading
+    // kHanyuPinlu never met is rare: its share is 0, and so when it met
+    // none of the readings the dictionary lists.
+    if (total > 0) {
+      const double share = static_cast<double>(mine) / static_cast<double>(total);
+      f.count = Rounded(Blend(counts, f.wordCount, all) * share);
+      f.wordCount = Rounded(static_cast<double>(f.wordCount) * share);
+    } else if (has) {
+      f.count = f.wordCount = 0;
+    }
   } else if (mine > 0) {
-    f = {mine, FrequencySource::Readings};
+    f = {Rounded(counts.readingScale * static_cast<double>(mine)), mine, FrequencySource::Readings};
   }
   return f;
 }
@@ -245,12 +264,14 @@ ListedReadings ListCharacterReadings(const std::vector<databuild::CedictRow>& ro
 
 Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row,
                              const ListedReadings* listed) {
-  if (VariantOfItsOwnWord(row)) return {0, FrequencySource::Variant};
+  if (VariantOfItsOwnWord(row)) return {0, 0, FrequencySource::Variant};
   Frequency f = WordFrequency(counts, row, listed);
   // The character's count is mostly its surname's: a row that is not the
   // surname takes half, as a meaning one place after it.
-  if (row.simplified.size() == 1 && counts.surnamesFirst.count(row.simplified[0]) != 0 && !IsSurnameRow(row))
+  if (row.simplified.size() == 1 && counts.surnamesFirst.count(row.simplified[0]) != 0 && !IsSurnameRow(row)) {
     f.count /= 2;
+    f.wordCount /= 2;
+  }
   return f;
 }
 
@@ -261,6 +282,24 @@ std::uint64_t CharacterFrequency(const WordCounts& counts, char16_t ch) {
   if (const std::vector<ReadingCount>* readings = ReadingsOf(counts, ch))
     for (const ReadingCount& r : *readings) sum += r.count;
   return sum;
+}
+
+double MeasureReadingScale(const WordCounts& counts) {
+  std::vector<double> ratios;
+  for (const auto& [ch, readings] : counts.readings) {
+    auto it = counts.words.find(std::u16string(1, ch));
+    if (it == counts.words.end() || it->second == 0) continue;
+    std::uint64_t sum = 0;
+    for (const ReadingCount& r : readings) sum += r.count;
+    if (sum != 0) ratios.push_back(static_cast<double>(it->second) / static_cast<double>(sum));
+  }
+  if (ratios.empty()) return 1;
+  const std::size_t half = ratios.size() / 2;
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(half), ratios.end());
+  const double upper = ratios[half];
+  if (ratios.size() % 2 == 1) return upper;
+  const double lower = *std::max_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(half));
+  return (lower + upper) / 2;
 }
 
 }  // namespace devicedata

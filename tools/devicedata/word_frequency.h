@@ -5,13 +5,24 @@
 // a frequency corpus).
 //
 // A CC-CEDICT row's frequency is the count of its simplified headword (of
-// its traditional one when only that is listed); for a one-character row
-// whose character has kHanyuPinlu counts, that count is shared out among
-// the readings as kHanyuPinlu shares them, so 的 read de5 is far commoner
-// than 的 read di4 (among the readings the dictionary lists for the
-// character, when it tells them: 妈 has no row read ma5, so its mā takes
-// the neutral tone's share too); a character missing from dict.txt takes
-// the kHanyuPinlu count of its reading alone. Anything else counts 0. A character that
+// its traditional one when only that is listed). A one-character row whose
+// character has kHanyuPinlu counts has two:
+// - as a word of its own, dict.txt's count of the character shared out
+//   among the readings as kHanyuPinlu shares them, so 的 read de5 is far
+//   commoner than 的 read di4 (among the readings the dictionary lists for
+//   the character, when it tells them: 妈 has no row read ma5, so its mā
+//   takes the neutral tone's share too). The English ranks weigh it so
+//   against the longer words that hold the same sense: the character's
+//   uses inside them are theirs (学 inside 学习).
+// - in text, the mean of that count of the character and of kHanyuPinlu's,
+//   which counts the character in any word of a text, put on dict.txt's
+//   scale (readingScale below), shared out by reading in the same way. It
+//   orders the entries: typed pinyin lists the character a learner means
+//   first, and dict.txt alone counts 现 below 先 and 县, as its corpus meets
+//   现 mostly inside 现在, 发现, 出现.
+// A character missing from dict.txt takes the kHanyuPinlu count of its
+// reading alone (scaled in text); one missing from kHanyuPinlu its dict.txt
+// count for both. Anything else counts 0. A character that
 // Unihan defines first as a surname (刘 "surname; kill, destroy") is met
 // mostly as that surname: its surname row keeps the count and its other
 // rows take half, as a meaning one place after the surname (so 刘 "to
@@ -50,6 +61,9 @@ struct WordCounts {
   // The common characters of the standard list (Unihan kTGH: the first
   // 3,500 of the 2013 table of general standard Chinese characters).
   std::unordered_set<char16_t> common;
+  // How many dict.txt counts one kHanyuPinlu count is worth
+  // (MeasureReadingScale); ReadWordCountFiles measures it.
+  double readingScale = 1;
 };
 
 // How many characters of the kTGH list are the common ones.
@@ -70,22 +84,31 @@ int AddHanyuPinlu(const UnihanData& data, WordCounts* counts, std::string* error
 // character and the reason when a value is malformed.
 int AddCommonCharacters(const UnihanData& data, WordCounts* counts, std::string* error);
 
+// The median, over the characters that both dict.txt and kHanyuPinlu
+// count, of a character's dict.txt count over its kHanyuPinlu counts
+// together; 1 when no character is in both. The median, not the ratio of
+// the totals, so that a few particles counted high as words of their own
+// (的, 是, 了) do not set it, and a sample of the characters gives about
+// the same value as all of them.
+double MeasureReadingScale(const WordCounts& counts);
+
 // The files: dict.txt at `wordsPath`, the kHanyuPinlu lines of the Unihan
 // file at `readingsPath` (Unihan_Readings.txt) and the kTGH lines of the
-// one at `commonPath` (Unihan_OtherMappings.txt); any may be empty. 0, or 1
-// with the file and the reason.
+// one at `commonPath` (Unihan_OtherMappings.txt); any may be empty; then
+// `counts->readingScale` measured. 0, or 1 with the file and the reason.
 int ReadWordCountFiles(const std::string& wordsPath, const std::string& readingsPath, WordCounts* counts,
                        std::string* error, const std::string& commonPath = "");
 
 // Where a row's frequency came from.
 enum class FrequencySource {
   None,      // in neither source: 0
-  Words,     // dict.txt (shared out by kHanyuPinlu for one character)
-  Readings,  // kHanyuPinlu alone
+  Words,     // dict.txt (for one character with kHanyuPinlu, as above)
+  Readings,  // kHanyuPinlu alone (scaled in text)
   Variant,   // a variant of another row's form of the same simplified word: 0
 };
 struct Frequency {
-  std::uint64_t count = 0;
+  std::uint64_t count = 0;      // in text: the entry order and its bands
+  std::uint64_t wordCount = 0;  // as a word of its own: the English ranks
   FrequencySource source = FrequencySource::None;
 };
 
@@ -100,8 +123,8 @@ ListedReadings ListCharacterReadings(const std::vector<databuild::CedictRow>& ro
 Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row,
                              const ListedReadings* listed = nullptr);
 
-// A character's own frequency, whatever its reading: its dict.txt count,
-// else the sum of its kHanyuPinlu counts, else 0.
+// A character's own frequency as a word, whatever its reading: its dict.txt
+// count, else the sum of its kHanyuPinlu counts, else 0.
 std::uint64_t CharacterFrequency(const WordCounts& counts, char16_t ch);
 
 }  // namespace devicedata
