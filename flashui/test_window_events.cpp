@@ -9,6 +9,7 @@
 #include "flash/session_queries.h"
 #include "flashui/flash_screens.h"
 #include "flashui/test_session_end.h"
+#include "flashui/test_window_answer.h"
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
@@ -237,5 +238,6 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     RepaintTestItem(kTestIdChoices, true);
   }
   if (w[kEventSelectors] || w[kEventSelectorTexts] || w[kEventSelectorMarks]) RefreshSelectors(session, w);
+  if (w[kEventAnswerEntry]) PutBackAnswerEntry(session);
   if (w[kEventPlayAudio]) PlayCardSound(session, w[kEventStopAudio] != 0);
 }
