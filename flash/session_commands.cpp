@@ -662,6 +662,9 @@ void PickChoiceDistractors(FlashSession* s, int32_t card, int32_t part) {
   std::fill(std::begin(s->choiceIds), std::end(s->choiceIds), -1);
   s->chosenIndex = -1;
   const uint32_t field = PartField(s, part);
+  // The choices' field, for their texts after the check too (the second
+  // part's checked choices are drawn again on a resume).
+  s->comparedField = field;
   // The pool: by word length for headwords and pronunciations (a longer
   // word only among cards of its own length), every candidate for a
   // definition.
@@ -718,10 +721,13 @@ int GetSessionChoiceText(FlashSession* s, int32_t index, WCHAR* buffer, uint32_t
   if (!buffer || size == 0) return 1;
   buffer[0] = 0;
   if (!s || index < 0 || index >= s->choiceCount || index >= kChoiceMax || s->choiceIds[index] < 0) return 1;
-  const int32_t part = s->state == kSessionSecondChoice ? 1 : 0;
+  // The field the choices were picked for; a session saved before it was
+  // kept goes by the state.
+  const uint32_t asked =
+      s->comparedField ? s->comparedField : PartField(s, s->state == kSessionSecondChoice ? 1 : 0);
   const int32_t card = s->choiceIds[index];
-  const uint32_t field = CardFieldOf(PartField(s, part));
-  std::u16string text = CardText(s->store, card, PartField(s, part));
+  const uint32_t field = CardFieldOf(asked);
+  std::u16string text = CardText(s->store, card, asked);
   // Compared in the stored key form, offered as the program writes pinyin.
   if (field == kCardFieldPronunciation && GetCardLanguage(s->store, card) == kCardLanguageChinese)
     text = ReadablePronunciation(s->store->engine, text);

@@ -69,9 +69,16 @@ class SessionResumeTest : public SessionTest {
       case kTestSelfScored:
         Command(kCmdReveal);  // graded on the way on
         return;
-      case kTestMultipleChoice:
-        Command(kCmdCheckAnswer, right ? session->correctChoice : (session->correctChoice + 1) % session->choiceCount);
+      case kTestMultipleChoice: {
+        // With two parts asked, a wrong answer is wrong in the second.
+        const bool twoParts = session->fieldSets[session->currentFieldSet].askedCount > 1;
+        const auto pick = [&](bool good) {
+          Command(kCmdCheckAnswer, good ? session->correctChoice : (session->correctChoice + 1) % session->choiceCount);
+        };
+        pick(right || twoParts);
+        if (session && session->state == kSessionSecondChoice) pick(right);
         return;
+      }
       case kTestStrokeOrder:
         g_answer = right ? u"\x01" : u"\x02";
         break;
@@ -90,6 +97,21 @@ class SessionResumeTest : public SessionTest {
     else if (session)
       Command(kCmdNext);
   }
+  // Every event kept, and the choices' texts read as the window reads
+  // them whenever it is told to fill them.
+  static void RecordWithChoices(const SessionEventRecord* e, void* self, int32_t refresh) {
+    auto* t = static_cast<SessionResumeTest*>(self);
+    if (e->words[kEventChoices] && !e->words[kEventEnded]) {
+      t->filledChoices.clear();
+      for (int32_t i = 0; i < e->session->choiceCount; ++i) {
+        WCHAR text[80] = {};
+        GetSessionChoiceText(e->session, i, text, 80);
+        t->filledChoices.emplace_back(reinterpret_cast<const char16_t*>(text));
+      }
+    }
+    SessionTest::Record(e, self, refresh);
+  }
+  std::vector<std::u16string> filledChoices;
   // The last value each word was raised with, over the events from the
   // one that showed the card (it fills the choices) on; words that ask a
   // question or play a sound are no part of the card on screen.
@@ -115,6 +137,7 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
     Where where;
     bool retest;  // the card is the re-test pass's
     std::u16string entry;  // what the window shows as its entry (empty: none)
+    int32_t ask = 1;  // Multiple-choice: the headword, or (7) the reading and the definition
   } const cases[] = {
       {kTestReviewOnly, kQuestion, false, u""},
       {kTestSelfScored, kQuestion, false, u""},
@@ -124,6 +147,8 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
       {kTestMultipleChoice, kBrowsing, false, u""},
       {kTestMultipleChoice, kQuestion, true, u""},
       {kTestMultipleChoice, kChecked, true, u""},
+      {kTestMultipleChoice, kChecked, false, u"", 7},
+      {kTestMultipleChoice, kBrowsing, false, u"", 7},
       {kTestStrokeOrder, kQuestion, false, u"\x01\x01\xE9FD"},
       {kTestStrokeOrder, kChecked, false, u"\x01\x02\xE9FD"},
       {kTestStrokeOrder, kChecked, true, u"\x01\x02\xE9FD"},
@@ -135,12 +160,16 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
       {kTestTonePractice, kChecked, true, u"\x03hao1\xE9FD"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("type " + std::to_string(c.type) + (c.where == kQuestion ? " question" : c.where == kChecked ? " checked" : " browsing") +
+    SCOPED_TRACE("type " + std::to_string(c.type) + " asking " + std::to_string(c.ask) +
+                 (c.where == kQuestion ? " question" : c.where == kChecked ? " checked" : " browsing") +
                  (c.retest ? " re-test" : ""));
     Set(kProType, c.type);
     Set(kProCardrepeatincorrect, c.retest ? 1 : 0);
+    Set(kProSimpleMultishow, c.ask == 1 ? 2 : 0);
+    Set(kProSimpleMultiask, c.ask);
     Build();
     ASSERT_NE(session, nullptr);
+    session->onEvent = &RecordWithChoices;
     session->onText = &ScriptedWindow;
     g_entry.clear();
     Command(kCmdStart);
@@ -159,14 +188,16 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
       ASSERT_EQ(Command(kCmdBack), 0);
       ASSERT_EQ(session->state, kSessionBrowsing);
     }
+    const std::vector<std::u16string> choicesBefore = filledChoices;
     const std::map<int32_t, int32_t> before = WordsFromShownCard();
     ASSERT_EQ(before.count(kEventChoices), 1u) << "the card's showing was seen";
     const int32_t state = session->state, savedState = session->savedState;
     ASSERT_EQ(SaveFlashSession(session), 0);
     FreeFlashSession(session);
-    session = ResumeFlashSession(store, &SessionTest::Record, &ScriptedWindow, this);
+    session = ResumeFlashSession(store, &RecordWithChoices, &ScriptedWindow, this);
     ASSERT_NE(session, nullptr);
     events.clear();
+    filledChoices.clear();
     g_entry = u"\x04other\xE9FD";  // the window gives no other entry now
     Command(kCmdStart);
     ASSERT_NE(session, nullptr);
@@ -182,6 +213,12 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
       if (after.count(word)) {
         EXPECT_EQ(after[word], value) << "word " << word;
       }
+    }
+    // The choices filled again are the ones on screen (the second part's
+    // after its check).
+    EXPECT_EQ(filledChoices, choicesBefore);
+    if (c.type == kTestMultipleChoice) {
+      EXPECT_FALSE(choicesBefore.empty());
     }
     // The entry the window showed comes back with the card.
     EXPECT_EQ(after.count(kEventAnswerEntry), c.entry.empty() ? 0u : 1u);

@@ -163,6 +163,26 @@ class TestWindowResumeTest : public FlashWindowTest {
     ASSERT_TRUE(AutoTapWindow(Item(kTestIdChoices), c->rect.x + c->columnPitch * column + c->columnPitch / 2,
                               c->rect.y + c->rowPitch * row + c->rowPitch / 2));
     Pump();
+    // A text too long for its button opens whole first: Confirm, at the
+    // bottom left.
+    if (session() && c->expanded >= 0) {
+      Advance(kTestDebounceMs + 1);
+      ASSERT_TRUE(AutoTapWindow(Item(kTestIdChoices), c->rect.x + c->rect.width / 4, c->rect.y + c->rect.height - 4));
+      Pump();
+    }
+  }
+  // A Multiple-choice answer: wrong in its last part when not right.
+  void PickChoices(bool right, bool byKey) {
+    const bool twoParts = session()->fieldSets[session()->currentFieldSet].askedCount > 1;
+    const auto pick = [&](bool good) {
+      const int32_t correct = session()->correctChoice;
+      const int32_t index = good ? correct : (correct + 1) % session()->choiceCount;
+      if (byKey) Key(static_cast<UINT>('1' + index));
+      else
+        TapChoice(index);
+    };
+    pick(right || twoParts);
+    if (session() && session()->state == kSessionSecondChoice) pick(right);
   }
   // A stroke of the character tapped with the pen on its midline.
   void TapStroke(int stroke) {
@@ -231,16 +251,10 @@ TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
   const Kind kinds[] = {
       {"Review Only", [&] { Profile(kTestReviewOnly, {cat_.c}); }, [] {}, [](bool, bool) {}},
       {"Self-scored", [&] { Profile(kTestSelfScored, {cat_.c}); }, [] {}, [&](bool, bool) { TapButton(1152); }},
+      // A digit key for the first card after the resume, the pen for the
+      // others.
       {"Multiple-choice", [&] { OneCharacterChoices({cat_.a}, 3); }, [] {},
-       [&](bool right, bool first) {
-         const int32_t correct = session()->correctChoice;
-         const int32_t pick = right ? correct : (correct + 1) % session()->choiceCount;
-         // A digit key for the first card after the resume, the pen for
-         // the others.
-         if (first) Key(static_cast<UINT>('1' + pick));
-         else
-           TapChoice(pick);
-       }},
+       [&](bool right, bool first) { PickChoices(right, first); }},
       {"Stroke Order",
        [&] {
          if (!strokeCategory) {
@@ -319,6 +333,14 @@ TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
          SendMessageW(Item(kTestIdAnswerField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));
          TapButton(1152);  // check
        }},
+      {"Multiple-choice, reading and definition",
+       [&] {
+         OneCharacterChoices({cat_.a}, 3);
+         Set(kProSimpleMultishow, 0);
+         Set(kProSimpleMultiask, 7);
+       },
+       [&] { TapChoice(session()->correctChoice); },  // on to the second part's question
+       [&](bool right, bool first) { PickChoices(right, first); }},
       {"Tone Practice",
        [&] {
          Profile(kTestTonePractice, {cat_.a});
