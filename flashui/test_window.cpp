@@ -67,6 +67,10 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
     return;
   }
   TestWindow.inactive = 0;
+  // Active, it takes the keys: a window opened over the main window (a
+  // resumed session) would leave the focus in the main window's input.
+  HWND focus = GetFocus();
+  if (focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
   if (!TestWindow.activated) {
     TestWindow.activated = 1;
     SessionDisplayLayout layout{};

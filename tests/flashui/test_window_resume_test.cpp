@@ -3,9 +3,9 @@
 // question (with an answer begun) and on its revealed or checked answer,
 // also in a re-test pass, resumed into a new window, compared control by
 // control with the window before the save, then answered to the end
-// through the answer controls (choices tapped and picked by digit keys,
-// strokes drawn with the pen, Undo and Clear, selectors typed, candidates
-// chosen, the answer field typed).
+// through the answer controls (choices tapped, and picked by digit keys
+// pressed as on the keyboard, strokes drawn with the pen, Undo and Clear,
+// selectors typed, candidates chosen, the answer field typed).
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "flash/session_file.h"
 #include "flashui/flash_hub.h"
+#include "platform/automation.h"
 #include "platform/dialog_automation.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "toolkit/control_choices.h"
@@ -171,13 +172,19 @@ class TestWindowResumeTest : public FlashWindowTest {
       Pump();
     }
   }
+  // A key pressed as on the keyboard: to the window with the focus.
+  void PressKey(UINT vk) {
+    Advance(kTestDebounceMs + 1);
+    AutoKeyPress(vk);
+    Pump();
+  }
   // A Multiple-choice answer: wrong in its last part when not right.
   void PickChoices(bool right, bool byKey) {
     const bool twoParts = session()->fieldSets[session()->currentFieldSet].askedCount > 1;
     const auto pick = [&](bool good) {
       const int32_t correct = session()->correctChoice;
       const int32_t index = good ? correct : (correct + 1) % session()->choiceCount;
-      if (byKey) Key(static_cast<UINT>('1' + index));
+      if (byKey) PressKey(static_cast<UINT>('1' + index));
       else
         TapChoice(index);
     };
@@ -435,3 +442,4 @@ TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
 }
 
 }  // namespace
+
