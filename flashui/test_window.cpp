@@ -98,7 +98,10 @@ void OnSize(HWND hwnd) {
   GetClientRect(hwnd, &client);
   if (client.right - client.left == TestWindow.lastWidth && client.bottom - client.top == TestWindow.lastHeight) return;
   const SessionDisplayLayout layout = TestWindow.layout;
+  RECT strokeBox{};
+  GetClientRect(TestItem(kTestIdStrokeBox), &strokeBox);
   LayoutTestWindow(hwnd, &layout);
+  RefitStrokeBox(strokeBox);
 }
 
 void OnKeyDown(WPARAM key, LPARAM lParam) {

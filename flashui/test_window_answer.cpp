@@ -366,3 +366,35 @@ void RunStrokeBoxButton(int id) {
       return;
   }
 }
+
+void RefitStrokeBox(const RECT& before) {
+  HWND box = TestItem(kTestIdStrokeBox);
+  const StrokeboxState* state = GetStrokeboxState(box);
+  if (!state || !CurrentFlashSession || state->strokeCount == 0) return;
+  RECT client{};
+  GetClientRect(box, &client);
+  if (client.right == before.right && client.bottom == before.bottom) return;
+  uint32_t count = 0;
+  const uint16_t* data = GetCurrentCardStrokeData(CurrentFlashSession, static_cast<uint32_t>(client.right),
+                                                  static_cast<uint32_t>(client.bottom), &count);
+  if (!data || count == 0) return;
+  // What the box shows now, put back once loaded (loading keeps the list
+  // of chosen strokes, and clears the marks and the strokes shown).
+  const bool choosing = state->choosing != 0;
+  const uint16_t strokes = state->strokeCount, shown = state->shown;
+  uint16_t chosen[kStrokeChoicesMax] = {};
+  const int n = std::min(static_cast<int>(SendMessageW(box, kStrokeboxGetChoices, kStrokeChoicesMax,
+                                                       reinterpret_cast<LPARAM>(chosen))),
+                         kStrokeChoicesMax);
+  uint16_t marks[kStrokeChoicesMax] = {};
+  const uint16_t marked = std::min<uint16_t>(strokes, kStrokeChoicesMax);
+  std::copy(state->marks, state->marks + marked, marks);
+  const uint32_t all = shown >= strokes && !choosing ? kStrokeLoadShowAll : 0;
+  SendMessageW(box, kStrokeboxLoad, (count & 0xFFFF) | all | kStrokeLoadNoRepaint, reinterpret_cast<LPARAM>(data));
+  SendMessageW(box, kStrokeboxSetMarks, marked, reinterpret_cast<LPARAM>(marks));
+  if (choosing) {
+    SendMessageW(box, kStrokeboxSetChoices, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(chosen));
+    SetStrokeChoosingShown(true);
+  }
+  UpdateStrokeCountLabel(false);
+}

@@ -57,3 +57,9 @@ bool SubmitSyllablesIfComplete();
 // The stroke box's buttons: Undo, Clear, and the replays of the correct
 // and of the entered strokes.
 void RunStrokeBoxButton(int id);
+// After a layout that changed the stroke box's client size from `before`:
+// the card's strokes, scaled to the box when loaded, are loaded again for
+// the new size, with the strokes chosen, shown and marked kept (the window
+// first laid out before it took its full size, or left full screen behind
+// a box).
+void RefitStrokeBox(const RECT& before);

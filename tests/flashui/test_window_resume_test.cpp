@@ -30,7 +30,7 @@ const std::u16string kRetestText =
 
 // What the window shows of its card, control by control (the clock and
 // timer fields aside).
-struct Screen {
+struct WindowLook {
   std::u16string counter, definition;
   std::vector<int32_t> answerActions, actionRow;
   int32_t entryKind = 0;
@@ -44,6 +44,7 @@ struct Screen {
   uint32_t strokeCounts = 0;
   int32_t choosing = 0;
   std::vector<uint16_t> strokeChoices, strokeMarks;
+  std::vector<uint16_t> strokeOutline;  // each outline segment's start, as drawn
   std::u16string strokeLabel, strokePron;
   std::vector<bool> strokeButtons;
   // The selectors shown: their texts and modes (the focused forms as the
@@ -54,15 +55,20 @@ struct Screen {
   std::u16string field;
 };
 
-class TestWindowResumeTest : public FlashWindowTest {
+// The screens the window is tried on: portrait and landscape.
+struct ScreenSize {
+  int width, height, dpi;
+};
+
+class TestWindowResumeTest : public mainfix::OnEachScreen<FlashWindowTest, ScreenSize> {
  protected:
   void TearDown() override {
     DeleteSavedFlashSession();
     FlashWindowTest::TearDown();
   }
 
-  Screen Look() {
-    Screen s;
+  WindowLook Look() {
+    WindowLook s;
     s.counter = TextOf(kTestIdCounter);
     s.definition = TextOf(kTestIdDefinition);
     s.answerActions.assign(TestWindow.answerActions, TestWindow.answerActions + TestWindow.answerCount);
@@ -92,6 +98,10 @@ class TestWindowResumeTest : public FlashWindowTest {
         const int chosen = question ? b->shown : drawn_;
         s.strokeChoices.assign(b->choices, b->choices + std::min<int>(chosen, b->strokeCapacity));
         s.strokeMarks.assign(b->marks, b->marks + b->strokeCount);
+        for (uint16_t i = 0; i < b->outlineCount; ++i) {
+          s.strokeOutline.push_back(b->outline[i].x1);
+          s.strokeOutline.push_back(b->outline[i].y1);
+        }
       }
       s.strokeLabel = TextOf(kTestIdStrokeCount);
       s.strokePron = TextOf(kTestIdStrokePron);
@@ -113,7 +123,7 @@ class TestWindowResumeTest : public FlashWindowTest {
     if (s.fieldShown) s.field = TextOf(kTestIdAnswerField);
     return s;
   }
-  static void ExpectSame(const Screen& before, const Screen& after) {
+  static void ExpectSame(const WindowLook& before, const WindowLook& after) {
     EXPECT_EQ(after.counter, before.counter);
     EXPECT_EQ(after.definition, before.definition);
     EXPECT_EQ(after.answerActions, before.answerActions);
@@ -126,6 +136,7 @@ class TestWindowResumeTest : public FlashWindowTest {
     EXPECT_EQ(after.choosing, before.choosing);
     EXPECT_EQ(after.strokeChoices, before.strokeChoices);
     EXPECT_EQ(after.strokeMarks, before.strokeMarks);
+    EXPECT_EQ(after.strokeOutline, before.strokeOutline) << "the character drawn at the box's size";
     EXPECT_EQ(after.strokeLabel, before.strokeLabel);
     EXPECT_EQ(after.strokePron, before.strokePron);
     EXPECT_EQ(after.strokeButtons, before.strokeButtons);
@@ -242,7 +253,7 @@ class TestWindowResumeTest : public FlashWindowTest {
 // Fault: a resumed session's first command only redrew the card; the
 // choices, the strokes and their buttons, the selectors and the marks a
 // shown card had were not raised, and the card could not be answered.
-TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
+TEST_P(TestWindowResumeTest, EveryTestTypeResumesWhole) {
   // Each test type and entry: its profile, a part of an answer begun on
   // the question and left unchecked, and a whole answer, right or wrong,
   // checked (or the card revealed); `first` marks the first card answered
@@ -403,7 +414,7 @@ TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
       kind.answer(false, false);
       ASSERT_TRUE(Checked());
     }
-    const Screen before = Look();
+    const WindowLook before = Look();
     const int32_t card = session()->currentCard;
 
     // Closed: the session is saved; then resumed over the main window.
@@ -441,5 +452,10 @@ TEST_F(TestWindowResumeTest, EveryTestTypeResumesWhole) {
   }
 }
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(Screens, TestWindowResumeTest,
+                         ::testing::Values(ScreenSize{480, 640, 192}, ScreenSize{640, 480, 192}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
+}  // namespace
