@@ -121,6 +121,14 @@ bool FullScreenDone(HWND dialog, UINT msg, WPARAM wParam, void (*save)(HWND)) {
   return false;
 }
 
+// Ended unanswered (the program's close): the order edited goes unsaved.
+void EndDictsDialog() {
+  if (!DictsEdit) return;
+  int32_t count = 0;
+  if (DictIdPair* dropped = FreeDictSelection(DictsEdit, &count)) LocalFree(dropped);
+  DictsEdit = nullptr;
+}
+
 void SaveParametersDialog(HWND dialog) {
   const AdvancedPageBindings b = ParametersBindings();
   SaveBoundControls(dialog, b.rows, b.count, ~0u);
@@ -154,6 +162,9 @@ INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           break;
       }
       return TRUE;
+    case WM_DESTROY:
+      EndDictsDialog();
+      return FALSE;
     default:
       return FALSE;
   }

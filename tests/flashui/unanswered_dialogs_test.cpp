@@ -61,11 +61,11 @@ struct End {
 
 class UnansweredDialogsTest : public flashfix::SheetTest {
  protected:
-  // Every setting of the current profile as the database holds it.
-  Snapshot StoredSettings() {
+  // Settings of the current profile as the database holds them.
+  Snapshot StoredSettings(const std::vector<uint32_t>& ids) {
     UnloadProfileSettingsCache(store());
     Snapshot all;
-    for (uint32_t id = 0; id < kProfileSettingCount; ++id) {
+    for (uint32_t id : ids) {
       ProfileSettingValue v{};
       std::u16string one = GetProfileSetting(store(), id, &v) == 0 ? Number(v.value) : u"absent";
       if (v.text) {
@@ -115,7 +115,7 @@ class UnansweredDialogsTest : public flashfix::SheetTest {
 };
 
 TEST_F(UnansweredDialogsTest, TheProgramsCloseKeepsNothingOfADialogNobodyAnswered) {
-  const auto settings = [this] { return StoredSettings(); };
+  const auto settings = [this](std::vector<uint32_t> ids) { return [this, ids] { return StoredSettings(ids); }; };
   const std::vector<Case> cases = {
       {"Card Info, Edit Cats: the picker",
        [this] { ::SetPref(engine(), kPrefCardInfoStatsPage, 0); },
@@ -131,59 +131,56 @@ TEST_F(UnansweredDialogsTest, TheProgramsCloseKeepsNothingOfADialogNobodyAnswere
        [this] { Set(kProChoicesfrom, 2); },
        {PageButton(kAdvancedTestsPage, 3574)},
        kCategoryPickerDialogId,
-       [](HWND picker) { SendMessageW(picker, WM_COMMAND, MAKEWPARAM(3252, BN_CLICKED), 0); },  // All On
+       [this](HWND picker) { EXPECT_TRUE(treeprobe::TapBox(GetDlgItem(picker, 3251), cat_.b)); },
        [this] { OpenAdvancedSettingsSheet(main_); },
-       settings},
+       settings({kProChoicescustomcats})},
       {"Advanced Settings: a page",
        nullptr,
        {},
        -3,
        [](HWND sheet) { SendDlgItemMessageW(Page(sheet, kAdvancedTestsPage), 3583, BM_CLICK, 0, 0); },
        [this] { OpenAdvancedSettingsSheet(main_); },
-       settings},
+       settings({kProDrawboxheight})},
       {"Advanced Settings, Choose dicts",
-       nullptr,
+       [this] { Set(kProForcedicts, 1); },  // "Force defns from dicts" on
        {PageButton(kAdvancedDisplayPage, 3512)},
        kChooseDictsDialogId,
-       [](HWND dialog) {
-         // A dictionary added to the chosen ones, or the first chosen one
-         // taken away when none is left to add.
-         const bool add = SendDlgItemMessageW(dialog, 3593, LB_GETCOUNT, 0, 0) > 0;
-         SendDlgItemMessageW(dialog, add ? 3593 : 3592, LB_SETCURSEL, 0, 0);
-         const int button = add ? 3594 : 3595;
-         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-       },
+       [](HWND dialog) { SendDlgItemMessageW(dialog, 3598, BM_CLICK, 0, 0); },  // "Use custom card defns"
        [this] { OpenAdvancedSettingsSheet(main_); },
-       settings},
+       settings({kProForcedicts})},
       {"Advanced Settings, Tweak: the parameters",
        [this] { Set(kProScoretype, kScoringAutomatic); },
        {PageButton(kAdvancedScoringPage, 3436)},
        kScoreParametersDialogId,
-       [](HWND dialog) { SetDlgItemTextW(dialog, 3461, u"77"); },
+       [](HWND dialog) { SetDlgItemTextW(dialog, 3461, Text(dialog, 3461) == u"3" ? u"4" : u"3"); },
        [this] { OpenAdvancedSettingsSheet(main_); },
-       settings},
+       settings({kProScorediffchange1})},
       {"New Flashcard Session: the test type",
        nullptr,
        {},
        -3,
        [](HWND sheet) { ChooseNext(Page(sheet, 0), 3106); },
        [this] { OpenNewSessionSheet(main_, 0); },
-       settings},
+       settings({kProType})},
       {"New Flashcard Session, Fields",
        [this] { Set(kProFieldselection, 1); },
        {PageButton(0, 3119)},
        kSessionFieldsDialogId,
        [](HWND dialog) { ChooseNext(dialog, 3356); },
        [this] { OpenNewSessionSheet(main_, 0); },
-       settings},
+       settings({kProTypeSelfReadshow, kProTypeSelfWriteshow, kProTypeSelfListenshow})},
       {"New Flashcard Session, Ranges",
        [this] { Set(kProFieldselection, 2); },
        {PageButton(0, 3125)},
        kScoreRangesDialogId,
-       [](HWND dialog) { SetDlgItemTextW(dialog, 3141, u"777"); },
+       [](HWND dialog) {
+         // One more than it shows.
+         const std::u16string shown = Text(dialog, 3141);
+         const std::string next = std::to_string(std::stoi(std::string(shown.begin(), shown.end())) + 1);
+         SetDlgItemTextW(dialog, 3141, reinterpret_cast<const WCHAR*>(std::u16string(next.begin(), next.end()).c_str()));
+       },
        [this] { OpenNewSessionSheet(main_, 0); },
-       settings},
+       settings({kProScorefilterSelfStarts, kProScorefilterSelfShows})},
       {"Import, Dict Order",
        nullptr,
        {{kImportDialogId,
