@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "platform/controls.h"
 #include "platform/heap.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
@@ -86,4 +87,15 @@ bool WriteProfileSettings(HWND owner) {
   MessageBoxW(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
               MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
+}
+
+bool FinishSettingsSheet(HWND owner, INT_PTR result) {
+  // A sheet's Cancel also gives 0 and keeps the settings, as its close
+  // does; only the program's close, refusing boxes while the ended ones
+  // unwind, drops them.
+  if (result == 0 && ModalLoopsRefused()) {
+    if (FlashcardStore* store = AppStore()) UnloadProfileSettingsCache(store);
+    return false;
+  }
+  return WriteProfileSettings(owner);
 }

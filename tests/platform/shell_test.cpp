@@ -581,6 +581,62 @@ TEST_F(ShellTest, ABoxHoldsTheWholeProgram) {
   EXPECT_EQ(LOWORD(cmds[0].wParam), 4242);
 }
 
+// The menu bar and the tray icon answer for their window, whatever their
+// own state: a bar made again while a box is up (the window laying itself
+// out anew under the box) is not held itself, and a tray icon never is;
+// neither takes a tap for the window the box holds. After the box both
+// work again.
+TEST_F(ShellTest, TheBarAndTheTrayIconTakeNoTapForAWindowABoxHolds) {
+  HWND main = nullptr;
+  SHMENUBARINFO mb{};
+  ASSERT_NO_FATAL_FAILURE(MainWithBar(&main, &mb));
+  SHNOTIFICATIONDATA n = Notification(main, 0x8400, u"Tray");
+  ASSERT_EQ(SHNotificationAdd(&n), ERROR_SUCCESS);
+  HWND icon = SHFindNotificationIcon(&kClass, 0x8400);
+  ASSERT_NE(icon, nullptr);
+  int notifies = 0;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd == main && msg == WM_NOTIFY) {
+      ++notifies;
+      return 0;
+    }
+    return std::nullopt;
+  };
+  SetActiveWindow(main);
+  TheLog().Clear();
+  AutoMenuClearHistory();
+  AutoMenuScriptDismiss();  // were a pop-up to open, it would not wait
+  bool barEnabled = false, iconEnabled = false, mainEnabled = true;
+  const int hook = AutoHookDialog(-1, [&](HWND box) {
+    ASSERT_TRUE(SHCreateMenuBar(&mb));
+    mainEnabled = IsWindowEnabled(main) != FALSE;
+    barEnabled = IsWindowEnabled(mb.hwndMB) != FALSE;
+    iconEnabled = IsWindowEnabled(icon) != FALSE;
+    AutoMenuBarTap(main, 3);  // the command key "Go"
+    AutoMenuBarTap(main, 2);  // "&Modules", a pop-up key
+    AutoTapWindow(icon, 2, 3);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(MessageBoxW(main, u"Delete the entry?", u"Delete Entry", MB_OK), IDOK);
+  AutoUnhookDialog(hook);
+  PumpPendingMessages();
+  EXPECT_FALSE(mainEnabled) << "the box holds the window";
+  EXPECT_TRUE(barEnabled) << "the new bar is not held itself";
+  EXPECT_TRUE(iconEnabled) << "nor is the tray icon";
+  EXPECT_TRUE(TheLog().Of(WM_COMMAND, main).empty()) << "a bar key worked for the window the box holds";
+  EXPECT_TRUE(AutoMenuHistory().empty()) << "a bar key's menu opened under the box";
+  EXPECT_EQ(notifies, 0) << "the tray icon reached the window the box holds";
+
+  TheLog().Clear();
+  ASSERT_TRUE(AutoMenuBarTap(main, 3));
+  ASSERT_TRUE(AutoTapWindow(icon, 2, 3));
+  PumpPendingMessages();
+  const auto cmds = TheLog().Of(WM_COMMAND, main);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(LOWORD(cmds[0].wParam), 4242);
+  EXPECT_EQ(notifies, 1);
+}
+
 // The program's close ends every modal loop of the thread unanswered: a
 // message box over a dialog both return 0, whatever is pressed after; while
 // refused, a box, a dialog or a menu returns at once without opening.
