@@ -185,6 +185,7 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   // A question the program's close ended has no answer (0): the close
   // settles the session, and the event is left there.
   if (w[kEventRetest]) {
+    TestSessionRetestBegun();
     const int answer = MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION);
     if (answer == IDCANCEL) EndTestSessionUnsaved();
     if (answer != IDOK) return;
