@@ -142,6 +142,86 @@ TEST_F(TestWindowEventsTest, TheRetestQuestion) {
   DeleteSavedFlashSession();
 }
 
+// The counts in the top fields under the session's boxes include the
+// answer just given: the re-test's after five answers, four right (by the
+// last card, and by the learner's close with the Incorrect prompt still to
+// score), and the question when no more cards are due.
+TEST_F(TestWindowEventsTest, TheCountsUnderTheSessionsBoxesAreCurrent) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::vector<int> answers;  // 1 right, 0 wrong, -1 wrong on the Incorrect prompt, then the close action
+    std::u16string counter, counts;
+  };
+  const std::vector<Case> cases = {
+      {"the re-test by the last card",
+       [&] {
+         Profile(kTestSelfScored, {cat_.a});  // six cards, five asked
+         Set(kProCardcount, 5);
+         Set(kProCardrepeatincorrect, 1);
+       },
+       {1, 0, 1, 1, 1}, u"5/5", u"4:1"},
+      {"the re-test by the learner's No",
+       [&] {
+         Profile(kTestSelfScored, {cat_.a});
+         Set(kProCardcount, 5);
+         Set(kProCardrepeatincorrect, 1);
+         Set(kProScoretype, kScoringAutomatic);
+         Set(kProScoreprompt, 1);
+         Set(kProSavesessionprompttype, 0);
+       },
+       {-1}, u"1/5", u"0:1"},
+      {"no more due cards",
+       [&] {
+         Reviewed(cards_.zhong, 100, 10);        // due
+         Reviewed(cards_.zhongguoren, 9000, 0);  // not due
+         ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
+         Profile(kTestSelfScored, {cat_.c});
+         Set(kProCardselection, kSelectRepetitionSpaced);
+       },
+       {1}, u"1/1", u"1:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoResetDialogScripts();
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    Set(kProTopfield1, 4);  // right:wrong
+    Set(kProTopfield2, 0);
+    ASSERT_NE(Open(), nullptr);
+    std::u16string counter, counts;
+    bool seen = false;
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      const std::u16string caption = AutoGetWindowText(box);
+      int answer = IDCANCEL;
+      if (caption == u"Save Session?") {
+        answer = IDNO;
+      } else if (!seen) {
+        seen = true;
+        counter = TextOf(kTestIdCounter);
+        counts = TextOf(kTestIdStatus1);
+      }
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    });
+    for (int a : c.answers) {
+      if (a >= 0) {
+        Answer(a == 1);
+        continue;
+      }
+      TapButton(1152);  // reveal
+      TapButton(1151);  // Incorrect: the prompt for a grade waits
+      ASSERT_EQ(session()->state, kSessionAfterIncorrect);
+      TapButton(CloseSlot());
+    }
+    AutoUnhookDialog(hook);
+    EXPECT_TRUE(seen) << "the box came up";
+    EXPECT_EQ(counter, c.counter);
+    EXPECT_EQ(counts, c.counts);
+    CloseWindow();
+    // The boxes were this test's to answer.
+    AutoResetDialogScripts();
+  }
+}
+
 // A resumed session's end shows the hub over the main window from inside
 // its last command; a session started there, ended by the learner's "No"
 // into its re-test, still takes the close action: nothing of the first
