@@ -154,8 +154,11 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
          }},
         {"Card Info", -3, nullptr, true, false, true, [this](bool) { Profile(kTestSelfScored, {cat_.a}); },
          [](const User& hand, HWND, bool) {
-           HWND info = Slot(kCmdCardInfo);
-           return info && (Tap(hand, info), true);
+           // A session just started lays its action row out a moment later.
+           HWND info = nullptr;
+           if (!WaitFor([&] { return (info = Slot(kCmdCardInfo)) && IsWindowVisible(info); })) return false;
+           Tap(hand, info);
+           return true;
          }},
         {"Session Statistics", -1, u"Session Statistics", false, false, true,
          [this](bool) {
