@@ -235,6 +235,13 @@ bool StartRetest(FlashSession* s) {
   return true;
 }
 
+// A card of the order array was answered wrong: a re-test pass would ask it.
+bool AnyIncorrectShown(const FlashSession* s) {
+  for (int32_t i = 0; i < s->orderCount; ++i)
+    if (s->order[i] & kOrderIncorrectFlag) return true;
+  return false;
+}
+
 // The next card to try, or -1.
 int32_t TakeNextCard(FlashSession* s, int32_t* position) {
   *position = -1;
@@ -279,10 +286,16 @@ bool Advance(FlashSession* s, int endFlag) {
     // The last card is answered and scored: an end asked for now has no
     // answer of it left to score.
     s->currentCard = -1;
-    if (!Notify(s, {kEventOutOfDue})) return false;
+    // The counts under the question include the answer just given.
+    if (!Notify(s, {kEventOutOfDue, kEventTopField1, kEventTopField2, kEventTopField3})) return false;
   }
   if (card < 0) {
     const bool anyShown = s->orderCount > 0;
+    // The counts under the re-test's notice include the answer just given:
+    // drawn before the pass starts its own.
+    if (s->repeatIncorrect && anyShown && !s->retestAnnounced && AnyIncorrectShown(s) &&
+        !Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}))
+      return false;
     if (!s->repeatIncorrect || !anyShown || !StartRetest(s)) {
       EndFlashSession(s, 0, 0);
       return false;
@@ -324,7 +337,7 @@ bool Advance(FlashSession* s, int endFlag) {
 bool TellScoreWriteFailure(FlashSession* s) {
   if (!s->scoreWriteFailed || s->scoreFailureTold) return true;
   s->scoreFailureTold = 1;
-  return Notify(s, {kEventScoresNotSaved});
+  return Notify(s, {kEventScoresNotSaved, kEventTopField1, kEventTopField2, kEventTopField3});
 }
 
 // Scores the answer of the card shown unless an end or a save scored it
