@@ -247,7 +247,7 @@ TEST_F(FlashTest, OldIndexSetIsUpgradedInOneTransaction) {
   // One BEGIN and one COMMIT around the drop and both creations.
   int begins = 0, commits = 0;
   for (const std::string& s : statements) {
-    begins += s == "BEGIN";
+    begins += s == "BEGIN IMMEDIATE";
     commits += s == "COMMIT";
   }
   EXPECT_EQ(begins, 1);
