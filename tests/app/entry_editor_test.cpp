@@ -19,6 +19,7 @@
 #include "app/main_state.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
+#include "engine/mem_handle.h"
 #include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
@@ -363,6 +364,36 @@ TEST_F(EntryEditorTest, ASaveUnderAnotherProgramsLockSaysWhatHoldsIt) {
     if (!c.message) ++entries;
     EXPECT_EQ(GetUserDictEntryCount(engine(), slot), entries);
   }
+}
+
+// An edit refused while another program holds the file, saved again once
+// it has let go: the entry is changed, and there is still one of it.
+TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
+  int32_t uid = -1;
+  const uint16_t slot = ShowUserEntry(&uid);
+  SqlDb* db = engine()->slots[slot]->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  AutoExpectMessageBox(EntrySaveFailureText(true), u"Save Failed", IDCANCEL);
+  SqlSetBusyWait(db, 100);
+  const INT_PTR result = RunEditor([&](HWND dialog) {
+    Fill(dialog, kChineseDefnField, u"good; fine");
+    {
+      OtherProgramLock other(path, "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.held());
+      Press(dialog, kEditorDoneButton);
+    }
+    Press(dialog, kEditorDoneButton);
+  });
+  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(result, IDOK) << "the second Done saved and closed";
+  EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 1);
+  MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+  ASSERT_EQ(ReadUserDictEntry(engine(), slot, uid, &word, &altword, &pron, &defn), 0);
+  ASSERT_NE(defn, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(defn->data)), u"good; fine");
+  for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
 }
 
 TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFile) {
