@@ -10,6 +10,7 @@
 #include "engine/string_utils.h"
 #include "flash/exchange_import.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "flashui/transfer_workers.h"
@@ -106,7 +107,7 @@ void UndoLastImport(HWND dialog) {
   if (UndoLastFlashImport(store) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);
+    MessageBoxW(dialog, StoreFailureText(u"Sorry, the import could not be undone.").c_str(), u"Cannot Undo", kErrorBox);
 }
 
 void StartOrStop(HWND dialog) {

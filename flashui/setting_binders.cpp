@@ -2,6 +2,7 @@
 
 #include "engine/string_utils.h"
 #include "flash/profile_settings.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 #include "platform/dialog.h"
 #include "platform/controls.h"
@@ -84,8 +85,9 @@ bool WriteProfileSettings(HWND owner) {
   const bool lost = unsaved && UnsavedProfileSettingsDiffer(store);
   UnloadProfileSettingsCache(store);
   if (!lost) return false;
-  MessageBoxW(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
-              MB_OK | MB_ICONERROR | MB_TOPMOST);
+  MessageBoxW(owner,
+              StoreFailureText(u"Sorry, the settings could not be saved; the previous settings are kept.").c_str(),
+              u"Save Failed", MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
 }
 
