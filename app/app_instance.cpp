@@ -1,5 +1,8 @@
 #include "app/app_instance.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "app/app_startup.h"
 #include "app/main_state.h"
 #include "app/main_window.h"
@@ -37,6 +40,10 @@ constexpr UINT kToBottomFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 constexpr char16_t kAddressTakenText[] =
     u"Sorvi cannot start: its window cannot be made known to other programs, so a second copy could run beside it. "
     u"Please remove what is in the way at\n";
+
+// The status of a process that ends without running its loop: 1 when
+// "kl" closed nothing, else 0.
+int gEndStatus = 0;
 
 bool IsNavigationKey(WPARAM key) {
   return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == VK_RETURN;
@@ -144,9 +151,16 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
   HWND running = FindWindowW(className, title);
 
   if (command == u"kl") {
-    // Nobody is there to answer a question the running copy might ask.
-    if (running) PostMessageW(running, WM_CLOSE, kCloseUnattended, 0);
+    // Nobody is there to answer a question the running copy might ask. A
+    // copy still starting is found too: its window is known from its
+    // creation on, and takes the close inside whatever box its start-up
+    // shows.
+    const bool reached = running && PostMessageW(running, WM_CLOSE, kCloseUnattended, 0);
     ReleaseStartLock();
+    if (!reached) {
+      std::fprintf(stderr, "%s: no running copy of Sorvi answers: nothing was closed\n", program_invocation_short_name);
+      gEndStatus = 1;
+    }
     return 0;
   }
   if (running) {
@@ -157,9 +171,11 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
 
   std::string address;
   if (!ClearWindowAddress(className, title, &address)) {
+    // This start never publishes its window: other starts need not wait
+    // for it while the box is up.
+    ReleaseStartLock();
     const std::u16string text = kAddressTakenText + Utf8ToUtf16(address);
     MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
-    ReleaseStartLock();
     return 0;
   }
 
@@ -170,10 +186,11 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
     if (selection) foreground = GetForegroundWindow();
   }
 
-  // The three messages a second start or the launcher posts.
+  // The close `sorvi kl` posts reaches the window from its creation on,
+  // start-up boxes and all; the other two messages of a second start or the
+  // launcher only once start-up is done (a lookup inside WM_CREATE would
+  // run on a half-made program): until then they are dropped.
   AcceptRemoteMessage(WM_CLOSE);
-  AcceptRemoteMessage(kAppActivate);
-  AcceptRemoteMessage(kAppLookupSelection);
 
   if (!RegisterMainWindowClass(instance, className)) {
     LocalFree(selection);
@@ -187,6 +204,8 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
     ReleaseStartLock();
     return 0;
   }
+  AcceptRemoteMessage(kAppActivate);
+  AcceptRemoteMessage(kAppLookupSelection);
   if (selection) {
     SetWindowPos(main, HWND_BOTTOM, 0, 0, 0, 0, kToBottomFlags);
     ShowWindow(main, SW_HIDE);
@@ -205,7 +224,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand) 
   AppMainWindow = nullptr;
   AppTestWindow = nullptr;
   AppReaderWindow = nullptr;
-  if (!InitInstance(instance, showCommand, commandLine)) return 0;
+  gEndStatus = 0;
+  if (!InitInstance(instance, showCommand, commandLine)) return gEndStatus;
   const int code = RunAppMessageLoop();
   ShutdownApplication();
   return code;

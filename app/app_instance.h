@@ -5,8 +5,11 @@
 // (look up the text selected in the program in front, sent by the
 // launcher) and "kl" (close the running copy). Anything else is an
 // ordinary start. A second start never runs: it posts the running copy
-// WM_CLOSE ("kl"), kAppLookupSelection ("ia") or kAppActivate (anything
-// else), each with wParam 0 and lParam 0, and ends.
+// WM_CLOSE ("kl", wParam kCloseUnattended), kAppLookupSelection ("ia") or
+// kAppActivate (anything else), with lParam 0, and ends. A copy still
+// starting (its start-up box up inside WM_CREATE) takes the close as well;
+// the other two it drops until its start-up is done. "kl" that reaches no
+// copy says so on stderr and WinMain returns 1.
 #pragma once
 
 #include <cstdint>

@@ -60,14 +60,15 @@ struct MainSeams {
   // every one of them, a batch command included, to end: shutdown calls it
   // before the engine goes. Filled by the flashcard screens.
   void (*stopFlashcardWorkers)();
-  // The program is about to close: settles the flashcard session that runs
-  // by its save setting (saved, not saved, or asked when `attended`, a
-  // person closed the program; with nobody to ask it is saved). Under a box
-  // the end is only decided here, and runs once the boxes have unwound (the
-  // close is taken again then) or with the session's window. 0 when the
-  // program must stay open (the person cancelled). Filled by the flashcard
-  // screens.
-  int (*endTestSessionForClose)(int attended);
+  // The program is about to close (GetProgramClosing, platform/message.h,
+  // says how): settles the flashcard session that runs by its save setting
+  // (saved, not saved, or asked when a person closes the program; with
+  // nobody to ask it is saved), or as the learner already chose. Under a
+  // box the end is only decided here, and runs once the boxes have unwound
+  // (the close is taken again then) or with the session's window. 0 when
+  // the program must stay open (the person cancelled). Filled by the
+  // flashcard screens.
+  int (*endTestSessionForClose)();
   // The system-wide lookup of the text selected in the program in front;
   // nonzero when it showed something. Filled by the system-wide lookup,
   // which also fills the tray icon's pair.

@@ -21,6 +21,7 @@
 #include "flash/flash_host.h"
 #include "flash/store.h"
 #include "platform/clipboard.h"
+#include "platform/device_paths.h"
 #include "platform/engine_lock.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -69,6 +70,17 @@ void AbandonStart(MemHandle* engineRecord, MemHandle* dictsRecord) {
 }
 
 }  // namespace
+
+std::u16string DamagedFileText(const std::u16string& path, bool isStore) {
+  if (isStore)
+    return u"Sorry, your flashcard file " + path +
+           u" is damaged: some of its cards, categories or settings cannot be read, and changes made now may be "
+           u"lost. Please close Sorvi and replace the file with a backup copy, or move it elsewhere to start a new "
+           u"flashcard file.";
+  return u"Sorry, the file " + path +
+         u" is damaged and cannot be read, so Sorvi has not opened it. Please close Sorvi and replace the file with a "
+         u"backup copy, or move it elsewhere.";
+}
 
 int StartApplication() {
   OSVERSIONINFOW version = {};
@@ -151,6 +163,11 @@ int StartApplication() {
                 u"oldest one, but we recommend that you double-check your system and remove any additional "
                 u"databases (backup copies, e.g.) in order to avoid opening one of them accidentally.",
                 u"Multiple Flashcard Datatabase", kStopBox);
+  // Said once, before anything is written into the file.
+  int isStore = 0;
+  if (const char* damaged = FindDamagedDatabaseFile(engine, &isStore))
+    MessageBoxW(nullptr, DamagedFileText(Utf8ToUtf16(damaged), isStore != 0).c_str(),
+                isStore ? u"Damaged Flashcard File" : u"Damaged File", kStopBox);
 
   LookupSessionParams session = {};
   session.recentQueries = key ? LoadRegistryRecord(key, kRecentQueriesRecord) : nullptr;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -18,6 +19,12 @@ inline constexpr uint32_t kAppClipBufferBytes = 64;
 // file was found: a message box has said so and nothing is left behind).
 int StartApplication();
 void ShutdownApplication();
+
+// What start-up says of a database file SQLite reports damaged (`path`, a
+// device path): the flashcard file the store opened (`isStore`), whose
+// unreadable rows the learner would otherwise take for lost cards, or a
+// file that could not be opened at all; and what the learner can do.
+std::u16string DamagedFileText(const std::u16string& path, bool isStore);
 
 // Picks up dictionary files added since start-up and hands them to the
 // running engine.

@@ -3,8 +3,11 @@
 #include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
 #include "app/tool_buttons.h"
+#include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
+#include "engine/user_dict.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -100,10 +103,11 @@ void Done(HWND dialog) {
   const bool headword = !word.Empty() || !altword.Empty() || !pron.Empty();
   if (headword) {
     if (LookupSaveEditEntry(session, word.text ? word.text : u"", altword.text ? altword.text : u"",
-                            pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0 &&
-        MessageBoxW(dialog, u"The entry could not be saved due to an unknown error.", u"Save Failed",
-                    MB_OKCANCEL | kErrorBox) == IDCANCEL)
-      return;
+                            pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0) {
+      const DictSlot* target = GetUserDictSlot(session->engine, session->editSlot);
+      const bool held = target && SqlLockedByOtherProgram(target->db);
+      if (MessageBoxW(dialog, EntrySaveFailureText(held), u"Save Failed", MB_OKCANCEL | kErrorBox) == IDCANCEL) return;
+    }
     LookupHandleCommand(session, kLookupEditShow, kRefreshEntry);
     EndDialog(dialog, IDOK);
     return;

@@ -75,6 +75,11 @@ void SetEditorButtonImage(HWND dialog, int id, int image) {
 
 }  // namespace
 
+const char16_t* EntrySaveFailureText(bool heldElsewhere) {
+  return heldElsewhere ? u"Sorry, the user dictionary is in use by another program. The entry could not be saved."
+                       : u"The entry could not be saved due to an unknown error.";
+}
+
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
                                     bool cardIndexCurrent) {
   EditorSwitches s{};

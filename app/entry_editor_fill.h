@@ -50,6 +50,11 @@ struct EditorSwitches {
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
                                     bool cardIndexCurrent);
 
+// What a save the dictionary refused says: that another program holds the
+// user dictionary's file (past the wait), which is the user's to end, or
+// the unknown error.
+const char16_t* EntrySaveFailureText(bool heldElsewhere);
+
 // The controls' rectangles in 96-dpi units, by control id (absent: zero).
 struct EditorPlace {
   int id;

@@ -113,9 +113,13 @@ void ClearInput() {
 void DeleteCustomEntry() {
   HWND owner = MainWindow.window;
   if (AppSession() && LookupIsCurrentDictUsable(AppSession())) {
+    // The entry shown is the one asked about: bound before the question,
+    // it is the one Yes deletes, whatever the window shows by then (a
+    // search timer or a pop-up over the box may change it).
+    Command(kLookupEditPrepare, 0);
     if (MessageBoxW(owner, u"Are you sure you want to delete this dictionary entry?", u"Delete Entry", MB_YESNO) ==
         IDYES)
-      Command(kLookupDeleteCurrent, -1);
+      Command(kLookupEditDelete, -1);
     return;
   }
   MessageBoxW(owner, u"Sorry, entries can only be deleted from editable dictionaries.", u"Can't Delete Entry", 0x40010);

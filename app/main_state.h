@@ -107,7 +107,6 @@ struct MainWindowRecord {
   HIMAGELIST smallImages;  // the large list is the screens' (app/tool_buttons.h)
   uint8_t appKeyClaimed[6];  // VK_APP1..VK_APP6 claimed for the window
   uint8_t fullScreenGuard;   // a full-screen switch is under way
-  uint8_t closingUnattended;  // a close with nobody to answer has begun
   SHACTIVATEINFO activateInfo;
   // The layout pass (LayoutMainWindow), set with the children: the actions
   // and input buttons that move or change a pane sit below the layout and

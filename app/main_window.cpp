@@ -182,15 +182,26 @@ void OnItemTextRequest(const ListItemTextRequest* request) {
 // person closed the program (Cancel, or no answer, leaves everything as it
 // was), saved or not by its setting otherwise. Boxes and dialogs still up
 // then end unanswered, nothing opens while they unwind, and the close is
-// taken again once they have. With nobody there to answer (`sorvi kl`, a
-// signal) nothing opens again at all.
+// taken again once they have. A person's close ends only the boxes over a
+// test window that is still there, not the windows it stands on (the
+// hub): the test asks its question on the close taken again. With nobody
+// there to answer (`sorvi kl`, a signal) nothing opens again at all.
 void OnClose(HWND hwnd, WPARAM how) {
-  const bool attended = how != kCloseUnattended;
-  if (!attended) MainWindow.closingUnattended = 1;
-  RefuseModalLoops(MainWindow.closingUnattended);
-  if (AppSeams.endTestSessionForClose && !AppSeams.endTestSessionForClose(attended)) return;
-  if (EndModalLoops() > 0) {
-    RefuseModalLoops(TRUE);
+  // Nobody there stays so: a later close cannot bring the questions back.
+  if (how == kCloseUnattended) SetProgramClosing(kProgramClosingUnattended);
+  else if (GetProgramClosing() != kProgramClosingUnattended)
+    SetProgramClosing(kProgramClosingAttended);
+  if (AppSeams.endTestSessionForClose && !AppSeams.endTestSessionForClose()) {
+    // Cancelled: the program goes on. A later close that ended the question
+    // has already taken over (the boxes unwind, its close comes again).
+    if (GetProgramClosing() == kProgramClosingAttended) SetProgramClosing(kProgramRunning);
+    return;
+  }
+  const bool person = GetProgramClosing() == kProgramClosingAttended;
+  int ended = person && AppTestWindow ? EndModalLoopsOver(AppTestWindow) : 0;
+  if (ended == 0) ended = EndModalLoops();
+  if (ended > 0) {
+    if (person) SetProgramClosing(kProgramClosingUnwinding);
     PostMessageW(hwnd, WM_CLOSE, how, 0);
     return;
   }
@@ -217,7 +228,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       // A program started again in this process (the tests do) after a close
       // with nobody there asks its questions again.
-      RefuseModalLoops(FALSE);
+      SetProgramClosing(kProgramRunning);
       AppMainWindow = hwnd;
       AppMainSeams.runAction = ExecuteAction;
       AppMainSeams.retakeInput = RetakeInputGrid;

@@ -73,6 +73,9 @@ void Close() { EndDialog(Dialog(), IDCANCEL); }
 // activation would bring it. The query goes in last: the activation may put
 // the clipboard's text into the input field.
 void OpenInMainWindow() {
+  // Only a pop-up that offers it: one opened over a box leaves the window
+  // behind the box as it is.
+  if (!PopupDefinition.openInMain) return;
   EndDialog(Dialog(), IDOK);
   HWND main = AppMainWindow;
   if (!main) return;

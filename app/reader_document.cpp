@@ -249,7 +249,7 @@ int AddCard(ReaderDocument* d, int command, int32_t category) {
                         : command == kReaderAddCardReuse ? 1
                                                          : static_cast<uint32_t>(GetPref(d->engine, kPrefCardMode));
   if (slot == kNoDictSlot) {
-    code = kCardReportFailed;
+    code = kCardReportNoWord;
   } else if (GetDictFlags(d->engine, slot) & 0x100) {
     code = kCardReportNotAllowed;
   } else {

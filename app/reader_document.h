@@ -51,6 +51,7 @@ enum ReaderCardCode : int32_t {
   kCardReportExisting = 4,
   kCardReportExistingFiled = 5,
   kCardReportAskDuplicate = 6,  // carries the category
+  kCardReportNoWord = 7,        // no word looked up: nothing to make a card of
 };
 
 struct ReaderUpdate {

@@ -9,6 +9,7 @@
 #include "app/text_gesture.h"
 #include "engine/entry_fetch.h"
 #include "engine/mem_handle.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
@@ -61,6 +62,11 @@ void OnDefinition(ReaderDocument* doc) {
 
 void OnCardResult(const ReaderUpdate* update) {
   HWND owner = ReaderState.popup ? ReaderState.popup : ReaderState.window;
+  if (update->cardCode == kCardReportNoWord) {
+    MessageBoxW(owner, u"Sorry, no word is selected - tap a word in the text first, then add it as a flashcard.",
+                u"No Word Selected", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
+    return;
+  }
   const int answer = ReportCardAdded(owner, update->cardCode, update->category);
   if (update->cardCode == kCardReportAskDuplicate && (answer == 1 || answer == 2))
     RunReaderCommand(answer == 1 ? kReaderAddCardAlways : kReaderAddCardReuse, update->category);

@@ -49,7 +49,11 @@ int ZuzezurAvizodLookup(int fromActivation, HWND window, HWND copyTarget) {
   if (newShell) RemoveZuzezurAvizodNotification();
   int shown = 0;
   if (WCHAR* text = GrabForegroundSelection(copyTarget)) {
-    ShowPopupDefinition(w, text, 1, 0, -1);
+    // While a box holds the main window (it is disabled behind the box),
+    // the pop-up opens without "open in main window": the question the
+    // box asks is about what the window shows, and stays so.
+    const int openInMain = AppMainWindow && IsWindowEnabled(AppMainWindow) ? 1 : 0;
+    ShowPopupDefinition(w, text, openInMain, 0, -1);
     LocalFree(text);
     shown = 1;
   } else if (!fromActivation && AppMainWindow) {

@@ -22,7 +22,8 @@ inline constexpr WCHAR kZuzezurAvizodHtml[] =
 // `window` (the foreground window when null) belongs to another program:
 // the tray icon is taken away, the selection of `copyTarget` (the
 // foreground keyboard target when null) is taken, and its pop-up definition
-// shown over `window` (1); without a selection, a call not made from an
+// shown over `window` (1), offering "open in main window" only while no
+// box holds the main window; without a selection, a call not made from an
 // activation marks the main window's next activation (0x8308) and brings it
 // forward (1), one from an activation does nothing (0); the icon comes back.
 // `window` is the main window: not from an activation, the pop-up of the

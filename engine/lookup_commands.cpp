@@ -481,7 +481,14 @@ int LookupSaveEditEntry(LookupSession* s, const WCHAR* word, const WCHAR* altwor
                        ? TouchUserDictEntry(engine, slot, uid, defn)
                        : UpdateUserDictEntry(engine, slot, uid, word, altword, pron, defn);
     if (rc != 0) {
-      s->editEntry = kNone;
+      // An entry still there stays the target, so that saving again (once
+      // another program has let go of the file, say) changes it instead of
+      // adding a second one; an entry that is gone is added anew. A file
+      // another program holds is not asked again: the answer would wait
+      // as long once more.
+      const DictSlot* target = GetUserDictSlot(engine, slot);
+      if (!(target && SqlLockedByOtherProgram(target->db)) && HasUserDictEntry(engine, slot, uid) == 0)
+        s->editEntry = kNone;
       return 1;
     }
     return 0;

@@ -628,8 +628,17 @@ int GetCompoundsDictInfo(DictEngine* engine, LookupButtonInfo* info) {
 SearchResultList* SearchCompoundsDict(DictEngine* engine, const WCHAR* query, uint32_t flags) {
   const uint16_t slot = GetCompoundsDict(engine);
   if (slot == kNoDictSlot) return nullptr;
-  SearchResultList* list =
-      RunLookupSearch(engine, query, kLanguageChinese, slot, (flags & 0x1) ? 0u : uint32_t{kLookupCurrentOnly});
+  SearchRequest request;
+  BuildLookupSearchRequest(engine, query, kLanguageChinese, slot, (flags & 0x1) ? 0u : uint32_t{kLookupCurrentOnly},
+                           &request);
+  // Only the words the whole pattern matches: a query that finds nothing
+  // is not retried shorter (a user dictionary would give the rows of its
+  // first character, or of none, which do not hold the character). What
+  // the whole pattern found is kept even when a dictionary calls it
+  // partial, as the table scan does for a trailing wildcard.
+  request.keepPartial = 0;
+  request.partialIsExact = 1;
+  SearchResultList* list = Search(engine, &request);
   if ((flags & 0x1) && GetResultListCount(list) > 0) {
     const auto found = static_cast<uint16_t>(list->items[0].first & kResultSlotMask);
     if (found != slot) SetCompoundsDict(engine, found);

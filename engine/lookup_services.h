@@ -143,6 +143,8 @@ int GetDictDisplayInfo(DictEngine* engine, uint16_t slot, LookupButtonInfo* info
 uint16_t GetCompoundsDict(DictEngine* engine);
 int SwitchCompoundsDict(DictEngine* engine);
 int GetCompoundsDictInfo(DictEngine* engine, LookupButtonInfo* info);
+// The entries the whole query matches (never those of a shorter part of
+// it), in the compounds dictionary, or with flag 0x1 in every dictionary.
 SearchResultList* SearchCompoundsDict(DictEngine* engine, const WCHAR* query, uint32_t flags);
 SearchResultList* FindCompoundsStartingWith(DictEngine* engine, WCHAR character, uint32_t flags);
 SearchResultList* FindCompoundsEndingWith(DictEngine* engine, WCHAR character, uint32_t flags);

@@ -37,6 +37,23 @@ void EndOutermost(SqlDb* db, bool rolledBack) {
   for (uint32_t i = 0; i < count; ++i) actions[i].undo(db, actions[i].context, actions[i].value);
 }
 
+// SQLite's busy handler: waits in the steps of kSqlBusyWaitSteps until the
+// handle's wait is spent, then gives up and remembers it.
+int WaitForOtherProgram(void* argument, int calls) {
+  auto* db = static_cast<SqlDb*>(argument);
+  constexpr int kSteps = static_cast<int>(sizeof kSqlBusyWaitSteps / sizeof kSqlBusyWaitSteps[0]);
+  int waited = 0;
+  for (int i = 0; i < calls && waited < db->busyWaitMs; ++i) waited += kSqlBusyWaitSteps[i < kSteps ? i : kSteps - 1];
+  const int left = db->busyWaitMs - waited;
+  if (left <= 0) {
+    db->lockWaitGaveUp = 1;
+    return 0;
+  }
+  const int step = kSqlBusyWaitSteps[calls < kSteps ? calls : kSteps - 1];
+  sqlite3_sleep(step < left ? step : left);
+  return 1;
+}
+
 }  // namespace
 
 SqlDb* SqlOpen(const char* utf8Path) {
@@ -57,7 +74,8 @@ SqlDb* SqlOpen(const char* utf8Path) {
   db->scratchCapacity = db->scratch ? kSqlScratchStart : 0;
   std::memcpy(db->path, utf8Path, std::strlen(utf8Path) + 1);
   Exec(db, "PRAGMA cache_size = 512");
-  sqlite3_busy_timeout(conn, kSqlBusyTimeoutMs);
+  db->busyWaitMs = kSqlBusyTimeoutMs;
+  sqlite3_busy_handler(conn, WaitForOtherProgram, db);
   return db;
 }
 
@@ -66,11 +84,19 @@ void SqlClose(SqlDb* db) {
   EngineLockGuard lock;
   if (db->transactionDepth > 0 && !sqlite3_get_autocommit(db->conn)) Exec(db, "ROLLBACK");
   FreeMemHandle(db->scratch);
+  // The wait reads the handle, which goes now.
+  sqlite3_busy_handler(db->conn, nullptr, nullptr);
   // Statements a caller forgot to finalize keep the connection alive until
   // they are; close_v2 frees it then instead of failing now.
   sqlite3_close_v2(db->conn);
   LocalFree(db);
 }
+
+void SqlSetBusyWait(SqlDb* db, int milliseconds) {
+  if (db) db->busyWaitMs = milliseconds > 0 ? milliseconds : 0;
+}
+
+int SqlLockedByOtherProgram(const SqlDb* db) { return db && db->lockWaitGaveUp ? 1 : 0; }
 
 int SqlTransactionOwnedElsewhere(const SqlDb* db) {
   return db && db->transactionDepth > 0 && db->ownerThread != GetCurrentThreadId() ? 1 : 0;
@@ -101,7 +127,12 @@ int SqlBegin(SqlDb* db) {
   EngineLockGuard lock;
   if (SqlTransactionOwnedElsewhere(db)) return SQLITE_BUSY;
   if (db->transactionDepth == 0) {
-    int rc = Exec(db, "BEGIN");
+    db->lockWaitGaveUp = 0;
+    int rc = Exec(db, "BEGIN IMMEDIATE");
+    // A file that takes no change (read-only, or refusing writes) has no
+    // write lock to give: it begins as a reader, and its changes are
+    // refused one by one, as the callers expect of it.
+    if ((rc & 0xFF) == SQLITE_READONLY) rc = Exec(db, "BEGIN");
     if (rc == SQLITE_OK) {
       db->transactionDepth = 1;
       db->transactionFailed = 0;
@@ -192,6 +223,31 @@ int SqlOnRollback(SqlDb* db, SqlRollbackFn undo, void* context, int64_t value) {
 }
 
 int SqlVacuum(SqlDb* db) { return SqlExecRaw(db, "VACUUM"); }
+
+int SqlCheckFile(SqlDb* db, int wholeFile) {
+  if (!db) return SQLITE_MISUSE;
+  EngineLockGuard lock;
+  // One row is enough: the first problem found says the file is damaged.
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db->conn, wholeFile ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master", -1,
+                              &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      rc = !wholeFile || (answer && std::strcmp(answer, "ok") == 0) ? SQLITE_OK : SQLITE_CORRUPT;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_ERROR;  // every check answers a row
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+int SqlIsDamage(int result) {
+  const int primary = result & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? 1 : 0;
+}
 
 int SqlSetFastJournal(SqlDb* db) {
   // The rollback journal stays in a file, only unsynced: a journal kept in

@@ -37,6 +37,9 @@ inline constexpr uint32_t kSqlPathMax = 512;
 // store, short enough that a file held for good is reported while the user
 // still waits for it.
 inline constexpr int kSqlBusyTimeoutMs = 2000;
+// The steps of that wait (ms), the last repeated: short at first, as most
+// locks another program takes are short reads.
+inline constexpr int kSqlBusyWaitSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
 // The scratch block starts with this capacity and is cut back to the
 // larger one between statements.
 inline constexpr uint32_t kSqlScratchStart = 63;
@@ -72,6 +75,11 @@ struct SqlDb {
   uint32_t rollbackActionCount;
   // The thread that opened the outermost level; 0 outside a transaction.
   uint32_t ownerThread;
+  // How long a statement waits for another program's lock (ms).
+  int busyWaitMs;
+  // A statement gave up waiting for another program's lock since the last
+  // outermost SqlBegin (see SqlLockedByOtherProgram).
+  uint8_t lockWaitGaveUp;
 };
 
 // Opens (creating when missing) the database at a UTF-8 device path, which
@@ -83,12 +91,27 @@ SqlDb* SqlOpen(const char* utf8Path);
 // rolled back. Null is ignored.
 void SqlClose(SqlDb* db);
 
-// Transactions nest: the outermost level is BEGIN/COMMIT/ROLLBACK, inner
-// levels are savepoints. A failure anywhere rolls back the whole change:
-// rolling back an inner level marks the transaction failed, and the
-// outermost SqlCommit then rolls back and returns SQLITE_ABORT. A failed
-// COMMIT (busy, read-only, I/O) is returned; the transaction stays open
-// when SQLite kept it, and the caller rolls back.
+// Sets how long a statement waits for a lock another program holds before
+// it fails with SQLITE_BUSY (kSqlBusyTimeoutMs when opened).
+void SqlSetBusyWait(SqlDb* db, int milliseconds);
+// 1 when a statement on the handle gave up waiting for a lock another
+// program holds on the file, since the last outermost SqlBegin began (each
+// change starts afresh there): the failure a caller reports was that
+// program's, and is the user's to end. Not set by a change refused because
+// a transaction of another thread is open.
+int SqlLockedByOtherProgram(const SqlDb* db);
+
+// Transactions nest: the outermost level is BEGIN IMMEDIATE/COMMIT/ROLLBACK,
+// inner levels are savepoints. The outermost level takes the file's write
+// lock as it begins: a transaction that read first would meet another
+// program's write lock at its first change, where SQLite fails at once
+// rather than wait (two waiting writers would deadlock), so every change
+// waits for another program's lock at its BEGIN instead (a file that
+// takes no change begins with a plain BEGIN). A failure anywhere rolls
+// back the whole change: rolling back an inner level marks the transaction
+// failed, and the outermost SqlCommit then rolls back and returns
+// SQLITE_ABORT. A failed COMMIT (busy, read-only, I/O) is returned; the
+// transaction stays open when SQLite kept it, and the caller rolls back.
 // SqlCommit and SqlRollback outside a transaction return SQLITE_ERROR.
 int SqlBegin(SqlDb* db);
 int SqlCommit(SqlDb* db);
@@ -115,6 +138,18 @@ int SqlChangeRefusedHere(SqlDb* db, const char* utf8Sql);
 // when kSqlRollbackActionMax different actions are waiting.
 int SqlOnRollback(SqlDb* db, SqlRollbackFn undo, void* context, int64_t value);
 int SqlVacuum(SqlDb* db);
+
+// SQLite's own look at the file: with `wholeFile` every page is read and
+// checked ("PRAGMA quick_check"), which takes time in proportion to the
+// file; without, only that the file is a database whose schema reads.
+// 0 when it holds; SQLITE_CORRUPT when the check found damage; else the
+// failure of the statement (SQLITE_NOTADB for a file that is no database
+// or whose first page is damaged, SQLITE_BUSY for one another program
+// holds past the wait).
+int SqlCheckFile(SqlDb* db, int wholeFile);
+// 1 for a result that says the file is damaged (SQLITE_CORRUPT,
+// SQLITE_NOTADB, extended codes included), else 0.
+int SqlIsDamage(int result);
 
 // The journal file without syncing for long imports (a killed process
 // loses the open transaction, never what was committed; a power cut may

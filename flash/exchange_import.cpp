@@ -149,6 +149,9 @@ struct FlashImport {
   uint32_t chunkCard = 1;   // the chunk's first card
   uint16_t chineseTarget = kNoSlot;
   uint16_t englishTarget = kNoSlot;
+  // A user dictionary that definitions were to go to and whose transaction
+  // could not begin: its lock is one the import's failure may name.
+  SqlDb* unjoinedDb = nullptr;
   ImportCard card;
   // XML only.
   XML_Parser parser = nullptr;
@@ -222,10 +225,15 @@ int CommitAll(const std::vector<SqlDb*>& dbs, SqlDb** failed) {
   }
   return result;
 }
-int BeginAll(const std::vector<SqlDb*>& dbs) {
+// Begins each database: SQLITE_OK, or the first failure's code with
+// *failed its database.
+int BeginAll(const std::vector<SqlDb*>& dbs, SqlDb** failed) {
   for (SqlDb* db : dbs) {
     const int rc = SqlBegin(db);
-    if (rc != SQLITE_OK) return rc;
+    if (rc != SQLITE_OK) {
+      *failed = db;
+      return rc;
+    }
   }
   return SQLITE_OK;
 }
@@ -264,12 +272,27 @@ void ForgetUncommittedLog(FlashImport* im) {
   if (!im->logRowCommitted) im->logRow = -1;
 }
 
-// The result of a chunk whose COMMIT failed with `rc` on `db`: a file that
-// another program kept locked past the busy timeout is told apart, as it
-// is the user's to free.
-int CommitFailure(const FlashImport* im, int rc, const SqlDb* db) {
-  if ((rc & 0xFF) != SQLITE_BUSY) return 1;
+int BusyResult(const FlashImport* im, const SqlDb* db) {
   return im->store && db == im->store->database ? kImportStoreBusy : kImportDictBusy;
+}
+
+// The result of a chunk whose BEGIN or COMMIT failed with `rc` on `db`: a
+// file that another program kept locked past the busy timeout is told
+// apart, as it is the user's to free (not a refusal because another thread
+// of this program has a transaction open).
+int LockFailure(const FlashImport* im, int rc, const SqlDb* db) {
+  if ((rc & 0xFF) != SQLITE_BUSY || SqlTransactionOwnedElsewhere(db)) return 1;
+  return BusyResult(im, db);
+}
+
+// What the import's failure 1 was: a statement of the import that gave up
+// waiting for another program's lock (a user dictionary's entry, a log row)
+// makes it that database's busy result.
+int HeldFailure(FlashImport* im) {
+  if (im->unjoinedDb && SqlLockedByOtherProgram(im->unjoinedDb)) return BusyResult(im, im->unjoinedDb);
+  for (SqlDb* db : ChunkDatabases(im))
+    if (SqlLockedByOtherProgram(db)) return BusyResult(im, db);
+  return 1;
 }
 
 // Writes the log row and commits the open chunk on every database of the
@@ -281,7 +304,7 @@ int CommitChunk(FlashImport* im) {
   int result = 0;
   if (WriteImportLog(im) != SQLITE_OK) result = 1;
   else if (const int rc = CommitAll(chunk, &failed); rc != SQLITE_OK)
-    result = CommitFailure(im, rc, failed);
+    result = LockFailure(im, rc, failed);
   if (result != 0) {
     RollBackAll(chunk);
     ForgetUncommittedLog(im);
@@ -334,9 +357,14 @@ uint16_t DefinitionTarget(FlashImport* im, uint32_t language) {
     if (slot == kNoSlot) return kNoSlot;
   }
   if (BeginUserDictImport(im->engine, slot) != 0) return kNoSlot;
-  *target = slot;
   // The chunk spans this database from now on.
-  if (SqlDb* db = UserDictDb(im->engine, slot); db && db != im->store->database) SqlBegin(db);
+  SqlDb* db = UserDictDb(im->engine, slot);
+  if (db && db != im->store->database && SqlBegin(db) != SQLITE_OK) {
+    EndUserDictImport(im->engine, slot);
+    im->unjoinedDb = db;
+    return kNoSlot;
+  }
+  *target = slot;
   return slot;
 }
 
@@ -919,21 +947,19 @@ void XMLCALL ImportEndElement(void* data, const XML_Char* name) {
 }
 
 // 0, or the import's failure (the open chunk rolled back): 1, or the
-// busy result of a commit that another program's lock refused.
+// busy result of a chunk that another program's lock refused.
 int ImportXmlBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
   im->firstBlock = false;
-  if (im->xmlBlocks == 0) {
-    if (BeginAll(ChunkDatabases(im)) != SQLITE_OK) {
-      RollBackAll(ChunkDatabases(im));
-      return 1;
-    }
-  } else if (im->xmlBlocks % kXmlBlocksPerChunk == 1) {
+  if (im->xmlBlocks == 0 || im->xmlBlocks % kXmlBlocksPerChunk == 1) {
     // The log row is written once per chunk, in the chunk it covers.
-    if (const int rc = CommitChunk(im); rc != 0) return rc;
+    if (im->xmlBlocks != 0) {
+      if (const int rc = CommitChunk(im); rc != 0) return rc;
+    }
     const std::vector<SqlDb*> chunk = ChunkDatabases(im);
-    if (BeginAll(chunk) != SQLITE_OK) {
+    SqlDb* failed = nullptr;
+    if (const int rc = BeginAll(chunk, &failed); rc != SQLITE_OK) {
       RollBackAll(chunk);
-      return 1;
+      return LockFailure(im, rc, failed);
     }
   }
   auto fail = [im] {
@@ -1099,7 +1125,7 @@ bool DecodeTextBytes(FlashImport* im, const uint8_t* bytes, uint32_t length, boo
 
 // 0, or 1 when the import failed or was cancelled (the open chunk rolled
 // back); kImportNoCodePage before anything was read; the busy result of a
-// commit that another program's lock refused.
+// chunk that another program's lock refused.
 int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, bool final) {
   // Without its table the decoder would take every byte and make nothing
   // of it: an import that reads nothing, reported as finished.
@@ -1139,9 +1165,10 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
   }
 
   const std::vector<SqlDb*> dbs = ChunkDatabases(im);
-  if (BeginAll(dbs) != SQLITE_OK) {
+  SqlDb* failed = nullptr;
+  if (const int rc = BeginAll(dbs, &failed); rc != SQLITE_OK) {
     RollBackAll(dbs);
-    return 1;
+    return LockFailure(im, rc, failed);
   }
   uint32_t pos = 0, lines = 0;
   for (;;) {
@@ -1174,9 +1201,9 @@ int ImportTextBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, boo
       lines = 0;
       if (const int rc = CommitChunk(im); rc != 0) return rc;
       const std::vector<SqlDb*> chunk = ChunkDatabases(im);
-      if (BeginAll(chunk) != SQLITE_OK) {
+      if (const int rc = BeginAll(chunk, &failed); rc != SQLITE_OK) {
         RollBackAll(chunk);
-        return 1;
+        return LockFailure(im, rc, failed);
       }
     }
   }
@@ -1319,8 +1346,8 @@ int ImportDataBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, int
   }
   // XML without a mark is UTF-8, whatever its declaration says.
   if (im->settings.encoding == 0) im->settings.encoding = kImportUtf8;
-  const int rc =
-      im->parser ? ImportXmlBlock(im, bytes, length, final != 0) : ImportTextBlock(im, bytes, length, final != 0);
+  int rc = im->parser ? ImportXmlBlock(im, bytes, length, final != 0) : ImportTextBlock(im, bytes, length, final != 0);
+  if (rc == 1) rc = HeldFailure(im);
   if (rc != 0 && im->settings.run.stoppedAt)
     *im->settings.run.stoppedAt = im->parser ? im->chunkCard : im->chunkLine ? im->chunkLine : im->lineNumber;
   if (rc != 0 || final) EndFlashImport(im, rc != 0);

@@ -64,10 +64,11 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
 // saying otherwise) when no installed data file carries that code page:
 // nothing of the file has been read.
 inline constexpr int kImportNoCodePage = 2;
-// ImportDataBlock's results for a chunk whose COMMIT another program's
-// lock refused past the busy timeout (kSqlBusyTimeoutMs): on the flashcard
-// store, or on a user dictionary the import writes. The chunk is rolled
-// back; run.stoppedAt says where it began.
+// ImportDataBlock's results for a chunk that another program's lock
+// refused past the busy timeout (kSqlBusyTimeoutMs) at its BEGIN, its
+// COMMIT or a statement in it: on the flashcard store, or on a user
+// dictionary the import writes. The chunk is rolled back; run.stoppedAt
+// says where it began.
 inline constexpr int kImportStoreBusy = 3;
 inline constexpr int kImportDictBusy = 4;
 

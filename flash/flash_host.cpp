@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "engine/dict_engine.h"
+#include "engine/dict_set.h"
 #include "engine/engine_host.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
@@ -83,6 +84,10 @@ FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath) 
   for (uint32_t i = 0; i < kProfileSettingCount; ++i) store->settings[i].id = i;
   store->database = ChooseDatabase(store);
   if (store->database) {
+    // Rows on a damaged page are missing to every read, while the rest of
+    // the file answers as if nothing were wrong: the learner is told before
+    // anything is written into it.
+    store->damaged = static_cast<uint8_t>(SqlIsDamage(SqlCheckFile(store->database, 1)));
     const int32_t wanted = GetPref(engine, kPrefCurrentProfile);
     if (ProfileExists(store, wanted)) {
       store->currentProfile = wanted;
@@ -134,6 +139,27 @@ int CloseFlashcardStore(FlashcardStore* store) {
   FreeFlashList(&store->scorefiles);
   LocalFree(store);
   return 0;
+}
+
+const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore) {
+  if (isStore) *isStore = 0;
+  if (!engine) return nullptr;
+  EngineLockGuard lock;
+  const FlashcardStore* store = engine->flashcards;
+  if (store && store->database && store->damaged) {
+    if (isStore) *isStore = 1;
+    return store->database->path;
+  }
+  // Only a file that neither the store nor a dictionary slot could take is
+  // looked at: the others have read their schema already.
+  for (uint32_t i = 0; i < engine->userDbCount; ++i) {
+    SqlDb* db = engine->userDbs[i];
+    bool taken = !db || (store && db == store->database);
+    for (uint16_t slot = 0; !taken && slot < engine->slotCount; ++slot)
+      taken = engine->slots[slot] && engine->slots[slot]->db == db;
+    if (!taken && SqlIsDamage(SqlCheckFile(db, 0))) return db->path;
+  }
+  return nullptr;
 }
 
 void FillFlashcardHost(EngineHost* host) {

@@ -13,7 +13,9 @@ struct FlashcardStore;
 
 // The store over the oldest flashcard database among the engine's open
 // databases, or over a new one created at `defaultPath` (a UTF-8 device
-// path, may be null) when none qualifies. Null when neither works.
+// path, may be null) when none qualifies. Null when neither works. An
+// existing database is checked page by page as it is opened (SQLite's
+// quick check); damage found marks the store (FlashcardStore::damaged).
 FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath);
 // The host-table form: `arg` is the default path (const char*) as the
 // creator of the engine passed it in EngineParams.flashcardArg.
@@ -21,6 +23,14 @@ FlashcardStore* OpenFlashcardStoreFromEngine(DictEngine* engine, void* arg);
 // Writes the dirty list records and categories, frees the store; the
 // database stays open (the engine closes it). 0; null is accepted.
 int CloseFlashcardStore(FlashcardStore* store);
+
+// The device path (UTF-8) of a database file of the engine that SQLite
+// reports damaged, or null: the store's own when its check at open found
+// damage (*isStore 1), else the first other database whose schema cannot
+// be read at all (*isStore 0: a flashcard file or a user dictionary that
+// could not be opened for it). Reads the schema of each database that
+// neither the store nor a dictionary slot holds, no more.
+const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore);
 
 // Puts the store's services into a host table (the other members are left
 // as they are).

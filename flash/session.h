@@ -70,6 +70,7 @@ enum : int32_t {
   kEventLayout = 1,
   kEventButtons = 2,
   kEventActionRow = 3,
+  kEventAnswerEntry = 4,  // put back the answer entry the session kept with the card
   kEventTopField1 = 9,
   kEventTopField2 = 10,
   kEventTopField3 = 11,
@@ -134,8 +135,16 @@ struct SessionEventRecord {
   int32_t words[kSessionEventWords];
 };
 using SessionEventCallback = void (*)(const SessionEventRecord* event, void* userData, int32_t refresh);
-// Fills buffer with the typed answer or the drawn stroke items.
-using SessionTextCallback = int (*)(WCHAR* buffer, WCHAR* work, void* userData);
+// Fills buffer with the typed answer or the drawn stroke items, and entry
+// (kAnswerEntryUnits, terminated) with the answer entry as the owner shows
+// it, in the owner's own form; the session keeps that for putting the card
+// back as it was (a resumed session), empty when there is no entry.
+using SessionTextCallback = int (*)(WCHAR* buffer, WCHAR* entry, void* userData);
+// The answer entry's room: four selectors of a 15-unit text and its end,
+// or the items of a character's strokes, after the entry's kind.
+inline constexpr int32_t kAnswerEntryUnits = 128;
+// Ends each item of an answer entry.
+inline constexpr WCHAR kAnswerItemEnd = 0xE9FD;
 
 struct SessionFieldSet {
   uint32_t shown[4];
@@ -242,6 +251,9 @@ struct FlashSession {
   int32_t chosenIndex;
   uint8_t marks[32];
   int32_t markCount;
+  // The answer entry of the card shown, as the owner gave it when the
+  // answer was checked or the session saved; empty for none.
+  WCHAR answerEntry[kAnswerEntryUnits];
   int32_t replaysUsed;
   // times (ticks)
   uint32_t startTicks;

@@ -116,6 +116,55 @@ void RedrawBrowsed(FlashSession* s) {
 
 bool IsLive(const FlashSession* s) { return s->state != kSessionBrowsing; }
 
+// The window's first sight of a card already on screen (a resumed
+// session): everything showing it brought (its choices, strokes and
+// selectors, as Advance sends them), the answer entry kept with it, then
+// what checking it added (the marks over the strokes and the selectors the
+// entry filled). False when the session ended.
+bool ShowLiveCard(FlashSession* s) {
+  SessionEventRecord e{};
+  e.session = s;
+  for (int32_t w : {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
+                    kEventDefinition, kEventClearSketch})
+    e.words[w] = 1;
+  AddShownCardWords(s, &e);
+  const bool checked = s->state == kSessionAfterCorrect || s->state == kSessionAfterIncorrect;
+  const int32_t colour = s->state == kSessionAfterCorrect ? kMarkColourRight : kMarkColourWrong;
+  if (checked && s->testType == kTestMultipleChoice) e.words[kEventChoiceMarks] = colour;
+  if (s->answerEntry[0]) e.words[kEventAnswerEntry] = 1;
+  if (!Emit(s, e)) return false;
+  if (!checked || s->testType == kTestMultipleChoice) return true;
+  SessionEventRecord marks{};
+  marks.session = s;
+  if (s->testType == kTestStrokeOrder) marks.words[kEventStrokeMarks] = colour;
+  else if (s->testType == kTestFreeAnswer || s->testType == kTestTonePractice)
+    marks.words[kEventSelectorMarks] = colour;
+  else
+    return true;
+  return Emit(s, marks);
+}
+
+// Command 29 for a card already shown. While browsing, the live card's
+// answer controls stand under the browsed card: they come first, drawn as
+// the live card, then the browsed card as browsing draws it.
+void ShowCardAgain(FlashSession* s) {
+  if (s->currentCard < 0) {
+    Redraw(s);
+    return;
+  }
+  if (IsLive(s)) {
+    ShowLiveCard(s);
+    return;
+  }
+  const int32_t position = s->browsePosition;
+  s->state = s->savedState;
+  s->browsePosition = -1;
+  if (!ShowLiveCard(s)) return;
+  s->state = kSessionBrowsing;
+  s->browsePosition = position;
+  RedrawBrowsed(s);
+}
+
 void MarkAnswerShown(FlashSession* s) {
   // 0 means "not yet": a tick count of 0 is taken as 1.
   if (s->answerTicks == 0) s->answerTicks = std::max(GetTicks(), 1u);
@@ -186,6 +235,13 @@ bool StartRetest(FlashSession* s) {
   return true;
 }
 
+// A card of the order array was answered wrong: a re-test pass would ask it.
+bool AnyIncorrectShown(const FlashSession* s) {
+  for (int32_t i = 0; i < s->orderCount; ++i)
+    if (s->order[i] & kOrderIncorrectFlag) return true;
+  return false;
+}
+
 // The next card to try, or -1.
 int32_t TakeNextCard(FlashSession* s, int32_t* position) {
   *position = -1;
@@ -230,10 +286,16 @@ bool Advance(FlashSession* s, int endFlag) {
     // The last card is answered and scored: an end asked for now has no
     // answer of it left to score.
     s->currentCard = -1;
-    if (!Notify(s, {kEventOutOfDue})) return false;
+    // The counts under the question include the answer just given.
+    if (!Notify(s, {kEventOutOfDue, kEventTopField1, kEventTopField2, kEventTopField3})) return false;
   }
   if (card < 0) {
     const bool anyShown = s->orderCount > 0;
+    // The counts under the re-test's notice include the answer just given:
+    // drawn before the pass starts its own.
+    if (s->repeatIncorrect && anyShown && !s->retestAnnounced && AnyIncorrectShown(s) &&
+        !Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}))
+      return false;
     if (!s->repeatIncorrect || !anyShown || !StartRetest(s)) {
       EndFlashSession(s, 0, 0);
       return false;
@@ -257,6 +319,7 @@ bool Advance(FlashSession* s, int endFlag) {
   s->replaysUsed = 0;
   s->markCount = 0;
   std::memset(s->marks, 0, sizeof s->marks);
+  std::memset(s->answerEntry, 0, sizeof s->answerEntry);
   if (s->testType == kTestMultipleChoice) PickChoiceDistractors(s, card, 0);
   SessionEventRecord e{};
   e.session = s;
@@ -274,7 +337,7 @@ bool Advance(FlashSession* s, int endFlag) {
 bool TellScoreWriteFailure(FlashSession* s) {
   if (!s->scoreWriteFailed || s->scoreFailureTold) return true;
   s->scoreFailureTold = 1;
-  return Notify(s, {kEventScoresNotSaved});
+  return Notify(s, {kEventScoresNotSaved, kEventTopField1, kEventTopField2, kEventTopField3});
 }
 
 // Scores the answer of the card shown unless an end or a save scored it
@@ -434,6 +497,13 @@ int32_t CardWordLength(FlashcardStore* store, int32_t card) {
   return lengths.empty() ? 0 : lengths[0];
 }
 
+// The entry the answer was checked from goes with the card: a resumed
+// session shows it again.
+void KeepAnswerEntry(FlashSession* s, const WCHAR* entry) {
+  std::memcpy(s->answerEntry, entry, sizeof s->answerEntry);
+  s->answerEntry[kAnswerEntryUnits - 1] = 0;
+}
+
 // The result of a checked answer: state 7 or 8, the marks shown in the
 // given colour (0xRRGGBB).
 void NotifyAnswerResult(FlashSession* s, bool right, int32_t marksWord) {
@@ -457,9 +527,10 @@ void NotifyAnswerResult(FlashSession* s, bool right, int32_t marksWord) {
 // passed over.
 void CheckStrokes(FlashSession* s) {
   if (!s->onText) return;
-  WCHAR items[kTypedAnswerMax + 1] = {}, work[kTypedAnswerMax + 1] = {};
-  s->onText(items, work, s->userData);
+  WCHAR items[kTypedAnswerMax + 1] = {}, entry[kAnswerEntryUnits] = {};
+  s->onText(items, entry, s->userData);
   items[kTypedAnswerMax] = 0;
+  KeepAnswerEntry(s, entry);
   uint8_t marks[sizeof s->marks] = {};
   int32_t count = 0, checked = 0;
   bool inOrder = true;
@@ -509,9 +580,10 @@ std::u16string Syllables(DictEngine* engine, const std::u16string& text) {
 // position by position with the card.
 void CheckTyped(FlashSession* s) {
   if (!s->onText) return;
-  WCHAR buffer[kTypedAnswerMax + 1] = {}, work[kTypedAnswerMax + 1] = {};
-  s->onText(buffer, work, s->userData);
+  WCHAR buffer[kTypedAnswerMax + 1] = {}, entry[kAnswerEntryUnits] = {};
+  s->onText(buffer, entry, s->userData);
   buffer[kTypedAnswerMax] = 0;
+  KeepAnswerEntry(s, entry);
   const std::u16string typed = reinterpret_cast<const char16_t*>(buffer);
   const int32_t card = s->currentCard;
   const uint32_t field = PartField(s, 0);
@@ -603,6 +675,9 @@ void PickChoiceDistractors(FlashSession* s, int32_t card, int32_t part) {
   std::fill(std::begin(s->choiceIds), std::end(s->choiceIds), -1);
   s->chosenIndex = -1;
   const uint32_t field = PartField(s, part);
+  // The choices' field, for their texts after the check too (the second
+  // part's checked choices are drawn again on a resume).
+  s->comparedField = field;
   // The pool: by word length for headwords and pronunciations (a longer
   // word only among cards of its own length), every candidate for a
   // definition.
@@ -659,10 +734,13 @@ int GetSessionChoiceText(FlashSession* s, int32_t index, WCHAR* buffer, uint32_t
   if (!buffer || size == 0) return 1;
   buffer[0] = 0;
   if (!s || index < 0 || index >= s->choiceCount || index >= kChoiceMax || s->choiceIds[index] < 0) return 1;
-  const int32_t part = s->state == kSessionSecondChoice ? 1 : 0;
+  // The field the choices were picked for; a session saved before it was
+  // kept goes by the state.
+  const uint32_t asked =
+      s->comparedField ? s->comparedField : PartField(s, s->state == kSessionSecondChoice ? 1 : 0);
   const int32_t card = s->choiceIds[index];
-  const uint32_t field = CardFieldOf(PartField(s, part));
-  std::u16string text = CardText(s->store, card, PartField(s, part));
+  const uint32_t field = CardFieldOf(asked);
+  std::u16string text = CardText(s->store, card, asked);
   // Compared in the stored key form, offered as the program writes pinyin.
   if (field == kCardFieldPronunciation && GetCardLanguage(s->store, card) == kCardLanguageChinese)
     text = ReadablePronunciation(s->store->engine, text);
@@ -954,7 +1032,7 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
     case kCmdStart:
       if (s->questionIndex < 0) Advance(s, 0);
       else
-        Redraw(s);
+        ShowCardAgain(s);
       return 0;
     case kCmdUndo:
       Undo(s);
@@ -971,3 +1049,24 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   }
 }
 
+int32_t SplitAnswerEntry(const WCHAR* entry, int32_t units, int32_t* kind, AnswerEntryItem* items, int32_t room) {
+  if (kind) *kind = 0;
+  if (!entry || units <= 0 || entry[0] == 0) return 0;
+  if (kind) *kind = static_cast<int32_t>(entry[0]);
+  int32_t count = 0, start = 1;
+  for (int32_t i = 1; i < units && entry[i] && count < room; ++i) {
+    if (entry[i] != kAnswerItemEnd) continue;
+    if (items) items[count] = AnswerEntryItem{entry + start, i - start};
+    ++count;
+    start = i + 1;
+  }
+  return count;
+}
+
+int32_t GetSessionAnswerEntry(const FlashSession* s, int32_t* kind, AnswerEntryItem* items, int32_t room) {
+  if (!s) {
+    if (kind) *kind = 0;
+    return 0;
+  }
+  return SplitAnswerEntry(s->answerEntry, kAnswerEntryUnits, kind, items, room);
+}

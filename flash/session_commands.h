@@ -93,6 +93,19 @@ void PickChoiceDistractors(FlashSession* session, int32_t card, int32_t part);
 // 0, or 1 (empty) for an empty slot or an unknown index.
 int GetSessionChoiceText(FlashSession* session, int32_t index, WCHAR* buffer, uint32_t size);
 
+// An answer entry (the text callback's second buffer, at most `units`
+// long) split into its kind, the first unit, and its items, each ended by
+// kAnswerItemEnd; text after the last end is no item. The number of items,
+// at most `room` (the rest are left out); 0 and kind 0 for an empty entry.
+struct AnswerEntryItem {
+  const WCHAR* text;  // inside the entry, not terminated
+  int32_t length;
+};
+int32_t SplitAnswerEntry(const WCHAR* entry, int32_t units, int32_t* kind, AnswerEntryItem* items, int32_t room);
+// The answer entry kept with the card shown, split (the items point into
+// the session, valid until its next command).
+int32_t GetSessionAnswerEntry(const FlashSession* session, int32_t* kind, AnswerEntryItem* items, int32_t room);
+
 // 1 when the card can be shown with the current field set: every needed
 // field is on the card or its linked entry exists, and with forced
 // dictionaries the link names one of them. Sets the session's dictionary

@@ -201,9 +201,34 @@ void WalkRecord(Codec& c, FlashSession& s) {
   c.Bytes(s.randomState, sizeof s.randomState);
   c.Ints(s.scoring);
   c.Ints(s.display);
-  // Last, so a record saved before the flag existed is this one less its
-  // final word; such a record reads with the flag clear (answer not scored).
+  // The words added since, in the order they came: a record saved before
+  // one of them existed ends there, and reads with it clear (the answer not
+  // scored, no answer entry).
   if (c.writing || c.pos < c.size) c.U8(s.answerScored);
+  if (c.writing || c.pos < c.size)
+    for (WCHAR& unit : s.answerEntry) {
+      uint32_t v = unit;
+      c.U32(v);
+      unit = static_cast<WCHAR>(v);
+    }
+  s.answerEntry[kAnswerEntryUnits - 1] = 0;
+}
+
+// The record sizes of the builds before each added word, as the lengths
+// they lack: a session saved before an update still resumes.
+constexpr uint32_t kAnswerEntryBytes = kAnswerEntryUnits * 4;
+constexpr uint32_t kOlderRecordShortfalls[] = {kAnswerEntryBytes, kAnswerEntryBytes + 4};
+
+// An answer still being entered goes with the card: the owner is asked for
+// its entry as it stands. An owner with none to give (no window any more)
+// leaves the entry kept before.
+void TakeEntryBeingMade(FlashSession& s) {
+  if (!s.onText || (s.state != kSessionQuestion && s.state != kSessionSecondChoice)) return;
+  WCHAR typed[kAnswerEntryUnits] = {}, entry[kAnswerEntryUnits] = {};
+  s.onText(typed, entry, s.userData);
+  if (!entry[0]) return;
+  std::memcpy(s.answerEntry, entry, sizeof s.answerEntry);
+  s.answerEntry[kAnswerEntryUnits - 1] = 0;
 }
 
 uint32_t DatabaseId(FlashcardStore* store) {
@@ -446,6 +471,7 @@ uint8_t* ReadByteChunk(AppStreamFile* file, uint32_t* count, uint32_t* capacity,
 int SaveFlashSession(const FlashSession* session) {
   if (!session || !session->store) return 1;
   FlashSession& s = const_cast<FlashSession&>(*session);
+  TakeEntryBeingMade(s);
   std::vector<uint8_t> bytes;
   const uint32_t now = GetTicks();
   for (uint32_t v : std::initializer_list<uint32_t>{kSavedSessionVersion, kHeadBytes + SavedSessionRecordSize(),
@@ -494,17 +520,16 @@ FlashSession* ResumeFlashSession(FlashcardStore* store, SessionEventCallback onE
   if (!store || !store->database) return nullptr;
   AppStreamFile* file = OpenAppStreamFile(kStreamSavedFlashSession, 0, 1);
   if (!file) return nullptr;
-  // The record as this build writes it, or as the build before the
-  // answer-scored flag wrote it (one word shorter): a session saved before
-  // an update still resumes.
+  // The record as this build writes it, or as an earlier build did.
   const uint32_t fullSize = SavedSessionRecordSize();
   std::vector<uint8_t> block(kHeadBytes + fullSize);
   FlashSession* s = nullptr;
   bool ok = ReadAppStreamFile(block.data(), 1, kHeadBytes, file) == 0;
   uint32_t head[kHeadWords] = {};
   for (uint32_t i = 0; ok && i < kHeadWords; ++i) head[i] = GetU32(block.data() + 4 * i);
-  ok = ok && head[0] == kSavedSessionVersion &&
-       (head[1] == kHeadBytes + fullSize || head[1] == kHeadBytes + fullSize - 4) && head[2] == DatabaseId(store);
+  bool knownSize = head[1] == kHeadBytes + fullSize;
+  for (uint32_t shortfall : kOlderRecordShortfalls) knownSize = knownSize || head[1] == kHeadBytes + fullSize - shortfall;
+  ok = ok && head[0] == kSavedSessionVersion && knownSize && head[2] == DatabaseId(store);
   const uint32_t recordSize = ok ? head[1] - kHeadBytes : 0;
   ok = ok && ReadAppStreamFile(block.data() + kHeadBytes, 1, recordSize, file) == 0;
   if (ok) {

@@ -27,6 +27,8 @@ inline constexpr uint32_t kSavedSessionVersion = 5;
 uint32_t SavedSessionRecordSize();
 
 // 0, or 1 when the file cannot be made or a write fails (no file is left).
+// An answer still being entered (states 1 and 2) is read from the owner
+// through the text callback first, so that the card comes back with it.
 int SaveFlashSession(const FlashSession* session);
 // The rebuilt session (its state as saved, the scoring and display
 // settings included), or null: no file, another version or database, a

@@ -305,8 +305,13 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
   const int32_t card = session->currentCard;
   session->cardLeaving = 0;
   CardScoreRecord r;
-  int rc = ReadCardScore(store, s.scorefile, card, &r, 0);
-  if (rc != 0) return rc;
+  // A row that cannot be read (the file held by another program past the
+  // wait, a damaged file) stays as it is in the file, but the answer still
+  // counts in the session, its figures taken from the new-card record the
+  // read leaves, and the failure is told as a failed write is.
+  const int readResult = ReadCardScore(store, s.scorefile, card, &r, 0);
+  const bool unread = readResult != 0;
+  int rc = 0;
   const uint32_t now = GetUtcSeconds();
   const bool counted =
       grade >= 1 && grade <= kGradeMax && session->testType != kTestReviewOnly && s.kind != kScoringNone;
@@ -324,7 +329,7 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
     const int64_t clamped = std::min<int64_t>(r.score, kScoreCeiling);
     session->scoreSum += clamped;
     session->difficultySum += r.difficulty;
-    if (s.kind != kScoringStatsOnly && !session->answerOverridden) {
+    if (s.kind != kScoringStatsOnly && !session->answerOverridden && !unread) {
       Outcome out{clamped, r.difficulty};
       bool known = true;
       switch (s.kind) {
@@ -363,6 +368,11 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
     r.lastReviewedTime = static_cast<int32_t>(now);
   }
   if (grade < kFirstCorrectGrade && session->orderCount > 0 && session->order) session->order[0] |= kOrderIncorrectFlag;
+  if (unread) {
+    // Nothing is written over the card's history with the stand-in record.
+    if (s.kind != kScoringNone) session->scoreWriteFailed = 1;
+    return readResult;
+  }
   if (s.kind != kScoringNone) {
     rc = WriteCardScore(store, s.scorefile, card, &r);
     if (rc != 0) {

@@ -92,8 +92,11 @@ int IsNewStudyDay(uint32_t t, int32_t dayType, int32_t dayStart);
 
 // 0, the error of reading or writing the score row, or 1 for an Old
 // Automatic level above 5 (counters moved, nothing stored) or when no card
-// is current (nothing changes). A card that no longer meets the session's
-// score or review filters sets session->cardLeaving.
+// is current (nothing changes). A row that cannot be read or written sets
+// session->scoreWriteFailed (unless nothing is scored); the session's
+// counters move all the same, and an unread row is not written. A card
+// that no longer meets the session's score or review filters sets
+// session->cardLeaving.
 int ScoreSessionAnswer(FlashSession* session, int32_t grade);
 
 // The score, or -1 when the row cannot be read (a card without a row has

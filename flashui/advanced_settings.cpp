@@ -73,7 +73,8 @@ void ManageScorefiles(HWND page) {
 void TweakParameters(HWND page) { OpenScoreParameters(page); }
 
 // "Set": the custom categories of the choices in the picker, the pseudo
-// rows listed and a tap cascading; the list it hands back is stored.
+// rows listed and a tap cascading; the list it hands back is stored, unless
+// nobody answered it.
 void SetCustomCategories(HWND page) {
   FlashcardStore* store = AppStore();
   if (!store) return;
@@ -88,11 +89,11 @@ void SetCustomCategories(HWND page) {
   PickerUsesText = 1;
   PickerShowPseudo = 1;
   PickerIndependentChecks = 0;
-  OpenCategoryPicker(page);
+  const INT_PTR answered = OpenCategoryPicker(page);
   WCHAR* chosen = PickerTextList;
   PickerTextList = nullptr;
   const ProfileSettingValue list{0, chosen ? chosen : u""};
-  SetProfileSetting(store, kProChoicescustomcats, &list);
+  if (answered > 0) SetProfileSetting(store, kProChoicescustomcats, &list);
   if (chosen) LocalFree(chosen);
 }
 
@@ -227,6 +228,6 @@ INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
       AdvancedStartPage(AppPref(kPrefAdvancedSettingsPage));
   const INT_PTR result =
       RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start, InputSheetCallback);
-  WriteProfileSettings(owner);
+  FinishSettingsSheet(owner, result);
   return result;
 }

@@ -104,23 +104,40 @@ void SaveDictsDialog(HWND dialog) {
   if (chosen) LocalFree(chosen);
 }
 
-// What both dialogs do alike; true when the message was handled.
-bool FullScreenDone(HWND dialog, UINT msg, WPARAM wParam) {
+// What both dialogs do alike; true when the message was handled. Done, or
+// a close of the dialog's own (there is no cancel), saves what it shows;
+// ended unanswered (the program's close) it saves nothing.
+bool FullScreenDone(HWND dialog, UINT msg, WPARAM wParam, void (*save)(HWND)) {
   if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    save(dialog);
     EndDialog(dialog, 1);
     return true;
   }
   if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)) {
+    save(dialog);
     EndDialog(dialog, 16);
     return true;
   }
   return false;
 }
 
+// Ended unanswered (the program's close): the order edited goes unsaved.
+void EndDictsDialog() {
+  if (!DictsEdit) return;
+  int32_t count = 0;
+  if (DictIdPair* dropped = FreeDictSelection(DictsEdit, &count)) LocalFree(dropped);
+  DictsEdit = nullptr;
+}
+
+void SaveParametersDialog(HWND dialog) {
+  const AdvancedPageBindings b = ParametersBindings();
+  SaveBoundControls(dialog, b.rows, b.count, ~0u);
+}
+
 }  // namespace
 
 INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-  if (FullScreenDone(dialog, msg, wParam)) return TRUE;
+  if (FullScreenDone(dialog, msg, wParam, SaveDictsDialog)) return TRUE;
   switch (msg) {
     case WM_INITDIALOG:
       InitFullScreenDialog(dialog);
@@ -146,7 +163,7 @@ INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       }
       return TRUE;
     case WM_DESTROY:
-      SaveDictsDialog(dialog);
+      EndDictsDialog();
       return FALSE;
     default:
       return FALSE;
@@ -154,16 +171,14 @@ INT_PTR ChooseDictsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 INT_PTR ScoreParametersDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-  if (FullScreenDone(dialog, msg, wParam)) return TRUE;
-  const AdvancedPageBindings b = ParametersBindings();
+  if (FullScreenDone(dialog, msg, wParam, SaveParametersDialog)) return TRUE;
   switch (msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       InitFullScreenDialog(dialog);
+      const AdvancedPageBindings b = ParametersBindings();
       LoadBoundControls(dialog, b.rows, b.count);
       return TRUE;
-    case WM_DESTROY:
-      SaveBoundControls(dialog, b.rows, b.count, ~0u);
-      return FALSE;
+    }
     default:
       return FALSE;
   }

@@ -17,6 +17,7 @@
 #include "flash/card_rows.h"
 #include "flash/cards.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -326,7 +327,8 @@ int SaveEditedCard(HWND dialog) {
   // The record held a headword or an entry, so nothing written is a
   // failure: the dialog stays with the user's edits.
   if (id == -1) {
-    MessageBoxW(dialog, u"Sorry, the flashcard could not be saved.", u"Save Failed", kErrorBox);
+    MessageBoxW(dialog, StoreFailureText(u"Sorry, the flashcard could not be saved.").c_str(), u"Save Failed",
+                kErrorBox);
     return 1;
   }
   if (EditCardId == -1) EditCardId = id;

@@ -20,6 +20,7 @@
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/flash_screens.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
@@ -109,7 +110,8 @@ void EditCategories(HWND page) {
                              static_cast<uint32_t>(count)) == 0)
       CardInfoChanges |= kCardChangedCategories;
     else
-      MessageBoxW(page, u"Sorry, the card's categories could not be changed.", u"Save Failed", kSaveFailedBox);
+      MessageBoxW(page, StoreFailureText(u"Sorry, the card's categories could not be changed.").c_str(), u"Save Failed",
+                  kSaveFailedBox);
   }
   LocalFree(old);
   LocalFree(chosen);
@@ -191,7 +193,8 @@ void ShowPoolButtons(HWND page) {
 bool ApplyCode(HWND page, int32_t code) {
   if (RefuseStoreChange(page)) return false;
   if (ApplyCardPriorityCode(AppStore(), ChosenScorefile(page), CardInfoCardId, code) != 0) {
-    MessageBoxW(page, u"Sorry, the change could not be saved.", u"Save Failed", kSaveFailedBox);
+    MessageBoxW(page, StoreFailureText(u"Sorry, the change could not be saved.").c_str(), u"Save Failed",
+                kSaveFailedBox);
     return false;
   }
   CardInfoChanges |= kCardChangedStatistics;
@@ -226,7 +229,8 @@ void OnStatsCommand(HWND page, int id, int code) {
                                      u"Reset Statistics?", MB_YESNO | MB_ICONEXCLAMATION);
       if (answer != IDYES || RefuseStoreChange(page)) return;
       if (ResetCardScore(AppStore(), ChosenScorefile(page), CardInfoCardId) != 0)
-        MessageBoxW(page, u"Sorry, the statistics could not be reset.", u"Save Failed", kSaveFailedBox);
+        MessageBoxW(page, StoreFailureText(u"Sorry, the statistics could not be reset.").c_str(), u"Save Failed",
+                    kSaveFailedBox);
       else
         CardInfoChanges |= kCardChangedStatistics;
       // What the store holds either way.

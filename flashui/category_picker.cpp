@@ -28,7 +28,12 @@ constexpr int kTree = 3251, kAllOn = 3252, kAllOff = 3253;
 CategoryTreeRow* Rows = nullptr;
 int32_t RowCount = 0;
 RECT LastRect{};
-
+// The input set, taken from the opener while the picker runs: handed back
+// unchanged when the picker ends unanswered (the program's close), freed
+// when Done or a close of the picker's own gives the checks instead.
+int32_t* TakenIds = nullptr;
+int32_t TakenIdCount = 0;
+WCHAR* TakenText = nullptr;
 
 void FreeInput() {
   if (PickerIds) LocalFree(PickerIds);
@@ -36,6 +41,14 @@ void FreeInput() {
   PickerIds = nullptr;
   PickerIdCount = 0;
   PickerTextList = nullptr;
+}
+
+void FreeTaken() {
+  if (TakenIds) LocalFree(TakenIds);
+  if (TakenText) LocalFree(TakenText);
+  TakenIds = nullptr;
+  TakenIdCount = 0;
+  TakenText = nullptr;
 }
 
 void Start(HWND dialog) {
@@ -47,7 +60,13 @@ void Start(HWND dialog) {
     if (PickerUsesText) MarkCategoriesFromIdText(Rows, RowCount, PickerTextList, false);
     else
       MarkCategoriesFromIds(Rows, RowCount, PickerIds, PickerIdCount, false);
-    FreeInput();
+    FreeTaken();
+    TakenIds = PickerIds;
+    TakenIdCount = PickerIdCount;
+    TakenText = PickerTextList;
+    PickerIds = nullptr;
+    PickerIdCount = 0;
+    PickerTextList = nullptr;
   }
   HWND tree = GetDlgItem(dialog, kTree);
   FillCategoryTree(tree, Rows, RowCount, true, PickerShowPseudo == 0);
@@ -56,14 +75,36 @@ void Start(HWND dialog) {
   LayoutCategoryTreePage(dialog, kCategoryTreePicker);
 }
 
-void End(HWND dialog) {
-  if (!Rows) return;
-  ReadTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount);
-  FreeInput();
-  if (PickerUsesText) PickerTextList = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
-  else
-    PickerIds = CollectMarkedCategoryIds(Rows, RowCount, &PickerIdCount);
-  LocalFree(Rows);
+// Done, or the picker's own close (there is no cancel): the checks become
+// the result.
+void Answer(HWND dialog, INT_PTR result) {
+  if (Rows) {
+    ReadTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount);
+    FreeInput();
+    FreeTaken();
+    if (PickerUsesText) PickerTextList = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
+    else
+      PickerIds = CollectMarkedCategoryIds(Rows, RowCount, &PickerIdCount);
+    LocalFree(Rows);
+    Rows = nullptr;
+    RowCount = 0;
+  }
+  EndDialog(dialog, result);
+}
+
+// Ended unanswered, the opener gets its own set back: no check of a
+// picker nobody answered reaches it.
+void End() {
+  if (TakenIds || TakenText) {
+    FreeInput();
+    PickerIds = TakenIds;
+    PickerIdCount = TakenIdCount;
+    PickerTextList = TakenText;
+    TakenIds = nullptr;
+    TakenIdCount = 0;
+    TakenText = nullptr;
+  }
+  if (Rows) LocalFree(Rows);
   Rows = nullptr;
   RowCount = 0;
 }
@@ -74,7 +115,7 @@ INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
   switch (msg) {
     case WM_INITDIALOG: Start(dialog); return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
+      if (LOWORD(wParam) == IDOK) Answer(dialog, 1);
       else if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kAllOn || LOWORD(wParam) == kAllOff))
         SetAllTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount, LOWORD(wParam) == kAllOn);
       return TRUE;
@@ -95,8 +136,8 @@ INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       }
       return TRUE;
     }
-    case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
-    case WM_DESTROY: End(dialog); return FALSE;
+    case WM_CLOSE: Answer(dialog, 16); return TRUE;
+    case WM_DESTROY: End(); return FALSE;
     default: return FALSE;
   }
 }
@@ -112,10 +153,10 @@ bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count) {
   PickerUsesText = 0;
   PickerShowPseudo = 0;
   PickerIndependentChecks = 1;
-  OpenCategoryPicker(owner);
+  const INT_PTR result = OpenCategoryPicker(owner);
   *ids = PickerIds;
   *count = PickerIdCount;
   PickerIds = nullptr;
   PickerIdCount = 0;
-  return true;
+  return result > 0;
 }

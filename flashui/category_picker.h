@@ -1,8 +1,9 @@
 // The category picker "Categories" (3250): a check-box tree of the
 // categories that hands a set of them back to its opener. The opener sets
 // the inputs below, runs OpenCategoryPicker and takes the result from the
-// same variables. There is no cancel: closing the picker returns the
-// current checks. UI thread only.
+// same variables. There is no cancel: Done and closing the picker return
+// the current checks. Ended unanswered (the program's close), it hands the
+// input set back as it came. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,13 @@ extern uint8_t PickerShowPseudo;
 extern uint8_t PickerIndependentChecks;
 
 // Runs the picker modally over `owner`: 1 Done, 16 closed. When the dialog
-// cannot be made (-1) the input set is left in place as the result.
+// cannot be made (-1), or the program's close ends it unanswered or keeps
+// it from opening (0), the input set is left in place as the result.
 INT_PTR OpenCategoryPicker(HWND owner);
 INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Card Info's "Edit Cats" (FlashScreens.pickCardCategories): the ids (a
 // LocalAlloc block of *count, handed over) in, the checked ids out (a new
-// block, null for none), categories only, each box on its own. True.
+// block, null for none), categories only, each box on its own. True when
+// the picker was answered; false leaves the ids given.
 bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count);

@@ -10,6 +10,7 @@
 #include "engine/string_utils.h"
 #include "flash/exchange_import.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "flashui/transfer_workers.h"
@@ -106,7 +107,7 @@ void UndoLastImport(HWND dialog) {
   if (UndoLastFlashImport(store) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);
+    MessageBoxW(dialog, StoreFailureText(u"Sorry, the import could not be undone.").c_str(), u"Cannot Undo", kErrorBox);
 }
 
 void StartOrStop(HWND dialog) {
@@ -205,11 +206,15 @@ void MoveOrderItem(HWND dialog, int button) {
   FillOrderLists(dialog, list, index);
 }
 
-void EndDictOrder(HWND dialog) {
+// Done or the dialog's own close: its choices become the import's.
+void AnswerDictOrder(HWND dialog, INT_PTR result) {
   ImportSettingsRecord& s = Settings();
   s.definitionSource = ComboChoice(dialog, kOrderDefinitionSource, s.definitionSource);
   s.storeDefinitions = IsDlgButtonChecked(dialog, kOrderStoreDefinitions) == BST_CHECKED ? 1u : 0u;
-  if (!OrderEdit) return;
+  if (!OrderEdit) {
+    EndDialog(dialog, result);
+    return;
+  }
   int32_t count = 0;
   DictIdPair* chosen = FreeDictSelection(OrderEdit, &count);
   OrderEdit = nullptr;
@@ -218,6 +223,15 @@ void EndDictOrder(HWND dialog) {
   s.dictRowCount = chosen ? rows : 0;
   s.run.rows = TransferState.importRows;
   if (chosen) LocalFree(chosen);
+  EndDialog(dialog, result);
+}
+
+// Ended unanswered (the program's close), the import keeps what it had.
+void EndDictOrder() {
+  if (!OrderEdit) return;
+  int32_t count = 0;
+  if (DictIdPair* dropped = FreeDictSelection(OrderEdit, &count)) LocalFree(dropped);
+  OrderEdit = nullptr;
 }
 
 }  // namespace
@@ -281,12 +295,12 @@ INT_PTR DictOrderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: StartDictOrder(dialog); return TRUE;
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return TRUE;
-      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
+      if (LOWORD(wParam) == IDOK) AnswerDictOrder(dialog, 1);
       else if (LOWORD(wParam) >= kOrderAdd && LOWORD(wParam) <= kOrderDown)
         MoveOrderItem(dialog, LOWORD(wParam));
       return TRUE;
-    case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
-    case WM_DESTROY: EndDictOrder(dialog); return FALSE;
+    case WM_CLOSE: AnswerDictOrder(dialog, 16); return TRUE;
+    case WM_DESTROY: EndDictOrder(); return FALSE;
     default: return FALSE;
   }
 }

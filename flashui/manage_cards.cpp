@@ -24,6 +24,7 @@
 #include "flashui/flash_screens.h"
 #include "flashui/query_rows.h"
 #include "flashui/search_for.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
@@ -287,7 +288,8 @@ void DeleteSelected(HWND dialog) {
   }
   if (RefuseStoreChange(dialog)) return;
   if (DeleteCard(AppStore(), card) != 0) {
-    MessageBoxW(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
+    MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be deleted.").c_str(), u"Delete Failed",
+                kErrorBox);
     return;
   }
   DropSelected(dialog, selection);
@@ -331,18 +333,21 @@ void FileSelected(HWND dialog, bool removing) {
                                    MB_YESNO | MB_ICONEXCLAMATION | MB_TOPMOST);
     if (answer != IDYES) return;
     if (RemoveCardFromAllCategories(store, card) != 0) {
-      MessageBoxW(dialog, u"Sorry, the card's categories could not be removed.", u"Remove Cats", kErrorBox);
+      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card's categories could not be removed.").c_str(),
+                  u"Remove Cats", kErrorBox);
       return;
     }
   } else if (category >= 0) {
     // A refused change leaves the card as it was, and the selection with
     // it; a card already filed where it was added is as asked.
     if (removing && RemoveCardsFromCategory(store, &card, 1, 1, category) != 0) {
-      MessageBoxW(dialog, u"Sorry, the card could not be removed from the category.", u"Remove Cats", kErrorBox);
+      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be removed from the category.").c_str(),
+                  u"Remove Cats", kErrorBox);
       return;
     }
     if (!removing && AddCardsToCategory(store, &card, 1, 1, category) != 0 && !IsCardInCategory(store, card, category)) {
-      MessageBoxW(dialog, u"Sorry, the card could not be added to the category.", u"Add Cats", kErrorBox);
+      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be added to the category.").c_str(), u"Add Cats",
+                  kErrorBox);
       return;
     }
   }

@@ -556,6 +556,13 @@ void SaveRangesDialog(HWND dialog) {
   if (AppStore()) WriteScoreFilterSettings(AppStore(), static_cast<uint32_t>(RangesType()), starts, shows, asks, kRangeRows);
 }
 
+// Done, or a close of the dialog's own (there is no cancel), keeps what it
+// shows; ended unanswered (the program's close) it keeps nothing.
+void AnswerSubDialog(HWND dialog, INT_PTR result, void (*save)(HWND)) {
+  save(dialog);
+  EndDialog(dialog, result);
+}
+
 }  // namespace
 
 INT_PTR SessionFieldsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
@@ -566,19 +573,16 @@ INT_PTR SessionFieldsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == IDOK) EndDialog(dialog, 1);
-      else if (id == IDCANCEL) EndDialog(dialog, 16);
+      if (id == IDOK) AnswerSubDialog(dialog, 1, SaveFieldsDialog);
+      else if (id == IDCANCEL) AnswerSubDialog(dialog, 16, SaveFieldsDialog);
       else if (HIWORD(wParam) == CBN_SELCHANGE && FieldsHasAsk())
         for (const FieldsRow& row : kFieldsRows)
           if (id == row.first + 2) FillFieldsAsk(dialog, row, ComboValue(dialog, id, -1));
       return TRUE;
     }
     case WM_CLOSE:
-      EndDialog(dialog, 16);
+      AnswerSubDialog(dialog, 16, SaveFieldsDialog);
       return TRUE;
-    case WM_DESTROY:
-      SaveFieldsDialog(dialog);
-      return FALSE;
     default:
       return FALSE;
   }
@@ -592,19 +596,16 @@ INT_PTR ScoreRangesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == IDOK) EndDialog(dialog, 1);
-      else if (id == IDCANCEL) EndDialog(dialog, 16);
+      if (id == IDOK) AnswerSubDialog(dialog, 1, SaveRangesDialog);
+      else if (id == IDCANCEL) AnswerSubDialog(dialog, 16, SaveRangesDialog);
       else if (HIWORD(wParam) == CBN_SELCHANGE)
         for (const RangeRow& row : kRangeRowTable)
           if (id == row.show) FillRangeAsk(dialog, row, ComboValue(dialog, id, 0), ComboValue(dialog, row.ask, 0));
       return TRUE;
     }
     case WM_CLOSE:
-      EndDialog(dialog, 16);
+      AnswerSubDialog(dialog, 16, SaveRangesDialog);
       return TRUE;
-    case WM_DESTROY:
-      SaveRangesDialog(dialog);
-      return FALSE;
     default:
       return FALSE;
   }
@@ -652,6 +653,6 @@ INT_PTR OpenNewSessionSheet(HWND owner, int startPage) {
   const INT_PTR result =
       RunPageSheet(owner, u"New Flashcard Session", templates, procs, kNewSessionPageCount,
                    startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage, InputSheetCallback);
-  WriteProfileSettings(owner);
+  FinishSettingsSheet(owner, result);
   return result;
 }

@@ -2,10 +2,12 @@
 
 #include "engine/string_utils.h"
 #include "flash/profile_settings.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 #include "platform/dialog.h"
 #include "platform/controls.h"
 #include "platform/heap.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
@@ -83,7 +85,19 @@ bool WriteProfileSettings(HWND owner) {
   const bool lost = unsaved && UnsavedProfileSettingsDiffer(store);
   UnloadProfileSettingsCache(store);
   if (!lost) return false;
-  MessageBoxW(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
-              MB_OK | MB_ICONERROR | MB_TOPMOST);
+  MessageBoxW(owner,
+              StoreFailureText(u"Sorry, the settings could not be saved; the previous settings are kept.").c_str(),
+              u"Save Failed", MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
+}
+
+bool FinishSettingsSheet(HWND owner, INT_PTR result) {
+  // A sheet's Cancel also gives 0 and keeps the settings, as its close
+  // does; only the program's close, refusing boxes while the ended ones
+  // unwind, drops them.
+  if (result == 0 && ModalLoopsRefused()) {
+    if (FlashcardStore* store = AppStore()) UnloadProfileSettingsCache(store);
+    return false;
+  }
+  return WriteProfileSettings(owner);
 }

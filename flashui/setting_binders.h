@@ -35,3 +35,8 @@ int SetProfileSettingNumber(uint32_t settingId, int32_t value);
 // database when next read: false then. A failed write says so over `owner`
 // and drops the unsaved settings likewise: false.
 bool WriteProfileSettings(HWND owner);
+// A settings sheet that has closed with `result`: its settings written as
+// above, or, when the program's close ended the sheet unanswered, dropped
+// (nobody said Done; the cache reloads from the database when next read).
+// False when nothing was written.
+bool FinishSettingsSheet(HWND owner, INT_PTR result);

@@ -9,6 +9,7 @@
 #include "flashui/flash_screens.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
@@ -31,15 +32,23 @@ constexpr char16_t kScoresNotSavedText[] =
 
 TestSessionEnd End = {};
 
-// Nothing of the session's end stays once the session has gone; the
-// commands still running keep their count.
-void ForgetEnd() {
-  const int32_t depth = End.commandDepth;
+// The next session starts from nothing: nothing of the one that has gone
+// stays, and its commands still unwinding no longer count.
+void StartAfresh() {
+  const uint32_t next = End.session + 1;
   End = TestSessionEnd{};
-  End.commandDepth = depth;
+  End.session = next;
 }
 
-bool ProgramClosing() { return End.askedBy >= kTestEndProgramAttended; }
+bool ProgramClosing() { return GetProgramClosing() != kProgramRunning; }
+bool NobodyThere() { return GetProgramClosing() == kProgramClosingUnattended; }
+
+// The end is decided: how, and by whom.
+void Decide(uint8_t who, uint8_t way) {
+  End.askedBy = who;
+  End.way = way;
+  End.state = kTestEndEnding;
+}
 
 // The profile's save setting, asked when it says so and `canAsk`, saved
 // when it would ask but nobody is there. kCloseAsk: no end (Cancel, or the
@@ -48,9 +57,13 @@ CloseChoice ChooseSessionClose(HWND window, bool canAsk) {
   const CloseChoice choice = CloseChoiceFor(GetSessionSettingInt(AppStore(), kProSavesessionprompttype));
   if (choice != kCloseAsk) return choice;
   if (!canAsk) return kCloseSave;
-  End.asking = 1;
+  const uint8_t before = End.state;
+  End.state = kTestEndAsking;
   const int answer = MessageBoxW(window, kSaveQuestion, u"Save Session?", MB_YESNOCANCEL | MB_ICONQUESTION);
-  End.asking = 0;
+  // A close with nobody there decided the end meanwhile (or the session
+  // went): the question has no answer.
+  if (End.state != kTestEndAsking) return kCloseAsk;
+  End.state = before;
   if (answer == IDYES) return kCloseSave;
   if (answer == IDNO) return kCloseDiscard;
   return kCloseAsk;
@@ -61,30 +74,33 @@ int32_t EndArgument(uint8_t way) {
   return way == kTestEndUnsaved ? 0 : kEndNoSaveNoRetest;
 }
 
-// Carries the recorded end out. A save closes the hub first unless the
+// Carries the decided end out. A save closes the hub first unless the
 // resume is offered from it (preference 207).
 void RunEnd() {
+  End.state = kTestEndEnding;
   if (End.way == kTestEndSaved && FlashHubWindow && IsWindow(FlashHubWindow) && AppPref(kPrefNoResumeOffer) == 0)
     SendMessageW(FlashHubWindow, WM_CLOSE, 0, 0);
   SendTestCommand(kCmdEnd, EndArgument(End.way));
 }
 
-// Records an end; false when one was asked for already (the first stands)
-// or there is nothing to end.
-bool Ask(uint8_t who, uint8_t way) {
-  if (!CurrentFlashSession || End.ending || End.askedBy != kTestEndNobody) return false;
-  End.askedBy = who;
-  End.way = way;
-  return true;
+// A command of the session numbered `serial` has returned. Unless the
+// session has gone (the record is the next one's then): one command less,
+// and the learner's end without saving that left the session running (and
+// none waiting for an event to return) began its re-test pass instead.
+void AfterCommand(uint32_t serial, FlashSession* session) {
+  if (End.session != serial) return;
+  --End.commandDepth;
+  if (CurrentFlashSession == session && !session->endPending && End.state == kTestEndEnding &&
+      End.askedBy == kTestEndLearner && End.way == kTestEndUnsaved)
+    End.state = kTestEndRetest;
+}
+
+// The learner may end the session: it runs, or its re-test pass does.
+bool LearnerMayEnd() {
+  return CurrentFlashSession && (End.state == kTestEndRunning || End.state == kTestEndRetest);
 }
 
 bool StillOpen(HWND window) { return window && AppTestWindow == window && IsWindow(window); }
-
-// After the outermost command: an end the learner asked for that left the
-// session running (the re-test pass began) is over.
-void AfterCommand() {
-  if (End.commandDepth == 0 && End.askedBy == kTestEndLearner && CurrentFlashSession && !End.ending) ForgetEnd();
-}
 
 }  // namespace
 
@@ -94,57 +110,66 @@ bool SendTestCommand(int32_t command, int32_t argument, int* result) {
   HWND window = TestWindow.window;
   FlashSession* session = CurrentFlashSession;
   if (!session) return StillOpen(window);
+  const uint32_t serial = End.session;
   ++End.commandDepth;
   const int r = ProcessSessionCommand(session, command, argument);
-  --End.commandDepth;
+  AfterCommand(serial, session);
   if (result) *result = r;
-  AfterCommand();
   return StillOpen(window);
 }
 
 bool SendTestKeyAction(int32_t action) {
   HWND window = TestWindow.window;
   if (FlashSession* session = CurrentFlashSession) {
+    const uint32_t serial = End.session;
     ++End.commandDepth;
     HandleSessionKeyAction(session, action);
-    --End.commandDepth;
-    AfterCommand();
+    AfterCommand(serial, session);
   }
   return StillOpen(window);
 }
 
 void CloseTestSession() {
   HWND window = TestWindow.window;
-  if (!window || !CurrentFlashSession || End.asking || End.ending || End.askedBy != kTestEndNobody) return;
+  if (!window || !LearnerMayEnd()) return;
   const CloseChoice choice = ChooseSessionClose(window, true);
-  if (choice == kCloseAsk) return;
-  if (Ask(kTestEndLearner, choice == kCloseSave ? kTestEndSaved : kTestEndUnsaved)) RunEnd();
+  if (choice == kCloseAsk || !LearnerMayEnd()) return;
+  Decide(kTestEndLearner, choice == kCloseSave ? kTestEndSaved : kTestEndUnsaved);
+  RunEnd();
 }
 
 void EndTestSessionUnsaved() {
-  if (Ask(kTestEndLearner, kTestEndUnsaved)) RunEnd();
+  if (!LearnerMayEnd()) return;
+  Decide(kTestEndLearner, kTestEndUnsaved);
+  RunEnd();
 }
 
-int EndTestSessionForClose(int attended) {
+void TestSessionRetestBegun() {
+  if (End.state == kTestEndEnding && End.askedBy == kTestEndLearner && End.way == kTestEndUnsaved)
+    End.state = kTestEndRetest;
+}
+
+int EndTestSessionForClose() {
   HWND window = TestWindow.window;
-  if (!window || !CurrentFlashSession) return 1;
-  // Its end already runs: the boxes of the end go with the others, and
+  // Its end event runs: the boxes of the end go with the others, and
   // nothing opens after them.
-  if (End.ending) return 1;
-  const uint8_t who = attended ? kTestEndProgramAttended : kTestEndProgramUnattended;
-  if (End.askedBy == kTestEndNobody) {
-    if (End.asking) {
-      // "Save Session?" is on screen: a person is asked again once it has
-      // gone with the other boxes; with nobody there the setting decides.
-      if (attended) return 1;
-      const CloseChoice choice = ChooseSessionClose(window, false);
-      Ask(who, choice == kCloseSave ? kTestEndSaved : kTestEndUnsavedNoRetest);
-    } else {
-      const CloseChoice choice = ChooseSessionClose(window, attended != 0);
-      if (choice == kCloseAsk) return 0;
-      if (!CurrentFlashSession) return 1;
-      Ask(who, choice == kCloseSave ? kTestEndSaved : kTestEndUnsavedNoRetest);
-    }
+  if (!window || !CurrentFlashSession || End.state == kTestEndGone) return 1;
+  const bool nobody = NobodyThere();
+  if (End.askedBy == kTestEndLearner && End.state != kTestEndEnding) {
+    // The learner chose not to save, and the re-test began (its question
+    // may be up, or "Save Session?" asked again in it): that choice
+    // stands, without the re-test.
+    Decide(kTestEndLearner, kTestEndUnsavedNoRetest);
+  } else if (End.state == kTestEndAsking) {
+    // "Save Session?" is on screen: a person is asked again once it has
+    // gone with the other boxes; with nobody there the setting decides.
+    if (!nobody) return 1;
+    Decide(kTestEndProgram, ChooseSessionClose(window, false) == kCloseSave ? kTestEndSaved : kTestEndUnsavedNoRetest);
+  } else if (End.state == kTestEndRunning) {
+    const CloseChoice choice = ChooseSessionClose(window, !nobody);
+    if (choice == kCloseAsk) return 0;
+    if (!CurrentFlashSession || End.state != kTestEndRunning) return 1;
+    Decide(kTestEndProgram, choice == kCloseSave ? kTestEndSaved : kTestEndUnsavedNoRetest);
   }
   // Under a box, or inside one of the session's commands, the end waits:
   // the window's handler that opened the box is still running.
@@ -157,15 +182,16 @@ int EndTestSessionForClose(int attended) {
 void EndTestSessionWithWindow(FlashSession* left) {
   if (!left) return;
   left->onEvent = nullptr;
-  if (End.askedBy == kTestEndNobody) {
+  if (End.askedBy == kTestEndLearner && End.state != kTestEndEnding) {
+    Decide(kTestEndLearner, kTestEndUnsavedNoRetest);
+  } else if (End.state != kTestEndEnding) {
     const bool save =
         CloseChoiceFor(GetSessionSettingInt(left->store, kProSavesessionprompttype)) != kCloseDiscard;
-    End.askedBy = kTestEndWindowGone;
-    End.way = save ? kTestEndSaved : kTestEndUnsavedNoRetest;
+    Decide(kTestEndWindowGone, save ? kTestEndSaved : kTestEndUnsavedNoRetest);
   }
   // Inside one of the session's events the end waits until it returns.
   ProcessSessionCommand(left, kCmdEnd, End.way == kTestEndSaved ? 1 : kEndNoSaveNoRetest);
-  ForgetEnd();
+  StartAfresh();
 }
 
 void TestSessionEnded(const SessionEventRecord* e) {
@@ -176,13 +202,12 @@ void TestSessionEnded(const SessionEventRecord* e) {
   const bool noCards = w[kEventNoCards] != 0;
   const bool saveFailed = End.askedBy != kTestEndNobody && End.way == kTestEndSaved && !saved;
   HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
-  End.ending = 1;
+  End.state = kTestEndGone;
+  if (window && ShouldHideMenuBars()) SetFullScreenMode(window, false);
+  if (w[kEventScoresNotSaved] && !NobodyThere()) TellScoresNotSaved(window);
   // Ended by the program's close: no statistics, no hub, and no message at
   // all with nobody there to answer it.
-  const bool closing = ProgramClosing();
-  if (window && ShouldHideMenuBars()) SetFullScreenMode(window, false);
-  if (w[kEventScoresNotSaved] && End.askedBy != kTestEndProgramUnattended) TellScoresNotSaved(window);
-  if (w[kEventShowStatistics] && e->session && !closing) {
+  if (w[kEventShowStatistics] && e->session && !ProgramClosing()) {
     WCHAR text[kStatisticsUnits] = {};
     FormatSessionStatistics(e->session, text, kStatisticsUnits);
     MessageBoxW(window, text, u"Session Statistics", MB_OK | MB_ICONINFORMATION);
@@ -191,8 +216,9 @@ void TestSessionEnded(const SessionEventRecord* e) {
   CurrentFlashSession = nullptr;
   if (window && IsWindow(window)) DestroyWindow(window);
   if (saveFailed) ReportFailedSave(owner);
-  ForgetEnd();
-  if (closing) return;
+  StartAfresh();
+  // The program's close may have come while the boxes were up.
+  if (ProgramClosing()) return;
   if (noCards)
     MessageBoxW(FlashHubWindow ? FlashHubWindow : AppMainWindow, kNoCardsText, u"No Cards Found",
                 MB_OK | MB_ICONEXCLAMATION);
@@ -207,7 +233,7 @@ void TellScoresNotSaved(HWND window) {
 void ReportFailedSave(HWND owner) {
   // A message box with nobody to answer it would keep the program from
   // closing.
-  if (End.saveFailureTold || End.askedBy == kTestEndProgramUnattended) return;
+  if (End.saveFailureTold || NobodyThere()) return;
   End.saveFailureTold = 1;
   if (!owner || !IsWindow(owner)) owner = AppMainWindow;
   MessageBoxW(owner, u"Sorry, the flashcard session could not be saved.", u"Save Failed", kErrorBoxStyle);

@@ -67,6 +67,10 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
     return;
   }
   TestWindow.inactive = 0;
+  // Active, it takes the keys: a window opened over the main window (a
+  // resumed session) would leave the focus in the main window's input.
+  HWND focus = GetFocus();
+  if (focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
   if (!TestWindow.activated) {
     TestWindow.activated = 1;
     SessionDisplayLayout layout{};
@@ -94,7 +98,10 @@ void OnSize(HWND hwnd) {
   GetClientRect(hwnd, &client);
   if (client.right - client.left == TestWindow.lastWidth && client.bottom - client.top == TestWindow.lastHeight) return;
   const SessionDisplayLayout layout = TestWindow.layout;
+  RECT strokeBox{};
+  GetClientRect(TestItem(kTestIdStrokeBox), &strokeBox);
   LayoutTestWindow(hwnd, &layout);
+  RefitStrokeBox(strokeBox);
 }
 
 void OnKeyDown(WPARAM key, LPARAM lParam) {

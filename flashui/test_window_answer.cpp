@@ -5,6 +5,7 @@
 #include "app/app_handwriting.h"
 #include "engine/pinyin.h"
 #include "engine/preferences.h"
+#include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
 #include "flashui/test_session_end.h"
@@ -59,11 +60,99 @@ int StrokeAnswer(WCHAR* buffer, int room) {
   return written;
 }
 
+// The strokes a stroke box entry holds: at most its capacity.
+constexpr int kStrokeChoicesMax = 50;
+
+// Appends one item and its end; false when it does not fit.
+bool PutEntryItem(WCHAR* entry, int* at, const WCHAR* text, int length) {
+  if (*at + length + 1 >= kAnswerEntryUnits) return false;
+  for (int i = 0; i < length; ++i) entry[(*at)++] = text[i];
+  entry[(*at)++] = kAnswerItemEnd;
+  return true;
+}
+
+// The entry as shown (SessionFieldsCallback), by the entry kind.
+void WriteAnswerEntry(WCHAR* entry) {
+  entry[0] = 0;
+  const int32_t kind = TestWindow.entryKind;
+  if (kind != kTestEntryStrokes && kind != kTestEntryField && kind != kTestEntrySyllables &&
+      kind != kTestEntryCharacters)
+    return;
+  int at = 0;
+  entry[at++] = static_cast<WCHAR>(kind);
+  if (kind == kTestEntryStrokes) {
+    uint16_t chosen[kStrokeChoicesMax] = {};
+    const int n = std::min(static_cast<int>(SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxGetChoices,
+                                                         kStrokeChoicesMax, reinterpret_cast<LPARAM>(chosen))),
+                           kStrokeChoicesMax);
+    for (int i = 0; i < n; ++i) {
+      const WCHAR number = static_cast<WCHAR>(chosen[i] + 1);
+      if (!PutEntryItem(entry, &at, &number, 1)) break;
+    }
+  } else if (kind == kTestEntryField) {
+    WCHAR text[kAnswerEntryUnits] = {};
+    SendMessageW(TestItem(kTestIdAnswerField), WM_GETTEXT, kAnswerEntryUnits - 2, reinterpret_cast<LPARAM>(text));
+    int length = 0;
+    while (text[length]) ++length;
+    PutEntryItem(entry, &at, text, length);
+  } else {
+    for (int i = 0; i < TestWindow.selectorCount; ++i) {
+      WCHAR text[kSelectorTextUnits + 1] = {};
+      SelectorText(TestWindow.firstSelector + i, text, kSelectorTextUnits + 1);
+      int length = 0;
+      while (text[length]) ++length;
+      if (!PutEntryItem(entry, &at, text, length)) break;
+    }
+  }
+  entry[at] = 0;
+}
+
+// An item as a terminated text of at most `units` - 1 units.
+void ItemText(const AnswerEntryItem& item, WCHAR* text, int units) {
+  const int n = std::min(static_cast<int>(item.length), units - 1);
+  for (int i = 0; i < n; ++i) text[i] = item.text[i];
+  text[n] = 0;
+}
+
 }  // namespace
 
-int SessionFieldsCallback(WCHAR* buffer, WCHAR* work, void* userData) {
-  (void)work;
+void PutBackAnswerEntry(FlashSession* session) {
+  if (!TestWindow.window || !session) return;
+  AnswerEntryItem items[kStrokeChoicesMax] = {};
+  int32_t kind = 0;
+  const int32_t n = GetSessionAnswerEntry(session, &kind, items, kStrokeChoicesMax);
+  // An entry of another form than the one laid out has no place here.
+  if (kind == 0 || kind != TestWindow.entryKind) return;
+  if (kind == kTestEntryStrokes) {
+    uint16_t chosen[kStrokeChoicesMax] = {};
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+      if (items[i].length != 1 || items[i].text[0] < 1 || items[i].text[0] > kStrokeChoicesMax) break;
+      chosen[count++] = static_cast<uint16_t>(items[i].text[0] - 1);
+    }
+    SendMessageW(TestItem(kTestIdStrokeBox), kStrokeboxSetChoices, static_cast<WPARAM>(count),
+                 reinterpret_cast<LPARAM>(chosen));
+    UpdateStrokeCountLabel(false);
+    return;
+  }
+  if (kind == kTestEntryField) {
+    if (n < 1) return;
+    WCHAR text[kAnswerEntryUnits] = {};
+    ItemText(items[0], text, kAnswerEntryUnits);
+    SendMessageW(TestItem(kTestIdAnswerField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    return;
+  }
+  for (int i = 0; i < std::min<int32_t>(n, TestWindow.selectorCount); ++i) {
+    WCHAR text[kSelectorTextUnits + 1] = {};
+    ItemText(items[i], text, kSelectorTextUnits + 1);
+    SendMessageW(TestItem(TestWindow.firstSelector + i), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    RepaintTestItem(TestWindow.firstSelector + i, true);
+  }
+}
+
+int SessionFieldsCallback(WCHAR* buffer, WCHAR* entry, void* userData) {
   (void)userData;
+  if (entry) WriteAnswerEntry(entry);
   if (!buffer) return 0;
   const int room = kTypedAnswerMax;
   int written = 0;
@@ -276,4 +365,36 @@ void RunStrokeBoxButton(int id) {
     default:
       return;
   }
+}
+
+void RefitStrokeBox(const RECT& before) {
+  HWND box = TestItem(kTestIdStrokeBox);
+  const StrokeboxState* state = GetStrokeboxState(box);
+  if (!state || !CurrentFlashSession || state->strokeCount == 0) return;
+  RECT client{};
+  GetClientRect(box, &client);
+  if (client.right == before.right && client.bottom == before.bottom) return;
+  uint32_t count = 0;
+  const uint16_t* data = GetCurrentCardStrokeData(CurrentFlashSession, static_cast<uint32_t>(client.right),
+                                                  static_cast<uint32_t>(client.bottom), &count);
+  if (!data || count == 0) return;
+  // What the box shows now, put back once loaded (loading keeps the list
+  // of chosen strokes, and clears the marks and the strokes shown).
+  const bool choosing = state->choosing != 0;
+  const uint16_t strokes = state->strokeCount, shown = state->shown;
+  uint16_t chosen[kStrokeChoicesMax] = {};
+  const int n = std::min(static_cast<int>(SendMessageW(box, kStrokeboxGetChoices, kStrokeChoicesMax,
+                                                       reinterpret_cast<LPARAM>(chosen))),
+                         kStrokeChoicesMax);
+  uint16_t marks[kStrokeChoicesMax] = {};
+  const uint16_t marked = std::min<uint16_t>(strokes, kStrokeChoicesMax);
+  std::copy(state->marks, state->marks + marked, marks);
+  const uint32_t all = shown >= strokes && !choosing ? kStrokeLoadShowAll : 0;
+  SendMessageW(box, kStrokeboxLoad, (count & 0xFFFF) | all | kStrokeLoadNoRepaint, reinterpret_cast<LPARAM>(data));
+  SendMessageW(box, kStrokeboxSetMarks, marked, reinterpret_cast<LPARAM>(marks));
+  if (choosing) {
+    SendMessageW(box, kStrokeboxSetChoices, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(chosen));
+    SetStrokeChoosingShown(true);
+  }
+  UpdateStrokeCountLabel(false);
 }

@@ -9,13 +9,23 @@
 
 #include "platform/types.h"
 
+struct FlashSession;
+
 // The session's text callback: what the user entered, by the entry kind,
 // into `buffer` of kTypedAnswerMax + 1 units: the chosen strokes' numbers
 // + 1 (unfilled strokes up to the character's count as U+E9FE), the answer
 // field's text, each shown syllable selector's text (U+E9FE for an empty
 // one) or each character selector's character (U+E9FE). Terminated where
-// there is room. The units written.
-int SessionFieldsCallback(WCHAR* buffer, WCHAR* work, void* userData);
+// there is room. `entry` (kAnswerEntryUnits) takes the entry as shown, for
+// putting it back: the entry kind, then each item with kAnswerItemEnd
+// behind it: the chosen strokes' numbers + 1, the answer field's text, or
+// each shown selector's text; empty without an entry. The units written
+// into `buffer`.
+int SessionFieldsCallback(WCHAR* buffer, WCHAR* entry, void* userData);
+// The entry the session kept with its card put back into the controls
+// (the strokes chosen, the field's text, the selectors' texts), when it is
+// of the entry kind laid out.
+void PutBackAnswerEntry(FlashSession* session);
 
 // Recognises the handwriting box's ink into the candidates; without a
 // recogniser the no-recogniser message shows over the window and the ink
@@ -47,3 +57,9 @@ bool SubmitSyllablesIfComplete();
 // The stroke box's buttons: Undo, Clear, and the replays of the correct
 // and of the entered strokes.
 void RunStrokeBoxButton(int id);
+// After a layout that changed the stroke box's client size from `before`:
+// the card's strokes, scaled to the box when loaded, are loaded again for
+// the new size, with the strokes chosen, shown and marked kept (the window
+// first laid out before it took its full size, or left full screen behind
+// a box).
+void RefitStrokeBox(const RECT& before);

@@ -9,6 +9,7 @@
 #include "flash/session_queries.h"
 #include "flashui/flash_screens.h"
 #include "flashui/test_session_end.h"
+#include "flashui/test_window_answer.h"
 #include "flashui/test_window_layout.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
@@ -181,10 +182,15 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     return;
   }
   if (!window || !session) return;
+  // The counts first: the boxes below show over them, and they include
+  // the answer just given.
+  for (int32_t item = 0; item < 3; ++item)
+    if (w[kEventTopField1 + item]) RefreshInfoField(item);
   if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
   // A question the program's close ended has no answer (0): the close
   // settles the session, and the event is left there.
   if (w[kEventRetest]) {
+    TestSessionRetestBegun();
     const int answer = MessageBoxW(window, kRetestText, u"Session Complete", MB_OKCANCEL | MB_ICONINFORMATION);
     if (answer == IDCANCEL) EndTestSessionUnsaved();
     if (answer != IDOK) return;
@@ -217,8 +223,6 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     GetSessionActionButtons(session, &TestWindow.buttons);
     ShowAnswerButtons(window);
   }
-  for (int32_t item = 0; item < 3; ++item)
-    if (w[kEventTopField1 + item]) RefreshInfoField(item);
   if (definition) RefreshDefinitionField();
   if (w[kEventClearSketch]) {
     SendMessageW(TestItem(kTestIdSketch), kCaptureboxClear, 0, 0);
@@ -237,5 +241,6 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     RepaintTestItem(kTestIdChoices, true);
   }
   if (w[kEventSelectors] || w[kEventSelectorTexts] || w[kEventSelectorMarks]) RefreshSelectors(session, w);
+  if (w[kEventAnswerEntry]) PutBackAnswerEntry(session);
   if (w[kEventPlayAudio]) PlayCardSound(session, w[kEventStopAudio] != 0);
 }

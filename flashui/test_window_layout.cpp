@@ -155,6 +155,17 @@ void SetUpAnswerKeyboard(uint32_t form) {
   if (!keys || count == 0) return;
   record.fontSlot = AppContextPointer->fontId;
   record.fontSize = kKeyboardSize;
+  // Rows the pass made shorter to leave the question its line take the
+  // largest text that still fits them.
+  RECT client{};
+  GetClientRect(grid, &client);
+  const int rowHeight = record.fixedRows ? (client.bottom - 1) / record.fixedRows : 0;
+  auto tooTall = [&](uint16_t size) {
+    uint16_t metrics[4] = {};
+    GetFontMetrics(AppEngine(), record.fontSlot, size, metrics);
+    return metrics[1] >= rowHeight;
+  };
+  while (rowHeight > 0 && record.fontSize > kSmallestFittedSize && tooTall(record.fontSize)) --record.fontSize;
   GridItems items{keys, nullptr, count, 0};
   SendMessageW(grid, kGridReconfigure, reinterpret_cast<WPARAM>(&record), reinterpret_cast<LPARAM>(&items));
 }

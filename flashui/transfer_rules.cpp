@@ -9,6 +9,7 @@
 #include "flash/exchange_import.h"
 #include "flash/exchange_import_settings.h"
 #include "flash/settings_image.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 
 namespace {
@@ -185,9 +186,12 @@ bool ScoreChoiceHasUnit(int32_t choice) { return choice == 1 || choice == 2; }
 
 bool IsBatchAmountAccepted(int32_t amount) { return amount != 0 && amount < kBatchAmountLimit; }
 
-std::u16string BatchFailureText(int result, uint32_t unchanged) {
-  if (unchanged == 1) return u"Sorry, 1 card could not be changed.";
-  if (unchanged > 1) return u"Sorry, " + Decimal(unchanged) + u" cards could not be changed.";
-  if (result != 0) return u"Sorry, nothing could be saved; the cards are as they were.";
-  return u"";
+std::u16string BatchFailureText(int result, uint32_t unchanged, bool heldElsewhere) {
+  std::u16string text;
+  if (unchanged == 1) text = u"Sorry, 1 card could not be changed.";
+  else if (unchanged > 1)
+    text = u"Sorry, " + Decimal(unchanged) + u" cards could not be changed.";
+  else if (result != 0)
+    text = u"Sorry, nothing could be saved; the cards are as they were.";
+  return text.empty() ? text : StoreFailureText(text.c_str(), heldElsewhere);
 }

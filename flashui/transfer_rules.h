@@ -123,5 +123,6 @@ bool IsBatchAmountAccepted(int32_t amount);
 // operation's result and the cards it could not change (card_batch.h):
 // empty when it did all it was asked ("Done"); else how many cards were
 // not changed, or, when the command failed without counting any, that
-// nothing could be saved.
-std::u16string BatchFailureText(int result, uint32_t unchanged);
+// nothing could be saved; led by "in use by another program" when
+// `heldElsewhere` (another program held the file past the wait).
+std::u16string BatchFailureText(int result, uint32_t unchanged, bool heldElsewhere);

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "engine/search_results.h"
+#include "engine/sql_db.h"
 #include "flash/card_batch.h"
 #include "flash/chunked_array.h"
 #include "flash/exchange_export.h"
 #include "flash/exchange_import.h"
+#include "flash/store.h"
 #include "flashui/transfer_questions.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
@@ -447,11 +449,13 @@ DWORD BatchCommandThread(LPVOID param) {
   // "Done" only when every card took the change: a store that refused
   // writes says so, with the cards that kept their old state.
   uint32_t unchanged = 0;
-  const int result = RunBatchOperation(LockedStore(), request, &unchanged);
+  FlashcardStore* store = LockedStore();
+  const int result = RunBatchOperation(store, request, &unchanged);
+  const bool held = store && SqlLockedByOtherProgram(store->database);
   const BatchCommand* command = FindBatchCommand(static_cast<int>(request->command));
   FreeChunkedArray(request->list);
   LocalFree(request);
-  const std::u16string failure = BatchFailureText(result, unchanged);
+  const std::u16string failure = BatchFailureText(result, unchanged, held);
   HWND dialog = BatchDialogWindow.load();
   if (dialog) SetDlgItemTextW(dialog, kBatchStatus, failure.empty() ? u"Done" : u"");
   if (!failure.empty() && !worker->stopping)

@@ -467,7 +467,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
   if (IsWindow(hwnd)) dlg::AutomationDialogCreated(hwnd, t.id);
   // Ended from outside (the program's close), the dialog was not answered.
   const BOOL answered =
-      RunMessageLoopUntil(&st->ended, [hwnd](MSG* m) { return IsWindow(hwnd) && IsDialogMessageW(hwnd, m); });
+      RunMessageLoopUntil(&st->ended, [hwnd](MSG* m) { return IsWindow(hwnd) && IsDialogMessageW(hwnd, m); }, hwnd);
   INT_PTR result = answered ? st->result : 0;
   EnableWindows(behind);
   if (!st->destroyed) {

@@ -1,5 +1,6 @@
 // Windows of other processes of the same user. A process publishes each of
-// its top-level windows as a Unix datagram socket in a per-user runtime
+// its top-level windows (once WM_NCCREATE has named it, before its
+// WM_CREATE runs) as a Unix datagram socket in a per-user runtime
 // folder ($XDG_RUNTIME_DIR/sorvi-layer, else /tmp/sorvi-layer-<uid>), named
 // by hashes of its class and title. FindWindowW connects to it (a stale
 // socket is removed and counts as absent) and returns a proxy handle;

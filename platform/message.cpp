@@ -553,23 +553,54 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace {
 // The modal loops running on this thread, innermost last: the flag that
-// ends each from outside.
-thread_local std::vector<bool*> tModalLoops;
-thread_local bool tModalRefused = false;
+// ends each from outside, and the loop's window (null for a menu's).
+struct ModalLoop {
+  bool* ended;
+  HWND window;
+};
+thread_local std::vector<ModalLoop> tModalLoops;
+thread_local int tProgramClosing = kProgramRunning;
+
+// `window` is `stays` or one of the windows `stays` stands on.
+bool StandsOn(HWND stays, HWND window) {
+  for (HWND w = stays; w; w = GetWindow(w, GW_OWNER))
+    if (w == window) return true;
+  return false;
+}
 }  // namespace
 
 int EndModalLoops() {
-  for (bool* ended : tModalLoops) *ended = true;
+  for (const ModalLoop& loop : tModalLoops) *loop.ended = true;
   return static_cast<int>(tModalLoops.size());
 }
 
-void RefuseModalLoops(BOOL refuse) { tModalRefused = refuse != FALSE; }
+int EndModalLoopsOver(HWND stays) {
+  int ended = 0;
+  for (const ModalLoop& loop : tModalLoops) {
+    if (loop.window && StandsOn(stays, loop.window)) continue;
+    *loop.ended = true;
+    ++ended;
+  }
+  return ended;
+}
 
-BOOL ModalLoopsRefused() { return tModalRefused ? TRUE : FALSE; }
+void SetProgramClosing(int state) { tProgramClosing = state; }
 
-BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter) {
+int GetProgramClosing() { return tProgramClosing; }
+
+BOOL ModalLoopsRefused() {
+  return tProgramClosing == kProgramClosingUnwinding || tProgramClosing == kProgramClosingUnattended ? TRUE : FALSE;
+}
+
+void RefuseModalLoops(BOOL refuse) {
+  if (!refuse) tProgramClosing = kProgramRunning;
+  else if (tProgramClosing != kProgramClosingUnattended)
+    tProgramClosing = kProgramClosingUnwinding;
+}
+
+BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter, HWND window) {
   bool endedOutside = false;
-  tModalLoops.push_back(&endedOutside);
+  tModalLoops.push_back(ModalLoop{&endedOutside, window});
   struct Leave {
     ~Leave() { tModalLoops.pop_back(); }
   } leave;

@@ -81,24 +81,46 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 // A nested message loop (dialogs, message boxes, menus) that runs until
 // *finished is non-zero, checked after each message. `filter` (may be empty)
 // sees each message first and returns true when it handled it (the dialog
-// manager's IsDialogMessageW). The loop lets go of the engine lock while it
-// waits. Returns TRUE when finished, FALSE when WM_QUIT arrived (it is posted
-// again so the outer loop ends too). *finished belongs to the loop's thread:
-// set it from a handler or the filter; another thread posts the loop's thread
-// a message whose handling sets it.
+// manager's IsDialogMessageW). `window` (may be null) is the loop's own
+// window: a modal dialog's, which EndModalLoopsOver may leave running. The
+// loop lets go of the engine lock while it waits. Returns TRUE when
+// finished, FALSE when WM_QUIT arrived (it is posted again so the outer
+// loop ends too). *finished belongs to the loop's thread: set it from a
+// handler or the filter; another thread posts the loop's thread a message
+// whose handling sets it.
 // FALSE too when EndModalLoops ended it.
-BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter = {});
+BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter = {},
+                         HWND window = nullptr);
 // The program's close while boxes are up: every modal loop running on this
 // thread ends once the message it is handling has been handled, as if
 // nobody had answered (a dialog or message box returns 0, a menu chooses
 // nothing). The number of loops that were running.
 int EndModalLoops();
-// While refused, a modal dialog, message box or menu of this thread does not
-// open at all: it returns at once as one ended unanswered. The program's
-// close refuses them while the boxes it ended unwind, and for good when
-// nobody is there to answer.
-void RefuseModalLoops(BOOL refuse);
+// The same for the boxes over `stays` only: the loops of `stays` itself and
+// of the windows it stands on (its owners, and theirs) go on, so that a
+// window that still has a question to ask at the close can ask it once the
+// boxes over it have gone. The number of loops ended.
+int EndModalLoopsOver(HWND stays);
+
+// ---- The program's close ----
+// Where the program's close stands, in one place for the thread: the modal
+// loops refuse by it, the main window (which moves it) and the screens that
+// end with the program read it.
+enum : int {
+  kProgramRunning = 0,
+  kProgramClosingAttended = 1,    // a person closes it: the program's own question may still be asked
+  kProgramClosingUnwinding = 2,   // a person's close ended the boxes: nothing opens while they unwind
+  kProgramClosingUnattended = 3,  // nobody is there to answer (another program, a signal): nothing opens again
+};
+void SetProgramClosing(int state);
+int GetProgramClosing();
+// A modal dialog, message box or menu of this thread does not open while
+// the close unwinds or nobody is there: it returns at once as one ended
+// unanswered.
 BOOL ModalLoopsRefused();
+// TRUE: refused while the boxes unwind (kProgramClosingUnwinding, unless
+// nobody is there already); FALSE: the program runs again.
+void RefuseModalLoops(BOOL refuse);
 // Handles everything queued for this thread now (sent, posted, paint, due
 // timers) without waiting; WM_QUIT is left in the queue. Returns the number
 // of messages dispatched.

@@ -566,6 +566,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     DestroyWindow(hwnd);
     return nullptr;
   }
+  // Known to other processes from here, under the name WM_NCCREATE gave it:
+  // a window whose WM_CREATE runs a box (a program's start-up asking its
+  // first question) takes another program's close like any other, and a
+  // start waiting for it to appear waits no longer. A failed creation
+  // unpublishes it with the window.
+  if (!(style & WS_CHILD)) IpcPublish(hwnd);
   LRESULT created = SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
   if (!IsWindow(hwnd)) return nullptr;
   if (created == -1) {
@@ -574,7 +580,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   int cw, ch;
   POINT origin;
-  bool topLevel;
   {
     Lock lk(S().mutex);
     Window* w = Find(hwnd);
@@ -583,12 +588,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ch = ClientHeight(w);
     RECT in = NonClientInsets(w);
     origin = POINT{w->rect.left + in.left, w->rect.top + in.top};
-    topLevel = w->parent == nullptr;
   }
   SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
   SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   if (!IsWindow(hwnd)) return nullptr;
-  if (topLevel) IpcPublish(hwnd);
   if (wantVisible) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }

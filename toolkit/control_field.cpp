@@ -323,14 +323,18 @@ LRESULT OnChar(HWND hwnd, FieldState* s, WCHAR c) {
     Notify(hwnd, kFieldCharInReadOnly, &n);
     return 0;
   }
-  TypeFieldChar(s, c);
-  TextChanged(hwnd, s, c == 8 ? 1 : 0);
+  if (TypeFieldChar(s, c)) TextChanged(hwnd, s, c == 8 ? 1 : 0);
   return 1;
 }
 
 // Up and down stay with the field while it can still scroll, or always
-// when its user value asks for the edge notification.
+// when its user value asks for the edge notification. Tab and Escape are
+// the dialog's (the next control, Cancel), as on a desktop; Escape stays
+// the field's while its drop-down list is open, to close the list.
 LRESULT DialogCode(FieldState* s, const MSG* m) {
+  if (m && m->message == WM_KEYDOWN && m->wParam == VK_TAB) return 0;
+  if (m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE && !(s->options.buttonRegion && PopupListWindow.window))
+    return 0;
   if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN)) {
     if (s->options.singleLine) return 0;
     bool up = m->wParam == VK_UP;

@@ -23,6 +23,7 @@ int TextLength(const SelectorState* s) {
 }
 
 bool IsToneDigit(WCHAR c) { return c >= u'0' && c <= u'5'; }
+bool IsControlChar(WCHAR c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 bool IsToneMode(int32_t mode) { return mode == kSelectorTone || mode == kSelectorToneFocused; }
 bool IsFocusedMode(int32_t mode) { return mode == kSelectorTypingFocused || mode == kSelectorToneFocused; }
 // Modes whose typed characters are only passed on.
@@ -119,7 +120,8 @@ void SelectorInputChar(SelectorState* s, WCHAR c) {
         Append(s, c);
       }
     }
-  } else if (!PassesOn(s->mode)) {
+  } else if (!PassesOn(s->mode) && !IsControlChar(c)) {
+    // Tab, Escape and Enter are keys, not text: only passed on.
     Append(s, c);
   }
   if (s->keyCallback) s->keyCallback(s->window, static_cast<uint32_t>(s->mode), c, 0);

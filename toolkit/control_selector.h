@@ -2,7 +2,7 @@
 // modes. The mode decides the look (blank, plain, grey, focused with a
 // double frame, green, red), what a tap does (modes 2/3 toggle, 4 and 6 take
 // the focus as 5 and 7), and what a typed character does: modes 2, 4 and 5
-// append it, the tone modes 6 and 7 take the digits 0-5 behind the text
+// append it (a control character is only passed on), the tone modes 6 and 7 take the digits 0-5 behind the text
 // (a digit replaces a digit), the others only pass it on. Every key is
 // reported after the box applied it (0x8342: mode, character, 1 for a
 // backspace on an empty box); a tap that changes the mode is reported too

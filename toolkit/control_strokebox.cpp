@@ -304,6 +304,19 @@ void StepBackStroke(StrokeboxState* s) {
   Repaint(s);
 }
 
+uint16_t SetStrokeChoices(StrokeboxState* s, const uint16_t* strokes, uint16_t count) {
+  s->shown = 0;
+  for (uint16_t i = 0; strokes && i < count && s->shown < s->strokeCount; ++i) {
+    if (strokes[i] >= s->strokeCount || Chosen(s, strokes[i])) break;
+    s->choices[s->shown] = strokes[i];
+    s->choiceValues[s->shown] = 1;
+    ++s->shown;
+  }
+  if (s->shown >= s->strokeCount) s->choosing = 0;
+  Repaint(s);
+  return s->shown;
+}
+
 void SetStrokeChoosing(StrokeboxState* s, int on) {
   s->choosing = on ? 1 : 0;
   s->penDown = 0;
@@ -590,6 +603,8 @@ LRESULT StrokeboxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Repaint(s);
       return 1;
     }
+    case kStrokeboxSetChoices:
+      return SetStrokeChoices(s, reinterpret_cast<const uint16_t*>(lParam), static_cast<uint16_t>(wParam & 0xFFFF));
     case kStrokeboxRecreate: {
       const auto* record = reinterpret_cast<const StrokeboxCreateParams*>(lParam);
       if (!record) return 1;

@@ -40,6 +40,7 @@ enum StrokeboxMessage : UINT {
   kStrokeboxGetChoiceValues = 0x8258,
   kStrokeboxSetMarks = 0x8259,  // wParam number, lParam uint16_t marks
   kStrokeboxRecreate = 0x825A,  // lParam StrokeboxCreateParams* (null: nothing)
+  kStrokeboxSetChoices = 0x825B,  // wParam number, lParam uint16_t strokes: chosen as if drawn; the number taken
 };
 inline constexpr UINT kStrokeboxChosenCode = 0x8351;
 
@@ -140,6 +141,11 @@ void PaintStrokebox(StrokeboxState* state);
 // 1 when the last stroke is shown, else 0.
 int AdvanceStrokes(StrokeboxState* state, uint16_t count, int showAll);
 void StepBackStroke(StrokeboxState* state);
+// The strokes chosen so far, as if drawn in this order (an entry put back):
+// shown up to them, choosing ended once every stroke is chosen. Taken up to
+// the first number that is no stroke of the character or already chosen;
+// the number taken.
+uint16_t SetStrokeChoices(StrokeboxState* state, const uint16_t* strokes, uint16_t count);
 void SetStrokeChoosing(StrokeboxState* state, int on);
 // Pen events (0 down, 1 move, 2 up) in box coordinates; see the up's result:
 // 1 when a stroke was chosen.

@@ -8,6 +8,7 @@
 namespace {
 
 bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
+bool IsControlUnit(WCHAR u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); }
 
 uint32_t Length(const WCHAR* text) {
   uint32_t n = 0;
@@ -99,6 +100,10 @@ void DeleteFieldRange(FieldState* s, uint16_t start, uint16_t end) {
 
 int TypeFieldChar(FieldState* s, WCHAR c) {
   if (!s->options.editable) return 0;
+  // A desktop keyboard's Tab and Escape (and Ctrl with a letter) arrive as
+  // control characters: typed, they would stay in the text unseen and
+  // beyond reach of the caret's keys.
+  if (IsControlUnit(c) && c != 8 && c != 13 && c != 10) return 0;
   if (IsBreakUnit(c)) {
     if (!s->options.singleLine) ReplaceFieldSelection(s, &c, 1);
     return 1;

@@ -18,7 +18,8 @@ void SetFieldSelection(FieldState* state, uint16_t start, uint16_t end);
 int ReplaceFieldSelection(FieldState* state, const WCHAR* units, uint32_t count);
 int InsertFieldText(FieldState* state, const WCHAR* text);
 void DeleteFieldRange(FieldState* state, uint16_t start, uint16_t end);
-// 1 when handled (an editable field).
+// 1 when handled (an editable field). Control characters other than
+// backspace and the line breaks are not text: 0, nothing changed.
 int TypeFieldChar(FieldState* state, WCHAR character);
 void ClearField(FieldState* state);
 // A new LocalAlloc block with the selected units, 0-terminated; null without

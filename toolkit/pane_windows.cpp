@@ -50,6 +50,13 @@ struct Sink {
 
 uint16_t CeilDiv(uint16_t a, uint16_t b) { return U((a + b - 1) / b); }
 
+// The writing area's least height; the square's side and its least side
+// (its band: the selectors, the tools and a candidate grid of 17 units, at
+// least 9).
+constexpr uint32_t kLeastWritingArea = 10;
+constexpr uint16_t kSquareSide = 36;
+constexpr int32_t kLeastSquareSide = 28;
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The middle area of the test window; returns the content height K.
@@ -61,8 +68,13 @@ uint16_t LayoutTestMiddle(DictEngine* engine, const Sink& s, const uint32_t* f, 
   if (mode == 0 || mode == 1) {
     uint16_t K = R;
     const uint32_t wanted = f[kLayoutWritingHeight];
-    if (wanted != 0 && R >= 22) {
-      const uint16_t h = U(std::min<uint32_t>(std::max<uint32_t>(wanted, 10), R - 12u));
+    // The area stops where the content would keep less than its line (the
+    // question above it would not show), and goes when that leaves it less
+    // than its least height.
+    const uint32_t below = R > contentLine + 1u ? R - contentLine - 1u : 0;
+    const uint32_t h32 = std::min({std::max<uint32_t>(wanted, kLeastWritingArea), R - 12u, below});
+    if (wanted != 0 && R >= 22 && h32 >= kLeastWritingArea) {
+      const uint16_t h = U(static_cast<int32_t>(h32));
       K = U(R - h - 1);
       s.Shown(kTestWritingArea, x0, y0 + R - h, W, h);
       s.Moved(kTestWritingTool, x0 + W - 8, y0 + R - 8);
@@ -117,22 +129,33 @@ uint16_t LayoutTestMiddle(DictEngine* engine, const Sink& s, const uint32_t* f, 
     const bool left = GetPref(engine, kPrefMirrorInputSection) != 0;
     const uint16_t n = s.sink->controls[kTestSquareSelectorCount];
     block->testSelectors = n;
-    const int32_t ys = y0 + R - 35;
-    s.Shown(kTestSquare, left ? x0 : x0 + W - 36, ys, 36, 36);
+    // The square and its band give the content its line, down to the least
+    // square whose candidate grid still holds a row.
+    uint16_t q = kSquareSide;
+    if (R < q + contentLine) q = U(std::max<int32_t>(R - contentLine, kLeastSquareSide));
+    const int32_t ys = y0 + R - q + 1;
+    s.Shown(kTestSquare, left ? x0 : x0 + W - q, ys, q, q);
     block->testSquare = 1;
-    const int32_t xf = left ? x0 + 37 : x0;
-    const uint16_t wf = U(W - 37);
-    s.Shown(kTestSquareGrid, xf, ys + 19, wf, 17);
+    const int32_t xf = left ? x0 + q + 1 : x0;
+    const uint16_t wf = U(W - q - 1);
+    s.Shown(kTestSquareGrid, xf, ys + 19, wf, q - 19);
     const int32_t toolX[3] = {xf, xf + 8 + CeilDiv(U(wf - 24), 2), xf + wf - 8};
     for (int i = 0; i < 3; ++i) s.Shown(kTestSquareTool1 + (left ? 2 - i : i), toolX[i], ys + 10, 8, 8);
     const int32_t step = n > 1 ? 9 + U(wf - 9 * n) / (n - 1) : 0;
     const int first = s.Id(kTestSquareSelectors);
     for (int i = 0; i < n && first != 0; ++i) s.PlaceId(first + i, xf + i * step, ys, 9, 9, true);
-    return U(R - 36);
+    return U(R - q);
   }
   if (form < 2 || form > 6) return 0;
   uint16_t e = (form == 2 || form == 3) ? 25 : form == 4 ? 10 : 0;
   if (!(e + 22 < R)) e = 0;
+  // The keyboard gives the content its line: its rows grow shorter, down
+  // to three quarters of their height (the window fits the keys' text to
+  // them), and below that it goes.
+  if (e != 0 && R < e + 10 + contentLine) {
+    const int32_t room = R - 10 - contentLine;
+    e = room * 4 >= e * 3 ? U(room) : 0;
+  }
   const uint16_t K = U(R - e - 10);
   const int32_t yr = y0 + K + 1;
   if (form == 2 || form == 5) {
@@ -224,7 +247,9 @@ void LayoutTestWindow(DictEngine* engine, const LayoutSink* sink, const SessionD
   };
   if (n == 0) return;
   if (n <= slots) {
-    const uint16_t b = wa / slots;
+    // Each slot is its button and a unit's gap: s of them fill the area
+    // without the last button passing its end into the corner block.
+    const uint16_t b = U(wa - slots + 1) / slots;
     const int32_t x = (mirrored && n < slots) ? xa + (slots - n) * (b + 1) : xa;
     for (int i = 0; i < n; ++i) button(i, x + i * (b + 1), yb, b, 17);
   } else {

@@ -113,8 +113,11 @@ enum : uint32_t {
 
 // The test window's pass over `layout` (the session's display words).
 // `contentLine` is one line of the content's largest text in layout units
-// (0: none): the choice buttons stand in as many columns as leave the
-// content that much, a question shorter than its line showing nothing.
+// (0: none), which the content keeps above the answer wherever it can, a
+// question shorter than its line showing nothing: the choice buttons stand
+// in as many columns as leave it that much, and the writing area, the
+// square and the keyboard give up height down to their least sizes. The
+// bottom buttons of one row never reach into the corner block.
 void LayoutTestWindow(DictEngine* engine, const LayoutSink* sink, const SessionDisplayLayout* layout,
                       const PaneRect& rect, uint16_t contentLine);
 // The reader's pass over its kReaderRecordSize-byte settings record.

@@ -3,7 +3,9 @@
 // priority letters), the rest new and held back by the unlearned limit.
 // The cards and score rows are written straight into the store's file; the
 // benchmark then times building and freeing a session, reporting the
-// median and the slowest of the runs and the cards listed and due.
+// median and the slowest of the runs and the cards listed and due. Then it
+// times opening the store over that file, as every start does, and the
+// page check that opening runs.
 //
 // Usage: bench_flash_session [runs]. It runs in a device root of its own
 // under /tmp.
@@ -88,6 +90,34 @@ int main(int argc, char** argv) {
       "runs)\n",
       kCards, listed, due, ms[ms.size() / 2], ms.back(), runs);
   FreeEngineSaveBlock(DestroyEngine(engine));
+
+  // Opening the store over the same file as the program's start does, with
+  // SQLite's check of every page, and that check alone.
+  std::vector<double> open, check;
+  for (int r = 0; r < runs; ++r) {
+    const auto start = Clock::now();
+    const char* path = "\\My Documents\\Bench.kvb";
+    EngineParams p{};
+    p.noFonts = 1;
+    p.host = &host;
+    p.userDbNames = &path;
+    p.userDbCount = 1;
+    engine = CreateEngine(nullptr, 0, &p);
+    if (engine && !GetFlashcardStore(engine)) return 1;
+    open.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (!engine) return 1;
+    const auto checked = Clock::now();
+    if (SqlCheckFile(GetFlashcardStore(engine)->database, 1) != 0) return 1;
+    check.push_back(std::chrono::duration<double, std::milli>(Clock::now() - checked).count());
+    FreeEngineSaveBlock(DestroyEngine(engine));
+  }
+  std::sort(open.begin(), open.end());
+  std::sort(check.begin(), check.end());
+  const auto bytes = std::filesystem::file_size(std::filesystem::path(temp) / "My Documents" / "Bench.kvb");
+  std::printf(
+      "Store open over %d cards (%.1f MB): median %.2f ms, slowest %.2f ms; of it the page check: median %.2f ms "
+      "(%d runs)\n",
+      kCards, static_cast<double>(bytes) / 1e6, open[open.size() / 2], open.back(), check[check.size() / 2], runs);
   std::filesystem::remove_all(temp);
   return 0;
 }

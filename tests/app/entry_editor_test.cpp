@@ -8,6 +8,7 @@
 // "&Input Text...".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,16 +19,20 @@
 #include "app/main_state.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
+#include "engine/mem_handle.h"
+#include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
 #include "flash/store.h"
 #include "platform/controls.h"
+#include "platform/device_paths.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "resources/tool_images.h"
 #include "tests/app/input_sheet_fixture.h"
 #include "tests/app/reader_probe.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_taphold.h"
 
@@ -319,6 +324,82 @@ TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {
     EXPECT_EQ(result, answer == IDCANCEL ? IDCANCEL : IDOK) << "Cancel stays, OK closes";
     EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 0);
   }
+}
+
+// A save while another program holds the user dictionary's file: a lock of
+// half a second is waited for and the entry saved; one kept past the wait
+// (short here) is named in the box, not taken for an unknown error.
+TEST_F(EntryEditorTest, ASaveUnderAnotherProgramsLockSaysWhatHoldsIt) {
+  using std::chrono::milliseconds;
+  const uint16_t slot = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  SqlDb* db = engine()->slots[slot]->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  struct Case {
+    milliseconds hold;
+    int waitMs;
+    const char16_t* message;  // null: saved without one
+  } cases[] = {
+      {milliseconds(500), kSqlBusyTimeoutMs, nullptr},
+      {OtherProgramLock::kUntilReleased, 100,
+       u"Sorry, the user dictionary is in use by another program. The entry could not be saved."},
+  };
+  int32_t entries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold.count());
+    AutoResetDialogScripts();
+    if (c.message) AutoExpectMessageBox(c.message, u"Save Failed", IDCANCEL);
+    SqlSetBusyWait(db, c.waitMs);
+    const INT_PTR result = RunEditor([&](HWND dialog) {
+      Fill(dialog, kSimpField, u"好");
+      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.hold);
+      ASSERT_TRUE(other.held());
+      Press(dialog, kEditorDoneButton);
+    });
+    SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.message ? 1u : 0u);
+    EXPECT_EQ(result, c.message ? IDCANCEL : IDOK);
+    if (!c.message) ++entries;
+    EXPECT_EQ(GetUserDictEntryCount(engine(), slot), entries);
+  }
+}
+
+// An edit refused while another program holds the file, saved again once
+// it has let go: the entry is changed, and there is still one of it.
+TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
+  int32_t uid = -1;
+  const uint16_t slot = ShowUserEntry(&uid);
+  SqlDb* db = engine()->slots[slot]->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  AutoExpectMessageBox(EntrySaveFailureText(true), u"Save Failed", IDCANCEL);
+  SqlSetBusyWait(db, 100);
+  const INT_PTR result = RunEditor([&](HWND dialog) {
+    Fill(dialog, kChineseDefnField, u"good; fine");
+    {
+      OtherProgramLock other(path, "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.held());
+      Press(dialog, kEditorDoneButton);
+    }
+    Press(dialog, kEditorDoneButton);
+  });
+  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(result, IDOK) << "the second Done saved and closed";
+  EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 1);
+  MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+  ASSERT_EQ(ReadUserDictEntry(engine(), slot, uid, &word, &altword, &pron, &defn), 0);
+  ASSERT_NE(defn, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(defn->data)), u"good; fine");
+  for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+}
+
+TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFile) {
+  EXPECT_EQ(std::u16string(EntrySaveFailureText(true)),
+            u"Sorry, the user dictionary is in use by another program. The entry could not be saved.");
+  EXPECT_EQ(std::u16string(EntrySaveFailureText(false)), u"The entry could not be saved due to an unknown error.");
 }
 
 // The task bar's ok belongs to the window in front: with the "Save Failed"

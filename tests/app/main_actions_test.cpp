@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "engine/dict_set.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -300,6 +302,50 @@ TEST_F(ActionsTest, DeletingFromAUserDictionaryAsksFirst) {
     Pump();
     EXPECT_TRUE(AutoScriptFailures().empty());
     EXPECT_EQ(HasUserDictEntry(engine(), slot, uid), answer == IDYES ? 0 : 1);
+  }
+}
+
+// The question names the entry shown when it is asked: Yes deletes that
+// one, whatever the window behind the box shows by the time Yes comes.
+TEST_F(ActionsTest, DeleteEntryDeletesTheEntryItAskedAbout) {
+  const uint16_t slot = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  const int32_t xigua = AddUserDictEntry(engine(), slot, u"西瓜", u"西瓜", u"xi1 gua1", u"watermelon");
+  const int32_t xiangjiao = AddUserDictEntry(engine(), slot, u"香蕉", u"香蕉", u"xiang1 jiao1", u"banana");
+  ASSERT_GE(xigua, 0);
+  ASSERT_GE(xiangjiao, 0);
+  struct Behind {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Behind behind[] = {
+      {"another entry of the dictionary shown",
+       [&] { ASSERT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(xigua)), 0); }},
+      // What the pop-up's "open in main window" does.
+      {"another word put into the input field",
+       [&] { SendMessageW(input(), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(u"西瓜")); }},
+  };
+  for (const Behind& b : behind) {
+    SCOPED_TRACE(b.what);
+    const int32_t putao = AddUserDictEntry(engine(), slot, u"葡萄", u"葡萄", u"pu2 tao2", u"grape");
+    ASSERT_GE(putao, 0);
+    ASSERT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(putao)), 0);
+    Pump();
+    ASSERT_TRUE(mainfix::Shows(DefinitionText(), u"grape"));
+    std::u16string shownAtYes;
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      b.change();
+      Pump();
+      shownAtYes = DefinitionText();
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    });
+    ExecuteAction(20, -1);
+    Pump();
+    AutoUnhookDialog(hook);
+    EXPECT_TRUE(mainfix::Shows(shownAtYes, u"watermelon")) << "the window showed another entry when Yes came";
+    EXPECT_EQ(HasUserDictEntry(engine(), slot, putao), 0) << "the entry asked about is gone";
+    EXPECT_EQ(HasUserDictEntry(engine(), slot, xigua), 1);
+    EXPECT_EQ(HasUserDictEntry(engine(), slot, xiangjiao), 1);
   }
 }
 

@@ -81,6 +81,26 @@ TEST_F(SearchAsYouTypeTest, TypingNihaoShowsHelloInTheListAndTheDefinition) {
   EXPECT_TRUE(Shows(DefinitionText(), u"hello"));
 }
 
+// Tab or Escape pressed on a desktop keyboard between the syllables, as the
+// message loop hands the key over: the query is what the field shows.
+TEST_F(SearchAsYouTypeTest, TabAndEscapeBetweenSyllablesLeaveTheQueryWhole) {
+  SetPref(kPrefSearchDelay, 0);
+  for (UINT key : {VK_TAB, VK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    SetInputText(u"");
+    Pump();
+    SetFocus(input());
+    AutoTypeText(u"ni");
+    AutoKeyPress(key);
+    AutoTypeText(u"hao");
+    Pump();
+    EXPECT_EQ(InputText(), u"nihao");
+    EXPECT_EQ(Query(), u"nihao");
+    EXPECT_TRUE(Shows(DefinitionText(), u"hello"));
+    EXPECT_EQ(GetFocus(), input()) << "the key leaves the focus where it was";
+  }
+}
+
 TEST_F(SearchAsYouTypeTest, WithADelayFiveKeysGiveOneSearchAfterTheLast) {
   SetPref(kPrefSearchDelay, 500);
   for (char16_t c : std::u16string(u"nihao")) Key(c, 100);

@@ -305,7 +305,7 @@ TEST_F(ReaderLookup, NoChineseDictionaryStartsWithNoSlot) {
   WCHAR icon[4] = {u'x'};
   GetReaderDictIcon(doc_, icon, nullptr);
   EXPECT_EQ(icon[0], 0);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportFailed);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportNoWord);
   EXPECT_EQ(host_.saveCalls, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/menu_automation.h"
+#include "platform/msgbox.h"
 #include "platform/propsheet.h"
 #include "tests/app/reader_screen_fixture.h"
 #include "toolkit/draw_context.h"
@@ -447,6 +448,25 @@ TEST_F(CardButtonTest, ATapFilesTheWordAndAHoldOffersTheCategoriesTheFlashcardsL
   HoldButton(kReaderCardButton);
   ASSERT_EQ(AutoMenuHistory().size(), 1u);
   EXPECT_EQ(CountCategoryCards(store_, second_), 1);
+}
+
+// ⊞ before any word is looked up says so, not that the flashcard file
+// could not be accessed: the file is fine and nothing is saved.
+TEST_F(CardButtonTest, ATapWithNoWordSaysNoWordIsSelected) {
+  ASSERT_NE(OpenText(readerwin::Lines(30)), nullptr);
+  AutoResetDialogScripts();
+  AutoExpectMessageBox(u"Sorry, no word is selected - tap a word in the text first, then add it as a flashcard.",
+                       u"No Word Selected", IDOK);
+  TapButton(kReaderCardButton);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+  EXPECT_EQ(CountCategoryCards(store_, first_), 0);
+  // With a word looked up the same tap files it.
+  TapPage(kNi + 1);
+  TapButton(kReaderCardButton);
+  EXPECT_EQ(CountCategoryCards(store_, first_), 1);
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
 }
 
 TEST_F(CardButtonTest, ADuplicateAnsweredYesOrNoFilesTheCardAgainAsAskedFor) {

@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,8 +76,9 @@ class IpcFolder {
 // One run of the program over the test's root and IPC folder.
 class Program : public ChildProgram {
  public:
-  Program(const std::string& root, const std::string& ipc, const std::vector<std::string>& args)
-      : ChildProgram(SORVI_PROGRAM, args, {{"SORVI_ROOT", root}, {"SORVI_IPC_DIR", ipc}}) {}
+  Program(const std::string& root, const std::string& ipc, const std::vector<std::string>& args,
+          const std::string& errFile = "")
+      : ChildProgram(SORVI_PROGRAM, args, {{"SORVI_ROOT", root}, {"SORVI_IPC_DIR", ipc}}, errFile) {}
   bool started() const { return pid() > 0; }
   bool WaitEnd() {
     return WaitFor([&] { return Ended(); });
@@ -91,10 +94,14 @@ class SingleInstanceTest : public ::testing::Test {
   }
   void TearDown() override { ClearRemoteMessagesForTests(); }
   void InstallDictionary() { tree_.Write("Program Files/Sorvi/words.pdb", appfix::SmallDictionary()); }
-  std::unique_ptr<Program> Run(const std::vector<std::string>& args) {
-    auto p = std::make_unique<Program>(tree_.root().host(), ipc_.path(), args);
+  std::unique_ptr<Program> Run(const std::vector<std::string>& args, const std::string& errFile = "") {
+    auto p = std::make_unique<Program>(tree_.root().host(), ipc_.path(), args, errFile);
     EXPECT_TRUE(p->started());
     return p;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool Published() const { return std::filesystem::exists(socket_); }
   static bool RecordSaved(const WCHAR* name) {
@@ -111,13 +118,55 @@ class SingleInstanceTest : public ::testing::Test {
   std::string socket_;
 };
 
-TEST_F(SingleInstanceTest, CloseWithoutARunningCopyEndsAtOnce) {
+// Nothing to close: "kl" ends at once and says so, with status 1, never
+// the success of a close.
+TEST_F(SingleInstanceTest, CloseWithoutARunningCopyEndsAtOnceAndSaysSo) {
   InstallDictionary();
+  const std::string errors = tree_.root().Host("stderr.txt");
+  auto closer = Run({"kl"}, errors);
+  ASSERT_TRUE(closer->WaitEnd());
+  EXPECT_EQ(closer->code(), 1);
+  const std::string said = ReadFile(errors);
+  EXPECT_NE(said.find("nothing was closed"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_FALSE(Published());
+  EXPECT_FALSE(RecordSaved(u"Engine"));  // start-up never ran
+}
+
+// A copy still starting: an empty device folder, so its start-up asks "No
+// Dictionaries Found" from inside the main window's WM_CREATE and waits.
+// Another start finds it at once (no wait for the start lock) and ends;
+// `sorvi kl` closes it: the box ends unanswered, the copy ends with 0 and
+// leaves no socket, and "kl" says success only for that.
+TEST_F(SingleInstanceTest, CloseReachesACopyWhoseStartUpBoxIsUp) {
+  using Clock = std::chrono::steady_clock;
+  const std::string box = IpcSocketPath(u"Dialog", u"No Dictionaries Found");
+  auto starting = Run({});
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(box) || starting->Ended(); }));
+  ASSERT_FALSE(starting->Ended()) << "exit code " << starting->code();
+  EXPECT_TRUE(Published()) << "the copy is known while its box is up";
+
+  auto again = Run({});
+  const auto startedAgain = Clock::now();
+  ASSERT_TRUE(again->WaitEnd());
+  EXPECT_EQ(again->code(), 0);
+  EXPECT_LT(Clock::now() - startedAgain, std::chrono::seconds(10)) << "a later start waited on the starting copy";
+  EXPECT_FALSE(starting->Ended());
+
+  const auto closing = Clock::now();
   auto closer = Run({"kl"});
   ASSERT_TRUE(closer->WaitEnd());
   EXPECT_EQ(closer->code(), 0);
+  ASSERT_TRUE(starting->WaitEnd());
+  EXPECT_EQ(starting->code(), 0);
+  EXPECT_LT(Clock::now() - closing, std::chrono::seconds(10)) << "kl waited on the starting copy";
   EXPECT_FALSE(Published());
-  EXPECT_FALSE(RecordSaved(u"Engine"));  // start-up never ran
+  EXPECT_FALSE(std::filesystem::exists(box));
+
+  // Gone: nothing is left for another "kl" to close.
+  auto nothing = Run({"kl"}, tree_.root().Host("stderr.txt"));
+  ASSERT_TRUE(nothing->WaitEnd());
+  EXPECT_EQ(nothing->code(), 1);
 }
 
 TEST_F(SingleInstanceTest, CloseEndsTheRunningCopyWhichSavesItsRecords) {

@@ -4,6 +4,7 @@
 // and a restart that restores what shutdown saved.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +208,75 @@ TEST_F(StartupTest, TwoFlashcardDatabasesGiveTheNoticeAndStartGoesOn) {
   const auto log = AutoMessageBoxLog();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().type, 0x50010u);
+}
+
+// A flashcard file SQLite reports damaged is said at the start that opens
+// it, once, before anything is written; a sound one says nothing, and a
+// database file that cannot be read at all is named as such.
+TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
+  InstallDictionaryAndFonts();
+  ASSERT_EQ(StartApplication(), 0);
+  EXPECT_EQ(BoxesCaptioned(u"Damaged Flashcard File") + BoxesCaptioned(u"Damaged File"), 0);
+  ShutdownApplication();
+  const std::filesystem::path file = tree_.root().path() / "My Documents" / "Sorvi Flashcards.kvb";
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(file.string().c_str(), &c), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(c,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO "
+                         "sorvi_flash_cards (id, lang, hw, defn, wordlength) SELECT i, 4096, 'w' || i, "
+                         "printf('%.200c', 'd'), 1 FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(c,
+                               "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                               "WHERE name = 'sorvi_flash_cards'",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  const int64_t page = sqlite3_column_int64(stmt, 0), pageSize = sqlite3_column_int64(stmt, 1);
+  sqlite3_finalize(stmt);
+  sqlite3_close(c);
+  auto zero = [&](const std::filesystem::path& at, int64_t number) {
+    std::fstream f(at, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>((number - 1) * pageSize));
+    const std::string zeros(static_cast<size_t>(pageSize), '\0');
+    f.write(zeros.data(), static_cast<std::streamsize>(pageSize));
+  };
+  zero(file, page);
+  const std::u16string text = DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", true);
+  AutoExpectMessageBox(text, u"Damaged Flashcard File", IDOK);
+  ASSERT_EQ(StartApplication(), 0);
+  EXPECT_NE(AppContextPointer->flashcardStore, nullptr);
+  EXPECT_EQ(BoxesCaptioned(u"Damaged Flashcard File"), 1);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  ShutdownApplication();
+
+  // The same file with its first page zeroed is no database at all: it is
+  // named, and a new flashcard file cannot take its place.
+  zero(file, 1);
+  AutoResetDialogScripts();
+  AutoExpectMessageBox(DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", false), u"Damaged File", IDOK);
+  ASSERT_EQ(StartApplication(), 0);
+  EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
+  EXPECT_EQ(BoxesCaptioned(u"Damaged File"), 1);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
+  struct Case {
+    bool isStore;
+    std::u16string text;
+  } cases[] = {
+      {true,
+       u"Sorry, your flashcard file \\My Documents\\Cards.kvb is damaged: some of its cards, categories or settings "
+       u"cannot be read, and changes made now may be lost. Please close Sorvi and replace the file with a backup copy, "
+       u"or move it elsewhere to start a new flashcard file."},
+      {false,
+       u"Sorry, the file \\My Documents\\Cards.kvb is damaged and cannot be read, so Sorvi has not opened it. Please "
+       u"close Sorvi and replace the file with a backup copy, or move it elsewhere."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DamagedFileText(u"\\My Documents\\Cards.kvb", c.isStore), c.text);
 }
 
 TEST_F(StartupTest, ShutdownSavesTheRecordsAndARestartRestoresThem) {

@@ -24,10 +24,17 @@
 #include <vector>
 
 #include "app/app_screens.h"
+#include "app/main_actions.h"
 #include "app/popup_definition.h"
+#include "app/popup_definition_actions.h"
 #include "app/popup_definition_state.h"
 #include "app/zuzezur_avizod.h"
+#include "engine/dict_set.h"
+#include "engine/lookup_session.h"
+#include "engine/user_dict.h"
+#include "engine/user_dict_entries.h"
 #include "platform/clipboard.h"
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/heap.h"
@@ -376,6 +383,63 @@ TEST_F(AvizodTest, WithTheMainWindowInFrontTheDefinitionsSelectionPopsUp) {
   Pump();
   EXPECT_EQ(seen_.size(), 1u);
   EXPECT_EQ(ClipboardText(), u"old");
+}
+
+// The launcher's key while a box holds the main window: Delete Custom Entry
+// asks about 葡萄 and the other program has 西瓜 selected. The pop-up of
+// 西瓜 opens over the other program without "open in main window", the
+// window behind the box keeps what the question is about, and Yes deletes
+// 葡萄. Without the box the button is there again.
+TEST_F(AvizodTest, OverABoxThePopupLeavesTheWindowBehindTheBoxAlone) {
+  const uint16_t slot = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  const int32_t xigua = AddUserDictEntry(engine(), slot, u"西瓜", u"西瓜", u"xi1 gua1", u"watermelon");
+  const int32_t putao = AddUserDictEntry(engine(), slot, u"葡萄", u"葡萄", u"pu2 tao2", u"grape");
+  const int32_t xiangjiao = AddUserDictEntry(engine(), slot, u"香蕉", u"香蕉", u"xiang1 jiao1", u"banana");
+  ASSERT_GE(xigua, 0);
+  ASSERT_GE(putao, 0);
+  ASSERT_GE(xiangjiao, 0);
+  ASSERT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(putao)), 0);
+  Pump();
+  ASSERT_TRUE(Shows(DefinitionText(), u"grape"));
+  const std::u16string inputBefore = InputText();
+  foreignSelection = u"西瓜";
+  // The user takes the pop-up's way to the main window whenever it offers one.
+  inside_ = [] {
+    HWND button = GetDlgItem(PopupDefinition.dialog, kPopupOpenInMainButton);
+    if (IsWindowVisible(button)) RunPopupButton(kPopupOpenInMainButton);
+  };
+  bool mainHeld = false;
+  const int hook = AutoHookDialog(-1, [&](HWND box) {
+    mainHeld = !IsWindowEnabled(main_);
+    // The user selects the word in the other program and presses the key
+    // (`sorvi ia` posts the lookup), then answers the box.
+    SetForegroundWindow(foreign_);
+    PostMessageW(main_, kAppLookupSelection, 0, 0);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+  });
+  ExecuteAction(20, -1);
+  Pump();
+  AutoUnhookDialog(hook);
+  EXPECT_TRUE(mainHeld) << "the box holds the main window";
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].owner, foreign_);
+  EXPECT_TRUE(Shows(seen_[0].definition, u"watermelon"));
+  EXPECT_EQ(seen_[0].openInMain, 0);
+  EXPECT_FALSE(seen_[0].openInMainButton);
+  EXPECT_EQ(InputText(), inputBefore) << "nothing reached the window behind the box";
+  EXPECT_EQ(HasUserDictEntry(engine(), slot, putao), 0) << "Yes deleted the entry asked about";
+  EXPECT_EQ(HasUserDictEntry(engine(), slot, xigua), 1);
+  EXPECT_EQ(HasUserDictEntry(engine(), slot, xiangjiao), 1);
+
+  // No box: the pop-up offers the main window again.
+  seen_.clear();
+  SetForegroundWindow(foreign_);
+  SendMessageW(main_, kAppLookupSelection, 0, 0);
+  Pump();
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].openInMain, 1);
+  EXPECT_TRUE(seen_[0].openInMainButton);
 }
 
 TEST_F(AvizodTest, ANumberInTheLookupMessageIsNeverTakenForAText) {

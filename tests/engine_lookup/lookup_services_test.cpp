@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/builtin_tables.h"
 #include "engine/entry_formatter.h"
 #include "engine/search.h"
+#include "engine/user_dict.h"
 #include "tests/engine_lookup/lookup_fixture.h"
 #include "tools/databuild/audio_tables.h"
 
@@ -783,6 +785,67 @@ TEST_F(LookupServices, CompoundsDictionaryAndSearch) {
   // Kept to the compounds dictionary: nothing in Mini.
   SetPref(engine_, 77, static_cast<int32_t>(kMiniId));
   EXPECT_EQ(SearchCompoundsDict(engine_, u"baise", 0), nullptr);
+}
+
+// The compounds over a user dictionary, with and without its search index:
+// only entries that hold the character, none when none does (a search that
+// found nothing must not give the rows of a shorter query instead).
+TEST_F(LookupServices, CompoundsOverAUserDictionaryHoldTheCharacter) {
+  struct Word {
+    const char16_t *word, *pron;
+  };
+  const std::vector<Word> fruit = {{u"香蕉", u"xiang1jiao1"}, {u"西瓜", u"xi1gua1"}, {u"葡萄", u"pu2tao5"}};
+  const std::vector<Word> hao = {{u"你好", u"ni3hao3"}, {u"好人", u"hao3ren2"}, {u"问好", u"wen4hao3"},
+                                 {u"好几天", u"hao3ji3tian1"}, {u"最好的", u"zui4hao3de5"}};
+  struct Case {
+    const char* why;
+    bool indexed;
+    bool withHao;
+    std::vector<std::u16string> starting, ending;
+  } cases[] = {
+      {"three fruit, no index", false, false, {}, {}},
+      {"three fruit, indexed", true, false, {}, {}},
+      {"with words of 好, no index", false, true, {u"好人", u"好几天"}, {u"你好", u"问好", u"最好的"}},
+      {"with words of 好, indexed", true, true, {u"好人", u"好几天"}, {u"你好", u"问好", u"最好的"}},
+  };
+  BuildStandard();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const uint16_t user = AddUserDict();  // a dictionary of the case's own
+    std::vector<std::u16string> words;    // by uid
+    auto add = [&](const std::vector<Word>& list) {
+      for (const Word& w : list) {
+        const int32_t uid = AddUserDictEntry(engine_, user, w.word, nullptr, w.pron, u"a fruit, or not");
+        ASSERT_GT(uid, 0);
+        words.resize(std::max<size_t>(words.size(), static_cast<size_t>(uid) + 1));
+        words[static_cast<size_t>(uid)] = w.word;
+      }
+    };
+    add(fruit);
+    if (c.withHao) add(hao);
+    // A new dictionary has its index; one read without it (as a file made
+    // before the index was) is searched by the table scan.
+    ASSERT_NE(IsUserDictIndexed(engine_, user), 0);
+    if (!c.indexed) GetUserDictSlot(engine_, user)->indexed = 0;
+    SetPref(engine_, 76, static_cast<int32_t>(GetDictCreator(engine_, user)));
+    SetPref(engine_, 77, GetDictId(engine_, user));
+    ASSERT_EQ(GetCompoundsDict(engine_), user);
+    auto wordsOf = [&](SearchResultList* list) {
+      std::vector<std::u16string> out;
+      for (auto [slot, entry] : Items(list)) {
+        EXPECT_EQ(slot, user);
+        out.push_back(entry < words.size() ? words[entry] : u"?");
+      }
+      FreeResultList(list);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    std::vector<std::u16string> starting = c.starting, ending = c.ending;
+    std::sort(starting.begin(), starting.end());
+    std::sort(ending.begin(), ending.end());
+    EXPECT_EQ(wordsOf(FindCompoundsStartingWith(engine_, u'好', 0)), starting);
+    EXPECT_EQ(wordsOf(FindCompoundsEndingWith(engine_, u'好', 0)), ending);
+  }
 }
 
 TEST_F(LookupServices, CompoundsNeedAChineseDictionary) {

@@ -136,7 +136,10 @@ TEST_F(EditorTest, ReplacingDeletesAndAddsInOneTransaction) {
   EXPECT_EQ(ReadEdit()[3], u"you (polite)");
 }
 
-TEST_F(EditorTest, FailedUpdateForgetsTheEntry) {
+// A refused update keeps the entry as the target: saving again once the
+// file takes changes updates it, with no second entry. An entry that is
+// gone is forgotten, and the next save adds it anew.
+TEST_F(EditorTest, FailedUpdateForgetsTheEntryOnlyWhenItIsGone) {
   BuildStandard();
   const uint16_t user = AddUserDict();
   const auto uid = static_cast<uint32_t>(AddUserDictEntry(engine_, user, u"好", u"好", u"hao3", u"good"));
@@ -145,6 +148,16 @@ TEST_F(EditorTest, FailedUpdateForgetsTheEntry) {
   Command(kLookupEditPrepare, 0);
   Exec(user, "CREATE TRIGGER refuse_update BEFORE UPDATE ON sorvi_dict_entries BEGIN SELECT RAISE(ABORT, 'no'); END");
   EXPECT_EQ(LookupSaveEditEntry(session_, u"好", u"好", u"hao3", u"fine"), 1);
+  EXPECT_EQ(EditTarget().entry, uid);
+  EXPECT_EQ(ReadEdit()[3], u"good");
+  Exec(user, "DROP TRIGGER refuse_update");
+  ASSERT_EQ(LookupSaveEditEntry(session_, u"好", u"好", u"hao3", u"fine"), 0);
+  EXPECT_EQ(EditTarget().entry, uid);
+  EXPECT_EQ(ReadEdit()[3], u"fine");
+  EXPECT_EQ(GetDictEntryCount(engine_, user), 1u);
+
+  ASSERT_EQ(DeleteUserDictEntry(engine_, user, static_cast<int32_t>(uid)), 0);
+  EXPECT_EQ(LookupSaveEditEntry(session_, u"好", u"好", u"hao3", u"gone"), 1);
   EXPECT_EQ(EditTarget().entry, kNone);
   int rc = -1;
   EXPECT_EQ(ReadEdit(&rc)[3], u"<none>");

@@ -10,6 +10,7 @@
 #include "engine/system_services.h"
 #include "platform/engine_lock.h"
 #include "tests/engine_sql/sql_fixture.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -157,6 +158,83 @@ TEST_F(SqlTest, ACommitWaitsForAnotherProgramsReadToEnd) {
   }
   SqlClose(again);
   EXPECT_EQ(reader.Text(kSnapshot), "2|1:waited:1,2:waited:2");
+}
+
+// Every change waits for another program's lock at its BEGIN: one that
+// reads first and writes later no longer meets a write lock at its first
+// change, where SQLite fails at once. A lock kept past the wait fails the
+// BEGIN with SQLITE_BUSY, which the handle remembers as another program's
+// until the next change begins.
+TEST_F(SqlTest, AChangeWaitsForAnotherProgramsLockAtItsBegin) {
+  using std::chrono::milliseconds;
+  ASSERT_EQ(SqlCreateTable(db, "items", kItems, 5), SQLITE_OK);
+  ASSERT_EQ(InsertItem(db, 1, "first"), SQLITE_OK);
+  struct Case {
+    const char* begin;
+    milliseconds hold;  // kUntilReleased: past the wait
+    int waitMs;
+    int result;
+  } cases[] = {
+      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, SQLITE_OK},
+      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, SQLITE_OK},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, SQLITE_BUSY},
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, SQLITE_BUSY},
+  };
+  int id = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SqlSetBusyWait(db, c.waitMs);
+    OtherProgramLock other(HostPath(), c.begin, c.hold);
+    ASSERT_TRUE(other.held());
+    const int begun = SqlBegin(db);
+    EXPECT_EQ(begun, c.result);
+    EXPECT_EQ(SqlLockedByOtherProgram(db), c.result == SQLITE_BUSY ? 1 : 0);
+    if (begun == SQLITE_OK) {
+      // A read, then the change: the change does not fail for the lock.
+      EXPECT_GE(CountItems({}), 1);
+      EXPECT_EQ(InsertItem(db, id++, "after the wait"), SQLITE_OK);
+      EXPECT_EQ(SqlCommit(db), SQLITE_OK);
+    } else {
+      EXPECT_EQ(SqlTransactionDepth(db), 0u);
+    }
+    other.Release();
+    // The next change begins afresh.
+    ASSERT_EQ(SqlBegin(db), SQLITE_OK);
+    EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+    ASSERT_EQ(SqlRollback(db), SQLITE_OK);
+  }
+  EXPECT_EQ(CountItems({}), 3);
+  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+}
+
+// The wait lasts the handle's time, in steps, and gives up after it: a
+// read of a file another program holds exclusively fails after the wait,
+// and says so; a change refused because another thread's transaction is
+// open is not another program's.
+TEST_F(SqlTest, TheWaitForAnotherProgramLastsItsTimeAndIsRemembered) {
+  MakeItems();
+  for (int waitMs : {60, 400}) {
+    SCOPED_TRACE(waitMs);
+    SqlSetBusyWait(db, waitMs);
+    ASSERT_EQ(SqlBegin(db), SQLITE_OK);  // starts afresh
+    ASSERT_EQ(SqlRollback(db), SQLITE_OK);
+    OtherProgramLock other(HostPath(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CountItems({}), -1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(waitMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(waitMs + 1000));
+    EXPECT_EQ(SqlLockedByOtherProgram(db), 1);
+  }
+  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+  ASSERT_EQ(SqlBegin(db), SQLITE_OK);
+  EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+  std::thread([this] {
+    EXPECT_EQ(SqlBegin(db), SQLITE_BUSY);  // this thread's transaction is open
+    EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+  }).join();
+  ASSERT_EQ(SqlCommit(db), SQLITE_OK);
 }
 
 int StopAtOnce(void* calls) {

@@ -55,7 +55,7 @@ class SqlPropertyTest : public SqlTest {
 TEST_F(SqlPropertyTest, APropertySetRoundTrips) {
   FillList();
   ASSERT_EQ(SqlSavePropertySet(db, kProps, 1, list), SQLITE_OK);
-  EXPECT_EQ(trace.front(), "BEGIN");
+  EXPECT_EQ(trace.front(), "BEGIN IMMEDIATE");
   EXPECT_EQ(trace[1],
             "INSERT OR REPLACE INTO sorvi_dict_properties (\"propset\", \"propid\", \"propvalue\", \"propisstring\") "
             "VALUES (1, 'FormatString', 'Sorvi SQL Dictionary Database', 1)");
@@ -114,7 +114,7 @@ TEST_F(SqlPropertyTest, SavingNothingRunsOnlyTheTransaction) {
   list->entries[kFormatVersion].changed = 0;  // has a value, not changed
   list->entries[kZero].changed = 1;           // changed, no value
   ASSERT_EQ(SqlSavePropertySet(db, kProps, 1, list), SQLITE_OK);
-  EXPECT_EQ(trace, (std::vector<std::string>{"BEGIN", "COMMIT"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"BEGIN IMMEDIATE", "COMMIT"}));
 }
 
 TEST_F(SqlPropertyTest, AFailedInsertRollsTheWholeSaveBack) {

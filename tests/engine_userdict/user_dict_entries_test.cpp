@@ -2,11 +2,15 @@
 // deleting with their index rows, the refusals, and changes that fail
 // half-way.
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/pinyin.h"
 #include "engine/sql_properties.h"
+#include "platform/device_paths.h"
 #include "tests/engine_userdict/userdict_fixture.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -409,4 +413,60 @@ TEST_F(EntryTest, EditsWaitForAnotherThreadsTransaction) {
   EXPECT_EQ(GetUserDictEntryCount(engine, zh), 1);
   EXPECT_EQ(DeleteUserDictEntry(engine, zh, uid), 0);
   EXPECT_EQ(Count(zh, "sorvi_dict_entries"), 0);
+}
+
+// Another program at a user dictionary's file while entries are saved and
+// changed. A lock of half a second is waited for and the change is made;
+// one kept past the wait (short here) refuses it, leaves the file as it
+// was, and the dictionary's handle says the lock was another program's.
+TEST_F(EntryTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
+  using std::chrono::milliseconds;
+  const uint16_t zh = NewDict(kLanguageChinese);
+  const int32_t uid = AddUserDictEntry(engine, zh, u"你好", nullptr, u"ni3hao3", u"hello");
+  ASSERT_GT(uid, 0);
+  SqlDb* db = Slot(zh)->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  struct Case {
+    const char* begin;
+    milliseconds hold;
+    int waitMs;
+    bool done;
+  } cases[] = {
+      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
+  };
+  int64_t entries = 1;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    const std::u16string definition = u"hello " + std::u16string(1, static_cast<char16_t>(u'a' + n++));
+    const int32_t doomed = AddUserDictEntry(engine, zh, u"走", nullptr, u"zou3", u"walk");
+    ASSERT_GT(doomed, 0);
+    SqlSetBusyWait(db, c.waitMs);
+    int32_t added = -2;
+    int updated = -2, deleted = -2;
+    {
+      OtherProgramLock other(path, c.begin, c.hold);
+      ASSERT_TRUE(other.held());
+      added = AddUserDictEntry(engine, zh, u"再见", nullptr, u"zai4jian4", u"goodbye");
+      updated = UpdateUserDictEntry(engine, zh, uid, u"你好", nullptr, u"ni3hao3", definition.c_str());
+      deleted = DeleteUserDictEntry(engine, zh, doomed);
+    }
+    SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+    EXPECT_EQ(added >= 0, c.done);
+    EXPECT_EQ(updated == 0, c.done);
+    EXPECT_EQ(deleted == 0, c.done);
+    EXPECT_EQ(SqlLockedByOtherProgram(db), c.done ? 0 : 1);
+    if (c.done) ++entries;
+    else
+      ASSERT_EQ(DeleteUserDictEntry(engine, zh, doomed), 0);
+    EXPECT_EQ(Count(zh, "sorvi_dict_entries"), entries);
+    EXPECT_EQ(GetUserDictEntryCount(engine, zh), entries);
+    EXPECT_EQ(One(zh, "SELECT count(*) FROM sorvi_dict_entries WHERE uid = " + std::to_string(uid) +
+                          " AND defn LIKE '%" + Utf8(definition.c_str()) + "'"),
+              c.done ? "1" : "0");
+  }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "flash/card_search.h"
 #include "flash/cards.h"
 #include "session_fixture.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -212,6 +214,47 @@ TEST_F(BatchTest, AStoreThatRefusesWritesHasEveryCardCounted) {
   }
   OnStore("PRAGMA query_only = 0");
   EXPECT_EQ(Query(kDefaultKvb, rows), before);
+}
+
+// Another program at the file while a command runs over 300 cards. A lock
+// of half a second is waited for at the first chunk and every card takes
+// the change; one kept past the wait (short here) fails the command at its
+// BEGIN with every card counted, and the store's handle says the lock was
+// another program's.
+TEST_F(BatchTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
+  using std::chrono::milliseconds;
+  Cards(1, 300);
+  OnStore("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO " + Scores() +
+          " (card, score, difficulty) SELECT i, 500, 100 FROM n");
+  struct Case {
+    const char* begin;
+    milliseconds hold;
+    int waitMs;
+    bool done;
+  } cases[] = {
+      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    OnStore("UPDATE " + Scores() + " SET difficulty = 50");
+    SqlSetBusyWait(store->database, c.waitMs);
+    uint32_t unchanged = 99;
+    int rc = -1;
+    {
+      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.hold);
+      ASSERT_TRUE(other.held());
+      rc = ApplyBatchScoreOperation(store, List(1, 300), scorefile, kBatchScoreResetDifficulty, 0, nullptr, nullptr,
+                                    &unchanged);
+    }
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    EXPECT_EQ(rc, c.done ? SQLITE_OK : SQLITE_BUSY);
+    EXPECT_EQ(unchanged, c.done ? 0u : 300u);
+    EXPECT_EQ(SqlLockedByOtherProgram(store->database), c.done ? 0 : 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM " + Scores() + " WHERE difficulty = 100"), c.done ? 300 : 0);
+  }
 }
 
 // One card refused among others: it alone is counted, the others change.

@@ -10,9 +10,11 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "platform/files.h"
 #include "resources/resources.h"
 #include "tests/engine_text/text_fixture.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
 namespace {
@@ -715,6 +718,60 @@ TEST_F(ImportTest, ACommitAnotherProgramRefusesSaysTheLineTheImportStoppedAt) {
     EXPECT_EQ(stoppedAt, lineOfCard[static_cast<size_t>(stored)]) << "the first line not stored";
     if (block == 0) {
       EXPECT_EQ(stored, 200) << "the chunk of lines 201 to 400 went";
+    }
+  }
+}
+
+// Another program takes the flashcard file while the encoding question is
+// up, when the import holds no lock yet. Held for half a second, the
+// import waits for it at its first chunk and takes every line; kept past
+// the wait (short here), the import stops there and says the file is in
+// use, at line 1, with nothing imported.
+TEST_F(ImportTest, AnotherProgramsLockIsWaitedForOrSaidAsSuch) {
+  using std::chrono::milliseconds;
+  settings.definitionSource = kDefnFileOnly;
+  struct Case {
+    const char* begin;
+    milliseconds hold;
+    int waitMs;
+    int result;
+    int64_t cards;
+  } cases[] = {
+      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, 0, 450},
+      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, 0, 450},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, kImportStoreBusy, 0},
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, kImportStoreBusy, 0},
+  };
+  struct Taker {
+    std::string path;
+    const Case* now = nullptr;
+    std::unique_ptr<OtherProgramLock> lock;
+    static uint32_t Answer(uint32_t kind, const void*, const void*, uint32_t, uint32_t, void* data) {
+      auto* t = static_cast<Taker*>(data);
+      if (kind == kImportAskEncoding && !t->lock) {
+        t->lock = std::make_unique<OtherProgramLock>(t->path, t->now->begin, t->now->hold);
+        EXPECT_TRUE(t->lock->held());
+      }
+      return 0;
+    }
+  } taker;
+  taker.path = HostOf(Db());
+  settings.run.callback = Taker::Answer;
+  settings.run.data = &taker;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    OnStore("DELETE FROM sorvi_flash_cards");
+    taker.now = &c;
+    SqlSetBusyWait(store->database, c.waitMs);
+    uint32_t stoppedAt = 0;
+    settings.run.stoppedAt = &stoppedAt;
+    EXPECT_EQ(Import(ManyLines(450, -1)), c.result);
+    ASSERT_NE(taker.lock, nullptr) << "the question was asked";
+    taker.lock.reset();
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    EXPECT_EQ(Cards(), c.cards);
+    if (c.result != 0) {
+      EXPECT_EQ(stoppedAt, 1u);
     }
   }
 }

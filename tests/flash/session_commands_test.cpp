@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "resources/resources.h"
 #include "session_fixture.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
 namespace {
@@ -794,6 +795,30 @@ TEST_F(SessionCommandTest, RefusedScoreWritesAreToldOnce) {
   EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
   EXPECT_EQ(Row(1).reviewed, 0);
   OnStore("PRAGMA query_only = OFF");
+}
+
+// Another program holding the flashcard file exclusively past the wait:
+// no score row can even be read, and still every answer counts, the
+// session moves on and the window is told once.
+TEST_F(SessionCommandTest, AFileHeldByAnotherProgramIsToldOnceAndTheAnswersCount) {
+  Cards(4, 2);
+  Start();
+  SqlSetBusyWait(store->database, 50);
+  {
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    for (int card = 1; card <= 3; ++card) {
+      ASSERT_NE(session, nullptr);
+      Command(kCmdReveal);
+      Command(kCmdCorrect);
+    }
+  }
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->correctAnswers, 3);
+  EXPECT_EQ(session->currentCard, 4);
+  EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
+  EXPECT_EQ(Row(1).reviewed, 0);
 }
 
 // The same notice rides on the end when the answer scored at the end is

@@ -200,27 +200,53 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
   FreeFlashSession(resumed);
 }
 
-// A session saved by the build before the record's last word (the pending
-// answer's scored flag) existed still resumes, with its counts.
-TEST_F(SessionFileTest, ASessionSavedWithoutTheScoredFlagResumes) {
+// Sessions saved by the builds before the record's last words (the
+// pending answer's scored flag, then the answer entry) existed still
+// resume, with their counts, the words they lack clear; a record of any
+// other length is no session.
+TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
+  const uint32_t entryBytes = kAnswerEntryUnits * 4;
+  struct Case {
+    const char* what;
+    uint32_t cut;  // bytes the older record lacks at its end
+    bool resumes;
+    uint8_t scored;
+  } const cases[] = {
+      {"this build's", 0, true, 1},
+      {"without the answer entry", entryBytes, true, 1},
+      {"without the scored flag", entryBytes + 4, true, 0},
+      {"a word short of this build's", 4, false, 0},
+      {"a word short of the oldest", entryBytes + 8, false, 0},
+  };
   Cards(1, 10);
-  Build();
-  ASSERT_NE(session, nullptr);
-  ProcessSessionCommand(session, kCmdStart, -1);
-  Answer(3);
-  const int32_t card = session->currentCard;
-  std::vector<uint8_t> older = Saved();
-  const uint32_t recordEnd = Word(older, 4);
-  older.erase(older.begin() + recordEnd - 4, older.begin() + recordEnd);
-  SetWord(older, 4, recordEnd - 4);
-  WriteFile(older);
-  FlashSession* resumed = Resume();
-  ASSERT_NE(resumed, nullptr);
-  EXPECT_EQ(resumed->currentCard, card);
-  EXPECT_EQ(resumed->correctAnswers, 2);
-  EXPECT_EQ(resumed->incorrectAnswers, 1);
-  EXPECT_EQ(resumed->answerScored, 0);
-  FreeFlashSession(resumed);
+  for (const Case& c : cases) {
+    Build();
+    ASSERT_NE(session, nullptr);
+    ProcessSessionCommand(session, kCmdStart, -1);
+    Answer(3);
+    ProcessSessionCommand(session, kCmdReveal, -1);
+    session->answerScored = 1;
+    session->answerEntry[0] = 1;
+    const int32_t card = session->currentCard;
+    std::vector<uint8_t> older = Saved();
+    const uint32_t recordEnd = Word(older, 4);
+    older.erase(older.begin() + recordEnd - c.cut, older.begin() + recordEnd);
+    SetWord(older, 4, recordEnd - c.cut);
+    WriteFile(older);
+    FlashSession* resumed = Resume();
+    EXPECT_FALSE(FileExists()) << c.what;
+    if (!c.resumes) {
+      EXPECT_EQ(resumed, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(resumed, nullptr) << c.what;
+    EXPECT_EQ(resumed->currentCard, card) << c.what;
+    EXPECT_EQ(resumed->correctAnswers, 2) << c.what;
+    EXPECT_EQ(resumed->incorrectAnswers, 1) << c.what;
+    EXPECT_EQ(resumed->answerScored, c.scored) << c.what;
+    EXPECT_EQ(resumed->answerEntry[0], c.cut == 0 ? 1 : 0) << c.what;
+    FreeFlashSession(resumed);
+  }
 }
 
 TEST_F(SessionFileTest, RecordIndexesAreChecked) {

@@ -1,6 +1,7 @@
 // Scoring of answers: the history condition, the study day, and the four
 // scoring kinds over one card of the store's first scorefile, as tables of
 // (score, difficulty, grade) -> (score, difficulty).
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "flash/session_scoring.h"
 #include "flash_fixture.h"
 #include "platform/clock.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -354,6 +356,51 @@ TEST_F(ScoringTest, ARefusedWriteIsNoted) {
   EXPECT_EQ(session->scoreWriteFailed, 1);
   EXPECT_EQ(session->correctAnswers, 1);
   EXPECT_EQ(Row().correct, 0);
+}
+
+// Another program at the flashcard file while an answer is scored. Held
+// past the wait, exclusively (the row cannot be read) or for writing (it is
+// read, not written): the card's row stays as it was, and the answer still
+// counts in the session and is kept for the window's notice. Held for half
+// a second: the score waits for it and is saved.
+TEST_F(ScoringTest, AnotherProgramsLockLosesNoAnswerWithoutAWord) {
+  using std::chrono::milliseconds;
+  Set(kProScoretype, kScoringAutomatic);
+  Load();
+  struct Case {
+    const char* begin;
+    milliseconds hold;
+    int waitMs;
+    bool saved;
+  } cases[] = {
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
+      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    Card(300, 100);
+    session->correctAnswers = session->incorrectAnswers = 0;
+    session->scoreWriteFailed = 0;
+    SqlSetBusyWait(store->database, c.waitMs);
+    int result = -1;
+    {
+      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.hold);
+      ASSERT_TRUE(other.held());
+      result = ScoreSessionAnswer(session.get(), 6);
+    }
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    EXPECT_EQ(result == 0, c.saved);
+    EXPECT_EQ(session->correctAnswers, 1) << "the answer counts in the session";
+    EXPECT_EQ(session->scoreWriteFailed, c.saved ? 0 : 1);
+    const CardScoreRecord r = Row();
+    EXPECT_EQ(r.correct, c.saved ? 1 : 0);
+    EXPECT_EQ(r.reviewed, c.saved ? 1 : 0);
+    if (!c.saved) {
+      EXPECT_EQ(r.score, 300);
+    }
+  }
 }
 
 TEST_F(ScoringTest, RetestPassOnlyFlagsIncorrectAnswers) {

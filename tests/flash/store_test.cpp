@@ -213,6 +213,60 @@ TEST_F(FlashTest, OtherFilesArePassedOverAndNeverOverwritten) {
   }
 }
 
+// A page of zeros in the cards table: SQLite still counts the cards
+// (through an index) and the store's lists load, but rows are missing to
+// every read. The check at open marks the store damaged and names its
+// file; a sound store is not marked. A file that is no database at all
+// (its first page zeroed) is named too, as another file.
+TEST_F(FlashTest, ADamagedFileIsFoundWhereItIsOpened) {
+  ASSERT_NE(Open(), nullptr);
+  OnStore(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO sorvi_flash_cards "
+      "(id, lang, hw, defn, wordlength) SELECT i, 4096, 'w' || i, printf('%.200c', 'd'), 1 FROM n");
+  Destroy();
+  const std::string other = "\\My Documents\\Old Cards.kvb";
+  std::filesystem::copy_file(HostOf(kDefaultKvb), HostOf(other));
+  const int pageSize = std::stoi(Query(kDefaultKvb, "PRAGMA page_size"));
+  auto zeroPage = [&](const std::string& device, int page) {
+    std::fstream f(HostOf(device), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+    const std::string zeros(static_cast<size_t>(pageSize), '\0');
+    f.write(zeros.data(), pageSize);
+  };
+
+  int isStore = -1;
+  ASSERT_NE(Open({kDefaultKvb}), nullptr);
+  EXPECT_EQ(store->damaged, 0);
+  EXPECT_EQ(FindDamagedDatabaseFile(engine, &isStore), nullptr);
+  EXPECT_EQ(isStore, 0);
+  Destroy();
+
+  zeroPage(kDefaultKvb, std::stoi(Query(kDefaultKvb,
+                                        "SELECT rootpage FROM sqlite_master WHERE name = "
+                                        "'sorvi_flash_cards'")));
+  EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "400") << "the count still answers";
+  EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards WHERE defn IS NOT NULL"), "<none>");
+  zeroPage(other, 1);
+  ASSERT_NE(Open({other, kDefaultKvb}), nullptr);
+  EXPECT_STREQ(store->database->path, kDefaultKvb);
+  EXPECT_EQ(GetProfileCount(store), 3) << "the lists load as if nothing were wrong";
+  EXPECT_EQ(store->damaged, 1);
+  const char* damaged = FindDamagedDatabaseFile(engine, &isStore);
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_STREQ(damaged, kDefaultKvb);
+  EXPECT_EQ(isStore, 1);
+  Destroy();
+
+  // A sound store again: the file that could not be read is named.
+  std::filesystem::remove(HostOf(kDefaultKvb));
+  ASSERT_NE(Open({other}), nullptr);
+  EXPECT_EQ(store->damaged, 0);
+  damaged = FindDamagedDatabaseFile(engine, &isStore);
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_STREQ(damaged, other.c_str());
+  EXPECT_EQ(isStore, 0);
+}
+
 TEST_F(FlashTest, OldIndexSetIsUpgradedInOneTransaction) {
   const char* path = "\\My Documents\\old.kvb";
   MakeDatabase(path);
@@ -247,7 +301,7 @@ TEST_F(FlashTest, OldIndexSetIsUpgradedInOneTransaction) {
   // One BEGIN and one COMMIT around the drop and both creations.
   int begins = 0, commits = 0;
   for (const std::string& s : statements) {
-    begins += s == "BEGIN";
+    begins += s == "BEGIN IMMEDIATE";
     commits += s == "COMMIT";
   }
   EXPECT_EQ(begins, 1);

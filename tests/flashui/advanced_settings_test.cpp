@@ -685,4 +685,21 @@ TEST_F(AdvancedSettingsTest, SettingsTheStoreRefusesAreSaidAndNotShownAgain) {
   EXPECT_EQ(Stored(kProCarddaytype), 0);
 }
 
+// The same with another program holding the file past the wait: the box
+// says the file is in use by another program.
+TEST_F(AdvancedSettingsTest, SettingsRefusedByAnotherProgramsLockNameIt) {
+  Set(kProCardselection, kSelectFixed);
+  ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
+  {
+    flashfix::HeldByAnotherProgram other(store());
+    AutoExpectMessageBox(
+        u"Sorry, the flashcard file is in use by another program. The settings could not be saved; "
+        u"the previous settings are kept.",
+        u"Save Failed", IDOK);
+    WithAdvanced([&](HWND sheet) { Choose(Page(sheet, kAdvancedCardsPage), 3541, kSelectRandom); });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+  }
+  EXPECT_EQ(Stored(kProCardselection), kSelectFixed);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -335,6 +336,44 @@ TEST_F(BatchCommandsTest, AStoreThatRefusesWritesIsSaidAndNotDone) {
     AutoResetDialogScripts();
   }
   EXPECT_EQ(CountRows(rows), before);
+}
+
+// Another program holding the file: for under a second it is waited for
+// and the command ends "Done"; past the wait (short here) the command says
+// the file is in use by another program, with the cards not changed.
+TEST_F(BatchCommandsTest, AnotherProgramsLockIsWaitedForOrNamed) {
+  using std::chrono::milliseconds;
+  const BatchCommand* command = FindBatchCommand(kBatchResetDifficulty);
+  ASSERT_NE(command, nullptr);
+  struct Case {
+    milliseconds hold;
+    int waitMs;
+    const char16_t* said;  // null: "Done"
+  } cases[] = {
+      {milliseconds(500), kSqlBusyTimeoutMs, nullptr},
+      {OtherProgramLock::kUntilReleased, 100,
+       u"Sorry, the flashcard file is in use by another program. 4 cards could not be changed."},
+  };
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold.count());
+    AutoResetDialogScripts();
+    SqlSetBusyWait(store()->database, c.waitMs);
+    Run({cards_.hao, cards_.ni, cards_.nihao, cards_.shui}, [&](HWND b) {
+      AutoExpectMessageBox(command->resultText, command->caption, IDYES);
+      if (c.said) AutoExpectMessageBox(c.said, command->caption, IDOK);
+      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.hold);
+      ASSERT_TRUE(other.held());
+      Press(b, kBatchResetDifficulty);
+      JoinTransferWorker(&TransferState.batchWorker);
+      EXPECT_EQ(Text(b, kBatchStatus), c.said ? u"" : u"Done");
+      Click(b, IDOK);
+    });
+    SqlSetBusyWait(store()->database, kSqlBusyTimeoutMs);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.said ? 2u : 1u);
+  }
 }
 
 // While a command over thousands of cards runs: another command asks and

@@ -1,6 +1,7 @@
 // The program's close while one of a test session's boxes is up: `sorvi kl`
 // or a signal (nobody there to answer), and the desktop's close button (a
-// person, asked "Save Session?" once). The box ends unanswered (its answer
+// person, asked "Save Session?" once), with the session over the main
+// window and started from the hub. The box ends unanswered (its answer
 // never runs), the session is saved or not by its save setting, the program
 // ends, nothing of the session's end stays set, and a new start can close
 // a new session.
@@ -20,6 +21,7 @@
 #include "platform/automation.h"
 #include "platform/close_request.h"
 #include "platform/dialog_automation.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "tests/flashui/flash_window_fixture.h"
 
@@ -61,15 +63,17 @@ class CloseUnderABoxTest : public FlashWindowTest {
     Profile(kTestSelfScored, categories);
     Set(kProSavesessionprompttype, 0);
   }
+  void EveryBoxClosedEveryWay(bool fromHub);
 };
 
 struct BoxCase {
   const char* name;
-  int templateId;                // -1 a message box, -3 a property sheet
-  bool sessionRuns;              // a session is there to save when the close comes
-  bool savedBefore;              // a saved session was there before
-  std::function<void()> setUp;  // the session, before the box
-  std::function<void()> raise;  // what puts the box up
+  bool sessionRuns;                      // a session is there to save when the close comes
+  bool savedBefore;                      // a saved session was there before
+  bool opens;                            // a session is started for the box
+  std::function<void(bool fromHub)> prepare;  // the profile (a saved session), before anything opens
+  std::function<void()> afterOpen;       // the learner's taps before the box (may be empty)
+  std::function<void(bool fromHub)> raise;    // what puts the box up
 };
 
 struct CloseCase {
@@ -78,67 +82,54 @@ struct CloseCase {
   int answer;  // to "Save Session?" when a person closed the program
 };
 
-TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
+// Every box closed every way, the session started over the main window (a
+// resumed one) or from the hub as a learner starts one: the box is never
+// answered, the program ends, a person is asked "Save Session?" once, the
+// session is kept as answered or by its setting, and the next start is
+// clean.
+void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
   int32_t deleted = -1;
   const std::vector<BoxCase> boxes = {
-      {"Save Session? (the close action)", -1, true, false,
-       [&] {
-         Asking({cat_.a});
-         ASSERT_NE(Open(), nullptr);
-         Answer(true);
-       },
-       [&] { TapButton(Slot(kCmdEnd)); }},
-      {"Delete Card?", -1, true, false,
-       [&] {
+      {"Save Session? (the close action)", true, false, true, [&](bool) { Asking({cat_.a}); },
+       [&] { Answer(true); }, [&](bool) { TapButton(Slot(kCmdEnd)); }},
+      {"Delete Card?", true, false, true,
+       [&](bool) {
          Asking({cat_.a});
          Set(kProButtondelete, 1);
          SetPref(kPrefAskBeforeCardDelete, 1);
-         ASSERT_NE(Open(), nullptr);
-         deleted = session()->currentCard;
        },
-       [&] { TapButton(Slot(kCmdDeleteCard)); }},
-      {"the re-test", -1, true, false,
-       [&] {
+       [&] { deleted = session()->currentCard; }, [&](bool) { TapButton(Slot(kCmdDeleteCard)); }},
+      {"the re-test", true, false, true,
+       [&](bool) {
          Asking({cat_.c});  // 中, 中国人
          Set(kProCardrepeatincorrect, 1);
-         ASSERT_NE(Open(), nullptr);
-         Answer(false);
        },
-       [&] { Answer(false); }},
-      {"no more due cards", -1, true, false,
-       [&] {
+       [&] { Answer(false); }, [&](bool) { Answer(false); }},
+      {"no more due cards", true, false, true,
+       [&](bool) {
          Reviewed(cards_.zhong, 100, 10);        // due
          Reviewed(cards_.zhongguoren, 9000, 0);  // not due
          ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
          Asking({cat_.c});
          Set(kProCardselection, kSelectRepetitionSpaced);
-         ASSERT_NE(Open(), nullptr);
        },
-       [&] { Answer(true); }},
-      {"Results Not Saved", -1, true, false,
+       nullptr, [&](bool) { Answer(true); }},
+      {"Results Not Saved", true, false, true, [&](bool) { Asking({cat_.a}); },
        [&] {
-         Asking({cat_.a});
-         ASSERT_NE(Open(), nullptr);
          ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr),
                    SQLITE_OK);
        },
-       [&] { Answer(true); }},
-      {"Card Info", -3, true, false,
-       [&] {
-         Asking({cat_.a});
-         ASSERT_NE(Open(), nullptr);
-       },
-       [&] { TapButton(Slot(kCmdCardInfo)); }},
-      {"Session Statistics", -1, false, false,
-       [&] {
+       [&](bool) { Answer(true); }},
+      {"Card Info", true, false, true, [&](bool) { Asking({cat_.a}); }, nullptr,
+       [&](bool) { TapButton(Slot(kCmdCardInfo)); }},
+      {"Session Statistics", false, false, true,
+       [&](bool) {
          Asking({cat_.c});
          Set(kProShowstats, 1);
-         ASSERT_NE(Open(), nullptr);
-         Answer(true);
        },
-       [&] { Answer(true); }},
-      {"Saved Session (the resume question)", -1, false, true,
-       [&] {
+       [&] { Answer(true); }, [&](bool) { Answer(true); }},
+      {"Saved Session (the resume question)", false, true, false,
+       [&](bool hub) {
          Asking({cat_.a});
          Set(kProSavesessionprompttype, 1);
          ASSERT_NE(Open(), nullptr);
@@ -147,9 +138,13 @@ TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
          ASSERT_NE(HasSavedFlashSession(), 0);
          // A session resumed by mistake would be asked about.
          Set(kProSavesessionprompttype, 0);
-         SetPref(kPrefNoResumeOffer, 0);
+         // Offered on entry, or by the hub's New Flashcard Session.
+         SetPref(kPrefNoResumeOffer, hub ? 1 : 0);
        },
-       [&] { OpenFlashcards(); }},
+       nullptr, [&](bool hub) {
+         if (hub) flashfix::Press(FlashHubWindow, 3002);
+         else OpenFlashcards();
+       }},
   };
   const CloseCase closes[] = {
       {"sorvi kl", kCloseUnattended, 0},
@@ -162,8 +157,9 @@ TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
       SCOPED_TRACE(what);
       DeleteSavedFlashSession();
       SetPref(kPrefAskBeforeCardDelete, 0);
+      SetPref(kPrefNoResumeOffer, 0);
       AutoResetDialogScripts();
-      ASSERT_NO_FATAL_FAILURE(box.setUp());
+      ASSERT_NO_FATAL_FAILURE(box.prepare(fromHub));
       // The first dialog up is the box: the close comes while it is, and
       // nobody answers it. A "Save Session?" after it is the program's
       // question; anything else should not open.
@@ -184,9 +180,27 @@ TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
         }
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
       };
-      const int boxHook = AutoHookDialog(-1, onShown);
-      const int sheetHook = AutoHookDialog(-3, onShown);
-      box.raise();
+      int boxHook = 0, sheetHook = 0;
+      auto raise = [&] {
+        boxHook = AutoHookDialog(-1, onShown);
+        sheetHook = AutoHookDialog(-3, onShown);
+        box.raise(fromHub);
+      };
+      if (fromHub) {
+        InTheHub({[&] {
+                    if (box.opens) {
+                      ASSERT_NE(StartFromHub(), nullptr);
+                    }
+                    if (box.afterOpen) box.afterOpen();
+                  },
+                  raise});
+      } else {
+        if (box.opens) {
+          ASSERT_NE(Open(), nullptr);
+        }
+        if (box.afterOpen) box.afterOpen();
+        raise();
+      }
       Pump();
       AutoUnhookDialog(boxHook);
       AutoUnhookDialog(sheetHook);
@@ -195,14 +209,16 @@ TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
       EXPECT_GE(shown, 1) << "the box came up";
       EXPECT_FALSE(IsWindow(main_)) << "the program ended";
       EXPECT_EQ(AppTestWindow, nullptr);
+      EXPECT_EQ(FlashHubWindow, nullptr);
       EXPECT_EQ(CurrentFlashSession, nullptr);
       EXPECT_EQ(asked, close.how != kCloseUnattended && box.sessionRuns ? 1 : 0) << "asked once, only a person";
       EXPECT_TRUE(others.empty()) << "nothing else opened after the close";
       const bool saved = box.savedBefore || (box.sessionRuns && close.answer != IDNO);
       EXPECT_EQ(HasSavedFlashSession() != 0, saved);
       const TestSessionEnd& end = CurrentTestSessionEnd();
+      EXPECT_EQ(end.state, kTestEndRunning) << "nothing stays set";
       EXPECT_EQ(end.askedBy, kTestEndNobody);
-      EXPECT_EQ(end.asking + end.ending + end.saveFailureTold, 0) << "nothing stays set";
+      EXPECT_EQ(end.saveFailureTold, 0);
       EXPECT_EQ(end.commandDepth, 0);
       ASSERT_NO_FATAL_FAILURE(StartAgain());
       if (deleted >= 0) {
@@ -223,6 +239,132 @@ TEST_F(CloseUnderABoxTest, EveryBoxEndsUnansweredAndTheSessionIsKeptBySetting) {
       ASSERT_NO_FATAL_FAILURE(StartAgain());
     }
   }
+}
+
+TEST_F(CloseUnderABoxTest, EveryBoxOverTheMainWindowEndsUnansweredAndTheSessionIsKept) {
+  EveryBoxClosedEveryWay(false);
+}
+
+// Started from the hub, the hub's own loop runs under the boxes: a
+// person's close ends the boxes, not the hub, and asks as over the main
+// window.
+TEST_F(CloseUnderABoxTest, EveryBoxInTheHubEndsUnansweredAndTheSessionIsKept) { EveryBoxClosedEveryWay(true); }
+
+// A person's close over the learner's own "Save Session?": the box goes,
+// not the windows behind it, and the program asks once; Cancel leaves the
+// program, the hub (a session started there) and the test as they were,
+// and the learner's close action asks again.
+TEST_F(CloseUnderABoxTest, CancelAfterAPersonsCloseLeavesEverythingStanding) {
+  for (const bool fromHub : {false, true}) {
+    SCOPED_TRACE(fromHub ? "from the hub" : "over the main window");
+    DeleteSavedFlashSession();
+    AutoResetDialogScripts();
+    Asking({cat_.a});
+    int questions = 0;
+    HWND hub = nullptr, window = nullptr;
+    bool hubStood = false, testStood = false, running = false, programGoesOn = false;
+    // The learner's question ends under the close; the program's is
+    // cancelled; the learner's next one is answered No.
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      if (AutoGetWindowText(box) != u"Save Session?") return;
+      ++questions;
+      if (questions == 1) PostMessageW(main_, WM_CLOSE, 0, 0);
+      else PostMessageW(box, WM_COMMAND, MAKEWPARAM(questions == 2 ? IDCANCEL : IDNO, BN_CLICKED), 0);
+    });
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+          window = fromHub ? StartFromHub() : Open();
+          ASSERT_NE(window, nullptr);
+          hub = FlashHubWindow;
+          Answer(true);
+          Answer(true);
+        },
+        [&] { TapButton(Slot(kCmdEnd)); },
+        [&] {
+          // The close has been taken again and cancelled.
+          hubStood = !fromHub || (IsWindow(hub) && FlashHubWindow == hub);
+          testStood = AppTestWindow == window && IsWindowVisible(window) && IsWindowEnabled(window);
+          running = CurrentFlashSession != nullptr && CurrentTestSessionEnd().state == kTestEndRunning;
+          programGoesOn = IsWindow(main_) && GetProgramClosing() == kProgramRunning && !ModalLoopsRefused();
+        },
+        [&] {
+          TapButton(Slot(kCmdEnd));
+          EXPECT_EQ(AppTestWindow, nullptr) << "the learner's close action asked again and ended it";
+        },
+    };
+    if (fromHub) {
+      InTheHub(steps);
+    } else {
+      for (const auto& step : steps) {
+        step();
+        Pump();
+      }
+    }
+    Pump();
+    AutoUnhookDialog(hook);
+    EXPECT_EQ(questions, 3) << "the learner's, the program's once, the learner's again";
+    EXPECT_TRUE(hubStood) << "the hub went with the box";
+    EXPECT_TRUE(testStood);
+    EXPECT_TRUE(running) << "the session goes on, nothing of the close kept";
+    EXPECT_TRUE(programGoesOn);
+    EXPECT_TRUE(IsWindow(main_));
+    EXPECT_EQ(HasSavedFlashSession(), 0) << "ended by the learner's No";
+  }
+  AutoResetDialogScripts();
+}
+
+// The learner's "No" began the re-test, and its question is up when the
+// program closes: `sorvi kl` or a signal, or a person. The learner's choice
+// stands: the session ends unsaved, without asking again and without the
+// setting ("ask", which saves with nobody there), over the main window and
+// from the hub alike.
+TEST_F(CloseUnderABoxTest, TheLearnersNoStandsUnderTheRetestQuestion) {
+  const CloseCase closes[] = {
+      {"sorvi kl", kCloseUnattended, 0},
+      {"the close button", 0, IDYES},
+  };
+  for (const bool fromHub : {false, true}) {
+    for (const CloseCase& close : closes) {
+      SCOPED_TRACE(std::string(fromHub ? "from the hub × " : "over the main window × ") + close.name);
+      DeleteSavedFlashSession();
+      AutoResetDialogScripts();
+      Asking({cat_.c});  // 中, 中国人
+      Set(kProCardrepeatincorrect, 1);
+      int saveQuestions = 0, retests = 0;
+      const int hook = AutoHookDialog(-1, [&](HWND box) {
+        const std::u16string caption = AutoGetWindowText(box);
+        if (caption == u"Save Session?") {
+          // The learner's No; a question after the close answered Yes.
+          PostMessageW(box, WM_COMMAND, MAKEWPARAM(++saveQuestions == 1 ? IDNO : close.answer, BN_CLICKED), 0);
+        } else if (caption == u"Session Complete") {
+          ++retests;
+          PostMessageW(main_, WM_CLOSE, close.how, 0);
+        }
+      });
+      auto start = [&] {
+        ASSERT_NE(fromHub ? StartFromHub() : Open(), nullptr);
+        Answer(false);
+      };
+      auto closeAction = [&] { TapButton(Slot(kCmdEnd)); };
+      if (fromHub) {
+        InTheHub({start, closeAction});
+      } else {
+        start();
+        closeAction();
+      }
+      Pump();
+      AutoUnhookDialog(hook);
+      EXPECT_EQ(retests, 1) << "the re-test question came up";
+      EXPECT_EQ(saveQuestions, 1) << "not asked again";
+      EXPECT_FALSE(IsWindow(main_)) << "the program ended";
+      EXPECT_EQ(CurrentFlashSession, nullptr);
+      EXPECT_EQ(HasSavedFlashSession(), 0) << "the learner chose not to save";
+      EXPECT_EQ(CurrentTestSessionEnd().state, kTestEndRunning);
+      ASSERT_NO_FATAL_FAILURE(StartAgain());
+    }
+  }
+  DeleteSavedFlashSession();
+  AutoResetDialogScripts();
 }
 
 }  // namespace

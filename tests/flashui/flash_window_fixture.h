@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@
 #include "flash/session_commands.h"
 #include "flash/session_select.h"
 #include "flash/store.h"
+#include "flashui/flash_hub.h"
 #include "flashui/flash_screens.h"
 #include "flashui/flash_seams.h"
 #include "flashui/test_window.h"
@@ -61,7 +63,10 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/heap.h"
+#include "platform/message.h"
+#include "platform/propsheet.h"
 #include "platform/wave.h"
+#include "resources/flash_session_dialogs.h"
 #include "tests/app/main_window_fixture.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
@@ -155,6 +160,11 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     MakeFixtureCards();
   }
   void TearDown() override {
+    if (hubHook_) AutoUnhookDialog(hubHook_);
+    hubHook_ = 0;
+    hubSteps_.clear();
+    if (stepWindow_ && IsWindow(stepWindow_)) DestroyWindow(stepWindow_);
+    stepWindow_ = nullptr;
     for (const AutoMessageBoxRecord& box : AutoMessageBoxLog())
       EXPECT_TRUE(box.scripted) << "a message box no test expected: " << std::string(box.caption.begin(), box.caption.end());
     CloseWindow();
@@ -355,6 +365,64 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     return AppTestWindow;
   }
 
+  // ---- A session started from the hub, as a learner starts one ----
+  // `steps` run one after another in the loop of the next hub that opens,
+  // each posted once the one before has returned, as a learner's taps
+  // arrive: what a step leaves pending (the program's close too) is the
+  // hub's loop's to dispatch before the next step, and a step waits while
+  // a box is over the hub. Inside a step Pump()
+  // leaves the queue to that loop. After the last step the hub is ended
+  // (its test window first), unless the program is closing.
+  void InNextHub(std::vector<std::function<void()>> steps) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = StepWindowProc;
+      wc.lpszClassName = u"FlashFixtureSteps";
+      return RegisterClassW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    if (!stepWindow_ || !IsWindow(stepWindow_))
+      stepWindow_ = CreateWindowExW(0, u"FlashFixtureSteps", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                    nullptr);
+    ASSERT_NE(stepWindow_, nullptr);
+    hubSteps_ = std::move(steps);
+    hubNext_ = 0;
+    if (hubHook_) AutoUnhookDialog(hubHook_);
+    hubHook_ = AutoHookDialog(kFlashHubDialogId, [this](HWND) {
+      AutoUnhookDialog(hubHook_);
+      hubHook_ = 0;
+      PostMessageW(stepWindow_, kRunHubStep, 0, reinterpret_cast<LPARAM>(this));
+    });
+  }
+  // The same with the hub opened now as Modules > Open Flashcards opens it
+  // (no saved session is offered first); returns once the hub has gone.
+  void InTheHub(std::vector<std::function<void()>> steps) {
+    ASSERT_NO_FATAL_FAILURE(InNextHub(std::move(steps)));
+    ASSERT_NE(AppSeams.openFlashcards, nullptr);
+    AppSeams.openFlashcards(main_);
+  }
+  // In a step: New Flashcard Session, then the sheet's Start Session; the
+  // test window over the hub on its first card, or null.
+  HWND StartFromHub() {
+    HWND hub = FlashHubWindow;
+    EXPECT_NE(hub, nullptr) << "no hub";
+    if (!hub) return nullptr;
+    const int hook = AutoHookDialog(-3, [](HWND sheet) {
+      HWND page = AutoGetPropertySheetPage(sheet, 0);
+      PostMessageW(page, WM_COMMAND, MAKEWPARAM(3104, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 3104)));
+    });
+    Press(hub, 3002);
+    AutoUnhookDialog(hook);
+    PumpPendingMessages();
+    EXPECT_NE(AppTestWindow, nullptr) << "Start Session opened no test window";
+    EXPECT_EQ(AppTestWindow ? GetWindow(AppTestWindow, GW_OWNER) : nullptr, hub);
+    return AppTestWindow;
+  }
+  // Everything pending, unless a step in the hub runs (its loop pumps).
+  static void Pump() {
+    if (!insideHub_) mainfix::MainWindowTest::Pump();
+  }
+
   // Closes the window without ending its session through it; the window
   // frees the session.
   void CloseWindow() {
@@ -419,6 +487,43 @@ class FlashWindowTest : public mainfix::MainWindowTest {
   FixtureCards cards_{};
   FixtureCategories cat_{};
   FlashSession* pending_ = nullptr;
+
+ private:
+  static constexpr UINT kRunHubStep = WM_APP + 0x74;
+  static LRESULT StepWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != kRunHubStep) return DefWindowProcW(window, msg, wParam, lParam);
+    reinterpret_cast<FlashWindowTest*>(lParam)->RunHubStep();
+    return 0;
+  }
+  // One step, then the next posted; the hub ended after the last. A box
+  // over the hub holds the learner's next tap: the step waits behind what
+  // is queued for the box.
+  void RunHubStep() {
+    if (hubNext_ > hubSteps_.size()) return;
+    if (FlashHubWindow && IsWindow(FlashHubWindow) && !IsWindowEnabled(FlashHubWindow)) {
+      PostMessageW(stepWindow_, kRunHubStep, 0, reinterpret_cast<LPARAM>(this));
+      return;
+    }
+    insideHub_ = true;
+    if (hubNext_ < hubSteps_.size() && !HasFatalFailure()) {
+      const std::function<void()> step = hubSteps_[hubNext_++];
+      step();
+    } else {
+      hubNext_ = hubSteps_.size() + 1;
+      HWND hub = FlashHubWindow;
+      if (hub && IsWindow(hub) && GetProgramClosing() == kProgramRunning) {
+        if (AppTestWindow && IsWindow(AppTestWindow)) DestroyWindow(AppTestWindow);
+        EndDialog(hub, IDOK);
+      }
+    }
+    insideHub_ = false;
+    if (hubNext_ <= hubSteps_.size()) PostMessageW(stepWindow_, kRunHubStep, 0, reinterpret_cast<LPARAM>(this));
+  }
+  static inline bool insideHub_ = false;
+  HWND stepWindow_ = nullptr;
+  int hubHook_ = 0;
+  std::vector<std::function<void()>> hubSteps_;
+  size_t hubNext_ = 0;
 };
 
 }  // namespace flashfix

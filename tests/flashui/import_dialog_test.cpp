@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/engine_lock.h"
 #include "platform/window.h"
 #include "tests/flashui/transfer_fixture.h"
+#include "tests/support/other_program_lock.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/ui_notice.h"
@@ -651,6 +653,49 @@ TEST_F(ImportDialogTest, AStoreHeldPastTheWaitSaysSoAndTheLineReached) {
   sqlite3_busy_timeout(store()->database->conn, kSqlBusyTimeoutMs);
   EXPECT_TRUE(AutoScriptFailures().empty());
   EXPECT_EQ(CardCount() - before, 200) << "the lines before the one named are in the store";
+  ExpectWorkerGoneAndStoreFree();
+}
+
+// Another program takes the flashcard file for writing while the Encoding
+// Check is up. Held for under a second, the import waits for it once Yes is
+// tapped and imports every line, without a word; kept past the wait (short
+// here), the import says the file is in use and that nothing was imported.
+TEST_F(ImportDialogTest, AWriteLockTakenDuringTheEncodingCheckIsWaitedForOrNamed) {
+  using std::chrono::milliseconds;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "e" + std::to_string(i) + "\tp\tlocked " + std::to_string(i) + "\n";
+  WriteDocument("locked.txt", text);
+  struct Case {
+    milliseconds hold;
+    int waitMs;
+    bool done;
+  } cases[] = {
+      {milliseconds(700), kSqlBusyTimeoutMs, true},
+      {OtherProgramLock::kUntilReleased, 100, false},
+  };
+  const Case* now = nullptr;
+  std::unique_ptr<OtherProgramLock> other;
+  On(kEncodingCheckDialogId, [&](HWND question) {
+    other = std::make_unique<OtherProgramLock>(StorePath(), "BEGIN IMMEDIATE", now->hold);
+    EXPECT_TRUE(other->held());
+    Click(question, kEncodingCheckYes);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold.count());
+    now = &c;
+    StoreImport(TextImport("locked.txt"));
+    SqlSetBusyWait(store()->database, c.waitMs);
+    if (!c.done)
+      AutoExpectMessageBox(ImportFailureText(kImportStoreBusy, kImportFormatText, 1), u"Import Failed", IDOK);
+    const size_t boxes = AutoMessageBoxLog().size();
+    const int32_t before = CardCount();
+    EXPECT_EQ(RunImportAnsweringFailures(), c.done ? kTransferDoneResult : 1);
+    other.reset();
+    SqlSetBusyWait(store()->database, kSqlBusyTimeoutMs);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size() - boxes, c.done ? 0u : 1u);
+    EXPECT_EQ(CardCount() - before, c.done ? 300 : 0);
+  }
   ExpectWorkerGoneAndStoreFree();
 }
 

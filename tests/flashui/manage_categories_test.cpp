@@ -325,6 +325,32 @@ TEST_F(ManageCategoriesTest, RefusedChangesAreSaidAndChangeNothing) {
   EXPECT_EQ(NameOf(cat_.d), u"D");
 }
 
+// The same refusals when another program holds the file past the wait:
+// each says that the file is in use by another program.
+TEST_F(ManageCategoriesTest, ChangesRefusedByAnotherProgramsLockNameIt) {
+  const auto before = Shape();
+  const std::u16string held = u"Sorry, the flashcard file is in use by another program. ";
+  AutoExpectMessageBox(held + u"The category could not be made.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(
+      u"Are you sure you want to permanently delete the category \"D\" (and all subcategories grouped "
+      u"under it)? This will not delete any flashcards.",
+      u"Delete Category?", IDYES);
+  AutoExpectMessageBox(held + u"The category could not be deleted.", u"Save Failed", IDOK);
+  AutoExpectMessageBox(held + u"The changes to the categories could not be saved.", u"Save Failed", IDOK);
+  {
+    flashfix::HeldByAnotherProgram other(store());
+    Run([&](HWND dialog, HWND tree) {
+      Press(dialog, kCategoriesNew);
+      ASSERT_TRUE(treeprobe::TapLabel(tree, cat_.d));
+      Press(dialog, kCategoriesDelete);
+      Rename(tree, cat_.d, u"Verbs");
+    });
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(Shape(), before);
+  EXPECT_EQ(NameOf(cat_.d), u"D");
+}
+
 TEST_F(ManageCategoriesTest, APendingOperationEndsWithoutAMove) {
   struct Case {
     const char* name;

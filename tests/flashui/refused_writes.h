@@ -2,7 +2,8 @@
 // or a read-only file would: its connection takes no change (query_only),
 // whatever the file's modes (tests run as root). RefusedDeletes refuses
 // only the deletes from one table, so that a change of two steps fails
-// half-way. Reads go on; both restore the store when they go.
+// half-way; HeldByAnotherProgram refuses them as another program's lock
+// would. Reads go on; each restores the store when it goes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 #include "engine/sql_db.h"
 #include "flash/store.h"
+#include "platform/device_paths.h"
+#include "tests/support/other_program_lock.h"
 
 namespace flashfix {
 
@@ -25,6 +28,30 @@ class RefusedWrites {
  private:
   void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(conn_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
   sqlite3* conn_;
+};
+
+// Another program holding the store's file for writing (BEGIN IMMEDIATE)
+// past the wait, which is cut short for the while: each change the store
+// begins is refused as the file held. Reads go on.
+class HeldByAnotherProgram {
+ public:
+  explicit HeldByAnotherProgram(FlashcardStore* store)
+      : db_(store->database), other_(HostPath(db_), "BEGIN IMMEDIATE") {
+    EXPECT_TRUE(other_.held());
+    SqlSetBusyWait(db_, 50);
+  }
+  ~HeldByAnotherProgram() { SqlSetBusyWait(db_, kSqlBusyTimeoutMs); }
+  HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+  HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+
+ private:
+  static std::string HostPath(const SqlDb* db) {
+    std::string path;
+    EXPECT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+    return path;
+  }
+  SqlDb* db_;
+  OtherProgramLock other_;
 };
 
 class RefusedDeletes {

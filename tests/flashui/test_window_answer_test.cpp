@@ -26,9 +26,9 @@ class TestWindowAnswerTest : public FlashWindowTest {
 
   // What the session would read now.
   std::u16string Answer() {
-    WCHAR buffer[kTypedAnswerMax + 1], work[kTypedAnswerMax + 1];
+    WCHAR buffer[kTypedAnswerMax + 1], entry[kAnswerEntryUnits];
     for (WCHAR& c : buffer) c = u'#';
-    SessionFieldsCallback(buffer, work, nullptr);
+    SessionFieldsCallback(buffer, entry, nullptr);
     return std::u16string(reinterpret_cast<const char16_t*>(buffer));
   }
   void SetSelector(int id, const char16_t* text) {

@@ -23,6 +23,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
+#include "platform/message.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "tests/flashui/field_probe.h"
@@ -437,8 +438,11 @@ TEST_F(TestWindowCloseTest, TheProgramsCloseEndsTheSessionBySaveSetting) {
     hubShownOver = nullptr;
     AutoResetDialogScripts();
     if (c.answer) AutoExpectMessageBox(kSaveQuestion, u"Save Session?", c.answer);
-    const int closes = AppSeams.endTestSessionForClose(c.how != kCloseUnattended);
+    // As the main window's close marks it.
+    SetProgramClosing(c.how == kCloseUnattended ? kProgramClosingUnattended : kProgramClosingAttended);
+    const int closes = AppSeams.endTestSessionForClose();
     Pump();
+    SetProgramClosing(kProgramRunning);
     EXPECT_EQ(closes != 0, c.closes) << c.what;
     EXPECT_EQ(AppTestWindow == nullptr, c.closes) << c.what;
     EXPECT_EQ(HasSavedFlashSession() != 0, c.saved) << c.what;

@@ -3,10 +3,14 @@
 // questions when the wrong answers are re-tested and when no cards are
 // due, card information, the choices' and selectors' marks, and the card's
 // sound.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/audio_playback.h"
+#include "flash/session_file.h"
 #include "flash/session_queries.h"
+#include "flashui/flash_hub.h"
 #include <chrono>
 #include <thread>
 
@@ -101,28 +105,179 @@ TEST_F(TestWindowEventsTest, NoCardsFound) {
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
-// Word 30: OK goes on to the re-test, Cancel ends the session (28 with 0).
+// Word 30, reached by the last card or by the learner's own close ("Save
+// Session?" No): OK goes on to the re-test, Cancel ends the session
+// unsaved (28 with 0), the learner's "No" or not.
 TEST_F(TestWindowEventsTest, TheRetestQuestion) {
   const std::u16string text =
       u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
-  for (int answer : {IDOK, IDCANCEL}) {
-    Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
-    Set(kProCardrepeatincorrect, 1);
-    ASSERT_NE(Open(), nullptr);
-    Answer(false);
-    AutoExpectMessageBox(text, u"Session Complete", answer);
-    Answer(false);
-    if (answer == IDOK) {
-      ASSERT_NE(session(), nullptr);
-      EXPECT_EQ(session()->retestPass, 1);
-      EXPECT_EQ(session()->currentCard, cards_.zhong);
-      CloseWindow();
-    } else {
-      EXPECT_EQ(AppTestWindow, nullptr);
-      EXPECT_EQ(CurrentFlashSession, nullptr);
+  const std::u16string save = u"Would you like to save this flashcard session to resume later?";
+  for (const bool byTheLearner : {false, true}) {
+    for (int answer : {IDOK, IDCANCEL}) {
+      SCOPED_TRACE(std::string(byTheLearner ? "the learner's No, " : "the last card, ") +
+                   (answer == IDOK ? "OK" : "Cancel"));
+      DeleteSavedFlashSession();
+      Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
+      Set(kProCardrepeatincorrect, 1);
+      Set(kProSavesessionprompttype, 0);
+      ASSERT_NE(Open(), nullptr);
+      Answer(false);
+      if (byTheLearner) AutoExpectMessageBox(save, u"Save Session?", IDNO);
+      AutoExpectMessageBox(text, u"Session Complete", answer);
+      if (byTheLearner) TapButton(CloseSlot());
+      else Answer(false);
+      if (answer == IDOK) {
+        ASSERT_NE(session(), nullptr);
+        EXPECT_EQ(session()->retestPass, 1);
+        EXPECT_EQ(session()->currentCard, cards_.zhong);
+        CloseWindow();
+      } else {
+        EXPECT_EQ(AppTestWindow, nullptr);
+        EXPECT_EQ(CurrentFlashSession, nullptr);
+        EXPECT_EQ(HasSavedFlashSession(), 0);
+      }
+      EXPECT_TRUE(AutoScriptFailures().empty());
     }
   }
+  DeleteSavedFlashSession();
+}
+
+// The counts in the top fields under the session's boxes include the
+// answer just given: the re-test's after five answers, four right (by the
+// last card, and by the learner's close with the Incorrect prompt still to
+// score), and the question when no more cards are due.
+TEST_F(TestWindowEventsTest, TheCountsUnderTheSessionsBoxesAreCurrent) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::vector<int> answers;  // 1 right, 0 wrong, -1 wrong on the Incorrect prompt, then the close action
+    std::u16string counter, counts;
+  };
+  const std::vector<Case> cases = {
+      {"the re-test by the last card",
+       [&] {
+         Profile(kTestSelfScored, {cat_.a});  // six cards, five asked
+         Set(kProCardcount, 5);
+         Set(kProCardrepeatincorrect, 1);
+       },
+       {1, 0, 1, 1, 1}, u"5/5", u"4:1"},
+      {"the re-test by the learner's No",
+       [&] {
+         Profile(kTestSelfScored, {cat_.a});
+         Set(kProCardcount, 5);
+         Set(kProCardrepeatincorrect, 1);
+         Set(kProScoretype, kScoringAutomatic);
+         Set(kProScoreprompt, 1);
+         Set(kProSavesessionprompttype, 0);
+       },
+       {-1}, u"1/5", u"0:1"},
+      {"no more due cards",
+       [&] {
+         Reviewed(cards_.zhong, 100, 10);        // due
+         Reviewed(cards_.zhongguoren, 9000, 0);  // not due
+         ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
+         Profile(kTestSelfScored, {cat_.c});
+         Set(kProCardselection, kSelectRepetitionSpaced);
+       },
+       {1}, u"1/1", u"1:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoResetDialogScripts();
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    Set(kProTopfield1, 4);  // right:wrong
+    Set(kProTopfield2, 0);
+    ASSERT_NE(Open(), nullptr);
+    std::u16string counter, counts;
+    bool seen = false;
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      const std::u16string caption = AutoGetWindowText(box);
+      int answer = IDCANCEL;
+      if (caption == u"Save Session?") {
+        answer = IDNO;
+      } else if (!seen) {
+        seen = true;
+        counter = TextOf(kTestIdCounter);
+        counts = TextOf(kTestIdStatus1);
+      }
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    });
+    for (int a : c.answers) {
+      if (a >= 0) {
+        Answer(a == 1);
+        continue;
+      }
+      TapButton(1152);  // reveal
+      TapButton(1151);  // Incorrect: the prompt for a grade waits
+      ASSERT_EQ(session()->state, kSessionAfterIncorrect);
+      TapButton(CloseSlot());
+    }
+    AutoUnhookDialog(hook);
+    EXPECT_TRUE(seen) << "the box came up";
+    EXPECT_EQ(counter, c.counter);
+    EXPECT_EQ(counts, c.counts);
+    CloseWindow();
+    // The boxes were this test's to answer.
+    AutoResetDialogScripts();
+  }
+}
+
+// A resumed session's end shows the hub over the main window from inside
+// its last command; a session started there, ended by the learner's "No"
+// into its re-test, still takes the close action: nothing of the first
+// session's end stays with the second.
+TEST_F(TestWindowEventsTest, TheCloseActionWorksInASessionStartedAfterAResumedOnesEnd) {
+  FlashScreens.showHubOverMainWindow = ShowFlashHubOverMain;
+  const std::u16string save = u"Would you like to save this flashcard session to resume later?";
+  const std::u16string retest =
+      u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
+  DeleteSavedFlashSession();
+  Profile(kTestSelfScored, {cat_.a});
+  Set(kProSavesessionprompttype, 0);
+  ASSERT_NE(Open(), nullptr);
+  Answer(true);
+  AutoExpectMessageBox(save, u"Save Session?", IDYES);
+  TapButton(CloseSlot());
+  ASSERT_NE(HasSavedFlashSession(), 0);
+  SetPref(kPrefNoResumeOffer, 0);
+  AutoExpectMessageBox(u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?",
+                       u"Saved Session", IDYES);
+  OpenFlashcards();
+  ASSERT_NE(AppTestWindow, nullptr);
+  ASSERT_EQ(TestWindowOpenedFromMain, 1);
+  Set(kProCardrepeatincorrect, 1);  // for the next session
+  bool retestShown = false, endedByClose = false;
+  std::u16string retestCounter;
+  InNextHub({
+      [&] {
+        ASSERT_NE(StartFromHub(), nullptr);
+        Answer(false);
+        AutoExpectMessageBox(save, u"Save Session?", IDNO);
+        AutoExpectMessageBox(retest, u"Session Complete", IDOK);
+        TapButton(CloseSlot());
+        ASSERT_NE(session(), nullptr);
+        retestShown = session()->retestPass == 1;
+        retestCounter = TextOf(kTestIdCounter);
+        EXPECT_EQ(CurrentTestSessionEnd().commandDepth, 0);
+      },
+      [&] {
+        AutoExpectMessageBox(save, u"Save Session?", IDNO);
+        TapButton(CloseSlot());
+        endedByClose = AppTestWindow == nullptr;
+      },
+  });
+  // The resumed session's close: No, and the hub over the main window.
+  AutoExpectMessageBox(save, u"Save Session?", IDNO);
+  TapButton(CloseSlot());
+  Pump();
+  EXPECT_TRUE(retestShown);
+  EXPECT_EQ(retestCounter, u"1/1");
+  EXPECT_TRUE(endedByClose) << "the close action did nothing in the re-test";
+  EXPECT_EQ(AppTestWindow, nullptr);
+  EXPECT_EQ(FlashHubWindow, nullptr);
   EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(CurrentTestSessionEnd().commandDepth, 0);
+  DeleteSavedFlashSession();
 }
 
 // Word 31: Yes goes on, No ends (28 with 0), Cancel turns scoring off (31)

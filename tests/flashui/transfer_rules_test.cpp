@@ -12,6 +12,7 @@
 #include "flash/exchange_export_settings.h"
 #include "flash/exchange_import.h"
 #include "flash/settings_image.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 
@@ -215,22 +216,53 @@ TEST(TransferRules, ScoreChoicesAndAmounts) {
 }
 
 // "Done" only for a command that did all it was asked; else the cards the
-// store kept as they were, or that nothing was saved.
+// store kept as they were, or that nothing was saved, led by the other
+// program when one held the file past the wait.
 TEST(TransferRules, WhatTheEndOfABatchCommandSays) {
   struct Case {
     int result;
     uint32_t unchanged;
+    bool held;
     std::u16string text;
   } cases[] = {
-      {0, 0, u""},
-      {0, 1, u"Sorry, 1 card could not be changed."},
-      {0, 410, u"Sorry, 410 cards could not be changed."},
-      {8, 2048, u"Sorry, 2048 cards could not be changed."},  // a failed chunk, counted
-      {8, 0, u"Sorry, nothing could be saved; the cards are as they were."},
-      {1, 0, u"Sorry, nothing could be saved; the cards are as they were."},
+      {0, 0, false, u""},
+      {0, 1, false, u"Sorry, 1 card could not be changed."},
+      {0, 410, false, u"Sorry, 410 cards could not be changed."},
+      {8, 2048, false, u"Sorry, 2048 cards could not be changed."},  // a failed chunk, counted
+      {8, 0, false, u"Sorry, nothing could be saved; the cards are as they were."},
+      {1, 0, false, u"Sorry, nothing could be saved; the cards are as they were."},
+      {5, 300, true, u"Sorry, the flashcard file is in use by another program. 300 cards could not be changed."},
+      {5, 1, true, u"Sorry, the flashcard file is in use by another program. 1 card could not be changed."},
+      {5, 0, true,
+       u"Sorry, the flashcard file is in use by another program. Nothing could be saved; the cards are as they were."},
+      {0, 0, true, u""},  // done after all: the wait was enough
   };
   for (const Case& c : cases)
-    EXPECT_EQ(BatchFailureText(c.result, c.unchanged), c.text) << c.result << " " << c.unchanged;
+    EXPECT_EQ(BatchFailureText(c.result, c.unchanged, c.held), c.text) << c.result << " " << c.unchanged;
+}
+
+// A change of the flashcard file that failed keeps the screen's sentence;
+// a file another program held past the wait is named first.
+TEST(TransferRules, AFailedChangeNamesAnotherProgramHoldingTheFile) {
+  struct Case {
+    const char16_t* text;
+    bool held;
+    std::u16string said;
+  } cases[] = {
+      {u"Sorry, the category could not be made.", false, u"Sorry, the category could not be made."},
+      {u"Sorry, the category could not be made.", true,
+       u"Sorry, the flashcard file is in use by another program. The category could not be made."},
+      {u"Sorry, the settings could not be saved; the previous settings are kept.", true,
+       u"Sorry, the flashcard file is in use by another program. The settings could not be saved; the previous "
+       u"settings are kept."},
+      {u"Sorry, 12 cards could not be changed.", true,
+       u"Sorry, the flashcard file is in use by another program. 12 cards could not be changed."},
+      {u"The entry could not be saved.", true,
+       u"Sorry, the flashcard file is in use by another program. The entry could not be saved."},
+      {u"", true, u"Sorry, the flashcard file is in use by another program."},
+      {nullptr, false, u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoreFailureText(c.text, c.held), c.said) << (c.text ? "text" : "null");
 }
 
 // A file another program holds is named, with where the import stopped in

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to ResumeFlashSession as the saved-session file,
 // over a small fixed store. A file that resumes is then used the way the
-// test window would (buttons, the card counter, browsing, the next card or
-// a weighted draw) and freed. Nothing a file holds may make the resume or
+// test window would (its first command, the answer entry kept with the
+// card, buttons, the card counter, browsing, the next card or a weighted
+// draw) and freed. Nothing a file holds may make the resume or
 // the session read or write out of bounds, allocate without limit or leak.
 //
 // Input: the file itself. Head word 2 (the database's "FileID") is set to
@@ -51,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FlashSession* s = ResumeFlashSession(g_store, &OnEvent, nullptr, &ended);
   if (!s) return 0;
   s->profile = -1;  // no profile stamp: the store stays as it is
+  // The window's first sight of the card, and the answer entry kept with it.
+  ProcessSessionCommand(s, kCmdStart, -1);
+  if (ended) return 0;
+  int32_t kind = 0;
+  AnswerEntryItem items[8];
+  const int32_t n = GetSessionAnswerEntry(s, &kind, items, 8);
+  // Every unit of the items read, as the window reads them.
+  static volatile uint32_t units = 0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t k = 0; k < items[i].length; ++k) units = units + items[i].text[k] + static_cast<uint32_t>(kind);
   SessionActionButtons buttons;
   GetSessionActionButtons(s, &buttons);
   WCHAR text[64];

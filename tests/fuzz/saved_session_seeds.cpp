@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
       ProcessSessionCommand(s, i % 2 ? kCmdIncorrect : kCmdCorrect, -1);
       ProcessSessionCommand(s, kCmdNext, -1);
     }
+    // An answer entry as the test window gives one: its kind, then two
+    // selectors' texts.
+    static constexpr char16_t kEntry[] = u"\x03ni3\xE9FDhao\xE9FD";
+    for (size_t i = 0; i < std::size(kEntry); ++i) s->answerEntry[i] = static_cast<WCHAR>(kEntry[i]);
     if (SaveFlashSession(s) == 0) {
       std::ifstream in(root + fuzz::kSavedSessionHostPath, std::ios::binary);
       const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

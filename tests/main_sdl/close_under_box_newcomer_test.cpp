@@ -3,9 +3,11 @@
 // screens' fixture store: each of the session's boxes (the close action's
 // "Save Session?", the re-test, no more due cards, "Results Not Saved",
 // Card Info, "Session Statistics", the resume question) put up by clicks,
-// then the program closed by `sorvi kl` from outside, by a SIGTERM, or by
-// the desktop's close button (which asks "Save Session?" once, over the
-// box). The box is never answered; the program ends; the session is saved
+// in a session opened over the main window and in one started from the hub
+// (Modules > Open Flashcards > New Flashcard Session > Start), then the
+// program closed by `sorvi kl` from outside, by a SIGTERM, or by the
+// desktop's close button (which asks "Save Session?" once, over the box or
+// once it has gone). The box is never answered; the program ends; the session is saved
 // or not by its setting; and the next start is clean and can close a new
 // session. Then what a box holds: with a box up over the test window, a
 // tap on the task bar's ok and on the main window's menu bar changes
@@ -108,88 +110,101 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
     const char16_t* caption;
     bool sessionRuns;    // a session is there to save when the close comes
     bool savedBefore;    // a saved session was there before
-    std::function<void()> setUp;                         // on the UI thread, before the user
-    std::function<bool(const User&, HWND)> raise;        // the user's clicks that put the box up
+    bool opens;          // a session is started for the box
+    std::function<void(bool fromHub)> prepare;  // on the UI thread, before the user
+    std::function<bool(const User&, HWND, bool fromHub)> raise;  // the user's clicks that put the box up
   };
 
   std::vector<Box> Boxes() {
     return {
-        {"Save Session?", -1, u"Save Session?", true, false,
-         [this] {
-           Profile(kTestSelfScored, {cat_.a});
-           ASSERT_NE(Open(), nullptr);
-         },
-         [](const User& hand, HWND) { return Answer(hand, true) && (Tap(hand, Slot(kCmdEnd)), true); }},
-        {"re-test", -1, u"Session Complete", true, false,
-         [this] {
+        {"Save Session?", -1, u"Save Session?", true, false, true,
+         [this](bool) { Profile(kTestSelfScored, {cat_.a}); },
+         [](const User& hand, HWND, bool) { return Answer(hand, true) && (Tap(hand, Slot(kCmdEnd)), true); }},
+        {"re-test", -1, u"Session Complete", true, false, true,
+         [this](bool) {
            Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
            Set(kProCardrepeatincorrect, 1);
-           ASSERT_NE(Open(), nullptr);
          },
-         [](const User& hand, HWND) {
+         [](const User& hand, HWND, bool) {
            if (!Answer(hand, false)) return false;
            WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
            return Answer(hand, false);
          }},
-        {"no more due cards", -1, u"Session Complete", true, false,
-         [this] {
+        {"no more due cards", -1, u"Session Complete", true, false, true,
+         [this](bool) {
            Reviewed(cards_.zhong, 100, 10);        // due
            Reviewed(cards_.zhongguoren, 9000, 0);  // not due
            ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
            Profile(kTestSelfScored, {cat_.c});
            Set(kProCardselection, kSelectRepetitionSpaced);
-           ASSERT_NE(Open(), nullptr);
          },
-         [](const User& hand, HWND) { return Answer(hand, true); }},
-        {"Results Not Saved", -1, u"Results Not Saved", true, false,
-         [this] {
-           Profile(kTestSelfScored, {cat_.a});
-           ASSERT_NE(Open(), nullptr);
-           ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-         },
-         [](const User& hand, HWND) { return Answer(hand, true); }},
-        {"Card Info", -3, nullptr, true, false,
-         [this] {
-           Profile(kTestSelfScored, {cat_.a});
-           ASSERT_NE(Open(), nullptr);
-         },
-         [](const User& hand, HWND) {
-           HWND info = Slot(kCmdCardInfo);
-           return info && (Tap(hand, info), true);
+         [](const User& hand, HWND, bool) { return Answer(hand, true); }},
+        {"Results Not Saved", -1, u"Results Not Saved", true, false, true,
+         [this](bool) { Profile(kTestSelfScored, {cat_.a}); },
+         [this](const User& hand, HWND, bool) {
+           // The store refuses the answer's score row (the session's start
+           // from the hub writes it too), under the lock the window holds.
+           {
+             EngineLockGuard hold;
+             if (sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) !=
+                 SQLITE_OK)
+               return false;
+           }
+           return Answer(hand, true);
          }},
-        {"Session Statistics", -1, u"Session Statistics", false, false,
-         [this] {
+        {"Card Info", -3, nullptr, true, false, true, [this](bool) { Profile(kTestSelfScored, {cat_.a}); },
+         [](const User& hand, HWND, bool) {
+           // A session just started lays its action row out a moment later.
+           HWND info = nullptr;
+           if (!WaitFor([&] { return (info = Slot(kCmdCardInfo)) && IsWindowVisible(info); })) return false;
+           Tap(hand, info);
+           return true;
+         }},
+        {"Session Statistics", -1, u"Session Statistics", false, false, true,
+         [this](bool) {
            Profile(kTestSelfScored, {cat_.c});
            Set(kProShowstats, 1);
-           ASSERT_NE(Open(), nullptr);
          },
-         [](const User& hand, HWND) {
+         [](const User& hand, HWND, bool) {
            if (!Answer(hand, true)) return false;
            WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
            return Answer(hand, true);
          }},
-        {"the resume question", -1, u"Saved Session", false, true,
-         [this] {
+        {"the resume question", -1, u"Saved Session", false, true, false,
+         [this](bool fromHub) {
            Profile(kTestSelfScored, {cat_.a});
            Set(kProSavesessionprompttype, kAlways);
            ASSERT_NE(Open(), nullptr);
            SendMessageW(test(), WM_COMMAND, IDOK, 0);  // Done: saved
            Pump();
            ASSERT_NE(HasSavedFlashSession(), 0);
-           SetPref(kPrefNoResumeOffer, 0);
+           // Offered on entry, or by the hub's New Flashcard Session.
+           SetPref(kPrefNoResumeOffer, fromHub ? 1 : 0);
          },
-         [](const User& hand, HWND window) {
-           return ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."});
+         [](const User& hand, HWND window, bool fromHub) {
+           if (!fromHub) return ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."});
+           HWND hub = FlashHubWindow;
+           return hub && (hand.ClickCentre(GetDlgItem(hub, 3002)), true);
          }},
     };
   }
 
-  // Every box, each closed the same way with the session's setting: the
-  // box is never answered, the program ends, the session is kept by the
-  // setting (the close action's question is only there when the setting
-  // asks), and a new start closes a new session with nobody there.
-  void EachBoxClosedBy(Close how, int32_t setting, int answer, const std::string& shot) {
+  // From the main window's menu: Modules > Open Flashcards, the hub up;
+  // then New Flashcard Session > Start Session when `start`.
+  static bool IntoTheHub(const User& hand, HWND window, bool start, Run& run) {
+    if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."})) return run.Fail("Open Flashcards not reached"), false;
+    HWND hub = AutoWaitForDialog(kFlashHubDialogId, 15000);
+    if (!hub || !WaitFor([&] { return IsWindowVisible(hub) != 0; })) return run.Fail("the hub did not open"), false;
+    return !start || StartSession(hand, hub, run);
+  }
+
+  // Every box, each closed the same way with the session's setting, the
+  // session opened over the main window (as a resumed one) or started from
+  // the hub as a learner starts one: the box is never answered, the program
+  // ends, the session is kept by the setting (the close action's question
+  // is only there when the setting asks), and a new start closes a new
+  // session with nobody there.
+  void EachBoxClosedBy(Close how, int32_t setting, int answer, const std::string& shot, bool fromHub = false) {
     ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
     const std::vector<Box> boxes = Boxes();
     for (size_t at = 0; at < boxes.size(); ++at) {
@@ -197,10 +212,14 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
       SCOPED_TRACE(box.name);
       DeleteSavedFlashSession();
       AutoResetDialogScripts();
-      ASSERT_NO_FATAL_FAILURE(box.setUp());
+      SetPref(kPrefNoResumeOffer, 0);
+      ASSERT_NO_FATAL_FAILURE(box.prepare(fromHub));
       // The close action asks only with the setting that asks.
       const int32_t used = std::string(box.name) == "Save Session?" ? kAsk : setting;
       if (box.sessionRuns) Set(kProSavesessionprompttype, used);
+      if (box.opens && !fromHub) {
+        ASSERT_NE(Open(), nullptr);
+      }
       Run run;
       bool asked = false;
       HWND window = main_;
@@ -213,7 +232,8 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
         CloseAtEnd closeAtEnd{window};
         User hand;
         if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
-        if (!box.raise(hand, window)) return run.Fail("the box was not reached");
+        if (fromHub && !IntoTheHub(hand, window, box.opens, run)) return;
+        if (!box.raise(hand, window, fromHub)) return run.Fail("the box was not reached");
         HWND up = box.templateId == -3 ? AutoWaitForDialog(-3, 15000) : AutoWaitForMessageBox(15000);
         if (!up || (box.caption && AutoGetWindowText(up) != box.caption))
           return run.Fail("the box did not come up");
@@ -228,6 +248,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
       });
       EXPECT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";
       AutoUnhookDialog(hook);
+      if (store()) sqlite3_exec(store()->database->conn, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
       for (const std::string& f : run.failures) ADD_FAILURE() << f;
       if (!run.failures.empty()) return;
       EXPECT_EQ(asked, how == Close::kButton && box.sessionRuns && used == kAsk) << "asked once, only a person";
@@ -238,13 +259,15 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
       for (const AutoMessageBoxRecord& shown : AutoMessageBoxLog())
         EXPECT_TRUE(shown.caption == u"Save Session?" || (box.caption && shown.caption == box.caption))
             << "a box opened after the close";
+      EXPECT_EQ(FlashHubWindow, nullptr);
       const TestSessionEnd& end = CurrentTestSessionEnd();
-      EXPECT_EQ(end.askedBy + end.asking + end.ending + end.commandDepth, 0) << "nothing of the end stays set";
+      EXPECT_EQ(end.state + end.askedBy + end.commandDepth, 0) << "nothing of the end stays set";
       ASSERT_NO_FATAL_FAILURE(StartAgain());
 
       // The next start is clean: a new session closes as by `sorvi kl`
       // (its close, posted here), saved.
       DeleteSavedFlashSession();
+      SetPref(kPrefNoResumeOffer, 0);
       Profile(kTestSelfScored, {cat_.a});
       Set(kProSavesessionprompttype, kAlways);
       ASSERT_NE(Open(), nullptr);
@@ -266,6 +289,20 @@ TEST_F(CloseUnderABoxNewcomerTest, ASigtermEndsEveryBoxUnanswered) {
 
 TEST_F(CloseUnderABoxNewcomerTest, TheCloseButtonAsksOnceOverEveryBox) {
   EachBoxClosedBy(Close::kButton, kAsk, IDYES, "boxclose-button");
+}
+
+// The same with every session started from the hub: the hub's loop runs
+// under the boxes, and the close button ends the boxes, not the hub.
+TEST_F(CloseUnderABoxNewcomerTest, SorviKlEndsEveryBoxInTheHubUnanswered) {
+  EachBoxClosedBy(Close::kSorviKl, kNever, 0, "boxclose-hub-kl", true);
+}
+
+TEST_F(CloseUnderABoxNewcomerTest, ASigtermEndsEveryBoxInTheHubUnanswered) {
+  EachBoxClosedBy(Close::kSigterm, kAsk, 0, "boxclose-hub-term", true);
+}
+
+TEST_F(CloseUnderABoxNewcomerTest, TheCloseButtonAsksOnceOverEveryBoxInTheHub) {
+  EachBoxClosedBy(Close::kButton, kAsk, IDNO, "boxclose-hub-button", true);
 }
 
 // What a box holds, tapped as a user would. Over the main window (the

@@ -10,6 +10,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "tests/platform/window_test_util.h"
@@ -581,6 +582,62 @@ TEST_F(ShellTest, ABoxHoldsTheWholeProgram) {
   EXPECT_EQ(LOWORD(cmds[0].wParam), 4242);
 }
 
+// The menu bar and the tray icon answer for their window, whatever their
+// own state: a bar made again while a box is up (the window laying itself
+// out anew under the box) is not held itself, and a tray icon never is;
+// neither takes a tap for the window the box holds. After the box both
+// work again.
+TEST_F(ShellTest, TheBarAndTheTrayIconTakeNoTapForAWindowABoxHolds) {
+  HWND main = nullptr;
+  SHMENUBARINFO mb{};
+  ASSERT_NO_FATAL_FAILURE(MainWithBar(&main, &mb));
+  SHNOTIFICATIONDATA n = Notification(main, 0x8400, u"Tray");
+  ASSERT_EQ(SHNotificationAdd(&n), ERROR_SUCCESS);
+  HWND icon = SHFindNotificationIcon(&kClass, 0x8400);
+  ASSERT_NE(icon, nullptr);
+  int notifies = 0;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd == main && msg == WM_NOTIFY) {
+      ++notifies;
+      return 0;
+    }
+    return std::nullopt;
+  };
+  SetActiveWindow(main);
+  TheLog().Clear();
+  AutoMenuClearHistory();
+  AutoMenuScriptDismiss();  // were a pop-up to open, it would not wait
+  bool barEnabled = false, iconEnabled = false, mainEnabled = true;
+  const int hook = AutoHookDialog(-1, [&](HWND box) {
+    ASSERT_TRUE(SHCreateMenuBar(&mb));
+    mainEnabled = IsWindowEnabled(main) != FALSE;
+    barEnabled = IsWindowEnabled(mb.hwndMB) != FALSE;
+    iconEnabled = IsWindowEnabled(icon) != FALSE;
+    AutoMenuBarTap(main, 3);  // the command key "Go"
+    AutoMenuBarTap(main, 2);  // "&Modules", a pop-up key
+    AutoTapWindow(icon, 2, 3);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(MessageBoxW(main, u"Delete the entry?", u"Delete Entry", MB_OK), IDOK);
+  AutoUnhookDialog(hook);
+  PumpPendingMessages();
+  EXPECT_FALSE(mainEnabled) << "the box holds the window";
+  EXPECT_TRUE(barEnabled) << "the new bar is not held itself";
+  EXPECT_TRUE(iconEnabled) << "nor is the tray icon";
+  EXPECT_TRUE(TheLog().Of(WM_COMMAND, main).empty()) << "a bar key worked for the window the box holds";
+  EXPECT_TRUE(AutoMenuHistory().empty()) << "a bar key's menu opened under the box";
+  EXPECT_EQ(notifies, 0) << "the tray icon reached the window the box holds";
+
+  TheLog().Clear();
+  ASSERT_TRUE(AutoMenuBarTap(main, 3));
+  ASSERT_TRUE(AutoTapWindow(icon, 2, 3));
+  PumpPendingMessages();
+  const auto cmds = TheLog().Of(WM_COMMAND, main);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(LOWORD(cmds[0].wParam), 4242);
+  EXPECT_EQ(notifies, 1);
+}
+
 // The program's close ends every modal loop of the thread unanswered: a
 // message box over a dialog both return 0, whatever is pressed after; while
 // refused, a box, a dialog or a menu returns at once without opening.
@@ -641,6 +698,96 @@ TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
   AutoUnhookDialog(anyHook);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(AutoMenuHistory().empty());
+}
+
+// A person's close ends the boxes over a window, not the dialog the
+// window stands on: a box over a modeless window owned by a modal dialog
+// returns 0 whatever is pressed after, and the dialog's loop goes on to
+// take its own answer.
+TEST_F(ShellTest, APersonsCloseEndsTheBoxesOverAWindowNotTheDialogItStandsOn) {
+  HWND main = Top(0, GetTaskBarHeight(), W(), H() - GetTaskBarHeight());
+  static const DialogItemTemplate kItems[] = {
+      {IDOK, u"BUTTON", u"OK", WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 4, 4, 40, 14},
+  };
+  static const DialogTemplate kDialog{5102, u"Hub", WS_POPUP | WS_CAPTION, 0, 10, 10, 120, 80, kItems, 1};
+  static HWND window = nullptr;
+  window = nullptr;
+  int boxAnswer = -1, ended = -1;
+  TheHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd != main || msg != WM_CLOSE) return std::nullopt;
+    ended = EndModalLoopsOver(window);
+    return 0;
+  };
+  const int boxHook = AutoHookDialog(-1, [&](HWND box) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  const int dialogHook = AutoHookDialog(5102, [&](HWND dialog) {
+    PostMessageW(dialog, WM_USER + 7, 0, 0);
+    TheDlgProcBox() = [&boxAnswer, dialog, this] {
+      // The window the dialog opens, and a box over it.
+      window = Top(0, 60, 200, 200, WS_VISIBLE, 0, dialog, u"window");
+      boxAnswer = MessageBoxW(window, u"Sure?", u"Question", MB_YESNO);
+    };
+  });
+  const INT_PTR dialogResult =
+      DialogBoxIndirectParamW(nullptr, &kDialog, main, [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+        if (m == WM_USER + 7 && TheDlgProcBox()) {
+          auto run = TheDlgProcBox();
+          TheDlgProcBox() = nullptr;
+          run();
+          // The dialog still takes its own answer once the box has gone.
+          PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          return TRUE;
+        }
+        if (m == WM_COMMAND && LOWORD(w) == IDOK) {
+          EndDialog(d, IDOK);
+          return TRUE;
+        }
+        return m == WM_INITDIALOG;
+      }, 0);
+  AutoUnhookDialog(dialogHook);
+  AutoUnhookDialog(boxHook);
+  EXPECT_EQ(ended, 1) << "the box only";
+  EXPECT_EQ(boxAnswer, 0) << "the box ended unanswered";
+  EXPECT_EQ(dialogResult, IDOK) << "the dialog's loop went on";
+}
+
+// The program's close is one state: the boxes are refused while a
+// person's close unwinds them and for good with nobody there, not while a
+// person is asked the program's own question.
+TEST_F(ShellTest, TheProgramsCloseStateRefusesTheBoxes) {
+  HWND main = Top();
+  const struct {
+    int state;
+    bool refused;
+  } cases[] = {
+      {kProgramRunning, false},
+      {kProgramClosingAttended, false},
+      {kProgramClosingUnwinding, true},
+      {kProgramClosingUnattended, true},
+  };
+  int opened = 0;
+  const int hook = AutoHookDialog(-1, [&](HWND box) {
+    ++opened;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetProgramClosing(c.state);
+    opened = 0;
+    EXPECT_EQ(ModalLoopsRefused() != FALSE, c.refused);
+    EXPECT_EQ(MessageBoxW(main, u"Sure?", u"Question", MB_YESNO), c.refused ? 0 : IDYES);
+    EXPECT_EQ(opened, c.refused ? 0 : 1);
+    EXPECT_EQ(GetProgramClosing(), c.state);
+  }
+  // A refusal while the boxes unwind does not make nobody there somebody.
+  SetProgramClosing(kProgramClosingUnattended);
+  RefuseModalLoops(TRUE);
+  EXPECT_EQ(GetProgramClosing(), kProgramClosingUnattended);
+  RefuseModalLoops(FALSE);
+  EXPECT_EQ(GetProgramClosing(), kProgramRunning);
+  AutoUnhookDialog(hook);
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ TEST_F(SelectorTest, ModesApplyTypedCharactersThenReportThem) {
       {9, u"a", {{u'b', u"a", true, 0}}, "mode 9 passes on"},
       {0, u"a", {{u'b', u"a", true, 0}}, "mode 0 passes on"},
       {42, u"a", {{u'b', u"ab", true, 0}}, "an unknown mode appends like mode 2"},
+      {5,
+       u"ni",
+       {{9, u"ni", true, 0}, {27, u"ni", true, 0}, {13, u"ni", true, 0}, {0x7F, u"ni", true, 0}},
+       "Tab, Escape, Enter and DEL are keys, not text: passed on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -154,6 +154,50 @@ TEST_F(StrokeboxTest, ChoosingWithThePenAndOrderedAdvances) {
   EXPECT_EQ(Advance(1), 1);
 }
 
+// Choices put back as if drawn: shown up to them, drawn while choosing,
+// the replay in their order; a number that is no stroke, or one already
+// chosen, ends them; all of them end choosing.
+TEST_F(StrokeboxTest, ChoicesPutBackAsIfDrawn) {
+  struct Case {
+    std::vector<uint16_t> given;
+    std::vector<uint16_t> taken;
+    uint8_t choosing;
+    const char* why;
+  } const cases[] = {
+      {{2, 0}, {2, 0}, 1, "two of three"},
+      {{}, {}, 1, "none"},
+      {{1, 5, 0}, {1}, 1, "a number past the strokes ends them"},
+      {{1, 1, 0}, {1}, 1, "a stroke chosen twice ends them"},
+      {{2, 0, 1}, {2, 0, 1}, 0, "every stroke ends choosing"},
+  };
+  MakeBox();
+  for (const Case& c : cases) {
+    Load(Data(kThree));
+    SendMessageW(box_, kStrokeboxSetChoosing, 1, 0);
+    const LRESULT taken = SendMessageW(box_, kStrokeboxSetChoices, c.given.size(),
+                                       reinterpret_cast<LPARAM>(c.given.empty() ? nullptr : c.given.data()));
+    EXPECT_EQ(taken, static_cast<LRESULT>(c.taken.size())) << c.why;
+    EXPECT_EQ(Choices(), c.taken) << c.why;
+    EXPECT_EQ(Counts(), (static_cast<uint32_t>(c.taken.size()) << 16) + 3u) << c.why;
+    EXPECT_EQ(State()->choosing, c.choosing) << c.why;
+    const int xs[3] = {30, 100, 170};
+    for (uint16_t stroke = 0; stroke < 3; ++stroke) {
+      const bool chosen = std::find(c.taken.begin(), c.taken.end(), stroke) != c.taken.end();
+      if (c.choosing) {
+        EXPECT_EQ(Px(xs[stroke], 30), chosen ? 0x000000u : 0xFFFFFFu) << c.why << " " << stroke;
+      }
+    }
+  }
+  // The replay of the strokes put back follows their order.
+  Load(Data(kThree));
+  const std::vector<uint16_t> order = {2, 0};
+  SendMessageW(box_, kStrokeboxSetChoices, order.size(), reinterpret_cast<LPARAM>(order.data()));
+  Load(Data(kThree), kStrokeLoadOrdered);
+  EXPECT_EQ(Advance(1), 0);
+  EXPECT_EQ(Px(170, 30), 0x000000u) << "the first put back comes first";
+  EXPECT_EQ(Px(30, 30), 0xFFFFFFu);
+}
+
 TEST_F(StrokeboxTest, OrderedAdvanceSkipsChoicesTheCharacterDoesNotHave) {
   MakeBox();
   // Four strokes chosen in the order 3, 2, 1, 0.

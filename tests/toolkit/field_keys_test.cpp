@@ -1,10 +1,14 @@
 // Arrow keys in the field: caret moves over line ends, CR LF, the paragraph
 // code and the scroll edges in an editable field; pages and the edge report
-// 0x8307 in a read-only one; and the dialog codes.
+// 0x8307 in a read-only one; the dialog codes; and a desktop keyboard's Tab
+// and Escape, pressed as the message loop hands them over: no character in
+// the text, and in a dialog the next control and Cancel.
 #include <string>
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/message.h"
 #include "tests/toolkit/control_fixture.h"
 #include "toolkit/control_field.h"
 
@@ -123,6 +127,107 @@ TEST_F(FieldKeysTest, DialogCodes) {
   field_ = MakeControl(kFieldClassName, kId, 10, 10, 300, 30, &single);
   EXPECT_EQ(code(nullptr), 4) << "editable: all keys";
   EXPECT_EQ(code(&down), 0) << "single-line: up and down are not its";
+  MSG tab = down;
+  tab.wParam = VK_TAB;
+  MSG escape = down;
+  escape.wParam = VK_ESCAPE;
+  EXPECT_EQ(code(&tab) & DLGC_WANTMESSAGE, 0) << "Tab is the dialog's";
+  EXPECT_EQ(code(&escape) & DLGC_WANTMESSAGE, 0) << "Escape is the dialog's";
+}
+
+// "ai", a key pressed on a desktop keyboard, "hao": the key leaves no unit
+// behind, in either kind of field, and reports no change.
+TEST_F(FieldKeysTest, DesktopKeysLeaveNoControlCharacter) {
+  struct Case {
+    const char* why;
+    bool singleLine;
+    UINT key;                // pressed through the loop, 0 for none
+    const char16_t* typed;   // typed as characters between the halves
+  } cases[] = {
+      {"Tab in the query line", true, VK_TAB, u""},
+      {"Escape in the query line", true, VK_ESCAPE, u""},
+      {"Tab in a text box", false, VK_TAB, u""},
+      {"Escape in a text box", false, VK_ESCAPE, u""},
+      {"other control units typed", true, 0, u"\u0001\u001B\u007F\u0085"},
+      {"other control units in a text box", false, 0, u"\u0009\u0016\u001F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FieldCreateParams p{};
+    p.fontSize = 14;
+    p.editable = 1;
+    p.singleLine = c.singleLine;
+    field_ = MakeControl(kFieldClassName, kId, 10, 10, 300, 60, &p);
+    SetFocus(field_);
+    AutoTypeText(u"ai");
+    notes_.clear();
+    if (c.key) AutoKeyPress(c.key);
+    AutoTypeText(c.typed);
+    EXPECT_TRUE(notes_.empty()) << "no change reported";
+    AutoTypeText(u"hao");
+    WCHAR text[32] = {};
+    SendMessageW(field_, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), u"aihao");
+    EXPECT_EQ(Caret(), 5u);
+    DestroyWindow(field_);
+  }
+}
+
+// The fields of a dialog whose keys the dialog manager reads, as a modal
+// dialog's loop does: Tab goes to the next control (from a single-line
+// field and from a text box alike), Escape is Cancel, and neither leaves a
+// character behind.
+std::vector<WPARAM> gCommands;
+INT_PTR KeysDialogProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND) gCommands.push_back(LOWORD(wParam));
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(FieldKeysTest, TabAndEscapeAreTheDialogsKeys) {
+  const DialogItemTemplate items[] = {
+      {21, kFieldClassName, u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 4, 4, 100, 14},
+      {22, kFieldClassName, u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 4, 22, 100, 40},
+      {IDCANCEL, u"BUTTON", u"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 66, 50, 14},
+  };
+  const DialogTemplate dialogTemplate{0, u"Keys", WS_POPUP | WS_VISIBLE, 0, 0, 0, 120, 90, items, 3};
+  gCommands.clear();
+  HWND dialog = CreateDialogIndirectParamW(nullptr, &dialogTemplate, parent_, KeysDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  for (int id : {21, 22}) {
+    FieldCreateParams p{};
+    p.fontSize = 14;
+    p.editable = 1;
+    p.singleLine = id == 21;
+    SendDlgItemMessageW(dialog, id, kFieldRecreate, 0, reinterpret_cast<LPARAM>(&p));
+  }
+  HWND single = GetDlgItem(dialog, 21), box = GetDlgItem(dialog, 22);
+  // A key posted as the keyboard posts it, then the dialog's loop.
+  auto press = [&](UINT key) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(dialog, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  };
+  auto text = [&](HWND field) {
+    WCHAR buffer[32] = {};
+    SendMessageW(field, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(buffer));
+    return std::u16string(buffer);
+  };
+  SetFocus(single);
+  SendMessageW(single, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ai"));
+  press(VK_TAB);
+  EXPECT_EQ(GetFocus(), box) << "Tab: the next control";
+  press(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL)) << "Tab from a text box: the next control";
+  SetFocus(single);
+  press(VK_ESCAPE);
+  EXPECT_EQ(gCommands, std::vector<WPARAM>{IDCANCEL}) << "Escape: Cancel";
+  EXPECT_EQ(text(single), u"ai");
+  EXPECT_EQ(text(box), u"");
+  DestroyWindow(dialog);
 }
 
 }  // namespace

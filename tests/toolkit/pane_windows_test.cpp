@@ -244,8 +244,9 @@ TEST_F(PaneWindowsTest, BottomRowAt100Units) {
   EXPECT_EQ(*Placed(1149), (Rect4{90, yb, 10, 17}));
   EXPECT_EQ(*Placed(1146), (Rect4{90, yb + 9, 10, 8}));
   for (int id = 1141; id <= 1152; ++id) EXPECT_FALSE(Shown(id)) << id;
-  // 7 buttons in 7 slots: one row, 9 wide, 10 apart.
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(*Placed(1133 + i), (Rect4{10 * i, yb, 9, 17})) << i;
+  // 7 buttons in 7 slots: one row, 8 wide, 9 apart, the last ending
+  // before the corner block.
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(*Placed(1133 + i), (Rect4{9 * i, yb, 8, 17})) << i;
   EXPECT_FALSE(Placed(1140).has_value());
   // 8 buttons: two rows of 4, 15 wide.
   Test(7, 0, 100, 65, 7);
@@ -261,11 +262,90 @@ TEST_F(PaneWindowsTest, MirroredBottomRowTakesTheLastSlots) {
   const int yb = 48;
   EXPECT_EQ(*Placed(1152), (Rect4{0, yb, 34, 17}));
   // The area starts at 35; 3 buttons take slots 5-7.
-  EXPECT_EQ(*Placed(1133), (Rect4{75, yb, 9, 17}));
-  EXPECT_EQ(*Placed(1135), (Rect4{95, yb, 9, 17}));
+  EXPECT_EQ(*Placed(1133), (Rect4{71, yb, 8, 17}));
+  EXPECT_EQ(*Placed(1135), (Rect4{89, yb, 8, 17}));
   SetPref(engine_, kPrefTestBottomMirrored, 0x300);
   Test(7, 0, 100, 65, 2);
-  EXPECT_EQ(*Placed(1133), (Rect4{0, yb, 9, 17}));
+  EXPECT_EQ(*Placed(1133), (Rect4{0, yb, 8, 17}));
+}
+
+// At every width a screen gives (portrait 80 units, landscape 106, and
+// around), with any number of buttons and either side: the bottom
+// buttons lie apart from each other and from the corner block, inside the
+// window.
+TEST_F(PaneWindowsTest, BottomButtonsNeverOverlapEachOtherOrTheCorner) {
+  auto overlap = [](const Rect4& a, const Rect4& b) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+  };
+  for (int mirrored : {0, 1}) {
+    SetPref(engine_, kPrefTestBottomMirrored, mirrored);
+    for (int w = 40; w <= 200; ++w) {
+      for (int flags = 0; flags <= 7; ++flags) {
+        SCOPED_TRACE(testing::Message() << "width " << w << ", buttons " << flags + 1 << ", mirrored " << mirrored);
+        Test(7, 0, w, 80, flags);
+        const Rect4 corner = *Placed(1152);
+        std::vector<Rect4> buttons;
+        for (int id = 1133; id <= 1140; ++id)
+          if (Placed(id)) buttons.push_back(*Placed(id));
+        ASSERT_EQ(buttons.size(), static_cast<size_t>(flags + 1));
+        for (size_t i = 0; i < buttons.size(); ++i) {
+          EXPECT_GT(buttons[i][2], 0) << i;
+          EXPECT_LE(buttons[i][0] + buttons[i][2], w) << i;
+          EXPECT_FALSE(overlap(buttons[i], corner)) << i << " reaches the corner block";
+          for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(buttons[i], buttons[j])) << j << " and " << i;
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The content keeps one line of its largest text (the question) above
+// whatever the answer takes below it: the writing area, the square and the
+// keyboard give it up to their least sizes, and otherwise stay as they
+// were.
+TEST_F(PaneWindowsTest, TheContentKeepsItsLine) {
+  struct Case {
+    const char* why;
+    int mode, form, writing, R, line;
+    int content;  // K; 0: not laid
+    int answer;   // the writing area's height, the square's side or the grid's height; 0: none
+  } const cases[] = {
+      {"writing area, no line asked", 1, 0, 40, 52, 0, 11, 40},
+      {"writing area, a line of 20", 1, 0, 40, 52, 20, 20, 31},
+      {"writing area, a short line: as asked", 1, 0, 30, 52, 20, 21, 30},
+      {"writing area, no room for its least height: none", 1, 0, 40, 52, 45, 52, 0},
+      {"square, no line asked", 3, 1, 0, 52, 0, 16, 36},
+      {"square, a line of 20", 3, 1, 0, 52, 20, 20, 32},
+      {"square, at its least side", 3, 1, 0, 52, 30, 24, 28},
+      {"pinyin keyboard, no line", 3, 3, 0, 52, 0, 17, 25},
+      {"pinyin keyboard, a line of 17", 3, 3, 0, 52, 17, 17, 25},
+      {"pinyin keyboard, a line of 20: shorter rows", 3, 3, 0, 52, 20, 20, 22},
+      {"pinyin keyboard, at three quarters", 3, 2, 0, 52, 23, 23, 19},
+      {"pinyin keyboard, less than three quarters: none", 3, 2, 0, 52, 24, 42, 0},
+      {"tone row, a line of 30", 5, 4, 0, 52, 30, 32, 10},
+      {"tone row, a line of 34: a shorter row", 5, 4, 0, 52, 34, 34, 8},
+      {"tone row, a line of 36: none", 5, 4, 0, 52, 36, 42, 0},
+      {"portrait, a line of 20: as before", 3, 3, 0, 80, 20, 45, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    writing_ = c.writing;
+    contentLine_ = c.line;
+    Test(c.mode, c.form, 106, c.R + 25);
+    ASSERT_TRUE(Placed(1105).has_value());
+    EXPECT_EQ((*Placed(1105))[3], c.content);
+    const int answerId = c.form == 0 ? 1106 : c.form == 1 ? 1124 : 1123;
+    if (c.answer == 0) {
+      EXPECT_FALSE(Placed(answerId).has_value());
+    } else {
+      ASSERT_TRUE(Placed(answerId).has_value());
+      EXPECT_EQ((*Placed(answerId))[3], c.answer);
+      // Below the content, above the bottom row.
+      EXPECT_GT((*Placed(answerId))[1], 7 + c.content);
+      EXPECT_LE((*Placed(answerId))[1] + c.answer, 7 + c.R + 1);
+    }
+  }
 }
 
 TEST_F(PaneWindowsTest, MarginShiftsEverything) {

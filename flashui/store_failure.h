@@ -1,0 +1,15 @@
+// What a screen says of a change of the flashcard file that failed. A file
+// another program held past the wait (engine/sql_db.h) is the user's to
+// free, so it is named first; every other failure keeps the screen's text.
+#pragma once
+
+#include <string>
+
+struct FlashcardStore;
+
+// `text` as it is; when `heldElsewhere`, "Sorry, the flashcard file is in
+// use by another program." and then `text` without its leading "Sorry, ".
+std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
+// The same for the program's store: held when a statement on it gave up
+// waiting for another program's lock (SqlLockedByOtherProgram).
+std::u16string StoreFailureText(const char16_t* text);

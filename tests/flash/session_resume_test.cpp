@@ -1,0 +1,311 @@
+// A resumed session's card as the window first sees it: the start of a
+// resumed session raises every word that showing the card and checking its
+// answer raised before the save, for each test type, on the question, on
+// the checked or revealed answer, while browsing and in a re-test pass;
+// the answer entry kept with the card; the entry's items as the window
+// reads them.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flash/session_commands.h"
+#include "flash/session_file.h"
+#include "flash/session_queries.h"
+#include "resources/resources.h"
+#include "session_fixture.h"
+#include "tests/support/utf16_print.h"
+
+namespace {
+
+// What the scripted window answers and shows as its entry.
+std::u16string g_answer;
+std::u16string g_entry;
+
+int ScriptedWindow(WCHAR* buffer, WCHAR* entry, void*) {
+  for (size_t i = 0; i < g_answer.size(); ++i) buffer[i] = g_answer[i];
+  buffer[g_answer.size()] = 0;
+  if (entry) {
+    for (size_t i = 0; i < g_entry.size(); ++i) entry[i] = g_entry[i];
+    entry[g_entry.size()] = 0;
+  }
+  return static_cast<int>(g_answer.size());
+}
+
+class SessionResumeTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    RegisterSorviResources();  // the pinyin tables
+    ASSERT_NE(Open({kDefaultKvb}), nullptr);
+    scorefile = GetProfileScorefileId(store);
+    OnStore(
+        "INSERT INTO sorvi_flash_cards (id, lang, hw, pron, defn, wordlength) VALUES "
+        "(1, 4096, '你', 'ni3', 'you', 1), (2, 4096, '好', 'hao3', 'good', 1), "
+        "(3, 4096, '中', 'zhong1', 'middle', 1), (4, 4096, '水', 'shui3', 'water', 1)");
+    Plain();
+    Set(kProLanguage, 4096);
+    Set(kProScoretype, kScoringAutomatic);
+    Set(kProScoreprompt, 0);
+    Set(kProCardrepeatincorrect, 0);
+    Set(kProNumchoices, 3);
+    Set(kProSimpleMultishow, 2);  // the definition shown
+    Set(kProSimpleMultiask, 1);   // the headword asked
+    Set(kProSimpleFreeshow, 2);
+    Set(kProSimpleFreeask, 2);  // the reading typed into selectors
+  }
+  void TearDown() override {
+    DeleteSavedFlashSession();
+    g_answer.clear();
+    g_entry.clear();
+    SessionTest::TearDown();
+  }
+  int Command(int32_t command, int32_t argument = -1) { return ProcessSessionCommand(session, command, argument); }
+  // The card's answer as the test type takes it, right or wrong; a
+  // self-scored card is only revealed.
+  void AnswerShown(bool right) {
+    switch (session->testType) {
+      case kTestReviewOnly:
+        return;
+      case kTestSelfScored:
+        Command(kCmdReveal);  // graded on the way on
+        return;
+      case kTestMultipleChoice: {
+        // With two parts asked, a wrong answer is wrong in the second.
+        const bool twoParts = session->fieldSets[session->currentFieldSet].askedCount > 1;
+        const auto pick = [&](bool good) {
+          Command(kCmdCheckAnswer, good ? session->correctChoice : (session->correctChoice + 1) % session->choiceCount);
+        };
+        pick(right || twoParts);
+        if (session && session->state == kSessionSecondChoice) pick(right);
+        return;
+      }
+      case kTestStrokeOrder:
+        g_answer = right ? u"\x01" : u"\x02";
+        break;
+      case kTestFreeAnswer:
+        g_answer = right ? u"hao3" : u"ma3";
+        break;
+      default:
+        g_answer = right ? u"3" : u"1";
+        break;
+    }
+    Command(kCmdCheckAnswer);
+  }
+  void AnswerAndMoveOn(bool right) {
+    AnswerShown(right);
+    if (session && session->testType == kTestSelfScored) Command(right ? kCmdCorrect : kCmdIncorrect);
+    else if (session)
+      Command(kCmdNext);
+  }
+  // Every event kept, and the choices' texts read as the window reads
+  // them whenever it is told to fill them.
+  static void RecordWithChoices(const SessionEventRecord* e, void* self, int32_t refresh) {
+    auto* t = static_cast<SessionResumeTest*>(self);
+    if (e->words[kEventChoices] && !e->words[kEventEnded]) {
+      t->filledChoices.clear();
+      for (int32_t i = 0; i < e->session->choiceCount; ++i) {
+        WCHAR text[80] = {};
+        GetSessionChoiceText(e->session, i, text, 80);
+        t->filledChoices.emplace_back(reinterpret_cast<const char16_t*>(text));
+      }
+    }
+    SessionTest::Record(e, self, refresh);
+  }
+  std::vector<std::u16string> filledChoices;
+  // The last value each word was raised with, over the events from the
+  // one that showed the card (it fills the choices) on; words that ask a
+  // question or play a sound are no part of the card on screen.
+  std::map<int32_t, int32_t> WordsFromShownCard() const {
+    size_t from = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i][kEventChoices]) from = i;
+    std::map<int32_t, int32_t> words;
+    for (size_t i = from; i < events.size(); ++i)
+      for (int32_t w = 1; w < kSessionEventWords; ++w)
+        if (events[i][w] && w != kEventRetest && w != kEventOutOfDue && w != kEventPlayAudio && w != kEventStopAudio)
+          words[w] = events[i][w];
+    return words;
+  }
+};
+
+// Fault: a resumed session's start only redrew the card: no choices, no
+// strokes and their buttons, no selectors, no marks.
+TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
+  enum Where { kQuestion, kChecked, kBrowsing };
+  struct Case {
+    int32_t type;
+    Where where;
+    bool retest;  // the card is the re-test pass's
+    std::u16string entry;  // what the window shows as its entry (empty: none)
+    int32_t ask = 1;  // Multiple-choice: the headword, or (7) the reading and the definition
+  } const cases[] = {
+      {kTestReviewOnly, kQuestion, false, u""},
+      {kTestSelfScored, kQuestion, false, u""},
+      {kTestSelfScored, kChecked, false, u""},
+      {kTestMultipleChoice, kQuestion, false, u""},
+      {kTestMultipleChoice, kChecked, false, u""},
+      {kTestMultipleChoice, kBrowsing, false, u""},
+      {kTestMultipleChoice, kQuestion, true, u""},
+      {kTestMultipleChoice, kChecked, true, u""},
+      {kTestMultipleChoice, kChecked, false, u"", 7},
+      {kTestMultipleChoice, kBrowsing, false, u"", 7},
+      {kTestStrokeOrder, kQuestion, false, u"\x01\x01\xE9FD"},
+      {kTestStrokeOrder, kChecked, false, u"\x01\x02\xE9FD"},
+      {kTestStrokeOrder, kChecked, true, u"\x01\x02\xE9FD"},
+      {kTestStrokeOrder, kBrowsing, false, u"\x01\x02\xE9FD"},
+      {kTestFreeAnswer, kQuestion, false, u"\x03ma\xE9FD"},
+      {kTestFreeAnswer, kChecked, false, u"\x03ma3\xE9FD"},
+      {kTestTonePractice, kQuestion, false, u"\x03hao\xE9FD"},
+      {kTestTonePractice, kChecked, false, u"\x03hao1\xE9FD"},
+      {kTestTonePractice, kChecked, true, u"\x03hao1\xE9FD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + " asking " + std::to_string(c.ask) +
+                 (c.where == kQuestion ? " question" : c.where == kChecked ? " checked" : " browsing") +
+                 (c.retest ? " re-test" : ""));
+    Set(kProType, c.type);
+    Set(kProCardrepeatincorrect, c.retest ? 1 : 0);
+    Set(kProSimpleMultishow, c.ask == 1 ? 2 : 0);
+    Set(kProSimpleMultiask, c.ask);
+    Build();
+    ASSERT_NE(session, nullptr);
+    session->onEvent = &RecordWithChoices;
+    session->onText = &ScriptedWindow;
+    g_entry.clear();
+    Command(kCmdStart);
+    // Card 1 answered (wrong for a re-test of it), then card 2 shown; a
+    // re-test asks card 1 again once the others are answered.
+    events.clear();
+    AnswerAndMoveOn(!c.retest);
+    if (c.retest)
+      for (int card = 2; card <= 4 && session; ++card) AnswerAndMoveOn(true);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->retestPass, c.retest ? 1 : 0);
+    ASSERT_EQ(session->currentCard, c.retest ? 1 : 2);
+    g_entry = c.entry;
+    if (c.where != kQuestion) AnswerShown(false);
+    if (c.where == kBrowsing) {
+      ASSERT_EQ(Command(kCmdBack), 0);
+      ASSERT_EQ(session->state, kSessionBrowsing);
+    }
+    const std::vector<std::u16string> choicesBefore = filledChoices;
+    const std::map<int32_t, int32_t> before = WordsFromShownCard();
+    ASSERT_EQ(before.count(kEventChoices), 1u) << "the card's showing was seen";
+    const int32_t state = session->state, savedState = session->savedState;
+    ASSERT_EQ(SaveFlashSession(session), 0);
+    FreeFlashSession(session);
+    session = ResumeFlashSession(store, &RecordWithChoices, &ScriptedWindow, this);
+    ASSERT_NE(session, nullptr);
+    events.clear();
+    filledChoices.clear();
+    g_entry = u"\x04other\xE9FD";  // the window gives no other entry now
+    Command(kCmdStart);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->state, state);
+    EXPECT_EQ(session->savedState, savedState);
+    EXPECT_EQ(session->currentCard, c.retest ? 1 : 2);
+    std::map<int32_t, int32_t> after;
+    for (const auto& e : events)
+      for (int32_t w = 1; w < kSessionEventWords; ++w)
+        if (e[w]) after[w] = e[w];
+    for (const auto& [word, value] : before) {
+      EXPECT_EQ(after.count(word), 1u) << "word " << word;
+      if (after.count(word)) {
+        EXPECT_EQ(after[word], value) << "word " << word;
+      }
+    }
+    // The choices filled again are the ones on screen (the second part's
+    // after its check).
+    EXPECT_EQ(filledChoices, choicesBefore);
+    if (c.type == kTestMultipleChoice) {
+      EXPECT_FALSE(choicesBefore.empty());
+    }
+    // The entry the window showed comes back with the card.
+    EXPECT_EQ(after.count(kEventAnswerEntry), c.entry.empty() ? 0u : 1u);
+    int32_t kind = 0;
+    AnswerEntryItem items[4] = {};
+    const int32_t n = GetSessionAnswerEntry(session, &kind, items, 4);
+    if (c.entry.empty()) {
+      EXPECT_EQ(n, 0);
+      EXPECT_EQ(kind, 0);
+    } else {
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(kind, c.entry[0]);
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(items[0].text), static_cast<size_t>(items[0].length)),
+                c.entry.substr(1, c.entry.size() - 2));
+    }
+    FreeFlashSession(session);
+    session = nullptr;
+  }
+}
+
+// An answer being entered goes with the card only as the window last gave
+// it: a window that gives none keeps what was kept (saved again before any
+// window drew it), and the next card starts without one.
+TEST_F(SessionResumeTest, TheEntryGoesWithItsCardOnly) {
+  Set(kProType, kTestFreeAnswer);
+  Build();
+  ASSERT_NE(session, nullptr);
+  session->onText = &ScriptedWindow;
+  Command(kCmdStart);
+  g_entry = u"\x03ha\xE9FD";
+  ASSERT_EQ(SaveFlashSession(session), 0);
+  FreeFlashSession(session);
+  // Resumed with no window to read: saved again as it came.
+  session = ResumeFlashSession(store, &SessionTest::Record, &ScriptedWindow, this);
+  ASSERT_NE(session, nullptr);
+  g_entry.clear();
+  ASSERT_EQ(SaveFlashSession(session), 0);
+  FreeFlashSession(session);
+  session = ResumeFlashSession(store, &SessionTest::Record, &ScriptedWindow, this);
+  ASSERT_NE(session, nullptr);
+  int32_t kind = 0;
+  AnswerEntryItem item{};
+  ASSERT_EQ(GetSessionAnswerEntry(session, &kind, &item, 1), 1);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(item.text), static_cast<size_t>(item.length)), u"ha");
+  // Checked and moved on: the next card has no entry.
+  g_answer = u"ni3";
+  g_entry = u"\x03ni3\xE9FD";
+  Command(kCmdCheckAnswer);
+  ASSERT_EQ(session->state, kSessionAfterCorrect);
+  Command(kCmdNext);
+  ASSERT_EQ(session->currentCard, 2);
+  EXPECT_EQ(GetSessionAnswerEntry(session, &kind, &item, 1), 0);
+  EXPECT_EQ(kind, 0);
+}
+
+// The entry's kind and items as the window reads them back; the file they
+// come from is untrusted.
+TEST(AnswerEntryTest, SplitIntoKindAndItems) {
+  struct Case {
+    std::u16string entry;
+    int32_t units, room;
+    int32_t kind;
+    std::vector<std::u16string> items;
+    const char* why;
+  } const cases[] = {
+      {u"", 8, 4, 0, {}, "no entry"},
+      {u"\x01", 8, 4, 1, {}, "a kind without items"},
+      {u"\x03ni3\xE9FDhao\xE9FD", 16, 4, 3, {u"ni3", u"hao"}, "two items"},
+      {u"\x03\xE9FD\xE9FDx\xE9FD", 16, 4, 3, {u"", u"", u"x"}, "empty items keep their places"},
+      {u"\x02text", 16, 4, 2, {}, "text without its end is no item"},
+      {u"\x03""a\xE9FD""b\xE9FD""c\xE9FD", 16, 2, 3, {u"a", u"b"}, "items beyond the room are left out"},
+      {u"\x03""ab\xE9FD""cd\xE9FD", 4, 4, 3, {u"ab"}, "nothing is read past the units"},
+  };
+  for (const Case& c : cases) {
+    std::vector<WCHAR> entry(c.entry.begin(), c.entry.end());
+    entry.push_back(0);
+    std::vector<AnswerEntryItem> items(static_cast<size_t>(c.room));
+    int32_t kind = -1;
+    const int32_t n = SplitAnswerEntry(entry.data(), c.units, &kind, items.data(), c.room);
+    EXPECT_EQ(kind, c.kind) << c.why;
+    ASSERT_EQ(n, static_cast<int32_t>(c.items.size())) << c.why;
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(items[i].text), static_cast<size_t>(items[i].length)),
+                c.items[static_cast<size_t>(i)])
+          << c.why << " " << i;
+  }
+}
+
+}  // namespace
