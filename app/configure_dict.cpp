@@ -4,6 +4,7 @@
 
 #include "app/app_seams.h"
 #include "app/manage_dicts_state.h"
+#include "app/store_held.h"
 #include "engine/dict_order.h"
 #include "engine/string_utils.h"
 #include "engine/user_dict.h"
@@ -14,6 +15,7 @@
 #include "resources/dict_dialogs.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 
@@ -66,13 +68,21 @@ void Transfer(HWND dialog, int mode) {
 // read-only file) is said once.
 void StoreNames(HWND dialog) {
   DictEngine* engine = AppEngine();
-  bool refused = false;
+  bool refused = false, held = false;
   for (int kind = 1; kind <= kNameKinds; ++kind) {
     WCHAR text[kConfigureTextChars + 1] = {};
     GetDlgItemTextW(dialog, kTextControls[kind - 1], text, kConfigureTextChars + 1);
-    if (SetDictListItemText(engine, CurrentDictList, CurrentDictItem, kind, text) != 0) refused = true;
+    if (SetDictListItemText(engine, CurrentDictList, CurrentDictItem, kind, text) != 0) {
+      refused = true;
+      held = held || UserDictItemHeldElsewhere(CurrentDictList, CurrentDictItem);
+    }
   }
-  if (refused) MessageBoxW(dialog, u"Sorry, the dictionary's names could not be saved.", u"Save Failed", kErrorBox);
+  if (refused)
+    MessageBoxW(dialog,
+                HeldFileFailureText(u"Sorry, the dictionary's names could not be saved.", held,
+                                    HeldFile::kUserDictionary)
+                    .c_str(),
+                u"Save Failed", kErrorBox);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "app/main_input.h"
 #include "app/main_search.h"
 #include "app/main_state.h"
+#include "app/store_held.h"
 #include "engine/chinese_units.h"
 #include "engine/lookup_services.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "engine/text_encoding.h"
+#include "engine/user_dict.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -117,9 +119,20 @@ void DeleteCustomEntry() {
     // it is the one Yes deletes, whatever the window shows by then (a
     // search timer or a pop-up over the box may change it).
     Command(kLookupEditPrepare, 0);
-    if (MessageBoxW(owner, u"Are you sure you want to delete this dictionary entry?", u"Delete Entry", MB_YESNO) ==
+    if (MessageBoxW(owner, u"Are you sure you want to delete this dictionary entry?", u"Delete Entry", MB_YESNO) !=
         IDYES)
-      Command(kLookupEditDelete, -1);
+      return;
+    uint16_t slot = 0;
+    LookupGetEditTarget(AppSession(), nullptr, &slot, nullptr, nullptr);
+    // An entry already gone is what was asked for; any other refusal keeps
+    // the entry, which the user would otherwise take for deleted.
+    const int rc = LookupHandleCommand(AppSession(), kLookupEditDelete, -1);
+    if (rc != 0 && rc != kUserDictNoEntry)
+      MessageBoxW(owner,
+                  HeldFileFailureText(u"Sorry, the entry could not be deleted.", UserDictHeldElsewhere(slot),
+                                      HeldFile::kUserDictionary)
+                      .c_str(),
+                  u"Delete Failed", MB_OK | MB_ICONERROR);
     return;
   }
   MessageBoxW(owner, u"Sorry, entries can only be deleted from editable dictionaries.", u"Can't Delete Entry", 0x40010);

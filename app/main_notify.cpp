@@ -11,6 +11,7 @@
 #include "app/main_search.h"
 #include "app/main_state.h"
 #include "app/main_toolbar.h"
+#include "app/store_held.h"
 #include "app/text_gesture.h"
 #include "app/tool_buttons.h"
 #include "engine/chinese_units.h"
@@ -306,7 +307,7 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
     GetDictShortName(app->engine, LookupGetCurrentDict(session), name, kShortNameChars + 1);
     ShowToast(MainWindow.window, name, kToastMs, kToastSize, false);
   } else if (update->cardResult) {
-    const int answer = ReportCardAdded(MainWindow.window, static_cast<int>(update->cardResult), update->cardArgument);
+    const int answer = ReportCardResult(MainWindow.window, static_cast<int>(update->cardResult), update->cardArgument);
     if (update->cardResult == kCardDuplicateAsked && (answer == 1 || answer == 2))
       LookupHandleCommand(session, answer == 1 ? kLookupAddCardAnyway : kLookupAddCardExisting, update->cardArgument);
   }

@@ -5,6 +5,7 @@
 #include "app/field_selection.h"
 #include "app/popup_definition_state.h"
 #include "app/popup_definition_view.h"
+#include "app/store_held.h"
 #include "app/tool_buttons.h"
 #include "engine/link_lookup.h"
 #include "engine/preferences.h"
@@ -198,9 +199,9 @@ void AddPopupCard(int32_t category) {
   if (filed < 0 && filed != kNoCategory) filed = AppPref(kPrefDefaultCategory);
   if (filed < 0) filed = kNoCategory;
   const int result = LinkLookupCommand(Lookup(), kAddCard, category);
-  const int answer = ReportCardAdded(Dialog(), result, filed);
+  const int answer = ReportCardResult(Dialog(), result, filed);
   if (result != kCardAskDuplicate) return;
-  if (answer == kAnswerNewCard) ReportCardAdded(Dialog(), LinkLookupCommand(Lookup(), kAddCardAnyway, category), filed);
+  if (answer == kAnswerNewCard) ReportCardResult(Dialog(), LinkLookupCommand(Lookup(), kAddCardAnyway, category), filed);
   else if (answer == kAnswerExistingCard)
     LinkLookupCommand(Lookup(), kAddCardExisting, category);
 }

@@ -6,6 +6,7 @@
 #include "app/reader_popup.h"
 #include "app/reader_window_actions.h"
 #include "app/reader_window_state.h"
+#include "app/store_held.h"
 #include "app/text_gesture.h"
 #include "engine/entry_fetch.h"
 #include "engine/mem_handle.h"
@@ -67,7 +68,7 @@ void OnCardResult(const ReaderUpdate* update) {
                 u"No Word Selected", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
     return;
   }
-  const int answer = ReportCardAdded(owner, update->cardCode, update->category);
+  const int answer = ReportCardResult(owner, update->cardCode, update->category);
   if (update->cardCode == kCardReportAskDuplicate && (answer == 1 || answer == 2))
     RunReaderCommand(answer == 1 ? kReaderAddCardAlways : kReaderAddCardReuse, update->category);
 }

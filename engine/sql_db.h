@@ -95,8 +95,9 @@ void SqlClose(SqlDb* db);
 // it fails with SQLITE_BUSY (kSqlBusyTimeoutMs when opened).
 void SqlSetBusyWait(SqlDb* db, int milliseconds);
 // 1 when a statement on the handle gave up waiting for a lock another
-// program holds on the file, since the last outermost SqlBegin began (each
-// change starts afresh there): the failure a caller reports was that
+// program holds on the file, since the last outermost SqlBegin began, or,
+// outside a transaction, since the last statement run on its own began
+// (each change starts afresh there): the failure a caller reports was that
 // program's, and is the user's to end. Not set by a change refused because
 // a transaction of another thread is open.
 int SqlLockedByOtherProgram(const SqlDb* db);

@@ -190,6 +190,9 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
   int rc = SQLITE_MISUSE;
   if (db && !t->failed) {
     EngineLockGuard lock;
+    // A statement run on its own is a change of its own: a wait given up
+    // before it says nothing of it.
+    if (db->transactionDepth == 0) db->lockWaitGaveUp = 0;
     rc = SqlChangeRefusedHere(db, t->data) ? SQLITE_BUSY : sqlite3_exec(db->conn, t->data, nullptr, nullptr, nullptr);
   } else if (db) {
     rc = SQLITE_NOMEM;

@@ -255,18 +255,48 @@ int32_t TakeNextCard(FlashSession* s, int32_t* position) {
   return GetChunkedArrayItem(s->cards, s->nextPosition++);
 }
 
+// The next card's field set: from the sequence or the next in turn (by
+// its score once the card is drawn).
+void ChooseNextFieldSet(FlashSession* s) {
+  if (s->fieldSetCount <= 0) return;
+  if (s->fieldChoice == kFieldChoiceSequence) {
+    const int32_t next = s->questionIndex + 1;
+    s->currentFieldSet = next >= 0 && next < s->fieldSequenceLength ? s->fieldSequence[next] : 0;
+    if (s->currentFieldSet >= s->fieldSetCount) s->currentFieldSet = 0;
+  } else {
+    s->currentFieldSet = (s->currentFieldSet + 1) % s->fieldSetCount;
+    if (s->currentFieldSet < 0) s->currentFieldSet = 0;
+  }
+}
+
+bool DrawAndShowCard(FlashSession* s, int endFlag);
+
 // false when the session ended (and is freed).
 bool Advance(FlashSession* s, int endFlag) {
-  if (s->fieldSetCount > 0) {
-    if (s->fieldChoice == kFieldChoiceSequence) {
-      const int32_t next = s->questionIndex + 1;
-      s->currentFieldSet = next >= 0 && next < s->fieldSequenceLength ? s->fieldSequence[next] : 0;
-      if (s->currentFieldSet >= s->fieldSetCount) s->currentFieldSet = 0;
-    } else {
-      s->currentFieldSet = (s->currentFieldSet + 1) % s->fieldSetCount;
-      if (s->currentFieldSet < 0) s->currentFieldSet = 0;
-    }
-  }
+  ChooseNextFieldSet(s);
+  return DrawAndShowCard(s, endFlag);
+}
+
+// The out-of-due question is up (or was when the session was saved): the
+// card it leads to was drawn, the one before the next position, and is not
+// shown yet; no card is current. Only that question leaves a live session
+// without a card once the due cards have run out.
+bool DueQuestionUp(const FlashSession* s) {
+  return s->method == kSelectRepetitionSpaced && s->dueNoticeGiven && !s->retestPass && s->currentCard < 0 &&
+         s->state != kSessionBrowsing && s->nextPosition > 0;
+}
+
+// A session saved under the out-of-due question: the question is asked
+// again, and its card drawn again, in the field set chosen for it.
+bool AskDueQuestionAgain(FlashSession* s) {
+  --s->nextPosition;
+  s->dueNoticeGiven = 0;
+  return DrawAndShowCard(s, 0);
+}
+
+// Draws the next card in the field set chosen for it and shows it, asking
+// first when the due cards have run out; else the re-test pass or the end.
+bool DrawAndShowCard(FlashSession* s, int endFlag) {
   int32_t card = -1, position = -1;
   while (!endFlag && s->questionIndex + 1 < s->cardsToAsk) {
     card = TakeNextCard(s, &position);
@@ -1030,9 +1060,16 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       }
       return EndFlashSession(s, argument == 1, 1);
     case kCmdStart:
-      if (s->questionIndex < 0) Advance(s, 0);
-      else
+      if (DueQuestionUp(s)) {
+        // The window is laid out under the question as it was.
+        if (Notify(s, {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
+                       kEventDefinition}))
+          AskDueQuestionAgain(s);
+      } else if (s->questionIndex < 0) {
+        Advance(s, 0);
+      } else {
         ShowCardAgain(s);
+      }
       return 0;
     case kCmdUndo:
       Undo(s);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "app/store_held.h"
 #include "engine/dict_order.h"
 #include "flash/exchange_export_settings.h"
 #include "flash/exchange_import_settings.h"
@@ -18,6 +19,7 @@
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
+#include "toolkit/ui_notice.h"
 
 namespace {
 
@@ -129,7 +131,11 @@ void UndoLastImport(HWND dialog) {
   if (UndoDictListItemImport(AppEngine(), ListOf(), ItemOf()) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);
+    MessageBoxW(dialog,
+                HeldFileFailureText(u"Sorry, the import could not be undone.", UserDictItemHeldElsewhere(ListOf(), ItemOf()),
+                                    HeldFile::kUserDictionary)
+                    .c_str(),
+                u"Cannot Undo", kErrorBox);
 }
 
 // Both workers have ended before the dialog goes: they report to it.

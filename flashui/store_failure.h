@@ -11,5 +11,5 @@ struct FlashcardStore;
 // use by another program." and then `text` without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
 // The same for the program's store: held when a statement on it gave up
-// waiting for another program's lock (SqlLockedByOtherProgram).
+// waiting for another program's lock (FlashcardFileHeldElsewhere).
 std::u16string StoreFailureText(const char16_t* text);

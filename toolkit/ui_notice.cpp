@@ -120,6 +120,11 @@ int ReportCardAdded(HWND parent, int code, int32_t category) {
                   u"please exit and reopen Sorvi and try again.",
                   u"Flashcard Failure", MB_OK | MB_ICONERROR | kOnTop);
       return 0;
+    case kCardFileInUse:
+      MessageBoxW(parent,
+                  HeldFileFailureText(u"Sorry, the flashcard could not be created.", true, HeldFile::kFlashcards).c_str(),
+                  u"Flashcard Failure", MB_OK | MB_ICONERROR | kOnTop);
+      return 0;
     case kCardUnsupported:
       MessageBoxW(parent, u"Sorry, flashcards are not currently supported in this dictionary database.",
                   u"Unsupported Dictionary", MB_OK | MB_ICONERROR | kOnTop);
@@ -135,6 +140,20 @@ int ReportCardAdded(HWND parent, int code, int32_t category) {
     default:
       return 0;
   }
+}
+
+std::u16string HeldFileFailureText(const char16_t* text, bool heldElsewhere, HeldFile file) {
+  std::u16string said = text ? text : u"";
+  if (!heldElsewhere) return said;
+  static constexpr char16_t kSorry[] = u"Sorry, ";
+  if (said.starts_with(kSorry)) {
+    said.erase(0, std::char_traits<char16_t>::length(kSorry));
+    if (!said.empty() && said[0] >= u'a' && said[0] <= u'z') said[0] = static_cast<char16_t>(said[0] - u'a' + u'A');
+  }
+  const std::u16string held = file == HeldFile::kUserDictionary
+                                  ? u"Sorry, the user dictionary is in use by another program."
+                                  : u"Sorry, the flashcard file is in use by another program.";
+  return said.empty() ? held : held + u" " + said;
 }
 
 std::u16string CodePageMissingText(uint32_t encoding, bool reading) {

@@ -42,13 +42,26 @@ enum CardAddedCode : int {
   kCardDuplicate = 4,
   kCardDuplicateFiled = 5,
   kCardAskDuplicate = 6,
+  // 2 when another program held the flashcard file past the wait (7 is the
+  // reader's "no word").
+  kCardFileInUse = 8,
 };
 // Tells the user what became of a card: a toast for codes 1, 4 and 5 (with
 // preference 208 and a real category, the category's name for 1 and 5), a
-// message box for 2 and 3. Code 6 asks what to do with a duplicate: 1 new
+// message box for 2, 3 and 8. Code 6 asks what to do with a duplicate: 1 new
 // card (Yes), 2 add the existing card to the category (No), 0 leave it
 // unchanged (Cancel). 0 for every other code.
 int ReportCardAdded(HWND parent, int code, int32_t category);
+
+// The file a failed change was for, as a failure names it.
+enum class HeldFile { kFlashcards, kUserDictionary };
+// What a screen says of a change of a file that failed: `text` as it is;
+// when `heldElsewhere` (another program held the file past the wait,
+// SqlLockedByOtherProgram), "Sorry, the flashcard file is in use by another
+// program." (or "the user dictionary") first, then `text` without its
+// leading "Sorry, ": such a file is the user's to free, which no other cause
+// the screen names would tell.
+std::u16string HeldFileFailureText(const char16_t* text, bool heldElsewhere, HeldFile file);
 
 // The message of a text refused because no installed data file carries the
 // code page of `encoding` (1 GB-2312, 2 Big5): `reading` for a text read

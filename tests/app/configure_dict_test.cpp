@@ -3,6 +3,7 @@
 // its refusals, and the transfer dialog reached through the screens'
 // table; and the About box.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "tests/app/dict_dialogs_fixture.h"
 #include "tests/app/field_probe.h"
+#include "tests/flashui/refused_writes.h"
 
 namespace {
 
@@ -118,19 +120,38 @@ TEST_F(ConfigureDictTest, OkWithoutAChangeKeepsTheListsName) {
   EXPECT_EQ(reopened, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
 }
 
-// A dictionary file that takes no change (a full disk, a read-only file):
-// OK says so once, and the list keeps the name the file holds.
+// A dictionary file that takes no change (a full disk, a read-only file),
+// or one another program holds past the wait: OK says so once, naming the
+// other program when it was the cause (before a plain refusal, which that
+// wait given up must not lead), and the list keeps the name the file holds.
 TEST_F(ConfigureDictTest, ARefusedRenameIsSaid) {
-  sqlite3* conn = engine()->slots[SlotOf(u"Big")]->db->conn;
-  ASSERT_EQ(sqlite3_exec(conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
-  AutoExpectMessageBox(u"Sorry, the dictionary's names could not be saved.", u"Save Failed", IDOK);
-  Configure(u"Big", [&](HWND dialog) {
-    SetDlgItemTextW(dialog, kConfigureMenuName, u"Other");
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  });
-  ASSERT_EQ(sqlite3_exec(conn, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_TRUE(AutoScriptFailures().empty());
-  EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
+  SqlDb* db = engine()->slots[SlotOf(u"Big")]->db;
+  struct Case {
+    bool held;
+    const char16_t* text;
+  } cases[] = {
+      {true, u"Sorry, the user dictionary is in use by another program. The dictionary's names could not be saved."},
+      {false, u"Sorry, the dictionary's names could not be saved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held ? "held by another program" : "refused");
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(c.text, u"Save Failed", IDOK);
+    {
+      std::optional<flashfix::HeldByAnotherProgram> held;
+      std::optional<flashfix::RefusedWrites> refused;
+      if (c.held) held.emplace(db);
+      else
+        refused.emplace(db);
+      Configure(u"Big", [&](HWND dialog) {
+        SetDlgItemTextW(dialog, kConfigureMenuName, u"Other");
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      });
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+    EXPECT_EQ(rowsAfter_, (std::vector<std::u16string>{u"Words", u"Big", u"Old"}));
+  }
 }
 
 TEST_F(ConfigureDictTest, CancelKeepsTheNames) {

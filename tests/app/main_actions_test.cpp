@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "tests/app/audio_clips.h"
 #include "tests/app/field_probe.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_flashtext.h"
 #include "tools/databuild/audio_tables.h"
@@ -302,6 +304,44 @@ TEST_F(ActionsTest, DeletingFromAUserDictionaryAsksFirst) {
     Pump();
     EXPECT_TRUE(AutoScriptFailures().empty());
     EXPECT_EQ(HasUserDictEntry(engine(), slot, uid), answer == IDYES ? 0 : 1);
+  }
+}
+
+// A delete the user dictionary refuses is said, not taken for done: by the
+// other program holding the file past the wait when that was the cause,
+// else plainly. The entry stays.
+TEST_F(ActionsTest, ADeleteTheFileRefusesIsToldByItsCause) {
+  const uint16_t slot = GetDictCount(engine());
+  ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
+  const auto uid = AddUserDictEntry(engine(), slot, u"好", u"好", u"hao3", u"good");
+  ASSERT_GE(uid, 0);
+  SqlDb* db = engine()->slots[slot]->db;
+  struct Case {
+    bool held;
+    const char16_t* text;
+  } cases[] = {
+      {true, u"Sorry, the user dictionary is in use by another program. The entry could not be deleted."},
+      {false, u"Sorry, the entry could not be deleted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held ? "held by another program" : "refused");
+    ASSERT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(uid)), 0);
+    Pump();
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(u"Are you sure you want to delete this dictionary entry?", u"Delete Entry", IDYES);
+    AutoExpectMessageBox(c.text, u"Delete Failed", IDOK);
+    {
+      std::optional<flashfix::HeldByAnotherProgram> held;
+      std::optional<flashfix::RefusedWrites> refused;
+      if (c.held) held.emplace(db);
+      else
+        refused.emplace(db);
+      ExecuteAction(20, -1);
+      Pump();
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 2u);
+    EXPECT_EQ(HasUserDictEntry(engine(), slot, uid), 1);
   }
 }
 

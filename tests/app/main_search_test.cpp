@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/registry.h"
+#include "tests/app/card_file_failures.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_frame.h"
@@ -543,6 +544,28 @@ TEST_F(CardResultTest, AnAddedCardIsReportedAndADuplicateAnsweredAddsOrFiles) {
     EXPECT_EQ(Toast(), std::u16string(c.toast));
     CloseToasts();
   }
+}
+
+TEST_F(CardResultTest, ACardTheFileRefusesIsToldByItsCause) {
+  FlashcardStore* store = AppContextPointer->flashcardStore;
+  ASSERT_NE(store, nullptr);
+  for (const cardfail::Case& c : cardfail::kCases) {
+    SCOPED_TRACE(c.heldElsewhere ? "held by another program" : "refused");
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(c.text, cardfail::kCaption, IDOK);
+    {
+      cardfail::Refusal refusal(store, c);
+      LookupHandleCommand(session(), kLookupAddCard, -1);
+      Pump();
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+    EXPECT_EQ(Toast(), u"");
+  }
+  // The file let go, the same command adds the card.
+  LookupHandleCommand(session(), kLookupAddCard, -1);
+  Pump();
+  EXPECT_EQ(Toast(), u"Card Added");
 }
 
 }  // namespace

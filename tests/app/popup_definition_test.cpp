@@ -28,6 +28,7 @@
 #include "platform/heap.h"
 #include "platform/wave.h"
 #include "tests/app/audio_clips.h"
+#include "tests/app/card_file_failures.h"
 #include "tests/app/field_probe.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/popup_field_probe.h"
@@ -433,6 +434,24 @@ TEST_F(PopupCardTest, ACardGoesToTheDefaultCategoryAndADuplicateIsAnswered) {
   AutoMenuClearHistory();
   Show(u"好", 0, 0, -1, [](HWND d) { Hold(d, kPopupCardButton); });
   EXPECT_TRUE(AutoMenuHistory().empty());
+}
+
+TEST_F(PopupCardTest, ACardTheFileRefusesIsToldByItsCause) {
+  Show(u"好", 0, 0, -1, [&](HWND d) {
+    for (const cardfail::Case& c : cardfail::kCases) {
+      SCOPED_TRACE(c.heldElsewhere ? "held by another program" : "refused");
+      AutoResetDialogScripts();
+      AutoExpectMessageBox(c.text, cardfail::kCaption, IDOK);
+      {
+        cardfail::Refusal refusal(store_, c);
+        Tap(d, kPopupCardButton);
+      }
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+      EXPECT_EQ(CountCategoryCards(store_, words_), 0);
+      EXPECT_EQ(Toast(), u"");
+    }
+  });
 }
 
 // ---- The pronunciation ----

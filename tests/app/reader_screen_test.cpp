@@ -20,6 +20,7 @@
 #include "platform/menu_automation.h"
 #include "platform/msgbox.h"
 #include "platform/propsheet.h"
+#include "tests/app/card_file_failures.h"
 #include "tests/app/reader_screen_fixture.h"
 #include "toolkit/draw_context.h"
 #include "toolkit/ui_notice.h"
@@ -467,6 +468,23 @@ TEST_F(CardButtonTest, ATapWithNoWordSaysNoWordIsSelected) {
   TapButton(kReaderCardButton);
   EXPECT_EQ(CountCategoryCards(store_, first_), 1);
   EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+}
+
+TEST_F(CardButtonTest, ACardTheFileRefusesIsToldByItsCause) {
+  ASSERT_NE(OpenText(readerwin::Lines(30)), nullptr);
+  TapPage(kNi + 1);
+  for (const cardfail::Case& c : cardfail::kCases) {
+    SCOPED_TRACE(c.heldElsewhere ? "held by another program" : "refused");
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(c.text, cardfail::kCaption, IDOK);
+    {
+      cardfail::Refusal refusal(store_, c);
+      TapButton(kReaderCardButton);
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+    EXPECT_EQ(CountCategoryCards(store_, first_), 0);
+  }
 }
 
 TEST_F(CardButtonTest, ADuplicateAnsweredYesOrNoFilesTheCardAgainAsAskedFor) {

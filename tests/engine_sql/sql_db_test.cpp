@@ -237,6 +237,27 @@ TEST_F(SqlTest, TheWaitForAnotherProgramLastsItsTimeAndIsRemembered) {
   ASSERT_EQ(SqlCommit(db), SQLITE_OK);
 }
 
+// A change run on its own, outside a transaction, starts afresh as a
+// transaction does: a wait given up before it is not taken for the cause
+// of its own failure (here a file that takes no change).
+TEST_F(SqlTest, AChangeRunOnItsOwnStartsAfresh) {
+  ASSERT_EQ(SqlCreateTable(db, "items", kItems, 5), SQLITE_OK);
+  SqlSetBusyWait(db, 50);
+  {
+    OtherProgramLock other(HostPath(), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(InsertItem(db, 1, "held") & 0xFF, SQLITE_BUSY);
+    EXPECT_EQ(SqlLockedByOtherProgram(db), 1);
+  }
+  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+  ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 1"), SQLITE_OK);
+  EXPECT_NE(InsertItem(db, 2, "refused"), SQLITE_OK);
+  EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+  ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 0"), SQLITE_OK);
+  EXPECT_EQ(InsertItem(db, 3, "taken"), SQLITE_OK);
+  EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+}
+
 int StopAtOnce(void* calls) {
   ++*static_cast<int*>(calls);
   return 1;

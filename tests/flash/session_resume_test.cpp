@@ -4,13 +4,16 @@
 // the checked or revealed answer, while browsing and in a re-test pass;
 // the answer entry kept with the card; the entry's items as the window
 // reads them.
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "flash/card_scores.h"
 #include "flash/session_commands.h"
 #include "flash/session_file.h"
 #include "flash/session_queries.h"
+#include "platform/random.h"
 #include "resources/resources.h"
 #include "session_fixture.h"
 #include "tests/support/utf16_print.h"
@@ -236,6 +239,179 @@ TEST_F(SessionResumeTest, TheResumedStartRaisesWhatTheCardShowed) {
     }
     FreeFlashSession(session);
     session = nullptr;
+  }
+}
+
+// A session saved while one of its questions is up: the no-more-due-cards
+// question, the re-test's notice, "Results Not Saved". The owner ends the
+// session saved from inside the event, as the window does for a close
+// under the box. Resumed and answered to the end, it asks and shows
+// exactly what a session never put aside does: the same cards in the same
+// order (none skipped, none twice), the same answers counted, the same
+// grades written.
+class SavedUnderAQuestionTest : public SessionResumeTest {
+ protected:
+  // The learner's answer to the no-more-due-cards question: go on (Yes),
+  // stop (No), go on without scoring (Cancel).
+  enum DueAnswer { kGoOn, kStop, kWithoutScores };
+  // What the owner does with a question: end the session saved the first
+  // time `saveAt` is raised (when `saving`), else answer as the learner.
+  static void Owner(const SessionEventRecord* e, void* self, int32_t refresh) {
+    auto* t = static_cast<SavedUnderAQuestionTest*>(self);
+    SessionTest::Record(e, self, refresh);
+    if (e->words[kEventEnded]) {
+      t->counts = {e->session->correctAnswers, e->session->incorrectAnswers};
+      return;
+    }
+    if (!e->words[t->saveAt]) return;
+    ++t->asked;
+    if (t->saving && !t->saved) {
+      t->saved = true;
+      ProcessSessionCommand(e->session, kCmdEnd, 1);
+      return;
+    }
+    if (e->words[kEventOutOfDue] && t->dueAnswer == kWithoutScores)
+      ProcessSessionCommand(e->session, kCmdScoringOff, 0);
+    else if (e->words[kEventOutOfDue] && t->dueAnswer == kStop)
+      ProcessSessionCommand(e->session, kCmdEnd, 0);
+  }
+  // One step of the learner: a card on its question is noted and answered
+  // (wrong when it is card 2 outside the re-test), a checked one left.
+  void Step() {
+    if (session->state == kSessionQuestion) {
+      shown.push_back({session->currentCard, session->retestPass});
+      const bool right = session->currentCard != 2 || session->retestPass;
+      if (session->testType == kTestSelfScored) {
+        Command(kCmdReveal);
+        Command(right ? kCmdCorrect : kCmdIncorrect);
+      } else {
+        Command(kCmdCheckAnswer, right ? session->correctChoice : (session->correctChoice + 1) % session->choiceCount);
+      }
+    } else if (session->state == kSessionAnswerShown && session->testType == kTestSelfScored) {
+      // Shown again after a resume with its answer scored: the grade
+      // given now counts for nothing.
+      Command(kCmdCorrect);
+    } else {
+      Command(kCmdNext);
+    }
+  }
+  void Drive() {
+    for (int steps = 0; session && steps < 40; ++steps) Step();
+    EXPECT_EQ(session, nullptr) << "answered to the end";
+  }
+  struct Run {
+    std::vector<std::pair<int32_t, int>> shown;
+    std::pair<int32_t, int32_t> counts;
+    std::vector<std::string> histories;
+    int asked = 0;
+  };
+  // The whole session from its build, put aside under the question and
+  // resumed when `save`.
+  Run Session(bool save) {
+    shown.clear();
+    counts = {-1, -1};
+    asked = 0;
+    saving = save;
+    saved = false;
+    SeedRandomForTests(31);  // the same cards in the same order each run
+    Build();
+    EXPECT_NE(session, nullptr);
+    if (!session) return {};
+    session->onEvent = &Owner;
+    Command(kCmdStart);
+    if (save) {
+      for (int steps = 0; session && steps < 40; ++steps) Step();
+      EXPECT_TRUE(saved) << "the question came";
+      EXPECT_EQ(session, nullptr);
+      EXPECT_NE(HasSavedFlashSession(), 0);
+      session = ResumeFlashSession(store, &Owner, nullptr, this);
+      EXPECT_NE(session, nullptr);
+      if (!session) return {};
+      EXPECT_EQ(HasSavedFlashSession(), 0);
+      Command(kCmdStart);
+    }
+    Drive();
+    Run run{shown, counts, {}, asked};
+    for (int32_t card = 1; card <= 4; ++card) {
+      CardScoreRecord r{};
+      ReadCardScore(store, scorefile, card, &r, 0);
+      run.histories.emplace_back(reinterpret_cast<const char*>(r.history),
+                                 strnlen(reinterpret_cast<const char*>(r.history), sizeof r.history));
+    }
+    return run;
+  }
+
+  int32_t saveAt = 0;
+  DueAnswer dueAnswer = kGoOn;
+  bool saving = false, saved = false;
+  int asked = 0;
+  std::vector<std::pair<int32_t, int>> shown;  // each card on its question, and whether in the re-test
+  std::pair<int32_t, int32_t> counts;          // right and wrong answers at the end
+};
+
+// Fault: a session saved under the no-more-due-cards question resumed with
+// no card; the card drawn before the question was never shown nor scored.
+TEST_F(SavedUnderAQuestionTest, ResumesAsIfNeverPutAside) {
+  struct Case {
+    const char* name;
+    int32_t saveAt;
+    int32_t type;
+    int32_t prompt;  // the score prompt: a checked card waits for Next
+    bool spaced;     // Repetition-spaced: cards 1 and 2 due, 3 and 4 not
+    bool retest;
+    bool readOnly;  // no score row can be written
+    DueAnswer dueAnswer;
+  } const cases[] = {
+      {"no more due cards, Yes", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kGoOn},
+      {"no more due cards, with the prompt", kEventOutOfDue, kTestSelfScored, 1, true, false, false, kGoOn},
+      {"no more due cards, Cancel", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kWithoutScores},
+      {"no more due cards, No", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kStop},
+      {"no more due cards, No, re-test", kEventOutOfDue, kTestSelfScored, 0, true, true, false, kStop},
+      {"no more due cards, Multiple-choice", kEventOutOfDue, kTestMultipleChoice, 0, true, true, false, kGoOn},
+      {"the re-test", kEventRetest, kTestSelfScored, 0, false, true, false, kGoOn},
+      {"the re-test, Multiple-choice", kEventRetest, kTestMultipleChoice, 0, false, true, false, kGoOn},
+      {"Results Not Saved", kEventScoresNotSaved, kTestSelfScored, 0, false, false, true, kGoOn},
+      {"Results Not Saved, with the prompt", kEventScoresNotSaved, kTestSelfScored, 1, false, true, true, kGoOn},
+      {"Results Not Saved, Multiple-choice", kEventScoresNotSaved, kTestMultipleChoice, 0, true, false, true, kGoOn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    saveAt = c.saveAt;
+    dueAnswer = c.dueAnswer;
+    // The spaced preset, with the fixture's choices.
+    ASSERT_EQ(ResetProfileToPreset(store, GetCurrentProfileId(store), 1), 0);
+    Set(kProLanguage, 4096);
+    Set(kProScoretype, kScoringAutomatic);
+    Set(kProNumchoices, 3);
+    Set(kProSimpleMultishow, 2);
+    Set(kProSimpleMultiask, 1);
+    Set(kProLimitunlearned, 0);
+    Set(kProCardselection, kSelectRepetitionSpaced);
+    if (!c.spaced) Plain();
+    Set(kProType, c.type);
+    Set(kProScoreprompt, c.prompt);
+    Set(kProCardrepeatincorrect, c.retest ? 1 : 0);
+    auto run = [&](bool save) {
+      Score(1, 100, "5", now - 10 * 86400);
+      Score(2, 100, "5", now - 20 * 86400);
+      Score(3, 9000, "5", now);
+      Score(4, 9000, "5", now);
+      if (c.readOnly) OnStore("PRAGMA query_only = ON");
+      Run r = Session(save);
+      if (c.readOnly) OnStore("PRAGMA query_only = OFF");
+      return r;
+    };
+    const Run plain = run(false);
+    ASSERT_GE(plain.asked, 1) << "the question comes in the session";
+    ASSERT_FALSE(plain.shown.empty());
+    const Run resumed = run(true);
+    EXPECT_EQ(resumed.shown, plain.shown) << "the cards asked, in order";
+    EXPECT_EQ(resumed.counts, plain.counts) << "right and wrong answers";
+    EXPECT_EQ(resumed.histories, plain.histories) << "the grades written";
+    if (c.saveAt == kEventOutOfDue) {
+      EXPECT_EQ(resumed.asked, 2) << "the question comes back once";
+    }
+    DeleteSavedFlashSession();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/app_startup.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
+#include "flash/chunked_array.h"
 #include "flash/session_file.h"
 #include "flash/session_queries.h"
 #include "flashui/flash_hub.h"
@@ -74,6 +75,9 @@ struct BoxCase {
   std::function<void(bool fromHub)> prepare;  // the profile (a saved session), before anything opens
   std::function<void()> afterOpen;       // the learner's taps before the box (may be empty)
   std::function<void(bool fromHub)> raise;    // what puts the box up
+  // The card a resume of the session saved under the box shows, read when
+  // the box comes up (none: nothing of it is resumed).
+  std::function<int32_t()> resumesOn = nullptr;
 };
 
 struct CloseCase {
@@ -89,22 +93,28 @@ struct CloseCase {
 // clean.
 void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
   int32_t deleted = -1;
+  const std::function<int32_t()> onScreen = [&] { return session()->currentCard; };
+  // The box only tells: once it has gone the session moves on.
+  const std::function<int32_t()> nextCard = [&] {
+    return GetChunkedArrayItem(session()->cards, session()->nextPosition);
+  };
   const std::vector<BoxCase> boxes = {
       {"Save Session? (the close action)", true, false, true, [&](bool) { Asking({cat_.a}); },
-       [&] { Answer(true); }, [&](bool) { TapButton(Slot(kCmdEnd)); }},
+       [&] { Answer(true); }, [&](bool) { TapButton(Slot(kCmdEnd)); }, onScreen},
       {"Delete Card?", true, false, true,
        [&](bool) {
          Asking({cat_.a});
          Set(kProButtondelete, 1);
          SetPref(kPrefAskBeforeCardDelete, 1);
        },
-       [&] { deleted = session()->currentCard; }, [&](bool) { TapButton(Slot(kCmdDeleteCard)); }},
+       [&] { deleted = session()->currentCard; }, [&](bool) { TapButton(Slot(kCmdDeleteCard)); }, onScreen},
       {"the re-test", true, false, true,
        [&](bool) {
          Asking({cat_.c});  // 中, 中国人
          Set(kProCardrepeatincorrect, 1);
        },
-       [&] { Answer(false); }, [&](bool) { Answer(false); }},
+       [&] { Answer(false); }, [&](bool) { Answer(false); },
+       [&] { return GetChunkedArrayItem(session()->cards, 0); }},  // the pass's first card
       {"no more due cards", true, false, true,
        [&](bool) {
          Reviewed(cards_.zhong, 100, 10);        // due
@@ -113,15 +123,15 @@ void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
          Asking({cat_.c});
          Set(kProCardselection, kSelectRepetitionSpaced);
        },
-       nullptr, [&](bool) { Answer(true); }},
+       nullptr, [&](bool) { Answer(true); }, [&] { return cards_.zhongguoren; }},
       {"Results Not Saved", true, false, true, [&](bool) { Asking({cat_.a}); },
        [&] {
          ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr),
                    SQLITE_OK);
        },
-       [&](bool) { Answer(true); }},
+       [&](bool) { Answer(true); }, nextCard},
       {"Card Info", true, false, true, [&](bool) { Asking({cat_.a}); }, nullptr,
-       [&](bool) { TapButton(Slot(kCmdCardInfo)); }},
+       [&](bool) { TapButton(Slot(kCmdCardInfo)); }, onScreen},
       {"Session Statistics", false, false, true,
        [&](bool) {
          Asking({cat_.c});
@@ -164,9 +174,11 @@ void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
       // nobody answers it. A "Save Session?" after it is the program's
       // question; anything else should not open.
       int shown = 0, asked = 0;
+      int32_t resumesOn = -1;
       std::vector<std::u16string> others;
       auto onShown = [&](HWND dialog) {
         if (++shown == 1) {
+          if (box.resumesOn && session()) resumesOn = box.resumesOn();
           PostMessageW(main_, WM_CLOSE, close.how, 0);
           return;
         }
@@ -225,6 +237,27 @@ void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
         EXPECT_TRUE(CardExists(deleted)) << "the box's Yes never ran";
       }
       deleted = -1;
+
+      // The session saved under the box resumes where the learner was:
+      // the box ended unanswered, on the card it led to (the next one for
+      // a question or a notice), or the card under it.
+      if (saved && box.resumesOn) {
+        EXPECT_GE(resumesOn, 0) << "a card for the resume";
+        const int hook = AutoHookDialog(-1, [&](HWND dialog) {
+          others.push_back(AutoGetWindowText(dialog));
+          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(ResumeIntoTestWindow(main_, true), kResumeOpened);
+        Pump();
+        AutoUnhookDialog(hook);
+        EXPECT_TRUE(others.empty()) << "nothing opened on the resume";
+        EXPECT_NE(session(), nullptr);
+        if (session()) {
+          EXPECT_EQ(session()->currentCard, resumesOn) << "the card comes back";
+        }
+        CloseWindow();
+        DeleteSavedFlashSession();
+      }
 
       // A following start is clean: a new session closes with nobody there
       // and is kept.

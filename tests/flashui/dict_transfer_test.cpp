@@ -5,6 +5,7 @@
 // runs (the worker ends first).
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/app_seams.h"
@@ -17,6 +18,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/window.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/transfer_fixture.h"
 
 namespace {
@@ -128,6 +130,53 @@ TEST_F(DictTransferTest, UndoWithoutAnImport) {
     Click(d, kTransferExit);
   });
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// An undo the user dictionary refuses says why: another program holding
+// the file past the wait is named, as the user can end it; a file that
+// takes no change keeps the plain sentence. The entries stay either way.
+TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
+  WriteDocument("entries.txt", "\xE7\x8C\xAB\tmao1\tcat\n\xE7\x8B\x97\tgou3\tdog\n");
+  AcceptEncoding();
+  Run(0, [](HWND d) {
+    AutoExpectFileDialog(Document("entries.txt"), 0);
+    Press(d, kTransferImport);
+  });
+  ASSERT_EQ(Entries(), 2u);
+  uint32_t start = 0, end = 0, count = 0;
+  ASSERT_EQ(GetDictListItemImportRange(engine(), 0, static_cast<uint32_t>(item_), &start, &end, &count), 0);
+  WCHAR when[kSecondsTextSize] = {};
+  FormatSecondsAsText(UtcToLocalSeconds(end), when, true, true);
+  const std::u16string question = u"Undo import of 2 entries which was completed at " +
+                                  std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
+  SqlDb* db = engine()->slots[slot_]->db;
+  struct Case {
+    bool held;
+    const char16_t* text;
+  } cases[] = {
+      {true, u"Sorry, the user dictionary is in use by another program. The import could not be undone."},
+      {false, u"Sorry, the import could not be undone."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held ? "held by another program" : "refused");
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(c.text, u"Cannot Undo", IDOK);
+    {
+      std::optional<flashfix::HeldByAnotherProgram> held;
+      std::optional<flashfix::RefusedWrites> refused;
+      if (c.held) held.emplace(db);
+      else
+        refused.emplace(db);
+      Run(0, [](HWND d) {
+        Press(d, kTransferUndo);
+        Click(d, kTransferExit);
+      });
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 2u);
+    EXPECT_EQ(Entries(), 2u);
+  }
 }
 
 TEST_F(DictTransferTest, ExportWritesTheEntriesAsText) {

@@ -20,7 +20,8 @@ namespace flashfix {
 
 class RefusedWrites {
  public:
-  explicit RefusedWrites(FlashcardStore* store) : conn_(store->database->conn) { Exec("PRAGMA query_only = 1"); }
+  explicit RefusedWrites(FlashcardStore* store) : RefusedWrites(store->database) {}
+  explicit RefusedWrites(SqlDb* db) : conn_(db->conn) { Exec("PRAGMA query_only = 1"); }
   ~RefusedWrites() { Exec("PRAGMA query_only = 0"); }
   RefusedWrites(const RefusedWrites&) = delete;
   RefusedWrites& operator=(const RefusedWrites&) = delete;
@@ -33,10 +34,11 @@ class RefusedWrites {
 // Another program holding the store's file for writing (BEGIN IMMEDIATE)
 // past the wait, which is cut short for the while: each change the store
 // begins is refused as the file held. Reads go on.
+// A user dictionary's file is held the same way through its handle.
 class HeldByAnotherProgram {
  public:
-  explicit HeldByAnotherProgram(FlashcardStore* store)
-      : db_(store->database), other_(HostPath(db_), "BEGIN IMMEDIATE") {
+  explicit HeldByAnotherProgram(FlashcardStore* store) : HeldByAnotherProgram(store->database) {}
+  explicit HeldByAnotherProgram(SqlDb* db) : db_(db), other_(HostPath(db_), "BEGIN IMMEDIATE") {
     EXPECT_TRUE(other_.held());
     SqlSetBusyWait(db_, 50);
   }

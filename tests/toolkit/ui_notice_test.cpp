@@ -403,6 +403,8 @@ TEST_F(CardNoticeTest, MessageBoxesAndTheDuplicateQuestion) {
     int result;
   } cases[] = {
       {2, failure, u"Flashcard Failure", IDOK, MB_OK | MB_ICONERROR | kOnTop, 0},
+      {8, u"Sorry, the flashcard file is in use by another program. The flashcard could not be created.",
+       u"Flashcard Failure", IDOK, MB_OK | MB_ICONERROR | kOnTop, 0},
       {3, unsupported, u"Unsupported Dictionary", IDOK, MB_OK | MB_ICONERROR | kOnTop, 0},
       {6, question, u"Duplicate Card", IDYES, MB_YESNOCANCEL | MB_ICONQUESTION | kOnTop, 1},
       {6, question, u"Duplicate Card", IDNO, MB_YESNOCANCEL | MB_ICONQUESTION | kOnTop, 2},
@@ -429,6 +431,26 @@ TEST_F(CardNoticeTest, OtherCodesDoNothing) {
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_TRUE(AutoMessageBoxLog().empty());
   }
+}
+
+// A change of a user dictionary that failed is led by the user dictionary
+// in use, as one of the flashcard file is by the flashcard file.
+TEST(HeldFileFailureText, NamesTheFileAnotherProgramHolds) {
+  struct Case {
+    const char16_t* text;
+    bool held;
+    HeldFile file;
+    std::u16string said;
+  } cases[] = {
+      {u"Sorry, the import could not be undone.", true, HeldFile::kUserDictionary,
+       u"Sorry, the user dictionary is in use by another program. The import could not be undone."},
+      {u"Sorry, the import could not be undone.", false, HeldFile::kUserDictionary,
+       u"Sorry, the import could not be undone."},
+      {u"Sorry, the flashcard could not be created.", true, HeldFile::kFlashcards,
+       u"Sorry, the flashcard file is in use by another program. The flashcard could not be created."},
+      {nullptr, true, HeldFile::kUserDictionary, u"Sorry, the user dictionary is in use by another program."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeldFileFailureText(c.text, c.held, c.file), c.said);
 }
 
 }  // namespace
