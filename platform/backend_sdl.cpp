@@ -159,6 +159,31 @@ void DesktopFocusChanged(bool ours) {
   }
 }
 
+// Our window in front of the desktop's other windows with the keyboard
+// focus. Without a window manager to honour the raise's request for the
+// focus, the focus is set directly.
+void TakeDesktopFocus() {
+  if (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gSdl.window);
+  SDL_RaiseWindow(gSdl.window);
+  SDL_SetWindowInputFocus(gSdl.window);
+}
+
+// A press of the stylus. One that brings a window of ours forward while
+// another program has the desktop's focus takes that focus too, as a
+// window manager's click does: otherwise the program would take its own
+// window for the one in front while the desktop, with no focus to take
+// away from us, never says when the user turns to yet another program.
+// A press that activates nothing (the pop-up definition over another
+// program, already active) leaves that program its focus.
+void PenDown(int x, int y) {
+  const HWND before = GetActiveWindow();
+  InputPen(0, x, y);
+  const HWND after = GetActiveWindow();
+  if (after && after != before && !IsForeignWindow(after) &&
+      !(SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_INPUT_FOCUS))
+    TakeDesktopFocus();
+}
+
 // The close button of our window (`how` 0, a person asked) or a quit
 // without anybody asking (kCloseUnattended: SDL turns SIGINT and SIGTERM
 // into its quit event).
@@ -261,13 +286,7 @@ void SdlRequestRaise() { gRaise.store(true); }
 
 void SdlPoll() {
   if (!gSdl.window) return;
-  if (gRaise.exchange(false)) {
-    if (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gSdl.window);
-    SDL_RaiseWindow(gSdl.window);
-    // Without a window manager to honour the raise's request for the focus,
-    // the focus is set directly.
-    SDL_SetWindowInputFocus(gSdl.window);
-  }
+  if (gRaise.exchange(false)) TakeDesktopFocus();
   SDL_Event e;
   // SDL follows the close of its last window with a quit event: that quit
   // is the same close, not a signal.
@@ -282,7 +301,7 @@ void SdlPoll() {
         if (e.button.button == SDL_BUTTON_LEFT) {
           POINT p = DevicePoint(e.button.x, e.button.y);
           gSdl.penDown = true;
-          InputPen(0, p.x, p.y);
+          PenDown(p.x, p.y);
         }
         break;
       case SDL_MOUSEMOTION:

@@ -9,7 +9,15 @@
 #  2. lauvo, twice: the running sorvi shows the pop-up definition of 你好;
 #     "Done" is clicked; the other program keeps the foreground and the
 #     clipboard still gives "old".
-#  3. sorvi kl, then lauvo again: it starts sorvi with "ia", which shows the
+#  3. While another program has the focus the program's window is
+#     clicked, or a box is answered there, or the desktop gives the window
+#     the focus; then yet another program (a second display, its selection
+#     one of 北京, 电脑, 法律) takes the focus: lauvo shows that program's
+#     selection. For the box the program takes the focus, opens "Can't
+#     Delete Entry" over its main window (Modules), loses the focus to
+#     Notes, and lauvo shows 你好 over the box; after "Done" the box's OK
+#     is clicked.
+#  4. sorvi kl, then lauvo again: it starts sorvi with "ia", which shows the
 #     pop-up at once; after "Done" its main window appears without the
 #     foreground, and the clipboard still gives "old".
 # The screen is compared before, during and after each pop-up, and the
@@ -69,6 +77,7 @@ title() {
   [ "$colours" -eq 1 ] && echo blank || echo named
 }
 done_click() { xdotool mousemove --window "$1" $DONE_X $DONE_Y click 1; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 1; }
 
 "$sorvi" > "$dir/sorvi-1.log" 2>&1 &
 first=$!
@@ -95,9 +104,48 @@ for press in 1 2; do
   echo "press $press: title $(title 3-after-done-$press "$window"), clipboard $(xclip -o -selection clipboard)"
 done
 
+# Yet another program, below Notes.
+display -geometry +10+400 -title Notes2 "$dir/page.png" &
+other2=$!
+notes2=$(timeout 20 xdotool search --sync --onlyvisible --name '^Notes2$' | head -n 1)
+[ -n "$notes2" ] || { echo "FAILED: no second other window"; kill "$first" "$other" "$other2"; exit 1; }
+# What the user does in the program's window while Notes has the focus:
+# a click into the definition, a box answered, or the window focused by
+# the desktop.
+for how in click box desktop; do
+  xdotool windowfocus --sync "$notes"
+  if [ $how = click ]; then
+    click 150 400
+  elif [ $how = desktop ]; then
+    xdotool windowfocus --sync "$window"
+  else
+    xdotool windowfocus --sync "$window"
+    click 360 613  # Modules
+    click 288 565  # Delete Custom Entry: the dictionary cannot change
+    xdotool windowfocus --sync "$notes"
+    printf '你好' | xclip -selection primary -i
+    shot 6-box
+    "$lauvo"; echo "lauvo exit $?"
+    shot 7-box-popup
+    echo "box: pop-up $(differ 6-box 7-box-popup)"
+    done_click "$window"
+    click 226 394  # the box's OK
+  fi
+  shot 8-after-$how
+  case $how in click) text=北京 ;; box) text=电脑 ;; *) text=法律 ;; esac
+  printf '%s' "$text" | xclip -selection primary -i
+  xdotool windowfocus --sync "$notes2"
+  "$lauvo"; echo "lauvo exit $?"
+  shot 9-$how-other
+  shown=$(differ 8-after-$how 9-$how-other)
+  echo "$how then another program: pop-up $shown"
+  # Only a pop-up's Done: without one the spot is a tool button.
+  [ "$shown" -gt 20000 ] && done_click "$window"
+done
+
 "$sorvi" kl; echo "kl exit $?"
 for i in $(seq 1 100); do kill -0 "$first" 2> /dev/null || break; sleep 0.1; done
-if kill -0 "$first" 2> /dev/null; then echo "FAILED: sorvi did not end"; kill "$first" "$other"; exit 1; fi
+if kill -0 "$first" 2> /dev/null; then echo "FAILED: sorvi did not end"; kill "$first" "$other" "$other2"; exit 1; fi
 wait "$first"
 echo "sorvi exit $?"
 # The clipboard's owner has ended: it is set again.
@@ -105,7 +153,7 @@ printf 'old' | xclip -selection clipboard -i
 xdotool windowfocus --sync "$notes"
 "$lauvo"; echo "lauvo exit $?"
 second=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvi$' | head -n 1)
-[ -n "$second" ] || { echo "FAILED: lauvo started no sorvi"; kill "$other"; exit 1; }
+[ -n "$second" ] || { echo "FAILED: lauvo started no sorvi"; kill "$other" "$other2"; exit 1; }
 shot 4-ia-popup
 done_click "$second"
 shot 5-ia-after-done
@@ -115,7 +163,7 @@ echo "running copies: $(copies)"
 "$sorvi" kl; echo "kl exit $?"
 for i in $(seq 1 100); do [ "$(copies)" -eq 0 ] && break; sleep 0.1; done
 echo "running copies at the end: $(copies)"
-kill "$other" 2> /dev/null
+kill "$other" "$other2" 2> /dev/null
 DRIVE
 
 # The desktop libraries SDL loads keep a few blocks to the end: not ours.
@@ -130,12 +178,17 @@ check() { # what, then a command that must succeed
 # The number after `label` in the line that starts with `prefix`.
 number() { sed -n "s/^$1.*$2 \([0-9][0-9]*\).*/\1/p" "$dir/drive.log" | head -n 1; }
 log_has() { grep -q "^$1\$" "$dir/drive.log"; }
-check "lauvo ended with 0 each time" test "$(grep -c '^lauvo exit 0$' "$dir/drive.log")" -eq 3
+check "lauvo ended with 0 each time" test "$(grep -c '^lauvo exit 0$' "$dir/drive.log")" -eq 7
 for press in 1 2; do
   check "press $press showed the pop-up" test "$(number "press $press:" pop-up)" -gt 20000
   check "Done closed it" test "$(number "press $press:" 'after Done')" -lt 2000
   check "the other program kept the foreground, the clipboard its text" \
     log_has "press $press: title blank, clipboard old"
+done
+check "the pop-up showed over the box" test "$(number "box:" pop-up)" -gt 20000
+for how in click box desktop; do
+  check "after the $how another program's selection showed" \
+    test "$(number "$how then another program:" pop-up)" -gt 20000
 done
 check "sorvi kl ended the running copy with 0" log_has "sorvi exit 0"
 check "the ia start's main window came up after Done" test "$(number "ia start:" 'main window')" -gt 20000
@@ -143,7 +196,7 @@ check "without the foreground" log_has "ia start: main window [0-9]*, title blan
 check "the ia start kept the clipboard's text" log_has "ia start: clipboard old"
 check "lauvo started one copy" log_has "running copies: 1"
 check "it ended" log_has "running copies at the end: 0"
-for name in 1-before 2-popup-1 3-after-done-1 4-ia-popup 5-ia-after-done; do
+for name in 1-before 2-popup-1 3-after-done-1 7-box-popup 9-click-other 9-box-other 9-desktop-other 4-ia-popup 5-ia-after-done; do
   check "screenshot $name" test -s "$shots/lookup-$name.png"
 done
 echo "screenshots: $shots"
