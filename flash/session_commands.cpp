@@ -71,27 +71,34 @@ int32_t StrokeButtonMode(const FlashSession* s) {
   return kStrokeButtonsDrawing;
 }
 
-// The words of a card coming into view: a Stroke Order card's strokes and
-// buttons, and the selectors of an answer entered in them.
-void AddShownCardWords(const FlashSession* s, SessionEventRecord* e) {
+// The event of a card coming into view: the whole window's parts, a
+// Stroke Order card's strokes and buttons, and the selectors of an answer
+// entered in them.
+SessionEventRecord ShownCardEvent(FlashSession* s) {
+  SessionEventRecord record{};
+  record.session = s;
+  for (int32_t w : {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
+                    kEventDefinition, kEventClearSketch})
+    record.words[w] = 1;
   if (s->testType == kTestStrokeOrder) {
-    e->words[kEventStrokes] = 1;
-    e->words[kEventStrokeButtons] = StrokeButtonMode(s);
+    record.words[kEventStrokes] = 1;
+    record.words[kEventStrokeButtons] = StrokeButtonMode(s);
   }
   switch (GetSessionInputMode(s)) {
     case kInputTones:
       // The tones are entered behind the card's syllables: each box shows
       // its own.
-      e->words[kEventSelectorTexts] = 1;
+      record.words[kEventSelectorTexts] = 1;
       [[fallthrough]];
     case kInputCharacters:
     case kInputSyllables:
     case kInputSyllablesNoKeyboard:
-      e->words[kEventSelectors] = 1;
+      record.words[kEventSelectors] = 1;
       break;
     default:
       break;
   }
+  return record;
 }
 
 // A browsing step: another card (or the live one again) comes into view.
@@ -122,12 +129,7 @@ bool IsLive(const FlashSession* s) { return s->state != kSessionBrowsing; }
 // what checking it added (the marks over the strokes and the selectors the
 // entry filled). False when the session ended.
 bool ShowLiveCard(FlashSession* s) {
-  SessionEventRecord e{};
-  e.session = s;
-  for (int32_t w : {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
-                    kEventDefinition, kEventClearSketch})
-    e.words[w] = 1;
-  AddShownCardWords(s, &e);
+  SessionEventRecord e = ShownCardEvent(s);
   const bool checked = s->state == kSessionAfterCorrect || s->state == kSessionAfterIncorrect;
   const int32_t colour = s->state == kSessionAfterCorrect ? kMarkColourRight : kMarkColourWrong;
   if (checked && s->testType == kTestMultipleChoice) e.words[kEventChoiceMarks] = colour;
@@ -351,12 +353,7 @@ bool DrawAndShowCard(FlashSession* s, int endFlag) {
   std::memset(s->marks, 0, sizeof s->marks);
   std::memset(s->answerEntry, 0, sizeof s->answerEntry);
   if (s->testType == kTestMultipleChoice) PickChoiceDistractors(s, card, 0);
-  SessionEventRecord e{};
-  e.session = s;
-  for (int32_t w : {kEventChoices, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
-                    kEventDefinition, kEventClearSketch})
-    e.words[w] = 1;
-  AddShownCardWords(s, &e);
+  SessionEventRecord e = ShownCardEvent(s);
   return Emit(s, e);
 }
 

@@ -166,29 +166,17 @@ TEST_F(SqlTest, ACommitWaitsForAnotherProgramsReadToEnd) {
 // BEGIN with SQLITE_BUSY, which the handle remembers as another program's
 // until the next change begins.
 TEST_F(SqlTest, AChangeWaitsForAnotherProgramsLockAtItsBegin) {
-  using std::chrono::milliseconds;
   ASSERT_EQ(SqlCreateTable(db, "items", kItems, 5), SQLITE_OK);
   ASSERT_EQ(InsertItem(db, 1, "first"), SQLITE_OK);
-  struct Case {
-    const char* begin;
-    milliseconds hold;  // kUntilReleased: past the wait
-    int waitMs;
-    int result;
-  } cases[] = {
-      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, SQLITE_OK},
-      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, SQLITE_OK},
-      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, SQLITE_BUSY},
-      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, SQLITE_BUSY},
-  };
   int id = 2;
-  for (const Case& c : cases) {
+  for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
     SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
     SqlSetBusyWait(db, c.waitMs);
     OtherProgramLock other(HostPath(), c.begin, c.hold);
     ASSERT_TRUE(other.held());
     const int begun = SqlBegin(db);
-    EXPECT_EQ(begun, c.result);
-    EXPECT_EQ(SqlLockedByOtherProgram(db), c.result == SQLITE_BUSY ? 1 : 0);
+    EXPECT_EQ(begun, c.done ? SQLITE_OK : SQLITE_BUSY);
+    EXPECT_EQ(SqlLockedByOtherProgram(db), c.done ? 0 : 1);
     if (begun == SQLITE_OK) {
       // A read, then the change: the change does not fail for the lock.
       EXPECT_GE(CountItems({}), 1);

@@ -420,27 +420,15 @@ TEST_F(EntryTest, EditsWaitForAnotherThreadsTransaction) {
 // one kept past the wait (short here) refuses it, leaves the file as it
 // was, and the dictionary's handle says the lock was another program's.
 TEST_F(EntryTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
-  using std::chrono::milliseconds;
   const uint16_t zh = NewDict(kLanguageChinese);
   const int32_t uid = AddUserDictEntry(engine, zh, u"你好", nullptr, u"ni3hao3", u"hello");
   ASSERT_GT(uid, 0);
   SqlDb* db = Slot(zh)->db;
   std::string path;
   ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
-  struct Case {
-    const char* begin;
-    milliseconds hold;
-    int waitMs;
-    bool done;
-  } cases[] = {
-      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
-      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
-      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
-      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
-  };
   int64_t entries = 1;
   int n = 0;
-  for (const Case& c : cases) {
+  for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
     SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
     const std::u16string definition = u"hello " + std::u16string(1, static_cast<char16_t>(u'a' + n++));
     const int32_t doomed = AddUserDictEntry(engine, zh, u"走", nullptr, u"zou3", u"walk");

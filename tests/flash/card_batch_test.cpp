@@ -222,22 +222,10 @@ TEST_F(BatchTest, AStoreThatRefusesWritesHasEveryCardCounted) {
 // BEGIN with every card counted, and the store's handle says the lock was
 // another program's.
 TEST_F(BatchTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
-  using std::chrono::milliseconds;
   Cards(1, 300);
   OnStore("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO " + Scores() +
           " (card, score, difficulty) SELECT i, 500, 100 FROM n");
-  struct Case {
-    const char* begin;
-    milliseconds hold;
-    int waitMs;
-    bool done;
-  } cases[] = {
-      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
-      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
-      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
-      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
-  };
-  for (const Case& c : cases) {
+  for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
     SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
     OnStore("UPDATE " + Scores() + " SET difficulty = 50");
     SqlSetBusyWait(store->database, c.waitMs);

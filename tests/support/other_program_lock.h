@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -62,3 +63,24 @@ class OtherProgramLock {
   bool held_ = false;
   std::thread thread_;
 };
+
+// The locks a change meets in the tests of every writer, each with the wait
+// the writer is given: one let go within the program's own wait (`fullWaitMs`),
+// the change goes through (`done`); one kept past a shortened wait, the
+// change fails as busy. Each as a reader-excluding and a writer-only lock.
+struct OtherProgramLockCase {
+  const char* begin;
+  std::chrono::milliseconds hold;
+  int waitMs;
+  bool done;
+};
+
+inline std::array<OtherProgramLockCase, 4> OtherProgramLockCases(int fullWaitMs) {
+  using std::chrono::milliseconds;
+  return {{
+      {"BEGIN IMMEDIATE", milliseconds(500), fullWaitMs, true},
+      {"BEGIN EXCLUSIVE", milliseconds(500), fullWaitMs, true},
+      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
+      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
+  }};
+}
