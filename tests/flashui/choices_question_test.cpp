@@ -22,26 +22,13 @@ struct QuestionCase {
 
 class ChoicesQuestionTest : public mainfix::OnEachScreen<FlashWindowTest, QuestionCase> {
  protected:
-  // Dark pixels of the content in its rows top..bottom.
-  int DarkInBand(int top, int bottom) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(AutoCaptureWindow(Item(kTestIdDefinition), &pixels, &w, &h));
-    int n = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
-        n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
-      }
-    return n;
-  }
   // The headword's line is the content's first, whole, and drawn.
   void ExpectHeadwordShown() {
     const ProbeFieldLines lines = ProbeFieldLineInfo(Item(kTestIdDefinition));
     ASSERT_GT(lines.lineCount, 0);
     EXPECT_EQ(ProbeFieldTopLine(Item(kTestIdDefinition)), 0) << "the headword's line on top";
     EXPECT_LE(lines.lineHeight, lines.textHeight) << "a line taller than the content is not drawn";
-    EXPECT_GT(DarkInBand(0, lines.lineHeight), 100) << "the headword's pixels";
+    EXPECT_GT(DarkInRows(kTestIdDefinition, 0, lines.lineHeight), 100) << "the headword's pixels";
   }
 };
 

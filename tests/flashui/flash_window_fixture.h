@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -437,6 +438,20 @@ class FlashWindowTest : public mainfix::MainWindowTest {
   bool Shown(int id) const {
     HWND item = Item(id);
     return item && IsWindowVisible(item);
+  }
+  // Dark pixels (every channel below half) of a control, as drawn, in its
+  // own rows top..bottom.
+  int DarkInRows(int id, int top, int bottom) const {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(AutoCaptureWindow(Item(id), &pixels, &w, &h));
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
+        n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+      }
+    return n;
   }
   std::u16string TextOf(int id) const {
     WCHAR text[512] = {};

@@ -21,19 +21,6 @@ struct BandCase {
 
 class QuestionBandTest : public mainfix::OnEachScreen<FlashWindowTest, BandCase> {
  protected:
-  // Dark pixels of a child in its rows top..bottom.
-  int DarkInBand(int id, int top, int bottom) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(AutoCaptureWindow(Item(id), &pixels, &w, &h));
-    int n = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
-        n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
-      }
-    return n;
-  }
   // The content's first line is on top, whole, and drawn; with
   // `headword`, it is the headword at the profile's head size.
   void ExpectQuestionShown(bool headword) {
@@ -46,7 +33,7 @@ class QuestionBandTest : public mainfix::OnEachScreen<FlashWindowTest, BandCase>
     ASSERT_GT(lines.lineCount, 0);
     EXPECT_EQ(ProbeFieldTopLine(Item(kTestIdDefinition)), 0) << "the first line on top";
     EXPECT_LE(lines.lineHeight, lines.textHeight) << "a line taller than the content is not drawn";
-    EXPECT_GT(DarkInBand(kTestIdDefinition, 0, lines.lineHeight), 30) << "the first line's pixels";
+    EXPECT_GT(DarkInRows(kTestIdDefinition, 0, lines.lineHeight), 30) << "the first line's pixels";
   }
   // The shown buttons of the bottom row (actions and answers) lie apart.
   void ExpectButtonsApart() {
@@ -168,7 +155,7 @@ TEST_P(QuestionBandTest, StrokeOrder) {
   ASSERT_TRUE(Shown(kTestIdStrokePron));
   RECT pron{};
   GetClientRect(Item(kTestIdStrokePron), &pron);
-  EXPECT_GT(DarkInBand(kTestIdStrokePron, 0, pron.bottom), 30) << "the reading's pixels";
+  EXPECT_GT(DarkInRows(kTestIdStrokePron, 0, pron.bottom), 30) << "the reading's pixels";
   ExpectButtonsApart();
   TapButton(1152);
   ExpectButtonsApart();

@@ -315,19 +315,6 @@ class TestWindowOverlapTest : public mainfix::OnEachScreen<TestWindowLayoutTest,
       }
     return pairs;
   }
-  // Dark pixels in the control's row y (of its own window).
-  int DarkInRow(int id, int y) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(AutoCaptureWindow(Item(id), &pixels, &w, &h));
-    if (y < 0 || y >= h) return 0;
-    int n = 0;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
-      n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
-    }
-    return n;
-  }
 };
 
 TEST_P(TestWindowOverlapTest, NoControlCoversAnotherInAnyLayout) {
@@ -376,7 +363,7 @@ TEST_P(TestWindowOverlapTest, NoControlCoversAnotherInAnyLayout) {
       ASSERT_TRUE(Shown(kTestIdChoices));
       const RECT r = AutoGetWindowState(Item(kTestIdChoices)).windowRect;
       const int width = r.right - r.left;
-      EXPECT_GE(DarkInRow(kTestIdChoices, 0), width * 3 / 4) << "the first choice's top edge";
+      EXPECT_GE(DarkInRows(kTestIdChoices, 0, 1), width * 3 / 4) << "the first choice's top edge";
     }
   }
 }
