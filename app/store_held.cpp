@@ -14,6 +14,11 @@ bool FlashcardFileHeldElsewhere() {
   return store && SqlLockedByOtherProgram(store->database);
 }
 
+bool FlashcardFileDamaged() {
+  const FlashcardStore* store = AppStore();
+  return store && (store->damaged || SqlFileDamaged(store->database));
+}
+
 bool UserDictHeldElsewhere(uint16_t slot) {
   DictEngine* engine = AppEngine();
   const DictSlot* s = engine ? GetUserDictSlot(engine, slot) : nullptr;

@@ -13,6 +13,10 @@
 
 // The program's flashcard file (false without a store).
 bool FlashcardFileHeldElsewhere();
+// The program's flashcard file is damaged: SQLite's check when it was
+// opened found damage, or a statement on it has met a damaged page since
+// (SqlFileDamaged). False without a store.
+bool FlashcardFileDamaged();
 // The user dictionary of an engine slot; of an item of the engine's
 // dictionary lists (false for anything but an open user dictionary).
 bool UserDictHeldElsewhere(uint16_t slot);

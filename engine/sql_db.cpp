@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/mem_handle.h"
 #include "engine/system_services.h"
@@ -15,7 +17,27 @@
 
 namespace {
 
-int Exec(SqlDb* db, const char* sql) { return sqlite3_exec(db->conn, sql, nullptr, nullptr, nullptr); }
+// Every open handle, so that a statement, which knows only its connection,
+// can note on its handle what SQLite said of the file. Read and changed
+// under the engine lock.
+std::vector<SqlDb*>& OpenHandles() {
+  static std::vector<SqlDb*> handles;
+  return handles;
+}
+
+// Damage met is the cause of the failure that follows, whatever wait was
+// given up before it.
+void NoteResult(SqlDb* db, int result) {
+  if (!SqlIsDamage(result)) return;
+  db->damageSeen = 1;
+  db->lockWaitGaveUp = 0;
+}
+
+int Exec(SqlDb* db, const char* sql) {
+  const int rc = sqlite3_exec(db->conn, sql, nullptr, nullptr, nullptr);
+  NoteResult(db, rc);
+  return rc;
+}
 
 // SQLite ends a transaction by itself after some errors (full disk, I/O,
 // out of memory); our levels then no longer match and the change is lost.
@@ -76,12 +98,16 @@ SqlDb* SqlOpen(const char* utf8Path) {
   Exec(db, "PRAGMA cache_size = 512");
   db->busyWaitMs = kSqlBusyTimeoutMs;
   sqlite3_busy_handler(conn, WaitForOtherProgram, db);
+  EngineLockGuard lock;
+  OpenHandles().push_back(db);
   return db;
 }
 
 void SqlClose(SqlDb* db) {
   if (!db) return;
   EngineLockGuard lock;
+  std::vector<SqlDb*>& handles = OpenHandles();
+  handles.erase(std::remove(handles.begin(), handles.end(), db), handles.end());
   if (db->transactionDepth > 0 && !sqlite3_get_autocommit(db->conn)) Exec(db, "ROLLBACK");
   FreeMemHandle(db->scratch);
   // The wait reads the handle, which goes now.
@@ -97,6 +123,15 @@ void SqlSetBusyWait(SqlDb* db, int milliseconds) {
 }
 
 int SqlLockedByOtherProgram(const SqlDb* db) { return db && db->lockWaitGaveUp ? 1 : 0; }
+
+int SqlFileDamaged(const SqlDb* db) { return db && db->damageSeen ? 1 : 0; }
+
+void SqlNoteResult(sqlite3* conn, int result) {
+  if (!conn || !SqlIsDamage(result)) return;
+  EngineLockGuard lock;
+  for (SqlDb* db : OpenHandles())
+    if (db->conn == conn) NoteResult(db, result);
+}
 
 int SqlTransactionOwnedElsewhere(const SqlDb* db) {
   return db && db->transactionDepth > 0 && db->ownerThread != GetCurrentThreadId() ? 1 : 0;
@@ -241,6 +276,7 @@ int SqlCheckFile(SqlDb* db, int wholeFile) {
     }
   }
   sqlite3_finalize(stmt);
+  NoteResult(db, rc);
   return rc;
 }
 

@@ -80,6 +80,8 @@ struct SqlDb {
   // A statement gave up waiting for another program's lock since the last
   // outermost SqlBegin (see SqlLockedByOtherProgram).
   uint8_t lockWaitGaveUp;
+  // SQLite said the file is damaged on this handle (see SqlFileDamaged).
+  uint8_t damageSeen;
 };
 
 // Opens (creating when missing) the database at a UTF-8 device path, which
@@ -99,8 +101,18 @@ void SqlSetBusyWait(SqlDb* db, int milliseconds);
 // outside a transaction, since the last statement run on its own began
 // (each change starts afresh there): the failure a caller reports was that
 // program's, and is the user's to end. Not set by a change refused because
-// a transaction of another thread is open.
+// a transaction of another thread is open; ended by a statement that meets
+// damage in the file, whose failure is the file's (SqlFileDamaged).
 int SqlLockedByOtherProgram(const SqlDb* db);
+// 1 when SQLite has said on this handle that the file is damaged: a
+// statement met a damaged page (SQLITE_CORRUPT, SQLITE_NOTADB) or
+// SqlCheckFile found damage. Damage does not heal while the file is open,
+// so it stays said until the handle is closed: a read that failed on such
+// a file failed for it, whatever else the caller did since.
+int SqlFileDamaged(const SqlDb* db);
+// For the builder's own modules: notes a statement's result on the handle
+// of its connection (damage, see SqlFileDamaged). Any result is accepted.
+void SqlNoteResult(sqlite3* conn, int result);
 
 // Transactions nest: the outermost level is BEGIN IMMEDIATE/COMMIT/ROLLBACK,
 // inner levels are savepoints. The outermost level takes the file's write

@@ -146,6 +146,7 @@ int SqlLoadPropertySet(SqlDb* db, const char* table, int32_t set, SqlPropertyLis
     }
     e->hasValue = 1;
   }
+  SqlNoteResult(db->conn, rc);
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }

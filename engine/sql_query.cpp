@@ -307,7 +307,9 @@ int64_t SqlCount(SqlDb* db, const char* table, const SqlQuery* query) {
   }
   sqlite3_stmt* stmt = SqlTextPrepare(db, &t);
   if (!stmt) return -1;
-  int64_t n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  const int rc = sqlite3_step(stmt);
+  SqlNoteResult(db->conn, rc);
+  int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
   sqlite3_finalize(stmt);
   return n;
 }
@@ -349,6 +351,7 @@ int SqlSelectAggregates(SqlDb* db, const char* table, const SqlColumnDef* column
   sqlite3_stmt* stmt = SqlTextPrepare(db, &t);
   if (!stmt) return -1;
   int rc = sqlite3_step(stmt);
+  SqlNoteResult(db->conn, rc);
   const int n = static_cast<int>(conditionCount + sumCount);
   for (int c = 0; c < n; ++c) results[c] = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, c) : 0;
   sqlite3_finalize(stmt);
@@ -357,7 +360,9 @@ int SqlSelectAggregates(SqlDb* db, const char* table, const SqlColumnDef* column
 
 int SqlStep(sqlite3_stmt* statement) {
   EngineLockGuard lock;
-  return sqlite3_step(statement);
+  const int rc = sqlite3_step(statement);
+  SqlNoteResult(sqlite3_db_handle(statement), rc);
+  return rc;
 }
 
 int SqlIsRow(int stepResult) { return stepResult == SQLITE_ROW; }

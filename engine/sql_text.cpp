@@ -194,6 +194,7 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
     // before it says nothing of it.
     if (db->transactionDepth == 0) db->lockWaitGaveUp = 0;
     rc = SqlChangeRefusedHere(db, t->data) ? SQLITE_BUSY : sqlite3_exec(db->conn, t->data, nullptr, nullptr, nullptr);
+    SqlNoteResult(db->conn, rc);
   } else if (db) {
     rc = SQLITE_NOMEM;
   }
@@ -203,7 +204,9 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
 
 sqlite3_stmt* SqlTextPrepare(SqlDb* db, SqlText* t) {
   sqlite3_stmt* stmt = nullptr;
-  if (db && !t->failed && sqlite3_prepare_v2(db->conn, t->data, -1, &stmt, nullptr) != SQLITE_OK) {
+  int rc = SQLITE_OK;
+  if (db && !t->failed && (rc = sqlite3_prepare_v2(db->conn, t->data, -1, &stmt, nullptr)) != SQLITE_OK) {
+    SqlNoteResult(db->conn, rc);
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }

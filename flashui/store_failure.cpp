@@ -1,6 +1,11 @@
 #include "flashui/store_failure.h"
 
+#include "app/app_startup.h"
 #include "app/store_held.h"
+#include "engine/sql_db.h"
+#include "flash/store.h"
+#include "platform/device_paths.h"
+#include "toolkit/app_context.h"
 #include "toolkit/ui_notice.h"
 
 std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere) {
@@ -8,5 +13,11 @@ std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere) {
 }
 
 std::u16string StoreFailureText(const char16_t* text) {
-  return StoreFailureText(text, FlashcardFileHeldElsewhere());
+  const bool held = FlashcardFileHeldElsewhere();
+  if (held || !FlashcardFileDamaged()) return StoreFailureText(text, held);
+  // The file's own sentence first, then the screen's text as a held file
+  // has it after its own.
+  const std::u16string heldText = StoreFailureText(nullptr, true);
+  const std::u16string withText = StoreFailureText(text, true);
+  return DamagedFileText(Utf8ToUtf16(AppStore()->database->path), true) + withText.substr(heldText.size());
 }

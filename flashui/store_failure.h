@@ -1,6 +1,9 @@
-// What a screen says of a change of the flashcard file that failed. A file
-// another program held past the wait (engine/sql_db.h) is the user's to
-// free, so it is named first; every other failure keeps the screen's text.
+// What a screen says of a read or a change of the flashcard file that
+// failed. A file another program held past the wait (engine/sql_db.h) is
+// the user's to free, so it is named first; a file SQLite reports damaged
+// is named as start-up names it; every other failure keeps the screen's
+// text. One text for every screen and the session, so that a read that
+// fails is said, never shown as an empty store or a missing value.
 #pragma once
 
 #include <string>
@@ -11,5 +14,8 @@ struct FlashcardStore;
 // use by another program." and then `text` without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
 // The same for the program's store: held when a statement on it gave up
-// waiting for another program's lock (FlashcardFileHeldElsewhere).
+// waiting for another program's lock (FlashcardFileHeldElsewhere); else,
+// when the file is damaged (FlashcardFileDamaged), start-up's text of the
+// damaged file (DamagedFileText, app/app_startup.h) and then `text`
+// without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text);

@@ -10,6 +10,7 @@
 #include "engine/system_services.h"
 #include "platform/engine_lock.h"
 #include "tests/engine_sql/sql_fixture.h"
+#include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
 
 namespace {
@@ -244,6 +245,58 @@ TEST_F(SqlTest, AChangeRunOnItsOwnStartsAfresh) {
   ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 0"), SQLITE_OK);
   EXPECT_EQ(InsertItem(db, 3, "taken"), SQLITE_OK);
   EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+}
+
+// A page of the file zeroed behind the program's back (a bad sector, another
+// program's stray write): the reads that reach it fail, and the handle says
+// from then on that the file is damaged, whichever way the read went (a
+// statement stepped, a count). A sound file's handle says nothing, and a
+// failure of another kind is not taken for damage.
+TEST_F(SqlTest, AReadThatMeetsADamagedPageMarksTheHandle) {
+  ASSERT_EQ(SqlExecRaw(db, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, score REAL, data BLOB, n INTEGER);"
+                           "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200) "
+                           "INSERT INTO items (id, name, n) SELECT i, printf('%.300c', 'x'), i FROM k"),
+            SQLITE_OK);
+  EXPECT_EQ(SqlExecRaw(db, "SELECT nothing FROM nowhere"), SQLITE_ERROR);
+  EXPECT_EQ(SqlFileDamaged(db), 0) << "a statement refused is no damage";
+  SqlClose(db);
+  // One handle has read the table before the damage, and keeps its pages.
+  SqlDb* counted = SqlOpen(kTestDbPath);
+  ASSERT_NE(counted, nullptr);
+  SqlQuery all{};
+  all.table = "items";
+  all.columns = kItems;
+  EXPECT_EQ(SqlCount(counted, "items", &all), 200);
+  ASSERT_TRUE(ZeroTablePage(HostPath(), "items"));
+
+  db = SqlOpen(kTestDbPath);
+  ASSERT_NE(db, nullptr);
+  SqlDb* sound = SqlOpen("\\My Documents\\sound.kvb");
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(SqlExecRaw(sound, "CREATE TABLE t (a)"), SQLITE_OK);
+  EXPECT_EQ(SqlFileDamaged(db), 0) << "nothing has been read yet";
+
+  SqlQuery q{};
+  q.table = "items";
+  q.columns = kItems;
+  q.columnCount = 5;
+  sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
+  ASSERT_NE(stmt, nullptr);
+  int rc;
+  while ((rc = SqlStep(stmt)) == SQLITE_ROW) {
+  }
+  SqlFinalize(stmt);
+  EXPECT_TRUE(SqlIsDamage(rc)) << rc;
+  EXPECT_EQ(SqlFileDamaged(db), 1);
+  EXPECT_EQ(SqlExecRaw(db, "SELECT 1"), SQLITE_OK);
+  EXPECT_EQ(SqlFileDamaged(db), 1) << "damage stays said";
+
+  EXPECT_EQ(SqlFileDamaged(counted), 0);
+  EXPECT_EQ(SqlCount(counted, "items", &all), -1);
+  EXPECT_EQ(SqlFileDamaged(counted), 1);
+  EXPECT_EQ(SqlFileDamaged(sound), 0);
+  SqlClose(counted);
+  SqlClose(sound);
 }
 
 int StopAtOnce(void* calls) {

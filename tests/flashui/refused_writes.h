@@ -33,12 +33,15 @@ class RefusedWrites {
 
 // Another program holding the store's file for writing (BEGIN IMMEDIATE)
 // past the wait, which is cut short for the while: each change the store
-// begins is refused as the file held. Reads go on.
+// begins is refused as the file held. Reads go on; with "BEGIN EXCLUSIVE"
+// as `begin` they are refused as well, as while that program writes.
 // A user dictionary's file is held the same way through its handle.
 class HeldByAnotherProgram {
  public:
-  explicit HeldByAnotherProgram(FlashcardStore* store) : HeldByAnotherProgram(store->database) {}
-  explicit HeldByAnotherProgram(SqlDb* db) : db_(db), other_(HostPath(db_), "BEGIN IMMEDIATE") {
+  explicit HeldByAnotherProgram(FlashcardStore* store, const char* begin = "BEGIN IMMEDIATE")
+      : HeldByAnotherProgram(store->database, begin) {}
+  explicit HeldByAnotherProgram(SqlDb* db, const char* begin = "BEGIN IMMEDIATE")
+      : db_(db), other_(HostPath(db_), begin) {
     EXPECT_TRUE(other_.held());
     SqlSetBusyWait(db_, 50);
   }

@@ -1,0 +1,45 @@
+// A page of an SQLite file zeroed behind the program's back, as a bad
+// sector or another program's stray write leaves it: the first page of
+// `table` (its root, so every read of the table reaches it) is overwritten
+// with zeros, and the file's change counter is moved on as another
+// program's write moves it, so that connections already open drop what
+// they keep in memory and read the damage at their next read. Returns
+// false when the table or the file cannot be found.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+inline bool ZeroTablePage(const std::string& hostPath, const std::string& table) {
+  sqlite3* conn = nullptr;
+  int page = 0, pageSize = 0;
+  if (sqlite3_open_v2(hostPath.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = '" +
+                            table + "'";
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+      page = sqlite3_column_int(stmt, 0);
+      pageSize = sqlite3_column_int(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(conn);
+  if (page < 2 || pageSize <= 0) return false;
+  std::fstream f(hostPath, std::ios::binary | std::ios::in | std::ios::out);
+  if (!f) return false;
+  const std::string zeros(static_cast<size_t>(pageSize), '\0');
+  f.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+  f.write(zeros.data(), pageSize);
+  // The change counter: 4 bytes, big-endian, at offset 24 of the header.
+  unsigned char counter[4] = {};
+  f.seekg(24);
+  f.read(reinterpret_cast<char*>(counter), 4);
+  uint32_t value = (uint32_t{counter[0]} << 24 | uint32_t{counter[1]} << 16 | uint32_t{counter[2]} << 8 | counter[3]) + 1;
+  for (int i = 3; i >= 0; --i, value >>= 8) counter[i] = static_cast<unsigned char>(value);
+  f.seekp(24);
+  f.write(reinterpret_cast<const char*>(counter), 4);
+  return static_cast<bool>(f);
+}
