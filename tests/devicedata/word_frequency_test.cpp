@@ -501,7 +501,10 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   const ListedReadings listed = ListCharacterReadings(rows_);
   std::vector<Frequency> frequencies;
   for (const db::CedictRow& r : rows_) frequencies.push_back(CedictRowFrequency(counts_, r, &listed));
-  const std::vector<std::uint64_t> orderBy = CedictOrderFrequencies(rows_, frequencies, counts_);
+  const std::uint64_t floor = CedictCommonCharacterFloor(rows_, frequencies, counts_);
+  EXPECT_EQ(floor, stats_.commonFloor);
+  EXPECT_GT(floor, 0u);
+  const std::vector<std::uint64_t> orderBy = CedictOrderFrequencies(rows_, frequencies, counts_, floor);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     db::DictEntrySpec e;
     std::string why;
