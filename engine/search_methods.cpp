@@ -248,8 +248,8 @@ TableCursor* FrequencyTable(DictEngine* engine, uint16_t slot, uint32_t* uncount
 
 // How far the words whose last syllable is the whole one typed lead the
 // words the letters may become, in halvings of the count. Typed alone, the
-// syllable is most likely the reading looked up: 沉 and 陈 before 成, about
-// 11 times as common, but not 湓 before 朋, 60 times. In a word it is as
+// syllable is most likely the reading looked up: 沉 and 陈 before 成, 13
+// and 17 times as common, but not 湓 before 朋, 75 times. In a word it is as
 // likely a stop on the way: 歇息 not before 谢谢, 3.5 times as common.
 uint32_t WholeSyllableLead(uint32_t syllables) { return syllables == 1 ? 5 : 1; }
 
