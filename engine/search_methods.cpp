@@ -263,8 +263,9 @@ uint32_t BandsOfHalvings(uint32_t uncounted, uint32_t halvings) {
 
 // Orders the items a cut-short key added from `before` on (see
 // SearchSyllableKey): by frequency band, those whose last syllable is the
-// whole one the letters spell ahead by WholeSyllableLead, then by entry.
-// Without a frequency table every band is 0: the whole syllable's first.
+// whole one the letters spell ahead by WholeSyllableLead and in their
+// entry order, then by entry. Without a frequency table every band is 0:
+// the whole syllable's first.
 void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
                           uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t n, WCHAR wildcard,
                           uint32_t options) {
@@ -290,13 +291,25 @@ void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot,
     SearchResultItem item;
   };
   std::vector<Ranked> ranked(count);
+  std::vector<uint32_t> own;  // the whole syllable's items
   for (uint32_t i = 0; i < count; ++i) {
     const SearchResultItem& item = list->items[before + i];
     const bool isWhole = std::binary_search(whole.begin(), whole.end(), item.entry);
     const uint32_t band = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
     ranked[i] = {uint64_t{band + (isWhole ? 0 : lead)} << 32 | item.entry, item};
+    if (isWhole) own.push_back(i);
   }
   if (bands) ResetCursor(bands);
+  // The whole syllable's words keep the dictionary's order among
+  // themselves (a letter-word, T恤 of xu, after the words of its syllable
+  // however common): none counts as commoner than one before it.
+  std::sort(own.begin(), own.end(),
+            [&ranked](uint32_t a, uint32_t b) { return ranked[a].item.entry < ranked[b].item.entry; });
+  uint64_t rarest = 0;
+  for (uint32_t i : own) {
+    rarest = std::max(rarest, ranked[i].key >> 32);
+    ranked[i].key = rarest << 32 | ranked[i].item.entry;
+  }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
   for (uint32_t i = 0; i < count; ++i) list->items[before + i] = ranked[i].item;
   list->flags |= kResultFoundOrder;
