@@ -296,7 +296,7 @@ void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot,
     const SearchResultItem& item = list->items[before + i];
     const bool isWhole = std::binary_search(whole.begin(), whole.end(), item.entry);
     const uint32_t band = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
-    ranked[i] = {uint64_t{band + (isWhole ? 0 : lead)} << 32 | item.entry, item};
+    ranked[i] = {(uint64_t{band} + (isWhole ? 0 : lead)) << 32 | item.entry, item};
     if (isWhole) own.push_back(i);
   }
   if (bands) ResetCursor(bands);
