@@ -311,9 +311,6 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   CedictBuildStats st;
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
-  // English results by frequency, the sense's place weighing in.
-  // And a band of frequency for each entry, so that the words a cut-short
-  // syllable may become come commonest first.
   // A character's count is shared among the readings this dictionary has.
   const ListedReadings listed = counts ? ListCharacterReadings(rows) : ListedReadings();
   dict.entries.reserve(rows.size());
@@ -325,9 +322,12 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   std::vector<Frequency> freq(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     if (counts) freq[i] = CedictRowFrequency(*counts, rows[i], &listed);
-  // A character the standard list leaves out goes no higher than the last
-  // common character, in the order here as in the bands and the ranks:
-  // names and stray text inflate some counts (杩, 锛).
+  // English results by frequency, the sense's place weighing in, and a
+  // band of frequency for each entry, so that the words a cut-short
+  // syllable may become come commonest first. A character the standard
+  // list leaves out goes no higher than the last common character, in the
+  // order here as in the bands and the ranks: names and stray text inflate
+  // some counts (杩, 锛).
   if (counts) {
     st.commonFloor = CedictCommonCharacterFloor(rows, freq, *counts);
     dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
