@@ -235,18 +235,37 @@ bool SpellsWholeSyllable(DictEngine* engine, WCHAR low, WCHAR high) {
   return SyllableCode(LastPinyinRowWithPrefix(engine, spelling, letters, syllable), 5) == high;
 }
 
-// The dictionary's frequency table (one byte an entry), or null.
-TableCursor* FrequencyTable(DictEngine* engine, uint16_t slot) {
+// The dictionary's frequency table (one byte an entry), or null; the band
+// of an uncounted entry in *uncounted.
+TableCursor* FrequencyTable(DictEngine* engine, uint16_t slot, uint32_t* uncounted) {
   TableCursor* bands = FindDictTableCursor(engine, slot, kEntryFrequencyType);
   if (!bands) return nullptr;
   const uint8_t* info = GetTableInfoArea(bands);
   if (!info || GetTableInfoAreaSize(bands) < 8 || LoadLe32(info) != 1) return nullptr;
+  *uncounted = LoadLe32(info + 4);
   return bands;
 }
 
+// How far the words whose last syllable is the whole one typed lead the
+// words the letters may become, in halvings of the count. Typed alone, the
+// syllable is most likely the reading looked up: 沉 and 陈 before 成, 13
+// and 17 times as common, but not 湓 before 朋, 75 times. In a word it is as
+// likely a stop on the way: 歇息 not before 谢谢, 3.5 times as common.
+uint32_t WholeSyllableLead(uint32_t syllables) { return syllables == 1 ? 5 : 1; }
+
+// The bands `halvings` halvings of the count span (kEntryFrequencyType);
+// at least 1, so that without counts (every band 0) the lead still tells.
+uint32_t BandsOfHalvings(uint32_t uncounted, uint32_t halvings) {
+  if (uncounted < 2 || uncounted >= kFrequencyBandScale) return 1;
+  const uint32_t span = halvings * (uncounted - 1) * (kFrequencyBandScale - uncounted);
+  return (span + (kFrequencyBandScale - 1) / 2) / (kFrequencyBandScale - 1);
+}
+
 // Orders the items a cut-short key added from `before` on (see
-// SearchSyllableKey): first those whose last syllable is the whole one the
-// letters spell, by entry; then the rest by frequency band and entry.
+// SearchSyllableKey): by frequency band, those whose last syllable is the
+// whole one the letters spell ahead by WholeSyllableLead and in their
+// entry order, then by entry. Without a frequency table every band is 0:
+// the whole syllable's first.
 void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
                           uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t n, WCHAR wildcard,
                           uint32_t options) {
@@ -263,20 +282,34 @@ void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot,
       std::sort(whole.begin(), whole.end());
     }
   }
-  TableCursor* bands = FrequencyTable(engine, slot);
+  uint32_t uncounted = 0;
+  TableCursor* bands = FrequencyTable(engine, slot, &uncounted);
   const uint32_t banded = bands ? GetTableEntryCount(bands) : 0;
+  const uint32_t lead = BandsOfHalvings(uncounted, WholeSyllableLead(n));
   struct Ranked {
-    uint64_t key;  // whole syllable first, then the band
+    uint64_t key;  // the band, the rest behind by the lead; then the entry
     SearchResultItem item;
   };
   std::vector<Ranked> ranked(count);
+  std::vector<uint32_t> own;  // the whole syllable's items
   for (uint32_t i = 0; i < count; ++i) {
     const SearchResultItem& item = list->items[before + i];
     const bool isWhole = std::binary_search(whole.begin(), whole.end(), item.entry);
-    const uint32_t band = isWhole || item.entry >= banded ? 0 : ReadSingleValue(bands, 0, item.entry);
-    ranked[i] = {(isWhole ? 0 : uint64_t{1} << 40) | uint64_t{band} << 32 | item.entry, item};
+    const uint32_t band = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
+    ranked[i] = {(uint64_t{band} + (isWhole ? 0 : lead)) << 32 | item.entry, item};
+    if (isWhole) own.push_back(i);
   }
   if (bands) ResetCursor(bands);
+  // The whole syllable's words keep the dictionary's order among
+  // themselves (a letter-word, T恤 of xu, after the words of its syllable
+  // however common): none counts as commoner than one before it.
+  std::sort(own.begin(), own.end(),
+            [&ranked](uint32_t a, uint32_t b) { return ranked[a].item.entry < ranked[b].item.entry; });
+  uint64_t rarest = 0;
+  for (uint32_t i : own) {
+    rarest = std::max(rarest, ranked[i].key >> 32);
+    ranked[i].key = rarest << 32 | ranked[i].item.entry;
+  }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
   for (uint32_t i = 0; i < count; ++i) list->items[before + i] = ranked[i].item;
   list->flags |= kResultFoundOrder;

@@ -49,8 +49,13 @@ inline constexpr uint32_t kRankedWordIndexType = 0x1131;
 inline constexpr uint32_t kTripleIndexType = 0x1140;
 // One byte an entry: how common its word is, 0 the commonest (a band of a
 // geometric scale of the dictionary's own counts); info words: 1 (the
-// version) and the band of an uncounted entry.
+// version) and the band of an uncounted entry, U. Bands 0 to U - 1 share
+// the counts from the largest down to 1 evenly by their logarithm, and
+// U + a halving's bands, rounded, make kFrequencyBandScale; so a halving
+// of the count spans about (U - 1) x (kFrequencyBandScale - U) /
+// (kFrequencyBandScale - 1) bands.
 inline constexpr uint32_t kEntryFrequencyType = 0x1310;
+inline constexpr uint32_t kFrequencyBandScale = 255;
 
 inline constexpr uint32_t kMethodKeyUnits = 40;
 
@@ -100,12 +105,15 @@ int SearchEnglishWords(DictEngine* engine, SearchMethod* method, uint16_t slot, 
 std::vector<uint32_t> OrderCandidatesByEntry(const uint32_t* values, uint32_t n, uint32_t mask, uint32_t bits);
 // The entries of one key pair. A key typed without tones whose last
 // syllable is cut short (its range spans several syllables: "beij", "x",
-// and "xia", which may go on as xian, xiang, xiao) lists first the entries
-// whose last syllable is the one its letters spell whole, if they spell
-// one of two letters or more, in entry order; then the rest, commonest
-// first by the dictionary's frequency table (kEntryFrequencyType), else in
-// entry order. It then marks the list (kResultFoundOrder) so that the sort
-// keeps that order among entries of one length.
+// and "xia", which may go on as xian, xiang, xiao) lists its entries
+// commonest first by the dictionary's frequency table
+// (kEntryFrequencyType), then by entry; those whose last syllable is the
+// one its letters spell whole, if they spell one of two letters or more,
+// count as 32 times as common when the key is that one syllable, twice in
+// a word (so 见 leads 将 at "jian", and 北京 leads 北极 at "beiji"). Without
+// the table those come first, then the rest, each in entry order. It then
+// marks the list (kResultFoundOrder) so that the sort keeps that order
+// among entries of one length.
 int SearchSyllableKey(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list,
                       uint32_t keyIndex);
 // 0 when SearchChineseHeadword in this built-in dictionary cannot come out

@@ -319,7 +319,7 @@ TEST_F(TypedTableTest, FrequencyBandsFallCommonestFirstOneByteAnEntry) {
   // Counts of a dictionary whose commonest word counts 864,300 (the device
   // dictionary's 了): each band about 6 % rarer, an uncounted entry below
   // every counted one.
-  const std::vector<std::uint64_t> counts = {864300, 129470, 34488, 409, 28, 1, 0, 129470, 5014, 3505};
+  const std::vector<std::uint64_t> counts = {864300, 129470, 34488, 409, 28, 1, 0, 129470, 5014, 3505, 17244, 1078};
   db::TableSpec t;
   std::string error;
   ASSERT_EQ(db::MakeFrequencyTable(counts, &t, &error), 0) << error;
@@ -340,6 +340,12 @@ TEST_F(TypedTableTest, FrequencyBandsFallCommonestFirstOneByteAnEntry) {
   EXPECT_EQ(bands[6], uncounted);    // no count
   EXPECT_EQ(bands[1], bands[7]);     // equal counts, equal bands
   EXPECT_LT(bands[5], uncounted);    // a count of 1 above no count
+  // The search tells how far a halving of the count goes from the band
+  // count alone: the bands below it span the counts, and 255 less it is a
+  // halving rounded (34,488, 17,244 and 1,078: halved once and five times).
+  const double halving = (uncounted - 1.0) * (255.0 - uncounted) / 254.0;
+  EXPECT_NEAR(static_cast<double>(bands[10] - bands[2]), halving, 1.0);
+  EXPECT_NEAR(static_cast<double>(bands[11] - bands[2]), 5.0 * halving, 1.0);
   // Rarer never ranks higher, and the steps are fine: 5,014 and 3,505 (a
   // factor 1.4) fall in different bands.
   for (std::size_t a = 0; a < counts.size(); ++a)

@@ -207,13 +207,14 @@ class IndexTablesTest : public TypedTableTest {
   }
   // The headwords of a word's postings, best first, in a dictionary of
   // the device's rank bits that also holds its largest count (了), so that
-  // the bands are the device's.
+  // the bands are the device's; `floor` the count of the last common
+  // character.
   std::vector<std::u16string> RankedHeadwords(db::DictionaryEntries entries, const char16_t* word,
-                                              std::uint32_t commonCharacters = 0) {
+                                              std::uint64_t floor = 0) {
     entries.push_back(CedictIndex(u"了", "le5", {u"(completed action marker)"}, 883634));
     db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
     options.rankScoreBits = 8;
-    options.commonCharacters = commonCharacters;
+    options.commonCharacterFloor = floor;
     const RankedIndex index = OpenRankedIndex(entries, options);
     EXPECT_NE(index.cursor, nullptr);
     if (!index.cursor) return {};
@@ -1004,7 +1005,7 @@ TEST_F(IndexTablesTest, EveryWordIsFoundByTextAndListsItsEntries) {
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
   options.maxBlockRows = 3;
   options.rankScoreBits = 6;
-  options.commonCharacters = 3;  // 中 and 国 are rare characters, 人 an uncounted one
+  options.commonCharacterFloor = 3601;  // 重's, the third commonest: 中 and 国 are rare, 人 uncounted
   const RankedIndex index = OpenRankedIndex(entries, options);
   TableCursor* c = index.cursor;
   ASSERT_NE(c, nullptr);
@@ -1102,15 +1103,15 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
   // words that are it only in part.
   struct Case {
     const char16_t* query;
-    // Counted characters that are common, 了 among them: every one of the
-    // case but 虺.
-    std::uint32_t commonCharacters;
+    // The count of the last common character, of those counted (了 among
+    // them): every one of the case is common but 虺.
+    std::uint64_t floor;
     std::vector<db::SearchIndexEntry> entries;
     std::vector<std::u16string> order;  // headwords of the word's postings, best first
   } cases[] = {
       // 暗 (written 闇) "(literary) to close (a door)" led 闭 and 关.
       {u"close",
-       5,
+       2544,  // 闭
        {CedictIndex(u"合", "he2", {u"to close", u"to join", u"to fit", u"to be equal to", u"whole", u"together",
                                    u"round (in battle)", u"conjunction (astronomy)", u"1st note of pentatonic scale"},
                     9453),
@@ -1124,7 +1125,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
        {u"合", u"闭", u"关", u"暗"}},
       // 云 "(classical) to say" came second, after 说 only.
       {u"say",
-       4,
+       6353,  // 云
        {CedictIndex(u"说", "shuo1",
                     {u"to speak; to talk; to say", u"to explain; to comment", u"to scold; to tell off",
                      u"(bound form) theory; doctrine"},
@@ -1135,7 +1136,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
       // 虺 "sick", a character met 38 times alone (under both its
       // readings), led 害病 "to fall sick" (60).
       {u"sick",
-       2,
+       9053,  // 病
        {CedictIndex(u"发病", "fa1 bing4",
                     {u"(of an illness) to occur", u"(of a person) to get sick; to fall ill",
                      u"onset (of a medical condition)"},
@@ -1151,7 +1152,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
       // happens not to list. A character with no count of its own follows
       // the counted entries that hold the word (病 "ill at ease").
       {u"ill",
-       2,
+       9053,  // 病
        {CedictIndex(u"抱病", "bao4 bing4", {u"to be ill; to be in poor health"}, 38),
         CedictIndex(u"痻", "min2", {u"to be ill"}, 0),
         CedictIndex(u"有病", "you3 bing4", {u"to be ill", u"(coll.) to be not right in the head"}, 0),
@@ -1161,7 +1162,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
       // wéi) is no rare character: it keeps its place before the entries
       // that only hold the word.
       {u"hello",
-       2,
+       2208,  // 喂
        {CedictIndex(u"你好", "ni3 hao3", {u"hello; hi"}, 725),
         CedictIndex(u"问好", "wen4 hao3", {u"to say hello to", u"to send one's regards to"}, 113),
         CedictIndex(u"喂", "wei2", {u"hello (when answering the phone)"}, 0),
@@ -1173,7 +1174,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
       // 辟 "(literary) king; monarch" (its bi4 reading's share, 465) came
       // before 王 "king or monarch" (19,704), which only holds the word.
       {u"king",
-       3,
+       465,  // 辟
        {CedictIndex(u"国王", "guo2 wang2", {u"king"}, 3312),
         CedictIndex(u"辟", "bi4",
                     {u"(literary) king; monarch", u"(literary) (of a sovereign) to summon to official service"}, 465),
@@ -1181,7 +1182,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
         CedictIndex(u"大王", "da4 wang2", {u"king", u"magnate", u"person having expert skill in something"}, 915)},
        {u"国王", u"大王", u"王", u"辟"}},
       {u"five",
-       2,
+       20000,  // 五
        {CedictIndex(u"五", "wu3", {u"five", u"fifth"}, 20000),
         WithCharacterFrequency(
             CedictIndex(u"伍", "wu3",
@@ -1191,7 +1192,7 @@ TEST_F(IndexTablesTest, ALiteraryOrRareCharacterFollowsTheWordsALearnerSays) {
        {u"五", u"伍", u"男"}},
   };
   for (Case& c : cases)
-    EXPECT_EQ(RankedHeadwords(c.entries, c.query, c.commonCharacters), c.order) << db::Utf16ToUtf8(c.query);
+    EXPECT_EQ(RankedHeadwords(c.entries, c.query, c.floor), c.order) << db::Utf16ToUtf8(c.query);
 }
 
 TEST(WordRankTest, TheStandardListOfCommonCharactersTellsTheRareOnes) {
@@ -1242,7 +1243,7 @@ TEST(WordRankTest, ACharacterLeftOffTheListCountsAtMostTheLastCommonOneForTheBan
   // Common characters counted 9,000, 5,014 and 241, 杩 left off the list
   // though names count it 3,505, 龘 left off and counted 12, a word, and
   // 灏 without a list. The fifth commonest counted character, 码 (241), is
-  // the floor.
+  // the floor the builder gives; the word index needs no bands for it.
   db::DictionaryEntries entries = {
       CedictIndex(u"马", "ma3", {u"horse"}, 9000),   CedictIndex(u"妈", "ma1", {u"mother"}, 5014),
       CedictIndex(u"码", "ma3", {u"code"}, 241),     CedictIndex(u"杩", "ma4", {u"headboard"}, 3505),
@@ -1252,11 +1253,11 @@ TEST(WordRankTest, ACharacterLeftOffTheListCountsAtMostTheLastCommonOneForTheBan
   for (std::size_t e = 0; e < 3; ++e) entries[e].commonCharacter = db::CommonCharacter::Listed;
   entries[3].commonCharacter = entries[4].commonCharacter = db::CommonCharacter::Unlisted;
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
-  options.commonCharacters = 5;
+  options.commonCharacterFloor = 241;
   EXPECT_EQ(db::EntryFrequencies(entries, options),
             (std::vector<std::uint64_t>{9000, 5014, 241, 241, 12, 20000, 2196}));
   // Without the rule, the counts as they are.
-  options.commonCharacters = 0;
+  options.commonCharacterFloor = 0;
   EXPECT_EQ(db::EntryFrequencies(entries, options),
             (std::vector<std::uint64_t>{9000, 5014, 241, 3505, 12, 20000, 2196}));
 }
@@ -1277,7 +1278,7 @@ TEST(WordRankTest, TheOrderOfTypedPinyinTakesItsOwnCountTheRanksTheWords) {
   entries[4].commonCharacter = db::CommonCharacter::Unlisted;
   db::SearchIndexOptions options = db::SearchIndexOptionsFor(db::kLanguageChinese);
   options.rankScoreBits = 8;
-  options.commonCharacters = 4;  // the floor: 码's 241
+  options.commonCharacterFloor = 241;  // 码's, the fourth commonest
   EXPECT_EQ(db::EntryFrequencies(entries, options), (std::vector<std::uint64_t>{44000, 35029, 9000, 241, 241}));
   // "study" is the second sense of both: the commoner word leads.
   EXPECT_LT(RankOf(entries, 1, u"study", options), RankOf(entries, 0, u"study", options));

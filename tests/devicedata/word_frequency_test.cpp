@@ -370,8 +370,9 @@ TEST_F(FrequencyDictTest, AsAWordIsTypedTheCommonWordsComeFirst) {
       {u"zhong g", {u"中国"}, false},
       {u"j", {u"将"}, false},  // then 见, the commonest of the first syllable
       {u"c", {u"成"}, false},
-      // A whole last syllable that starts longer ones: its own words first.
-      {u"beiji", {u"北极"}, false},
+      // A whole last syllable that starts longer ones: its own words lead
+      // by a head start, not over far commoner words (北极 came first).
+      {u"beiji", {u"北京"}, false},
       // Tones typed, or a whole syllable that starts none: as before.
       {u"xia4", {u"下"}, false},
       {u"shi", {u"是", u"时", u"使", u"事"}, false},
@@ -388,6 +389,57 @@ TEST_F(FrequencyDictTest, AsAWordIsTypedTheCommonWordsComeFirst) {
       std::sort(want.begin(), want.end());
     }
     EXPECT_EQ(got, want) << db::Utf16ToUtf8(c.query) << " gives " << Joined(heads);
+  }
+}
+
+TEST_F(FrequencyDictTest, AtEveryKeystrokeTheWordTypedStaysAmongTheFirstRows) {
+  // Where the letters of the last syllable spell a whole one that also
+  // starts longer ones, the rare words of that syllable came first and the
+  // word being typed dropped out of the first rows (the device
+  // dictionary's first rows then in the comments).
+  const struct {
+    const char16_t* query;
+    const char16_t* word;               // among the first three rows
+    std::vector<std::u16string> after;  // rows that come after it
+  } cases[] = {
+      {u"xiexi", u"谢谢", {u"歇息", u"谐戏", u"械系"}},  // 歇息 谐戏 械系 谢谢
+      {u"xueshe", u"学生", {u"学舍"}},                   // 学舍 学生 (dict.txt counts 3 and 30,776)
+      {u"xihu", u"喜欢", {u"溪湖", u"潟湖"}},            // 西湖 溪湖 潟湖 喜欢
+      {u"beiji", u"北京", {u"背脊", u"碑记"}},           // 北极 背脊 碑记 北京
+      {u"dianyi", u"电影", {u"奠仪", u"电椅", u"电驿"}},  // 奠仪 电椅 电驿 电影
+      {u"gongzu", u"工作", {u"弓足"}},                   // 弓足 "bound feet" 工作 功罪
+      {u"pen", u"朋", {u"湓", u"呠", u"歕"}},            // 盆 喷 湓 呠 歕 朋: rare characters first
+  };
+  auto check = [this](const char16_t* query, const char16_t* word, const std::vector<std::u16string>& after) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, query, 4096, true);
+    const auto at = [&heads](const std::u16string& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+    EXPECT_LT(at(word), 3) << db::Utf16ToUtf8(query) << " gives " << Joined(heads, 8);
+    for (const std::u16string& rarer : after) {
+      ASSERT_LT(at(rarer), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(query) << ": "
+                                                                     << db::Utf16ToUtf8(rarer);
+      EXPECT_LT(at(word), at(rarer)) << db::Utf16ToUtf8(query) << ": " << db::Utf16ToUtf8(rarer) << " in "
+                                     << Joined(heads, 8);
+    }
+  };
+  for (const auto& c : cases) check(c.query, c.word, c.after);
+
+  // Typed letter by letter, from the first letter of the second syllable
+  // to the whole word: the word stays among the first three rows ("beij"
+  // and "beijing" listed 北京 first, "beiji" fourth).
+  const struct {
+    const char16_t* first;   // the first syllable
+    const char16_t* second;  // typed letter by letter
+    const char16_t* word;
+  } words[] = {
+      {u"bei", u"jing", u"北京"},  {u"xue", u"sheng", u"学生"}, {u"xie", u"xie", u"谢谢"},
+      {u"dian", u"ying", u"电影"}, {u"gong", u"zuo", u"工作"},  {u"xi", u"huan", u"喜欢"},
+  };
+  for (const auto& w : words) {
+    const std::u16string second = w.second;
+    for (std::size_t k = 1; k <= second.size(); ++k) {
+      const std::u16string typed = w.first + second.substr(0, k);
+      check(typed.c_str(), w.word, {});
+    }
   }
 }
 
@@ -416,46 +468,38 @@ TEST_F(FrequencyDictTest, ARareCharacterFollowsTheCommonOnesOfItsSyllable) {
   }
 }
 
-TEST_F(FrequencyDictTest, ASyllableThatStartsLongerOnesListsItsOwnWordsFirst) {
-  // Every one-character row read with the typed letters comes first,
-  // however common the words of the longer syllables are (将 jiang1, 向
-  // xiang4, 正 zheng4 count more than most); then those, commonest first,
-  // not syllable by syllable.
+TEST_F(FrequencyDictTest, ASyllableThatStartsLongerOnesLeadsWithItsCommonCharacters) {
+  // The characters read with the typed letters lead those of the longer
+  // syllables they start, however common (将 jiang1, 向 xiang4, 正 zheng4
+  // count more than most), by a head start of a count 32 times as large:
+  // the common ones come before the first of the longer syllables, the
+  // rare ones (the first rows when they came tone by tone) after it.
   const struct {
     const char16_t* query;
-    std::vector<std::u16string> next;  // the rows right after them
+    const char16_t* longer;               // the first row of a longer syllable
+    std::vector<std::u16string> before;  // the first row, and others before it
+    std::vector<std::u16string> after;   // rare ones of the syllable after it
   } cases[] = {
-      {u"xia", {u"小", u"向", u"向"}},  // xiao, then xiang (向 and its surname row)
-      {u"zhe", {u"正", u"真"}},
-      {u"jian", {u"将"}},
-      {u"ma", {u"满", u"满", u"买"}},  // man (满 and 满 "Manchu"), mai
-      {u"chen", {u"成"}},
-  };
-  auto letters = [](const std::string& pinyin) {
-    std::string s;
-    for (char ch : pinyin)
-      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) s.push_back(static_cast<char>(ch | 0x20));
-    return s;
+      {u"xia", u"小", {u"下", u"夏", u"吓"}, {u"呷", u"狎", u"柙"}},
+      {u"zhe", u"正", {u"这", u"着", u"者", u"折", u"哲"}, {u"螫", u"蜇", u"鹧"}},
+      {u"jian", u"将", {u"见", u"间", u"建", u"件", u"坚", u"兼", u"尖"}, {u"笺", u"鞯", u"蹇"}},
+      {u"ma", u"满", {u"吗", u"马", u"妈", u"骂", u"嘛", u"麻", u"码"}, {u"杩", u"犸", u"祃"}},
+      {u"chen", u"成", {u"沉", u"陈", u"臣"}, {u"嗔", u"琛", u"郴", u"抻"}},
   };
   for (const auto& c : cases) {
-    const std::string typed = db::Utf16ToUtf8(c.query);
-    // The dictionary's one-character entries read so.
-    std::vector<std::u16string> own;
-    for (const db::CedictRow& r : rows_) {
-      const bool oneCharacter =
-          r.simplified.size() == 1 || (r.simplified.size() == 2 && r.simplified[0] >= 0xD800 && r.simplified[0] < 0xDC00);
-      if (oneCharacter && letters(r.pinyin) == typed) own.push_back(r.simplified);
-    }
-    ASSERT_FALSE(own.empty()) << typed;
     const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, c.query, 4096, true);
-    ASSERT_GE(heads.size(), own.size() + c.next.size()) << typed;
-    std::vector<std::u16string> first(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(own.size()));
-    std::sort(first.begin(), first.end());
-    std::sort(own.begin(), own.end());
-    EXPECT_EQ(first, own) << typed;
-    const std::vector<std::u16string> next(heads.begin() + static_cast<std::ptrdiff_t>(own.size()),
-                                           heads.begin() + static_cast<std::ptrdiff_t>(own.size() + c.next.size()));
-    EXPECT_EQ(next, c.next) << typed;
+    ASSERT_FALSE(heads.empty()) << db::Utf16ToUtf8(c.query);
+    EXPECT_EQ(heads[0], c.before[0]) << db::Utf16ToUtf8(c.query) << " gives " << Joined(heads, 40);
+    const auto at = [&heads](const std::u16string& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+    ASSERT_LT(at(c.longer), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(c.query);
+    for (const std::u16string& own : c.before)
+      EXPECT_LT(at(own), at(c.longer)) << db::Utf16ToUtf8(c.query) << ": " << db::Utf16ToUtf8(own) << " in "
+                                       << Joined(heads, 40);
+    for (const std::u16string& rare : c.after) {
+      ASSERT_LT(at(rare), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(rare);
+      EXPECT_LT(at(c.longer), at(rare)) << db::Utf16ToUtf8(c.query) << ": " << db::Utf16ToUtf8(rare) << " in "
+                                        << Joined(heads, 40);
+    }
   }
 }
 
@@ -501,7 +545,10 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   const ListedReadings listed = ListCharacterReadings(rows_);
   std::vector<Frequency> frequencies;
   for (const db::CedictRow& r : rows_) frequencies.push_back(CedictRowFrequency(counts_, r, &listed));
-  const std::vector<std::uint64_t> orderBy = CedictOrderFrequencies(rows_, frequencies, counts_);
+  const std::uint64_t floor = CedictCommonCharacterFloor(rows_, frequencies, counts_);
+  EXPECT_EQ(floor, stats_.commonFloor);
+  EXPECT_GT(floor, 0u);
+  const std::vector<std::uint64_t> orderBy = CedictOrderFrequencies(rows_, frequencies, counts_, floor);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     db::DictEntrySpec e;
     std::string why;

@@ -1,10 +1,12 @@
 // The order of what a query lists while its last syllable is typed: a
 // syllable cut short ("x", "beij") lists the words it may become commonest
-// first, by the dictionary's frequency table; a whole syllable that starts
-// longer ones ("xia", "beiji") lists its own words first, in entry order;
-// tones, and a whole last syllable that starts none, keep the order of
-// before. A small dictionary whose entries stand as the device
-// dictionary's do: by syllable letters, commonest first in each group.
+// first, by the dictionary's frequency table; where the letters spell a
+// whole syllable that starts longer ones ("xia", "beiji"), its own words
+// lead by a head start (as if 32 times as common for a syllable alone,
+// twice in a word), not over far commoner ones; tones, and a whole last
+// syllable that starts none, keep the order of before. A small dictionary
+// whose entries stand as the device dictionary's do: by syllable letters,
+// commonest first in each group.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,14 +25,16 @@ struct CountedRow {
   std::uint64_t count;  // 0: no count
 };
 
-// By syllable letters (xi, xia, xian, xiang, xiao, xin; bei, bei ji, bei
-// jiang, bei jing), commonest first within each.
+// By syllable letters (xi, xia, xian, xiang, xiao, xie xi, xie xie, xie
+// xin, xin; bei, bei ji, bei jiang, bei jing), commonest first within each.
 const CountedRow kRows[] = {
     {u"西", "xi1", 8000},        {u"喜", "xi3", 3000},          {u"屃", "xi4", 0},
     {u"下", "xia4", 9000},       {u"夏", "xia4", 900},          {u"瞎", "xia1", 300},
-    {u"先", "xian1", 5000},      {u"现", "xian4", 4000},        {u"想", "xiang3", 7000},
-    {u"香", "xiang1", 600},      {u"小", "xiao3", 6000},        {u"笑", "xiao4", 2000},
-    {u"新", "xin1", 6500},       {u"北", "bei3", 2000},         {u"北极", "bei3 ji2", 409},
+    {u"呷", "xia1", 80},         {u"先", "xian1", 5000},        {u"现", "xian4", 4000},
+    {u"想", "xiang3", 7000},     {u"香", "xiang1", 600},        {u"小", "xiao3", 6000},
+    {u"笑", "xiao4", 2000},      {u"歇息", "xie1 xi5", 311},    {u"谢谢", "xie4 xie5", 1089},
+    {u"写信", "xie3 xin4", 400}, {u"新", "xin1", 6500},         {u"北", "bei3", 2000},
+    {u"北极", "bei3 ji2", 409},
     {u"背脊", "bei4 ji3", 100},  {u"北疆", "bei3 jiang1", 50},  {u"北京", "bei3 jing1", 34488},
     {u"背景", "bei4 jing3", 5000},
 };
@@ -70,19 +74,23 @@ TEST_F(CutShortOrderTest, TheWordsALastSyllableMayBecomeComeCommonestFirst) {
     Heads heads;
   } cases[] = {
       // A letter: every syllable it starts, by count, the uncounted last.
-      {u"x", {u"下", u"西", u"想", u"新", u"小", u"先", u"现", u"喜", u"笑", u"夏", u"香", u"瞎", u"屃"}},
-      // A syllable that starts longer ones: its own words first in entry
-      // order (commonest first), then the longer ones' by count, not
-      // syllable by syllable.
-      {u"xia", {u"下", u"夏", u"瞎", u"想", u"小", u"先", u"现", u"笑", u"香"}},
-      {u"xi", {u"西", u"喜", u"屃", u"下", u"想", u"新", u"小", u"先", u"现", u"笑", u"夏", u"香", u"瞎"}},
+      {u"x", {u"下", u"西", u"想", u"新", u"小", u"先", u"现", u"喜", u"笑", u"夏", u"香", u"瞎", u"呷", u"屃"}},
+      // A syllable that starts longer ones: all by count, not syllable by
+      // syllable, its own words as if 32 times as common: before 想 and
+      // 小 (瞎, 300), but 呷 (80) after the far commoner 想 小 先 现.
+      {u"xia", {u"下", u"夏", u"瞎", u"想", u"小", u"先", u"现", u"呷", u"笑", u"香"}},
+      {u"xi", {u"西", u"喜", u"下", u"想", u"新", u"小", u"先", u"现", u"笑", u"夏", u"香", u"瞎", u"呷", u"屃"}},
       {u"xian", {u"先", u"现", u"想", u"香"}},
       // "xiao" starts none: as before.
       {u"xiao", {u"小", u"笑"}},
-      // The same for the last syllable of a word.
+      // The last syllable of a word: as if twice as common, so 歇息 (311)
+      // leads 写信 (400) but not 谢谢 (1,089), and 北京 stays first from
+      // the first letter of its second syllable on.
+      {u"xiex", {u"谢谢", u"写信", u"歇息"}},
+      {u"xiexi", {u"谢谢", u"歇息", u"写信"}},
       {u"beij", {u"北京", u"背景", u"北极", u"背脊", u"北疆"}},
       {u"bei j", {u"北京", u"背景", u"北极", u"背脊", u"北疆"}},
-      {u"beiji", {u"北极", u"背脊", u"北京", u"背景", u"北疆"}},
+      {u"beiji", {u"北京", u"背景", u"北极", u"背脊", u"北疆"}},
       {u"beijing", {u"北京", u"背景"}},
       // Tones typed: the index's order, as before.
       {u"xia4", {u"下", u"夏"}},
@@ -99,8 +107,9 @@ TEST_F(CutShortOrderTest, WithoutAFrequencyTableTheEntryOrderTells) {
     const char16_t* query;
     Heads heads;
   } cases[] = {
-      {u"x", {u"西", u"喜", u"屃", u"下", u"夏", u"瞎", u"先", u"现", u"想", u"香", u"小", u"笑", u"新"}},
-      {u"xia", {u"下", u"夏", u"瞎", u"先", u"现", u"想", u"香", u"小", u"笑"}},
+      {u"x", {u"西", u"喜", u"屃", u"下", u"夏", u"瞎", u"呷", u"先", u"现", u"想", u"香", u"小", u"笑", u"新"}},
+      {u"xia", {u"下", u"夏", u"瞎", u"呷", u"先", u"现", u"想", u"香", u"小", u"笑"}},
+      {u"xiexi", {u"歇息", u"谢谢", u"写信"}},
       {u"beij", {u"北极", u"背脊", u"北疆", u"北京", u"背景"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Typed(c.query), c.heads) << db::Utf16ToUtf8(c.query);

@@ -382,7 +382,8 @@ TEST_F(LookupTool, ResultsComeInTheOrderALearnerExpects) {
       {"to study", {"学习"}},
       {"money", {"钱", "钞", "币"}},
       {"xu", {"需", "须", "T恤"}},         // the letter-word after the words of its syllable
-      {"ta", {"他", "塔", "塔", "Q弹"}},   // and the main 塔 before its old variant
+      {"ta", {"他", "塔", "Q弹", "塔"}},   // the main 塔 before its old variant, which counts 0 and
+                                          // so follows a far commoner word of tan
       {"wo ai ni", {"我", "窝"}},          // as "wo" gives them, not tone by tone
       {"wo", {"我", "窝"}},
   };

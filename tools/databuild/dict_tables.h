@@ -180,7 +180,9 @@ int MakeWordLengthTable(std::uint32_t creator, std::uint32_t dictId, const std::
 // commonest, each band about 6 % rarer at the device dictionary's counts,
 // and the scale's band count for an entry without a count (0 for every
 // entry when none has one). Info area: 2 little-endian words, 1 (the
-// version) and that band count.
+// version) and that band count B. B with the bands of a halving of the
+// count, rounded, make 255 (RankScale::step): the search tells from B how
+// far a halving goes, about (B - 1) x (255 - B) / 254 bands.
 constexpr std::uint32_t kFrequencyBandBits = 8;
 int MakeFrequencyTable(const std::vector<std::uint64_t>& frequencies, TableSpec* out, std::string* error);
 

@@ -94,7 +94,7 @@
 //            place decides between entries of about the same frequency.
 //            A one-character entry whose character is rare has each
 //            halving of its count below the last common character's
-//            (SearchIndexOptions::commonCharacters) weigh twice, and ranks
+//            (SearchIndexOptions::commonCharacterFloor) weigh twice, and ranks
 //            no higher than that count: rare is a character that a standard
 //            list of common characters leaves out (SearchIndexEntry::
 //            commonCharacter), or without a list one counted below it;
@@ -208,12 +208,14 @@ struct SearchIndexOptions {
   // text or a later one. From 3 bits on, the score holds frequency bands.
   // Each bit widens every posting by one bit.
   std::uint32_t rankScoreBits = 0;
-  // How many of the commonest characters a learner meets as words of their
-  // own (0: no such rule): the count of the last of them is the floor below
-  // which a rare character's frequency weighs double (see WordPostingRank);
-  // without a list (SearchIndexEntry::commonCharacter) the characters
-  // counted below it are the rare ones.
-  std::uint32_t commonCharacters = 0;
+  // The count of the last of the characters a learner meets as words of
+  // their own (0: no such rule), as the dictionary's builder worked it out
+  // once for its own order too (CommonCharacterFloor): below it a rare
+  // character's frequency weighs double (see WordPostingRank), and its
+  // count in the bands goes no higher (EntryFrequencies); without a list
+  // (SearchIndexEntry::commonCharacter) the characters counted below it
+  // are the rare ones.
+  std::uint64_t commonCharacterFloor = 0;
   std::uint32_t maxBlockRows = 0;  // 0: no limit (tests use small values for many blocks)
 };
 
@@ -235,28 +237,25 @@ struct RankScale {
   std::uint32_t step = 1;      // bands a place costs
   double bandsPerLog = 0;      // bands per unit of ln(top / frequency)
   // The count of the last common character (SearchIndexOptions::
-  // commonCharacters; 0: none): a one-character entry below it is a rare
-  // character.
+  // commonCharacterFloor; 0: none): a one-character entry below it is a
+  // rare character.
   std::uint64_t commonCharacterFloor = 0;
 };
 RankScale MakeRankScale(std::uint64_t top, std::uint32_t bits);
 // The scale of a dictionary's word index: its largest count, the options'
-// score bits, and the count of its last common character (the n-th
-// commonest one-character headword, each character counted as
-// WordMatch::characterCount; 0 when fewer are counted).
+// score bits and common character floor.
 RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options);
-// That count of the last common character from each character's count (0
+// The count of the last common character from each character's count (0
 // for one no count knows): the n-th largest, or 0 when fewer are counted.
-// A dictionary builder that orders its entries by frequency takes it from
-// here to cap a rare character as the ranks do.
+// A dictionary builder works it out here once, orders its entries with it
+// and passes it on as SearchIndexOptions::commonCharacterFloor.
 std::uint64_t CommonCharacterFloor(std::vector<std::uint64_t> characterCounts, std::uint32_t commonCharacters);
 std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency);
 // How common each entry is for the order of the words a cut-short syllable
 // may become (table 0x1310, dict_tables.h): its orderFrequency, else its
 // frequency, but that of a one-character entry whose character the
-// standard list leaves out at most the last common character's count (the
-// floor of MakeWordRankScale), as the ranks weigh it: names and stray text
-// inflate some counts (杩 3,505).
+// standard list leaves out at most options.commonCharacterFloor, as the
+// ranks weigh it: names and stray text inflate some counts (杩 3,505).
 std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, const SearchIndexOptions& options);
 
 // Where an entry holds a word: its best text (the first that is the word,

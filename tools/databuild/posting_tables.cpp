@@ -252,24 +252,6 @@ std::uint32_t FrequencyBand(const RankScale& scale, std::uint64_t frequency) {
   return std::min<std::uint32_t>(static_cast<std::uint32_t>(below + 1e-9), scale.bands - 1);
 }
 
-namespace {
-
-// MakeWordRankScale with the dictionary's CharacterCounts.
-RankScale WordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options,
-                        const std::map<char16_t, std::uint64_t>& characters) {
-  std::uint64_t top = 0;
-  for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
-  RankScale scale = MakeRankScale(top, options.rankScoreBits);
-  if (scale.top == 0) return scale;
-  std::vector<std::uint64_t> counts;
-  counts.reserve(characters.size());
-  for (const auto& [ch, count] : characters) counts.push_back(count);
-  scale.commonCharacterFloor = CommonCharacterFloor(std::move(counts), options.commonCharacters);
-  return scale;
-}
-
-}  // namespace
-
 std::uint64_t CommonCharacterFloor(std::vector<std::uint64_t> characterCounts, std::uint32_t commonCharacters) {
   if (commonCharacters == 0) return 0;
   std::erase(characterCounts, std::uint64_t{0});
@@ -280,14 +262,15 @@ std::uint64_t CommonCharacterFloor(std::vector<std::uint64_t> characterCounts, s
 }
 
 RankScale MakeWordRankScale(const DictionaryEntries& entries, const SearchIndexOptions& options) {
-  return WordRankScale(entries, options, CharacterCounts(entries));
+  std::uint64_t top = 0;
+  for (const SearchIndexEntry& e : entries) top = std::max(top, e.frequency);
+  RankScale scale = MakeRankScale(top, options.rankScoreBits);
+  if (scale.top != 0) scale.commonCharacterFloor = options.commonCharacterFloor;
+  return scale;
 }
 
 std::vector<std::uint64_t> EntryFrequencies(const DictionaryEntries& entries, const SearchIndexOptions& options) {
-  // The floor of the ranks: the count of the last common character.
-  SearchIndexOptions withBands = options;
-  withBands.rankScoreBits = std::max<std::uint32_t>(options.rankScoreBits, 3);
-  const std::uint64_t floor = MakeWordRankScale(entries, withBands).commonCharacterFloor;
+  const std::uint64_t floor = options.commonCharacterFloor;
   std::vector<std::uint64_t> out;
   out.reserve(entries.size());
   for (const SearchIndexEntry& e : entries) {
@@ -508,7 +491,7 @@ int MakeWordIndexTable(const DictionaryEntries& entries, const SearchIndexOption
                        TableSpec* out, std::string* error) {
   // word -> entry -> rank; entries ascend.
   const std::map<char16_t, std::uint64_t> characters = CharacterCounts(entries);
-  const RankScale scale = WordRankScale(entries, options, characters);
+  const RankScale scale = MakeWordRankScale(entries, options);
   std::map<std::u16string, std::map<std::uint32_t, std::uint32_t>> postings;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     for (auto& [word, match] : EntryWords(entries[e], options.englishHeadwords)) {

@@ -210,15 +210,10 @@ std::uint32_t CedictCommonCharacters(const WordCounts& counts) {
   return counts.common.empty() ? kCedictCommonCharacters : static_cast<std::uint32_t>(counts.common.size());
 }
 
-std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<db::CedictRow>& rows,
-                                                  const std::vector<Frequency>& frequencies, const WordCounts& counts,
-                                                  std::uint64_t* floorOut) {
-  if (floorOut) *floorOut = 0;
-  std::vector<std::uint64_t> out(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) out[i] = frequencies[i].count;
-  if (counts.common.empty()) return out;
+std::uint64_t CedictCommonCharacterFloor(const std::vector<db::CedictRow>& rows,
+                                         const std::vector<Frequency>& frequencies, const WordCounts& counts) {
   // Each character by its own count or its commonest row's, the larger, as
-  // words of their own: the ranks' floor.
+  // words of their own.
   std::unordered_map<char16_t, std::uint64_t> characters;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!IsOneCharacterRow(rows[i])) continue;
@@ -229,12 +224,19 @@ std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<db::CedictRo
   std::vector<std::uint64_t> values;
   values.reserve(characters.size());
   for (const auto& [ch, count] : characters) values.push_back(count);
-  const std::uint64_t floor = db::CommonCharacterFloor(std::move(values), CedictCommonCharacters(counts));
-  if (floorOut) *floorOut = floor;
-  if (floor == 0) return out;  // too few counted to tell
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (IsOneCharacterRow(rows[i]) && counts.common.count(rows[i].simplified[0]) == 0)
+  return db::CommonCharacterFloor(std::move(values), CedictCommonCharacters(counts));
+}
+
+std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<db::CedictRow>& rows,
+                                                  const std::vector<Frequency>& frequencies, const WordCounts& counts,
+                                                  std::uint64_t floor) {
+  std::vector<std::uint64_t> out(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out[i] = frequencies[i].count;
+    if (floor != 0 && IsOneCharacterRow(rows[i]) && !counts.common.empty() &&
+        counts.common.count(rows[i].simplified[0]) == 0)
       out[i] = std::min(out[i], floor);
+  }
   return out;
 }
 
@@ -309,14 +311,6 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   CedictBuildStats st;
   st.rows = rows.size();
   db::DictionarySpec dict = db::CedictDictionary();
-  // English results by frequency, the sense's place weighing in.
-  // And a band of frequency for each entry, so that the words a cut-short
-  // syllable may become come commonest first.
-  if (counts) {
-    dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
-    dict.indexOptions->commonCharacters = CedictCommonCharacters(*counts);
-    dict.frequencies = true;
-  }
   // A character's count is shared among the readings this dictionary has.
   const ListedReadings listed = counts ? ListCharacterReadings(rows) : ListedReadings();
   dict.entries.reserve(rows.size());
@@ -328,11 +322,20 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
   std::vector<Frequency> freq(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     if (counts) freq[i] = CedictRowFrequency(*counts, rows[i], &listed);
-  // A character the standard list leaves out goes no higher than the last
-  // common character, as in the bands and the ranks: names and stray text
-  // inflate some counts (杩, 锛).
+  // English results by frequency, the sense's place weighing in, and a
+  // band of frequency for each entry, so that the words a cut-short
+  // syllable may become come commonest first. A character the standard
+  // list leaves out goes no higher than the last common character, in the
+  // order here as in the bands and the ranks: names and stray text inflate
+  // some counts (杩, 锛).
+  if (counts) {
+    st.commonFloor = CedictCommonCharacterFloor(rows, freq, *counts);
+    dict.indexOptions->rankScoreBits = kCedictRankScoreBits;
+    dict.indexOptions->commonCharacterFloor = st.commonFloor;
+    dict.frequencies = true;
+  }
   const std::vector<std::uint64_t> orderBy =
-      counts ? CedictOrderFrequencies(rows, freq, *counts, &st.commonFloor) : std::vector<std::uint64_t>(rows.size(), 0);
+      counts ? CedictOrderFrequencies(rows, freq, *counts, st.commonFloor) : std::vector<std::uint64_t>(rows.size(), 0);
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
     keys[i] = {ReadingKeyOf(rows[i]), orderBy[i], IsMinorRow(rows[i])};

@@ -34,7 +34,7 @@ struct CedictBuildStats {
   std::size_t fromReadings = 0;      // kHanyuPinlu alone
   std::size_t withoutFrequency = 0;  // neither: 0
   std::size_t variants = 0;          // variants of another row's form of their word: 0
-  std::uint64_t commonFloor = 0;     // the count of the last common character (CedictOrderFrequencies)
+  std::uint64_t commonFloor = 0;     // the count of the last common character (CedictCommonCharacterFloor)
 };
 
 // Bits of the score in the English word index's ranks when the build has
@@ -42,13 +42,12 @@ struct CedictBuildStats {
 // the file grows by less than 3 % over ranks without them.
 constexpr std::uint32_t kCedictRankScoreBits = 8;
 
-// The characters a learner meets as words of their own
-// (databuild::SearchIndexOptions::commonCharacters): the 3,500 of the list
-// of common characters of modern Chinese (2,500 common and 1,000 less
+// The characters a learner meets as words of their own: the 3,500 of the
+// list of common characters of modern Chinese (2,500 common and 1,000 less
 // common ones), about as many as a reader of a newspaper knows. The list
 // itself (kTGH, WordCounts::common), when given, tells which and how many
 // (CedictCommonCharacters); the count of the 3,500th commonest is the
-// floor of a rare one's rank and place.
+// floor of a rare one's rank and place (CedictCommonCharacterFloor).
 constexpr std::uint32_t kCedictCommonCharacters = 3500;
 // How many common characters a build takes: as many as the standard list
 // names (3,500 of kTGH; fewer in an excerpt of it), else
@@ -91,16 +90,21 @@ bool CedictReadingBefore(const databuild::CedictRow& a, const databuild::CedictR
 int BuildCedictData(const std::vector<databuild::CedictRow>& rows, const std::u16string& notice,
                     databuild::DataFileSpec* file, CedictExpected* expected, CedictBuildStats* stats,
                     std::string* error, const WordCounts* counts = nullptr);
+// The count of the last common character: the CedictCommonCharacters-th
+// commonest one-character headword, each character counted by
+// CharacterFrequency or its commonest row as a word of its own, the
+// larger (0 when fewer are counted). Worked out once, here: the order of
+// the rows, the bands and the English ranks
+// (databuild::SearchIndexOptions::commonCharacterFloor) all take it.
+std::uint64_t CedictCommonCharacterFloor(const std::vector<databuild::CedictRow>& rows,
+                                         const std::vector<Frequency>& frequencies, const WordCounts& counts);
 // The count each row is ordered by within its toneless group: its
 // frequency in text (Frequency::count), but that of a one-character row
-// whose character the standard list leaves out at most the count of the
-// last common character (the CedictCommonCharacters-th commonest, each
-// counted by CharacterFrequency or its commonest row as a word of its own,
-// as databuild::MakeWordRankScale counts them; in `floor` when given, 0
-// without a list or with too few characters).
+// whose character the standard list leaves out at most `floor`
+// (CedictCommonCharacterFloor; 0 or without a list: no cap).
 std::vector<std::uint64_t> CedictOrderFrequencies(const std::vector<databuild::CedictRow>& rows,
                                                   const std::vector<Frequency>& frequencies, const WordCounts& counts,
-                                                  std::uint64_t* floor = nullptr);
+                                                  std::uint64_t floor);
 // The same from the all.js file at `path`.
 int BuildCedictFile(const std::string& path, const std::u16string& notice, databuild::DataFileSpec* file,
                     CedictExpected* expected, CedictBuildStats* stats, std::string* error,
