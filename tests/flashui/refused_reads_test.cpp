@@ -103,8 +103,9 @@ class RefusedReadsTest : public FlashWindowTest {
   }
 };
 
-// Each screen with the settings not read yet, as in a program just started,
-// and, for the screens that can open on what is in memory, read before.
+// Each screen with the profile's settings not read yet (a profile just
+// chosen in the hub), and, for the screens that can open on what is in
+// memory, read before.
 TEST_F(RefusedReadsTest, EveryScreenSaysTheFileInUseAndShowsNothingItCouldNotRead) {
   Set(kProUnlearnedratio, 1);
   ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
