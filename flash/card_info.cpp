@@ -295,7 +295,8 @@ int FormatCategoryStatistics(FlashcardStore* store, int32_t category, TextBuffer
     TextBufFinish(text);
     return rc ? 1 : 0;
   };
-  if (LoadCurrentProfileSettings(store) != 0) return noCards();
+  // Settings that cannot be read are a failure, not a store without cards.
+  if (LoadCurrentProfileSettings(store) != 0) return 1;
   const int32_t scorefile = Setting(store, kProScorefile);
   if (scorefile <= 0) return noCards();
   char table[kFlashScoresTableMax];

@@ -70,5 +70,6 @@ inline constexpr char16_t kNoCardsFound[] = u"No Cards Found!";
 // Appends the statistics report of the category with its subcategories, or
 // of every card for a negative id: totals, averages, the learned count
 // under the current profile's rule and the score ranges; "No Cards Found!"
-// without cards or without a scorefile. 0, or the failing query's result.
+// without cards or without a scorefile. 0, or the failing query's result
+// (1 when the settings cannot be read): a failed read appends no report.
 int FormatCategoryStatistics(FlashcardStore* store, int32_t category, TextBuffer* text);

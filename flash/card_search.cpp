@@ -344,13 +344,16 @@ ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query) 
   if (sorting)
     SqlTextAppend(&text, query->sortDescending == 1 ? " ORDER BY \"sortkey\" DESC" : " ORDER BY \"sortkey\"");
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
-  if (!s) return list;
-  while (SqlStep(s) == SQLITE_ROW) {
+  int step = s ? SQLITE_ROW : SQLITE_ERROR;
+  while (s && (step = SqlStep(s)) == SQLITE_ROW) {
     if (filter && !KeepFiltered(store, s, filter)) continue;
+    // A full list ends the results.
     if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, kRowId)), 0) != 0) break;
   }
   SqlFinalize(s);
-  return list;
+  if (step == SQLITE_ROW || step == SQLITE_DONE) return list;
+  FreeChunkedArray(list);
+  return nullptr;
 }
 
 ChunkedArray* ListCategoryCards(FlashcardStore* store, int32_t category) {

@@ -95,7 +95,8 @@ inline constexpr int32_t kSearchPerChunk = 2048;
 inline constexpr int32_t kSearchMaxChunks = 32;
 
 // A new list (width 1) of the matching card ids; without a query an empty
-// list; null only when memory runs out. The caller frees it.
+// list; null when memory runs out or the cards could not be read (a read
+// that failed is no empty result). The caller frees it.
 ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query);
 // For -3 the cards without assignment (width 1); otherwise {card,
 // assignment id} pairs ordered by assignment id (width 2).

@@ -8,6 +8,7 @@
 #include "engine/sql_db.h"
 #include "engine/sql_properties.h"
 #include "engine/sql_query.h"
+#include "engine/sql_schema.h"
 #include "engine/string_utils.h"
 #include "flash/profile_lists.h"
 #include "flash/store.h"
@@ -255,13 +256,17 @@ void UnloadProfileSettingsCache(FlashcardStore* store) {
 
 int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* out) {
   if (out) *out = ProfileSettingValue{};
-  if (!store || !out || id >= kProfileSettingCount || LoadCurrentProfileSettings(store) != 0) return 1;
+  if (!store || !out || id >= kProfileSettingCount) return 1;
+  if (LoadCurrentProfileSettings(store) != 0) return kSettingUnread;
   const ProfileSettingRecord& r = store->settings[id];
   if (!r.present) return 1;
   out->value = r.value;
   if (r.text) {
     out->text = DupText(r.text);
-    if (!out->text) return 1;
+    if (!out->text) {
+      out->value = 0;
+      return kSettingUnread;
+    }
   }
   return 0;
 }
@@ -365,7 +370,10 @@ int ReadCategorySelection(FlashcardStore* store, int32_t** ids, uint32_t* total,
   if (total) *total = 0;
   if (checked) *checked = 0;
   ProfileSettingValue v{};
-  if (!store || !ids || GetProfileSetting(store, kSetLimitCategories, &v) != 0 || !v.text) return 0;
+  if (!store || !ids) return 0;
+  const int read = GetProfileSetting(store, kSetLimitCategories, &v);
+  if (read == kSettingUnread) return 1;
+  if (read != 0 || !v.text) return 0;
   uint32_t count = 0;
   int32_t* values = ParseIntList(v.text, 1, 1, &count);
   LocalFree(const_cast<WCHAR*>(v.text));
@@ -407,8 +415,9 @@ const WCHAR* ValidateProfileForSession(FlashcardStore* store) {
   if (!store || LoadCurrentProfileSettings(store) != 0) return kProfileLoadFailedMessage;
   char table[kFlashScoresTableMax];
   FlashScoresTableName(GetProfileScorefileId(store), table);
-  if (SqlTableExists(store->database, table, 0) != 1) return kInvalidScorefileMessage;
-  return nullptr;
+  const int exists = SqlTableExists(store->database, table, 0);
+  if (exists == kSqlProbeFailed) return kProfileLoadFailedMessage;
+  return exists == 1 ? nullptr : kInvalidScorefileMessage;
 }
 
 WCHAR* FormatIntList(const int32_t* values, uint32_t count, uint32_t groupSize, int flagged) {

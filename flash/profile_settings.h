@@ -77,8 +77,12 @@ int ResetProfileToPreset(FlashcardStore* store, int32_t profile, uint32_t mode);
 // The current profile's cache.
 int LoadCurrentProfileSettings(FlashcardStore* store);
 void UnloadProfileSettingsCache(FlashcardStore* store);
-// 0 with the value; 1 (0 and none) for id >= 171, a failed load or an
-// absent setting.
+// GetProfileSetting's result when the profile's settings could not be read
+// (the file refused the read, or memory ran out): a failure the caller
+// says, never an absent setting to show or write back as a default.
+inline constexpr int kSettingUnread = 2;
+// 0 with the value; 1 (0 and none) for id >= 171 or an absent setting;
+// kSettingUnread (0 and none) when the settings cannot be read.
 int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* out);
 // 0; 1 for id >= 171 or a failed load. An equal value leaves the setting as
 // it is; otherwise it becomes present and dirty.
@@ -105,12 +109,16 @@ int ReadScoreFilterSettings(FlashcardStore* store, uint32_t testType, int32_t** 
 int WriteScoreFilterSettings(FlashcardStore* store, uint32_t testType, const int32_t* starts, const int32_t* shows,
                              const int32_t* asks, uint32_t count);
 // "pro_limitcategories": the checked ids first, then the unchecked ones,
-// flags removed. *ids is a new array (LocalFree) or null.
+// flags removed. *ids is a new array (LocalFree) or null. 0 (none for an
+// absent setting); 1 when the settings cannot be read or memory runs out.
 int ReadCategorySelection(FlashcardStore* store, int32_t** ids, uint32_t* total, uint32_t* checked);
 int WriteCategorySelection(FlashcardStore* store, const int32_t* ids, uint32_t total, uint32_t checked);
 
 // Null when a session can start with the current profile, else the message
-// to show.
+// to show: kProfileLoadFailedMessage when the store could not be read (the
+// settings, or whether the scorefile's table is there: a probe that failed
+// is no missing table), kInvalidScorefileMessage when the profile's
+// scorefile has no score table.
 const WCHAR* ValidateProfileForSession(FlashcardStore* store);
 inline constexpr char16_t kProfileLoadFailedMessage[] =
     u"Could not load profile settings - please select a different profile and try again.";

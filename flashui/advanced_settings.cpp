@@ -25,6 +25,7 @@ namespace {
 
 
 constexpr uint32_t kAllGroups = ~0u;
+constexpr char16_t kSheetTitle[] = u"Advanced Settings";
 
 // ---- What each page decides by ----
 // A page whose groups follow combos that write at once decides by the
@@ -133,7 +134,7 @@ void ShowPage(int index, HWND page) {
 
 void LoadPage(int index) {
   HWND page = AdvancedSettingsPageWindows[index];
-  if (!page) return;
+  if (!page || !ReadSheetSettings(page)) return;
   const AdvancedPageBindings b = AdvancedBindings(index);
   LoadBoundControls(page, b.rows, b.count);
   ShowPage(index, page);
@@ -141,7 +142,7 @@ void LoadPage(int index) {
 
 void SavePage(int index) {
   HWND page = AdvancedSettingsPageWindows[index];
-  if (!page) return;
+  if (!page || SheetSettingsUnread()) return;
   const AdvancedPageBindings b = AdvancedBindings(index);
   SaveBoundControls(page, b.rows, b.count, kPageKinds[index].saved(kPageKinds[index].shown(page)));
 }
@@ -150,7 +151,8 @@ void OnPageCommand(int index, HWND page, int id, int code) {
   if (code == BN_CLICKED)
     for (const PageButton& button : kButtons)
       if (button.control == id) {
-        button.run(page);
+        // Each shows or saves settings: none once a read has failed.
+        if (ReadSheetSettings(page)) button.run(page);
         return;
       }
   const SettingBinding* b = FindAdvancedBinding(index, id);
@@ -218,6 +220,7 @@ INT_PTR ScoringPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
   for (HWND& w : AdvancedSettingsPageWindows) w = nullptr;
+  if (!BeginSettingsSheet(owner, kSheetTitle)) return 0;
   int templates[kAdvancedPageCount];
   DLGPROC procs[kAdvancedPageCount];
   for (int i = 0; i < kAdvancedPageCount; ++i) {
@@ -227,7 +230,7 @@ INT_PTR OpenAdvancedSettingsSheet(HWND owner) {
   const int start =
       AdvancedStartPage(AppPref(kPrefAdvancedSettingsPage));
   const INT_PTR result =
-      RunPageSheet(owner, u"Advanced Settings", templates, procs, kAdvancedPageCount, start, InputSheetCallback);
+      RunPageSheet(owner, kSheetTitle, templates, procs, kAdvancedPageCount, start, InputSheetCallback);
   FinishSettingsSheet(owner, result);
   return result;
 }

@@ -1,5 +1,6 @@
 #include "flashui/card_statistics.h"
 
+#include "app/store_held.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "engine/text_buffer.h"
@@ -7,8 +8,10 @@
 #include "flash/categories.h"
 #include "flashui/card_screens_state.h"
 #include "flashui/flash_fillers.h"
+#include "flashui/store_failure.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/paint.h"
 #include "platform/window.h"
@@ -20,22 +23,33 @@ namespace {
 constexpr uint16_t kReportTextSize = 14;
 // The category combo with "All" first.
 constexpr int32_t kStatisticsChoices = 2;
+constexpr char16_t kTitle[] = u"Statistics";
+constexpr char16_t kUnreadText[] = u"Sorry, the statistics could not be read.";
 
-void ShowReport(HWND dialog, int32_t category) {
+void SayUnread(HWND dialog) {
+  MessageBoxW(dialog, StoreFailureText(kUnreadText).c_str(), kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
+// The report of the category. A read the store refused (another program's
+// lock, a damaged file) shows no report and is for the caller to say:
+// false then.
+bool ShowReport(HWND dialog, int32_t category) {
   TextBuffer tb{};
   TextBufInit(&tb);
   const int failed = FormatCategoryStatistics(AppStore(), category, &tb);
   // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
-  const void* locked = tb.handle && tb.length ? LockMemHandle(tb.handle) : nullptr;
+  const bool refused = failed && (FlashcardFileHeldElsewhere() || FlashcardFileDamaged());
+  const void* locked = tb.handle && tb.length && !refused ? LockMemHandle(tb.handle) : nullptr;
   const WCHAR* text = static_cast<const WCHAR*>(locked);
-  if (!text && failed)
+  if (!text && failed && !refused)
     text = u"Cannot fetch statistics for this category. (this is most likely caused by it having too many cards or "
            u"subcategories for Sorvi to manage within its memory constraints)";
   SendDlgItemMessageW(dialog, kStatisticsReport, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
   InvalidateRect(GetDlgItem(dialog, kStatisticsReport), nullptr, TRUE);
   if (locked) UnlockMemHandle(tb.handle);
   if (tb.handle) FreeMemHandle(tb.handle);
+  return !refused;
 }
 
 void Start(HWND dialog) {
@@ -48,7 +62,7 @@ void Start(HWND dialog) {
   }
   FillCategoryCombo(GetDlgItem(dialog, kStatisticsCategory), kStatisticsChoices, -1, category);
   SetUpCardField(dialog, kStatisticsReport, kReportTextSize, false, false);
-  ShowReport(dialog, category);
+  if (!ShowReport(dialog, category)) PostMessageW(dialog, SayFirstReadFailedMessage, 0, 0);
 }
 
 }  // namespace
@@ -62,17 +76,20 @@ INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (index == CB_ERR) return TRUE;
         const auto category =
             static_cast<int32_t>(SendDlgItemMessageW(dialog, kStatisticsCategory, CB_GETITEMDATA, index, 0));
-        ShowReport(dialog, category);
+        if (!ShowReport(dialog, category)) SayUnread(dialog);
         SetCardPref(kPrefStatisticsCategory, category);
       } else if (LOWORD(wParam) == IDOK) {
         EndDialog(dialog, 1);
       }
       return TRUE;
+    case SayFirstReadFailedMessage: SayUnread(dialog); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
     default: return FALSE;
   }
 }
 
 INT_PTR OpenCategoryStatistics(HWND owner) {
+  // The category combo, and the one kept, checked against the tree.
+  if (!ReadBeforeScreen(owner, kTitle, kUnreadText)) return 0;
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCardStatisticsDialogId), owner, CategoryStatisticsDlgProc, 0);
 }

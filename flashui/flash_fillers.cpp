@@ -3,8 +3,11 @@
 #include "flash/categories.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
+#include "flashui/store_failure.h"
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/heap.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_menu.h"
@@ -40,9 +43,20 @@ int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const Opt
                          uint32_t mask) {
   ProfileSettingValue setting{-1, nullptr};
   FlashcardStore* store = AppStore();
-  if (!store || GetProfileSetting(store, settingId, &setting) != 0) setting.value = -1;
+  const int read = store ? GetProfileSetting(store, settingId, &setting) : 1;
+  if (read != 0) setting.value = -1;
   if (setting.text) LocalFree(const_cast<WCHAR*>(setting.text));
-  return FillComboFromOptionTable(dialog, comboId, setting.value, table, rows, mask);
+  const int32_t shown = FillComboFromOptionTable(dialog, comboId, setting.value, table, rows, mask);
+  if (read != kSettingUnread) return shown;
+  SendDlgItemMessageW(dialog, comboId, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  return -1;
+}
+
+bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text) {
+  FlashcardStore* store = AppStore();
+  if (!store || (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0)) return true;
+  MessageBoxW(owner, StoreFailureText(text).c_str(), caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return false;
 }
 
 int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {

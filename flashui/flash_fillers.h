@@ -25,9 +25,20 @@ enum : int32_t {
 inline constexpr int32_t kCreateNewScorefile = -1;
 
 // FillComboFromOptionTable with the current profile's value of setting
-// `settingId` (-1 when it cannot be read).
+// `settingId` (-1 for an absent one). A setting that cannot be read
+// (kSettingUnread) selects no row, so that nothing unread is shown or
+// saved back: -1 then.
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
                          uint32_t mask);
+
+// What the flashcard screens read before they open, into memory where it
+// stays: the current profile's settings and the categories (the settings
+// sheets' controls, the category combos, the scorefile of a card search).
+// When the store cannot be read the failure is said over `owner`, under the
+// screen's `caption`, with the screen's `text` (StoreFailureText), and the
+// screen does not open: it would show and write back what it did not read.
+// True when both were read.
+bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text);
 
 // Empties the combo; with createNew "(create new)" (kCreateNewScorefile)
 // first, then the scorefiles in list order, stopping at the first that

@@ -52,6 +52,8 @@ namespace {
 
 constexpr uint16_t kQuickTextSize = 14;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
+constexpr char16_t kTitle[] = u"Manage Flashcards";
+constexpr char16_t kCardsUnreadText[] = u"Sorry, the flashcards could not be read.";
 // The category combo: "All" (-2) first, then the categories.
 constexpr int32_t kManageCategoryChoices = 3;
 constexpr int kWideMinimum = 296;
@@ -82,7 +84,8 @@ void RefreshCardList(HWND dialog, int32_t selection, int32_t top) {
   SendMessageW(list, kListShowSelection, 0, 0);
   InvalidateRect(list, nullptr, TRUE);
   WCHAR number[16];
-  std::string digits = std::to_string(count);
+  // No count of cards that could not be read.
+  std::string digits = ManageCards.results ? std::to_string(count) : std::string();
   for (size_t i = 0; i <= digits.size(); ++i) number[i] = static_cast<WCHAR>(digits.c_str()[i]);
   SetDlgItemTextW(dialog, kManageCount, number);
 }
@@ -128,9 +131,26 @@ void ShowQuickOrAdvancedRow(HWND dialog) {
   LoadCriteriaRow(dialog, QuickCriteriaRow, advanced);
 }
 
+// The query's cards into the list. When they could not be read the list
+// shows nothing, no count, and the search pending, to be run again: false.
+bool FindCards(HWND dialog, const FlashQueryRecord* query) {
+  ReplaceResults(SearchCards(AppStore(), query));
+  if (ManageCards.results) return true;
+  SetSearchPending(dialog, true);
+  ReplaceResults(nullptr);
+  RefreshCardList(dialog, 0, 0);
+  return false;
+}
+
+void SayCardsUnread(HWND dialog) { MessageBoxW(dialog, StoreFailureText(kCardsUnreadText).c_str(), kTitle, kErrorBox); }
+
 void RunSearch(HWND dialog) {
-  ReplaceResults(SearchCards(AppStore(), &Query()));
+  const bool found = FindCards(dialog, &Query());
   ShowQuickOrAdvancedRow(dialog);
+  if (!found) {
+    SayCardsUnread(dialog);
+    return;
+  }
   RefreshCardList(dialog, 0, 0);
   SetSearchPending(dialog, false);
 }
@@ -205,12 +225,11 @@ void Start(HWND dialog) {
   SendDlgItemMessageW(dialog, kManageList, kListSetFocusOnTap, 1, 0);
   LoadLastFlashQuery();
   Query().scorefile = GetProfileScorefileId(AppStore());
-  if (SearchesAtOnce(&Query())) {
-    ReplaceResults(SearchCards(AppStore(), &Query()));
+  if (!SearchesAtOnce(&Query())) SetSearchPending(dialog, true);
+  else if (FindCards(dialog, &Query()))
     SetSearchPending(dialog, false);
-  } else {
-    SetSearchPending(dialog, true);
-  }
+  else
+    PostMessageW(dialog, SayFirstReadFailedMessage, 0, 0);
   ManageCards.wide = 0;
   Layout(dialog);
   ShowQuickOrAdvancedRow(dialog);
@@ -308,7 +327,10 @@ void ShowInfo(HWND dialog) {
   if (CardChangeNeedsSearch(changes, QueryNeedsScoreJoin(store, &q), QueryNeedsCategoryJoin(store, &q),
                             QueryNeedsTextColumns(store, &q))) {
     const auto top = static_cast<int32_t>(ListInfo(dialog, 3));
-    ReplaceResults(SearchCards(store, &q));
+    if (!FindCards(dialog, &q)) {
+      SayCardsUnread(dialog);
+      return;
+    }
     const int32_t found = ManageCards.results ? FindChunkedArrayItem(ManageCards.results, static_cast<uint32_t>(card)) : -1;
     RefreshCardList(dialog, found >= 0 ? found : selection, top);
   } else if (changes & (kCardChangedTexts | kCardChangedStatistics)) {
@@ -465,6 +487,7 @@ INT_PTR ManageFlashcardsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       AnswerRowText(reinterpret_cast<ListItemTextRequest*>(lParam));
       return TRUE;
     case RunCardSearchMessage: RunSearch(dialog); return TRUE;
+    case SayFirstReadFailedMessage: SayCardsUnread(dialog); return TRUE;
     case WM_TIMER:
       if (wParam == kSearchBlinkTimer && ManageCards.pending) {
         ManageCards.blinkOn ^= 1;
@@ -486,5 +509,7 @@ INT_PTR ManageFlashcardsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 INT_PTR OpenManageFlashcards(HWND owner) {
+  // The category combo and the scorefile of the search.
+  if (!ReadBeforeScreen(owner, kTitle, kCardsUnreadText)) return 0;
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kManageCardsDialogId), owner, ManageFlashcardsDlgProc, 0);
 }

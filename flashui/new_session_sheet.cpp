@@ -5,6 +5,7 @@
 #include "app/app_seams.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
+#include "app/store_held.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_time.h"
 #include "engine/string_utils.h"
@@ -16,6 +17,7 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/session_setup_rules.h"
 #include "flashui/setting_binders.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
@@ -38,15 +40,7 @@ HWND NewSessionPageWindows[kNewSessionPageCount];
 namespace {
 
 
-constexpr char16_t kNoCardsReadyText[] =
-    u"No flashcards are due for repetition-spaced study today right now. If you'd like to review some flashcards "
-    u"anyway, switch to 'Frequency adjust' card selection in the Cards tab of Advanced Settings.";
-constexpr char16_t kNoCardsFoundText[] =
-    u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
-    u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
-    u"profile, and tap Reset to Defaults to reset your test settings.";
-// BuildFlashSession's reason for no session when nothing is due.
-constexpr int32_t kNothingDue = 2;
+constexpr char16_t kSheetTitle[] = u"New Flashcard Session";
 
 // The type and language the Fields dialog works on, taken when Customize
 // was pressed.
@@ -111,6 +105,7 @@ void FillAskCombo(HWND page, const SetupState& s, int32_t show, int32_t keep) {
 }
 
 void LoadTestSetupPage(HWND page) {
+  if (!ReadSheetSettings(page)) return;
   const int32_t language = ProfileSettingNumber(kProLanguage);
   FillSettingCombo(page, 3106, kProType, kTestTypeTable, RowsOf(kTestTypeTable),
                    TestTypeMask(language, EngineStrokes()));
@@ -195,12 +190,18 @@ void OnTestSetupCommand(HWND page, int id, int code) {
 // ---- Categories ----
 
 void LoadCategoriesPage(HWND page) {
+  if (!ReadSheetSettings(page)) return;
   if (CategoryRows) LocalFree(CategoryRows);
   CategoryRows = GetCategoryTreeRows(AppStore(), &CategoryRowCount, 1);
   if (!CategoryRows) CategoryRowCount = 0;
   ProfileSettingValue v{0, nullptr};
-  const bool absent = !AppStore() || GetProfileSetting(AppStore(), kProCategories, &v) != 0;
-  if (absent) {
+  const int read = AppStore() ? GetProfileSetting(AppStore(), kProCategories, &v) : 1;
+  if (read == kSettingUnread) {
+    // No marks to show, and so none to save.
+    if (CategoryRows) LocalFree(CategoryRows);
+    CategoryRows = nullptr;
+    CategoryRowCount = 0;
+  } else if (read != 0) {
     // A profile without a category list tests every card: show that.
     for (int32_t i = 0; i < CategoryRowCount; ++i) CategoryRows[i].flags |= kCategoryRowMarked;
   } else {
@@ -215,7 +216,7 @@ void LoadCategoriesPage(HWND page) {
 }
 
 void SaveCategoriesPage(HWND page) {
-  if (!CategoryRows) return;
+  if (!CategoryRows || SheetSettingsUnread()) return;
   WCHAR* text = JoinMarkedCategoryIds(GetDlgItem(page, 3305), CategoryRows, CategoryRowCount);
   const ProfileSettingValue v{0, text ? text : u""};
   if (AppStore()) SetProfileSetting(AppStore(), kProCategories, &v);
@@ -254,6 +255,7 @@ uint32_t PickedUtc(HWND page) {
 bool WithinCompare(int32_t compare) { return compare == 2 || compare == 3; }
 
 void LoadCardFilterPage(HWND page) {
+  if (!ReadSheetSettings(page)) return;
   LoadCheckFromSetting(page, 3208, kProLimittime, false);
   FillSettingCombo(page, 3209, kProLimittimemode, kTimeKindTable, RowsOf(kTimeKindTable), 0);
   const int32_t compare =
@@ -294,6 +296,7 @@ void LoadCardFilterPage(HWND page) {
 }
 
 void SaveCardFilterPage(HWND page) {
+  if (SheetSettingsUnread()) return;
   SaveCheckToSetting(page, 3208, kProLimittime, false);
   SaveComboToSetting(page, 3209, kProLimittimemode);
   const int32_t compare = SaveComboToSetting(page, 3210, kProLimittimecompare);
@@ -471,6 +474,7 @@ void FillFieldsAsk(HWND dialog, const FieldsRow& row, int32_t show) {
 }
 
 void LoadFieldsDialog(HWND dialog) {
+  if (!ReadSheetSettings(dialog)) return;
   SetDlgItemTextW(dialog, 3351, reinterpret_cast<const WCHAR*>(FieldsHeading(FieldsType)));
   for (const FieldsRow& row : kFieldsRows) {
     const bool shown = FieldsRowShown(row.direction);
@@ -519,6 +523,7 @@ void FillRangeAsk(HWND dialog, const RangeRow& row, int32_t show, int32_t ask) {
 }
 
 void LoadRangesDialog(HWND dialog) {
+  if (!ReadSheetSettings(dialog)) return;
   int32_t *starts = nullptr, *shows = nullptr, *asks = nullptr;
   const int n = AppStore() ? ReadScoreFilterSettings(AppStore(), static_cast<uint32_t>(RangesType()), &starts, &shows, &asks)
                         : 0;
@@ -542,6 +547,7 @@ void LoadRangesDialog(HWND dialog) {
 }
 
 void SaveRangesDialog(HWND dialog) {
+  if (SheetSettingsUnread()) return;
   int32_t starts[kRangeRows] = {}, shows[kRangeRows] = {}, asks[kRangeRows] = {};
   for (int i = 0; i < kRangeRows; ++i) {
     const RangeRow& row = kRangeRowTable[i];
@@ -623,16 +629,16 @@ bool StartNewSession(HWND page) {
   if (RefuseStoreChange(sheet)) return false;
   SaveNewSessionPages();
   SaveCurrentProfileSettings(store);
-  if (const WCHAR* message = ValidateProfileForSession(store)) {
-    MessageBoxW(sheet, message, u"Configuration Error", MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
+  const WCHAR* invalid = ValidateProfileForSession(store);
   int32_t reason = 0;
-  FlashSession* session = BuildFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr, &reason);
+  FlashSession* session =
+      invalid ? nullptr : BuildFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr, &reason);
   if (!session) {
-    const bool nothingDue = reason == kNothingDue;
-    MessageBoxW(sheet, nothingDue ? kNoCardsReadyText : kNoCardsFoundText,
-                nothingDue ? u"No Cards Ready" : u"No Cards Found", MB_OK | MB_ICONEXCLAMATION);
+    const StartRefusal r = PlanStartRefusal(invalid, reason, FlashcardFileHeldElsewhere() || FlashcardFileDamaged());
+    if (r.storeFailure)
+      MessageBoxW(sheet, StoreFailureText(r.text).c_str(), r.caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    else
+      MessageBoxW(sheet, r.text, r.caption, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   HWND hub = FlashHubWindow ? FlashHubWindow : GetWindow(sheet, GW_OWNER);
@@ -648,10 +654,11 @@ bool StartNewSession(HWND page) {
 
 INT_PTR OpenNewSessionSheet(HWND owner, int startPage) {
   for (HWND& w : NewSessionPageWindows) w = nullptr;
+  if (!BeginSettingsSheet(owner, kSheetTitle)) return 0;
   const int templates[kNewSessionPageCount] = {kTestSetupPageId, kCategoriesPageId, kCardFilterPageId};
   const DLGPROC procs[kNewSessionPageCount] = {TestSetupPageProc, CategoriesPageProc, CardFilterPageProc};
   const INT_PTR result =
-      RunPageSheet(owner, u"New Flashcard Session", templates, procs, kNewSessionPageCount,
+      RunPageSheet(owner, kSheetTitle, templates, procs, kNewSessionPageCount,
                    startPage < 0 || startPage >= kNewSessionPageCount ? 0 : startPage, InputSheetCallback);
   FinishSettingsSheet(owner, result);
   return result;

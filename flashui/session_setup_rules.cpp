@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "flash/profile_setting_ids.h"
+#include "flash/profile_settings.h"
 
 const OptionTable kTestTypeTable[6] = {
     {"Review Only", 0, 0x5},  {"Self-scored", 1, 0x5},  {"Multiple-choice", 2, 0x1},
@@ -134,4 +135,20 @@ void ExtendRangeStarts(const int32_t* stored, int32_t count, int32_t out[kRangeR
       out[i] = running;
     }
   }
+}
+
+StartRefusal PlanStartRefusal(const char16_t* invalid, int32_t buildStatus, bool storeFailed) {
+  static constexpr char16_t kNoCardsReadyText[] =
+      u"No flashcards are due for repetition-spaced study today right now. If you'd like to review some flashcards "
+      u"anyway, switch to 'Frequency adjust' card selection in the Cards tab of Advanced Settings.";
+  static constexpr char16_t kNoCardsFoundText[] =
+      u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
+      u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
+      u"profile, and tap Reset to Defaults to reset your test settings.";
+  const StartRefusal unread{u"Sorry, the session could not be started.", u"New Flashcard Session", true};
+  if (invalid)
+    return invalid == kProfileLoadFailedMessage && storeFailed ? unread
+                                                               : StartRefusal{invalid, u"Configuration Error", false};
+  if (buildStatus == kBuildNothingDue) return {kNoCardsReadyText, u"No Cards Ready", false};
+  return storeFailed ? unread : StartRefusal{kNoCardsFoundText, u"No Cards Found", false};
 }

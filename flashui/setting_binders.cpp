@@ -2,6 +2,7 @@
 
 #include "engine/string_utils.h"
 #include "flash/profile_settings.h"
+#include "flashui/flash_fillers.h"
 #include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
 #include "platform/dialog.h"
@@ -18,6 +19,11 @@ namespace {
 // WM_GETTEXT's buffer: 19 characters and the terminator.
 constexpr int kEditUnits = 20;
 
+// The open sheet's caption, and whether a read of it has failed.
+const char16_t* SheetCaption = u"";
+bool SheetUnread = false;
+constexpr char16_t kUnreadText[] = u"Sorry, the settings could not be read; they are left as they were.";
+
 }  // namespace
 
 int32_t ProfileSettingNumber(uint32_t settingId) {
@@ -30,7 +36,7 @@ int32_t ProfileSettingNumber(uint32_t settingId) {
 
 int SetProfileSettingNumber(uint32_t settingId, int32_t value) {
   FlashcardStore* store = AppStore();
-  if (!store) return 1;
+  if (!store || SheetUnread) return 1;
   const ProfileSettingValue v{value, nullptr};
   return SetProfileSetting(store, settingId, &v);
 }
@@ -91,11 +97,27 @@ bool WriteProfileSettings(HWND owner) {
   return false;
 }
 
+bool BeginSettingsSheet(HWND owner, const char16_t* caption) {
+  SheetCaption = caption;
+  SheetUnread = false;
+  return ReadSheetSettings(owner);
+}
+
+bool ReadSheetSettings(HWND owner) {
+  if (SheetUnread) return false;
+  SheetUnread = !ReadBeforeScreen(owner, SheetCaption, kUnreadText);
+  return !SheetUnread;
+}
+
+bool SheetSettingsUnread() { return SheetUnread; }
+
 bool FinishSettingsSheet(HWND owner, INT_PTR result) {
   // A sheet's Cancel also gives 0 and keeps the settings, as its close
   // does; only the program's close, refusing boxes while the ended ones
-  // unwind, drops them.
-  if (result == 0 && ModalLoopsRefused()) {
+  // unwind, drops them, and a sheet that showed what it could not read.
+  const bool unread = SheetUnread;
+  SheetUnread = false;
+  if (unread || (result == 0 && ModalLoopsRefused())) {
     if (FlashcardStore* store = AppStore()) UnloadProfileSettingsCache(store);
     return false;
   }

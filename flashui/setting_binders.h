@@ -26,8 +26,23 @@ void SaveEditToSetting(HWND dialog, int controlId, uint32_t settingId);
 
 // The current profile's value of a setting; 0 when it cannot be read.
 int32_t ProfileSettingNumber(uint32_t settingId);
-// Writes a number into the cache. 0 success.
+// Writes a number into the cache. 0 success; 1 also while the open sheet
+// writes nothing back (SheetSettingsUnread).
 int SetProfileSettingNumber(uint32_t settingId, int32_t value);
+
+// A settings sheet shows and writes back only what it read. Before it
+// opens (BeginSettingsSheet) and as each of its pages and dialogs loads
+// (ReadSheetSettings), the current profile's settings and the categories
+// are read into memory (ReadBeforeScreen), where they stay unless a change
+// elsewhere drops them. A read that fails is said once, over `owner` under
+// the sheet's `caption`: a sheet that could not read them does not open,
+// and one whose later read failed writes nothing back from then on (its
+// bound controls save nothing, its pages skip their saves, and
+// FinishSettingsSheet drops what is unsaved). True when they were read.
+bool BeginSettingsSheet(HWND owner, const char16_t* caption);
+bool ReadSheetSettings(HWND owner);
+// True once a read of the open sheet has failed.
+bool SheetSettingsUnread();
 // Writes the cache to the database; the settings sheets call it once,
 // when they have closed. While the store takes no change
 // (RefuseStoreChange, transfer_state.h) the busy message shows over `owner`
@@ -36,7 +51,7 @@ int SetProfileSettingNumber(uint32_t settingId, int32_t value);
 // and drops the unsaved settings likewise: false.
 bool WriteProfileSettings(HWND owner);
 // A settings sheet that has closed with `result`: its settings written as
-// above, or, when the program's close ended the sheet unanswered, dropped
-// (nobody said Done; the cache reloads from the database when next read).
-// False when nothing was written.
+// above, or dropped (the cache reloads from the database when next read)
+// when a read of the sheet failed or the program's close ended the sheet
+// unanswered (nobody said Done). False when nothing was written.
 bool FinishSettingsSheet(HWND owner, INT_PTR result);

@@ -9,6 +9,7 @@
 
 #include "flash/chunked_array.h"
 #include "flash/profile_lists.h"
+#include "flash/profile_settings.h"
 #include "flashui/category_tree.h"
 #include "flashui/flash_hub.h"
 #include "flashui/new_session_sheet.h"
@@ -71,6 +72,34 @@ TEST(SessionSetupRules, TestSetupShowsWhatTheTypeAndFieldSelectionAllow) {
   }
   EXPECT_FALSE(TestSetupCapabilitiesFor(true, true, 0, kSheetSelfScored, 0).audio) << "English-Chinese has no sound";
   EXPECT_FALSE(TestSetupCapabilitiesFor(true, true, 4096, kSheetSelfScored, 1).cardCount);
+}
+
+// A read the store refused is said as the store's failure; a check or a
+// build that read the store and found it wanting is said as it is.
+TEST(SessionSetupRules, StartSaysTheStoresFailureOnlyForAReadThatFailed) {
+  struct Case {
+    const char16_t* invalid;
+    int32_t status;
+    bool storeFailed;
+    const char16_t* caption;
+    bool storeFailure;
+  } const cases[] = {
+      {kProfileLoadFailedMessage, 1, true, u"New Flashcard Session", true},
+      {kProfileLoadFailedMessage, 1, false, u"Configuration Error", false},
+      {kInvalidScorefileMessage, 1, true, u"Configuration Error", false},
+      {nullptr, kBuildNothingDue, true, u"No Cards Ready", false},
+      {nullptr, 1, true, u"New Flashcard Session", true},
+      {nullptr, 1, false, u"No Cards Found", false},
+  };
+  for (const Case& c : cases) {
+    const StartRefusal r = PlanStartRefusal(c.invalid, c.status, c.storeFailed);
+    EXPECT_EQ(std::u16string(r.caption), c.caption) << c.status << c.storeFailed;
+    EXPECT_EQ(r.storeFailure, c.storeFailure) << c.status << c.storeFailed;
+    const std::u16string text = c.storeFailure ? u"Sorry, the session could not be started." : c.invalid ? c.invalid : u"";
+    if (!text.empty()) {
+      EXPECT_EQ(std::u16string(r.text), text);
+    }
+  }
 }
 
 class NewSessionSheetTest : public flashfix::SheetTest {

@@ -67,7 +67,9 @@ using namespace std::chrono_literals;
 constexpr char16_t kBusy[] = u"Cannot execute a command until the previous command finishes.";
 
 // "Add" to `category` over every card, held inside its first chunk until
-// the object goes; then it runs to its end and has been waited for.
+// the object goes; then it runs to its end and has been waited for. It is
+// held once its first card is filed, where its first progress report
+// stops it: nothing more changes until it is let go.
 class HeldBatchCommand {
  public:
   HeldBatchCommand(FlashcardStore* store, int32_t category) {
@@ -77,14 +79,17 @@ class HeldBatchCommand {
     BatchDialogWindow = window_.load();
     EXPECT_TRUE(StartBatchCommand(nullptr, kBatchAdd, nullptr, category, 0, 0));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const std::string filed =
+        "SELECT count(*) FROM sorvi_flash_categoryassigns WHERE cat = " + std::to_string(category);
     for (;;) {
       {
         EngineLockGuard lock;
-        if (SqlTransactionOwnedElsewhere(store->database)) break;
+        // The store's own connection sees the chunk's uncommitted rows.
+        if (SqlTransactionOwnedElsewhere(store->database) && Count(store->database->conn, filed) > 0) break;
       }
       EngineLockReleaser release;
       if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the command never opened its chunk";
+        ADD_FAILURE() << "the command never filed its first card";
         break;
       }
       std::this_thread::sleep_for(1ms);
@@ -117,6 +122,14 @@ class HeldBatchCommand {
     }
     DestroyWindow(window);
     return 0;
+  }
+  static int64_t Count(sqlite3* conn, const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    int64_t n = -1;
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
   }
   HANDLE thread_ = nullptr;
   std::atomic<HWND> window_{nullptr};
