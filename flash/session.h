@@ -71,6 +71,13 @@ enum : int32_t {
   kEventButtons = 2,
   kEventActionRow = 3,
   kEventAnswerEntry = 4,  // put back the answer entry the session kept with the card
+  // The next card could not be read from the store (another program holds
+  // the file, or it is damaged): it was not shown, and the session stays on
+  // the card shown (Next draws again when there is none).
+  kEventCardUnread = 5,
+  // A change of the shown card's score row could not be made: its command
+  // (26 a score change, 30 undo); nothing changed.
+  kEventChangeFailed = 6,
   kEventTopField1 = 9,
   kEventTopField2 = 10,
   kEventTopField3 = 11,
