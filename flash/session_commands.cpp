@@ -59,6 +59,16 @@ bool Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   return Emit(s, e);
 }
 
+// The window is told that a card could not be read (kUnread…). False
+// when the session ended.
+bool TellCardUnread(FlashSession* s, int32_t which, std::initializer_list<int32_t> words = {}) {
+  SessionEventRecord e{};
+  e.session = s;
+  for (int32_t w : words) e.words[w] = 1;
+  e.words[kEventCardUnread] = which;
+  return Emit(s, e);
+}
+
 void Redraw(FlashSession* s) {
   Notify(s, {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
 }
@@ -325,10 +335,10 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->currentChunk = chunk;
   s->currentFieldSet = fieldSet;
   s->dictRef = dictRef;
-  if (s->currentCard >= 0) return Notify(s, {kEventCardUnread});
+  if (s->currentCard >= 0) return TellCardUnread(s, kUnreadNextCard);
   s->state = kSessionQuestion;
-  return Notify(s, {kEventCardUnread, kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3,
-                    kEventDefinition});
+  return TellCardUnread(s, kUnreadNextCard,
+                        {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
 }
 
 // Draws the next card in the field set chosen for it (the one before was
@@ -598,22 +608,32 @@ uint32_t CardFieldOf(uint32_t field) {
                                      : kCardFieldPronunciation;
 }
 
+// The card's text of a card field (kCardField…), marks removed, into
+// *text; false when it cannot be read.
+bool ReadCardText(FlashcardStore* store, int32_t card, uint32_t cardField, std::u16string* text) {
+  MemHandle* h = NewMemHandle(2);
+  const bool read = h && GetCardFieldText(store, card, cardField, h) == 0 && h->data;
+  if (read) *text = reinterpret_cast<const char16_t*>(h->data);
+  FreeMemHandle(h);
+  return read;
+}
+
 // The card's text of the field, marks removed; empty when it cannot be
 // read.
 std::u16string CardText(FlashcardStore* store, int32_t card, uint32_t field) {
-  MemHandle* h = NewMemHandle(2);
   std::u16string out;
-  if (h && GetCardFieldText(store, card, CardFieldOf(field), h) == 0 && h->data)
-    out = reinterpret_cast<const char16_t*>(h->data);
-  FreeMemHandle(h);
+  ReadCardText(store, card, CardFieldOf(field), &out);
   return out;
 }
 
+// -1 when the card's row cannot be read.
 int32_t CardWordLength(FlashcardStore* store, int32_t card) {
   std::vector<int32_t> lengths;
-  SelectFlashInts(store->database, kFlashCardsTable, kFlashCardColumns, kCardColumnCount, kCardId, card,
-                  kCardWordLength, &lengths);
-  return lengths.empty() ? 0 : lengths[0];
+  if (SelectFlashInts(store->database, kFlashCardsTable, kFlashCardColumns, kCardColumnCount, kCardId, card,
+                      kCardWordLength, &lengths) != 0 ||
+      lengths.empty())
+    return -1;
+  return lengths[0];
 }
 
 // The entry the answer was checked from goes with the card: a resumed
@@ -706,10 +726,21 @@ void CheckTyped(FlashSession* s) {
   const std::u16string typed = reinterpret_cast<const char16_t*>(buffer);
   const int32_t card = s->currentCard;
   const uint32_t field = PartField(s, 0);
+  const bool tones = s->testType == kTestTonePractice || field == kFieldTones;
+  // The card's own texts first: an answer is not checked against texts
+  // the store would not give (the window is told; the question stays).
   const int32_t length = CardWordLength(s->store, card);
   std::u16string answer, alternative, given = typed;
-  if (s->testType == kTestTonePractice || field == kFieldTones) {
-    answer = Syllables(s->store->engine, CardText(s->store, card, kFieldPron));
+  const bool read = length >= 0 && (tones || field != kFieldHeadword
+                                        ? ReadCardText(s->store, card, kCardFieldPronunciation, &answer)
+                                        : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
+                                              ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
+  if (!read) {
+    TellCardUnread(s, kUnreadShownCard);
+    return;
+  }
+  if (tones) {
+    answer = Syllables(s->store->engine, answer);
     given.clear();
     for (char16_t c : typed)
       if (c >= u'0' && c <= u'5') given.push_back(c);
@@ -720,14 +751,9 @@ void CheckTyped(FlashSession* s) {
       if (c == u'5') c = u'0';
   } else if (field == kFieldHeadword) {
     if (s->requireFilled && typed.find(kUnfilledItem) != std::u16string::npos) return;
-    answer = CardText(s->store, card, kFieldHeadword);
-    MemHandle* h = NewMemHandle(2);
-    if (h && GetCardFieldText(s->store, card, kCardFieldAltHeadword, h) == 0 && h->data)
-      alternative = reinterpret_cast<const char16_t*>(h->data);
-    FreeMemHandle(h);
   } else {
     if (s->requireFilled && typed.find(kUnfilledItem) != std::u16string::npos) return;
-    answer = Syllables(s->store->engine, CardText(s->store, card, kFieldPron));
+    answer = Syllables(s->store->engine, answer);
     given = Syllables(s->store->engine, typed);
     if (s->ignoreTones) {
       for (char16_t& c : answer) c = WithoutTone(c);

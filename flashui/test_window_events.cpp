@@ -207,7 +207,8 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   }
   if (!window || !session) return;
   if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
-  if (w[kEventCardUnread]) SayStoreFailure(window, kNextUnreadText, u"Read Failed");
+  if (w[kEventCardUnread])
+    SayStoreFailure(window, w[kEventCardUnread] == kUnreadNextCard ? kNextUnreadText : kShownUnreadText, u"Read Failed");
   if (w[kEventChangeFailed]) SayChangeFailed(window, w[kEventChangeFailed]);
   if (TestWindow.window != window) return;
   // A question the program's close ended has no answer (0): the close

@@ -83,6 +83,7 @@ TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
   ASSERT_NO_FATAL_FAILURE(OpenOverA());
   Reveal();
   Right();
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.hao);
   Reveal();
   const std::u16string second = Shown();
@@ -93,11 +94,13 @@ TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
     // stays on the card.
     AutoExpectMessageBox(std::u16string(kHeld) + u" " + kAnswerNotSaved, u"Results Not Saved", IDOK);
     Right();
+    ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->currentCard, cards_.hao);
     EXPECT_EQ(Shown(), second);
     // ✔ again: the next card cannot be read; nothing else is shown.
     AutoExpectMessageBox(std::u16string(kHeld) + u" The next flashcard could not be read.", u"Read Failed", IDOK);
     Right();
+    ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->currentCard, cards_.hao);
     EXPECT_EQ(Shown(), second) << "the card read stays, as it was";
     EXPECT_EQ(session()->questionIndex, 1);
@@ -107,6 +110,7 @@ TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
   EXPECT_EQ(AutoMessageBoxLog().size(), 2u) << "one box each time";
   // The lock gone, ✔ goes on: the third card, with its own text.
   Right();
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.zhong);
   EXPECT_EQ(TextOf(kTestIdCounter).substr(0, 2), u"3/");
   EXPECT_EQ(TextOf(kTestIdDefinition).find(u"好"), std::u16string::npos);
@@ -114,9 +118,11 @@ TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
   // Answered, then ← and Undo: its row as it was before the answer.
   Reveal();
   Right();
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.nihao);
   EXPECT_EQ(ScoreRow(cards_.zhong).correct, 6);
   TapButton(SlotOf(kCmdBack));
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->state, kSessionBrowsing);
   TapButton(1147);  // Undo
   const CardScoreRecord undone = ScoreRow(cards_.zhong);
@@ -132,6 +138,7 @@ void TestWindowStoreTest::DamagedPageUnderTheSecondCard(bool scores) {
   ASSERT_NO_FATAL_FAILURE(OpenOverA());
   Reveal();
   Right();
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.hao);
   Reveal();
   const std::u16string second = Shown();
@@ -144,10 +151,12 @@ void TestWindowStoreTest::DamagedPageUnderTheSecondCard(bool scores) {
   else
     AutoExpectMessageBox(unread, u"Read Failed", IDOK);
   Right();
+  ASSERT_NE(session(), nullptr);
   EXPECT_EQ(session()->currentCard, cards_.hao);
   EXPECT_EQ(Shown(), second);
   AutoExpectMessageBox(unread, u"Read Failed", IDOK);
   Right();
+  ASSERT_NE(session(), nullptr);
   EXPECT_EQ(session()->currentCard, cards_.hao);
   EXPECT_EQ(Shown(), second) << "nothing shown as the next card";
   EXPECT_EQ(session()->correctAnswers, 2) << "each answer counted once";
@@ -182,6 +191,7 @@ TEST_F(TestWindowStoreTest, UndoAndTheScoreButtonsSayARefusedWrite) {
   const CardScoreRecord before = ScoreRow(cards_.ni);
   Reveal();
   Right();
+  ASSERT_NE(session(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.hao);
   const CardScoreRecord answered = ScoreRow(cards_.ni);
   ASSERT_NE(answered.correct, before.correct);
@@ -193,15 +203,18 @@ TEST_F(TestWindowStoreTest, UndoAndTheScoreButtonsSayARefusedWrite) {
     ControlNotify hold{};
     NotifyTest(SlotOf(kCmdScoreChange), kTapholdHoldCode, &hold.header);
     Pump();
+    ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->answerOverridden, 0) << "the answer's score stands";
     // ←: the first card cannot be read: shown empty, not as the second.
     AutoExpectMessageBox(std::u16string(kHeld) + u" This flashcard could not be read.", u"Read Failed", IDOK);
     TapButton(SlotOf(kCmdBack));
+    ASSERT_NE(session(), nullptr);
     ASSERT_EQ(session()->state, kSessionBrowsing);
     EXPECT_EQ(TextOf(kTestIdDefinition), u"");
     // Undo: refused, nothing changes.
     AutoExpectMessageBox(std::u16string(kHeld) + u" The answer could not be undone.", u"Cannot Undo", IDOK);
     TapButton(1147);
+    ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->correctAnswers, 1);
     EXPECT_EQ(session()->undone[1], 0);
     EXPECT_EQ(TestWindow.answerActions[0], kCmdUndo) << "Undo is still offered";
@@ -213,10 +226,44 @@ TEST_F(TestWindowStoreTest, UndoAndTheScoreButtonsSayARefusedWrite) {
   EXPECT_EQ(held.correct, answered.correct);
   // The lock gone: Undo puts the row back as it was before the answer.
   TapButton(1147);
+  ASSERT_NE(session(), nullptr);
   EXPECT_EQ(session()->correctAnswers, 0);
   const CardScoreRecord undone = ScoreRow(cards_.ni);
   EXPECT_EQ(undone.score, before.score);
   EXPECT_EQ(undone.correct, before.correct);
+}
+
+// Fault: a typed answer checked under another program's exclusive lock
+// was compared with nothing, the card's texts unread, and scored wrong.
+// Now the answer is not checked: said, the question and the boxes stay,
+// and the check once the lock has gone finds it right.
+TEST_F(TestWindowStoreTest, AnAnswerIsNotCheckedAgainstTextsUnread) {
+  Profile(kTestFreeAnswer, {cat_.c});  // 中国人 alone
+  WordLength(3, 3);
+  Set(kProSimpleFreeshow, 2);
+  Set(kProSimpleFreeask, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.zhongguoren);
+  const auto type = [&](const std::u16string& keys) {
+    for (char16_t c : keys) {
+      AutoTypeText(std::u16string(1, c));
+      Pump();
+    }
+  };
+  type(u"zhong1guo2");
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+    AutoExpectMessageBox(std::u16string(kHeld) + u" This flashcard could not be read.", u"Read Failed", IDOK);
+    type(u"ren2");  // the last box filled: checked at once
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->state, kSessionQuestion) << "not checked";
+    EXPECT_EQ(session()->incorrectAnswers, 0);
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable + 2), u"ren2");
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  TapButton(1152);  // check
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->state, kSessionAfterCorrect);
 }
 
 }  // namespace
