@@ -226,12 +226,6 @@ TEST_F(TestWindowEventsTest, TheCountsUnderTheSessionsBoxesAreCurrent) {
 // behind "Session Statistics" was one answer behind the box, in every test
 // type. Each type answered to its end through its own controls.
 TEST_F(TestWindowEventsTest, TheCountsUnderSessionStatisticsIncludeTheLastAnswer) {
-  const auto type = [&](const std::u16string& keys) {
-    for (char16_t c : keys) {
-      AutoTypeText(std::u16string(1, c));
-      Pump();
-    }
-  };
   struct Kind {
     const char* name;
     std::function<void()> profile;
@@ -257,13 +251,13 @@ TEST_F(TestWindowEventsTest, TheCountsUnderSessionStatisticsIncludeTheLastAnswer
          Set(kProSimpleFreeshow, 2);
          Set(kProSimpleFreeask, 2);
        },
-       [&] { type(u"zhong1guo2ren2"); }, u"1:0"},
+       [&] { TypeKeys(u"zhong1guo2ren2"); }, u"1:0"},
       {"Tone Practice",
        [&] {
          Profile(kTestTonePractice, {cat_.c});
          WordLength(3, 3);
        },
-       [&] { type(u"124"); }, u"0:1"},
+       [&] { TypeKeys(u"124"); }, u"0:1"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);

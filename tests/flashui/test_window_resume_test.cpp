@@ -462,13 +462,6 @@ TEST_P(TestWindowResumeTest, EveryTestTypeResumesWhole) {
 // turned under it; then finished, by keys typed or by the keys of the
 // window's own keyboard tapped, and checked right.
 TEST_P(TestWindowResumeTest, TheAnswerGoesOnInTheBoxBeingFilled) {
-  // Keys as the keyboard sends them, each to the window with the focus.
-  const auto type = [&](const std::u16string& keys) {
-    for (char16_t c : keys) {
-      AutoTypeText(std::u16string(1, c));
-      Pump();
-    }
-  };
   // Keys of the window's keyboard tapped.
   const auto tap = [&](const std::u16string& keys) {
     for (char16_t c : keys) {
@@ -510,7 +503,7 @@ TEST_P(TestWindowResumeTest, TheAnswerGoesOnInTheBoxBeingFilled) {
       Set(kProSavesessionprompttype, 0);  // asked
       ASSERT_NE(Open(), nullptr);
       ASSERT_EQ(session()->currentCard, cards_.zhongguoren);
-      type(k.begun);
+      TypeKeys(k.begun);
       const int filling = kTestIdFirstSyllable + k.filling;
       ASSERT_EQ(GetFocus(), Item(filling)) << "the box after the syllables typed";
       if (r.resume) {
@@ -531,7 +524,7 @@ TEST_P(TestWindowResumeTest, TheAnswerGoesOnInTheBoxBeingFilled) {
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->mode == kSelectorTypingFocused || box->mode == kSelectorToneFocused) << "drawn focused";
       }
-      if (r.typed) type(k.rest);
+      if (r.typed) TypeKeys(k.rest);
       else
         tap(k.rest);
       ASSERT_NE(session(), nullptr);

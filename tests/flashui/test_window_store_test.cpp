@@ -69,6 +69,17 @@ class TestWindowStoreTest : public FlashWindowTest {
     for (int i = 0; i < 5; ++i) r.history[i] = 5;
     ASSERT_EQ(WriteCardScore(store(), scorefile(), card, &r), 0);
   }
+  // Over A, the first card answered right and the second's answer
+  // revealed; *shown gets what the window shows of it.
+  void OnTheSecondCardRevealed(std::u16string* shown) {
+    ASSERT_NO_FATAL_FAILURE(OpenOverA());
+    Reveal();
+    Right();
+    ASSERT_NE(session(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.hao);
+    Reveal();
+    *shown = Shown();
+  }
   void DamagedPageUnderTheSecondCard(bool scores);
 };
 
@@ -80,13 +91,8 @@ class TestWindowStoreTest : public FlashWindowTest {
 // its own text, and Undo puts back its real row.
 TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
   Learned(cards_.zhong);  // the third card: 300, five right
-  ASSERT_NO_FATAL_FAILURE(OpenOverA());
-  Reveal();
-  Right();
-  ASSERT_NE(session(), nullptr);
-  ASSERT_EQ(session()->currentCard, cards_.hao);
-  Reveal();
-  const std::u16string second = Shown();
+  std::u16string second;
+  ASSERT_NO_FATAL_FAILURE(OnTheSecondCardRevealed(&second));
   ASSERT_NE(second.find(u"好"), std::u16string::npos);
   {
     flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
@@ -135,13 +141,8 @@ TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
 // A page of the cards table, or of the score table, zeroed with the
 // second card's answer revealed; then ✔ twice.
 void TestWindowStoreTest::DamagedPageUnderTheSecondCard(bool scores) {
-  ASSERT_NO_FATAL_FAILURE(OpenOverA());
-  Reveal();
-  Right();
-  ASSERT_NE(session(), nullptr);
-  ASSERT_EQ(session()->currentCard, cards_.hao);
-  Reveal();
-  const std::u16string second = Shown();
+  std::u16string second;
+  ASSERT_NO_FATAL_FAILURE(OnTheSecondCardRevealed(&second));
   const CardScoreRecord third = ScoreRow(cards_.zhong);
   char table[kFlashScoresTableMax];
   FlashScoresTableName(scorefile(), table);
@@ -244,17 +245,11 @@ TEST_F(TestWindowStoreTest, AnAnswerIsNotCheckedAgainstTextsUnread) {
   Set(kProSimpleFreeask, 2);
   ASSERT_NE(Open(), nullptr);
   ASSERT_EQ(session()->currentCard, cards_.zhongguoren);
-  const auto type = [&](const std::u16string& keys) {
-    for (char16_t c : keys) {
-      AutoTypeText(std::u16string(1, c));
-      Pump();
-    }
-  };
-  type(u"zhong1guo2");
+  TypeKeys(u"zhong1guo2");
   {
     flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
     AutoExpectMessageBox(std::u16string(kHeld) + u" This flashcard could not be read.", u"Read Failed", IDOK);
-    type(u"ren2");  // the last box filled: checked at once
+    TypeKeys(u"ren2");  // the last box filled: checked at once
     ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->state, kSessionQuestion) << "not checked";
     EXPECT_EQ(session()->incorrectAnswers, 0);
