@@ -15,7 +15,6 @@
 #include "flash/card_rows.h"
 #include "flash/chunked_array.h"
 #include "flash/flash_sql.h"
-#include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "flash/store_schema.h"
 #include "platform/engine_lock.h"
@@ -981,16 +980,7 @@ int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32
   return 0;
 }
 
-int ResetProfileCategorySetting(FlashcardStore* store, uint32_t setting) {
-  if (!store) return 0;
-  ProfileSettingValue value{};
-  if (GetProfileSetting(store, setting, &value) == 0) {
-    if (value.text) LocalFree(const_cast<WCHAR*>(value.text));
-    if (CategoryExists(store, value.value)) return 1;
-  }
-  ProfileSettingValue first{};
-  first.value = GetChildCategory(store, kCategoryRoot, 0);
-  SetProfileSetting(store, setting, &first);
-  SaveCurrentProfileSettings(store);
-  return 0;
+int32_t ExistingCategoryOrFirst(FlashcardStore* store, int32_t category) {
+  if (!store || CategoryExists(store, category)) return category;
+  return GetChildCategory(store, kCategoryRoot, 0);
 }

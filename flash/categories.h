@@ -149,6 +149,7 @@ int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category);
 // The card's categories that exist, in a new array (LocalFree; null for
 // none). 0; 1 on failure.
 int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32_t* count);
-// 1 when the profile setting names an existing category; otherwise it is
-// set to the first top-level category (0).
-int ResetProfileCategorySetting(FlashcardStore* store, uint32_t setting);
+// The category a setting names, when it exists; else the first top-level
+// category (-1 without any), as a setting that names a deleted one is
+// shown. Nothing is written: the screen that shows it writes its choice.
+int32_t ExistingCategoryOrFirst(FlashcardStore* store, int32_t category);

@@ -71,6 +71,14 @@ enum : int32_t {
   kEventButtons = 2,
   kEventActionRow = 3,
   kEventAnswerEntry = 4,  // put back the answer entry the session kept with the card
+  // A card could not be read from the store (another program holds the
+  // file, or it is damaged), kUnread…: the next one, not shown, the session
+  // staying on the card shown (Next draws again when there is none); or the
+  // card shown, its answer not checked.
+  kEventCardUnread = 5,
+  // A change of the shown card's score row could not be made: its command
+  // (26 a score change, 30 undo); nothing changed.
+  kEventChangeFailed = 6,
   kEventTopField1 = 9,
   kEventTopField2 = 10,
   kEventTopField3 = 11,
@@ -96,6 +104,9 @@ enum : int32_t {
   kEventOutOfDue = 31,
   kEventNoCards = 32,
 };
+
+// Values of event word 5.
+enum : int32_t { kUnreadNextCard = 1, kUnreadShownCard = 2 };
 
 // Commands of the test window (session_commands; the argument is -1 when
 // none).

@@ -12,6 +12,7 @@
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/system_services.h"
@@ -55,6 +56,16 @@ bool Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   e.session = s;
   for (int32_t w : words)
     if (w > 0 && w < kSessionEventWords) e.words[w] = 1;
+  return Emit(s, e);
+}
+
+// The window is told that a card could not be read (kUnread…). False
+// when the session ended.
+bool TellCardUnread(FlashSession* s, int32_t which, std::initializer_list<int32_t> words = {}) {
+  SessionEventRecord e{};
+  e.session = s;
+  for (int32_t w : words) e.words[w] = 1;
+  e.words[kEventCardUnread] = which;
   return Emit(s, e);
 }
 
@@ -172,9 +183,9 @@ void MarkAnswerShown(FlashSession* s) {
   if (s->answerTicks == 0) s->answerTicks = std::max(GetTicks(), 1u);
 }
 
-// Shows the card: newest first in the order array with its score row kept
-// for undo.
-void RecordShownCard(FlashSession* s, int32_t card) {
+// Shows the card: newest first in the order array with its score row, as
+// read, kept for undo.
+void RecordShownCard(FlashSession* s, int32_t card, const CardScoreRecord& row) {
   if (s->order && s->orderCapacity > 0) {
     const int32_t kept = std::min(s->orderCount, s->orderCapacity - 1);
     std::memmove(s->order + 1, s->order, static_cast<size_t>(kept) * sizeof(uint32_t));
@@ -185,7 +196,7 @@ void RecordShownCard(FlashSession* s, int32_t card) {
   const int32_t keptUndo = std::min(s->undoCount, kSessionUndoMax - 1);
   std::memmove(&s->undo[1], &s->undo[0], static_cast<size_t>(keptUndo) * sizeof(CardScoreRecord));
   std::memmove(&s->undone[1], &s->undone[0], static_cast<size_t>(keptUndo));
-  ReadCardScore(s->store, s->scoring.scorefile, card, &s->undo[0], 0);
+  s->undo[0] = row;
   s->undone[0] = 0;
   s->undoCount = keptUndo + 1;
 }
@@ -244,10 +255,9 @@ bool AnyIncorrectShown(const FlashSession* s) {
   return false;
 }
 
-// The next card to try, or -1.
-int32_t TakeNextCard(FlashSession* s, int32_t* position) {
-  *position = -1;
-  if (s->method == kSelectFrequency) return PickWeightedCard(s);
+// The next card of the list in its order (shuffled again at its end
+// unless each card is asked once), or -1.
+int32_t TakeListedCard(FlashSession* s, int32_t* position) {
   if (s->nextPosition >= s->cards->count) {
     if (s->unlimited || s->noRepeat || s->cards->count == 0) return -1;
     ShuffleChunkedArray(s->cards, s->randomState);
@@ -255,6 +265,20 @@ int32_t TakeNextCard(FlashSession* s, int32_t* position) {
   }
   *position = s->nextPosition;
   return GetChunkedArrayItem(s->cards, s->nextPosition++);
+}
+
+// A card taken from the list for showing, and where from, to put it back.
+struct DrawnCard {
+  int32_t card = -1;
+  int32_t position = -1;  // in the list; -1 for a weighted draw
+  uint32_t weight = 0;    // a weighted draw's weight
+};
+
+// The next card to try, or -1.
+int32_t TakeNextCard(FlashSession* s, DrawnCard* d) {
+  d->position = -1;
+  d->card = s->method == kSelectFrequency ? PickWeightedCard(s, &d->weight) : TakeListedCard(s, &d->position);
+  return d->card;
 }
 
 // The next card's field set: from the sequence or the next in turn (by
@@ -271,12 +295,13 @@ void ChooseNextFieldSet(FlashSession* s) {
   }
 }
 
-bool DrawAndShowCard(FlashSession* s, int endFlag);
+bool DrawAndShowCard(FlashSession* s, int endFlag, int32_t fieldSetBefore);
 
 // false when the session ended (and is freed).
 bool Advance(FlashSession* s, int endFlag) {
+  const int32_t fieldSet = s->currentFieldSet;
   ChooseNextFieldSet(s);
-  return DrawAndShowCard(s, endFlag);
+  return DrawAndShowCard(s, endFlag, fieldSet);
 }
 
 // The out-of-due question is up (or was when the session was saved): the
@@ -293,26 +318,55 @@ bool DueQuestionUp(const FlashSession* s) {
 bool AskDueQuestionAgain(FlashSession* s) {
   --s->nextPosition;
   s->dueNoticeGiven = 0;
-  return DrawAndShowCard(s, 0);
+  return DrawAndShowCard(s, 0, s->currentFieldSet);
 }
 
-// Draws the next card in the field set chosen for it and shows it, asking
-// first when the due cards have run out; else the re-test pass or the end.
-bool DrawAndShowCard(FlashSession* s, int endFlag) {
-  int32_t card = -1, position = -1;
+// A drawn card whose rows could not be read (another program holds the
+// file, or it is damaged) is not shown as another: it goes back where it
+// was drawn from, and the session stays on the card it shows, the field
+// set and dictionary as they were; without a card shown (the start, a card
+// taken out) the window shows none, and Next draws again. The window is
+// told. False when the session ended.
+bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, int32_t chunk,
+                       const SessionDictRef& dictRef) {
+  if (d.position >= 0) s->nextPosition = d.position;
+  else if (s->method == kSelectFrequency)
+    ReinsertWeightedCard(s, d.card, d.weight, s->currentChunk);
+  s->currentChunk = chunk;
+  s->currentFieldSet = fieldSet;
+  s->dictRef = dictRef;
+  if (s->currentCard >= 0) return TellCardUnread(s, kUnreadNextCard);
+  s->state = kSessionQuestion;
+  return TellCardUnread(s, kUnreadNextCard,
+                        {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
+}
+
+// Draws the next card in the field set chosen for it (the one before was
+// `fieldSetBefore`) and shows it, asking first when the due cards have run
+// out; else the re-test pass or the end. A card is shown only once its
+// score row and its own row have been read.
+bool DrawAndShowCard(FlashSession* s, int endFlag, int32_t fieldSetBefore) {
+  const int32_t chunkBefore = s->currentChunk;
+  const SessionDictRef dictRefBefore = s->dictRef;
+  DrawnCard drawn;
+  CardScoreRecord row{};
+  int32_t card = -1;
   while (!endFlag && s->questionIndex + 1 < s->cardsToAsk) {
-    card = TakeNextCard(s, &position);
+    card = TakeNextCard(s, &drawn);
     if (card < 0) break;
-    if (s->fieldChoice == kFieldChoiceByScore)
-      s->currentFieldSet = FindFieldSetForScore(s, GetCardScore(s->store, s->scoring.scorefile, card));
-    if (LoadSessionCard(s, card)) break;
+    // The score row first: the field set may go by it, and undo puts it back.
+    int loaded = ReadCardScore(s->store, s->scoring.scorefile, card, &row, 0) == 0 ? 1 : -1;
+    if (loaded > 0 && s->fieldChoice == kFieldChoiceByScore) s->currentFieldSet = FindFieldSetForScore(s, row.score);
+    if (loaded > 0) loaded = LoadSessionCard(s, card);
+    if (loaded < 0) return PutBackUnreadCard(s, drawn, fieldSetBefore, chunkBefore, dictRefBefore);
+    if (loaded > 0) break;
     if (!s->unlimited && s->method != kSelectFrequency) {
       --s->cardsToAsk;
-      if (position >= 0 && position < s->dueCount) --s->dueToAsk;
+      if (drawn.position >= 0 && drawn.position < s->dueCount) --s->dueToAsk;
     }
     card = -1;
   }
-  if (card >= 0 && s->method == kSelectRepetitionSpaced && position >= s->dueCount && !s->dueNoticeGiven &&
+  if (card >= 0 && s->method == kSelectRepetitionSpaced && drawn.position >= s->dueCount && !s->dueNoticeGiven &&
       !s->retestPass) {
     s->dueNoticeGiven = 1;
     // The last card is answered and scored: an end asked for now has no
@@ -340,7 +394,7 @@ bool DrawAndShowCard(FlashSession* s, int endFlag) {
     return Advance(s, 0);
   }
   s->currentCard = card;
-  RecordShownCard(s, card);
+  RecordShownCard(s, card, row);
   ++s->questionIndex;
   s->state = s->testType == kTestReviewOnly ? kSessionAnswerShown : kSessionQuestion;
   s->shownTicks = GetTicks();
@@ -357,40 +411,65 @@ bool DrawAndShowCard(FlashSession* s, int endFlag) {
   return Emit(s, e);
 }
 
-// Scores the shown card and moves on; false when the session ended.
-// Once a session: the window is told that a score row could not be
-// written (scoring goes on, its results are not kept). False when the
-// session ended.
-bool TellScoreWriteFailure(FlashSession* s) {
-  if (!s->scoreWriteFailed || s->scoreFailureTold) return true;
-  s->scoreFailureTold = 1;
+// What scoring an answer met: its score row kept from the file by another
+// program's lock (that answer's loss alone: the answers after it are kept
+// once the lock has gone), or any other failure (kept in scoreWriteFailed:
+// no later answer is kept either).
+enum class ScoreFailure { kNone, kHeld, kOther };
+
+// The window is told that a score row could not be written: with each
+// answer another program's lock kept from the file, else once a session
+// (scoring goes on, its results are not kept). False when the session
+// ended.
+bool TellScoreWriteFailure(FlashSession* s, ScoreFailure now) {
+  const bool held = now == ScoreFailure::kHeld;
+  if (!held && (!s->scoreWriteFailed || s->scoreFailureTold)) return true;
+  if (!held) s->scoreFailureTold = 1;
   return Notify(s, {kEventScoresNotSaved, kEventTopField1, kEventTopField2, kEventTopField3});
 }
 
 // Scores the answer of the card shown unless an end or a save scored it
-// already, so that no answer counts twice.
-void ScoreOnce(FlashSession* s, int32_t grade) {
-  if (s->answerScored) return;
+// already, so that no answer counts twice. A failed row write does not
+// stop the session.
+ScoreFailure ScoreOnce(FlashSession* s, int32_t grade) {
+  if (s->answerScored) return ScoreFailure::kNone;
   s->answerScored = 1;
-  ScoreSessionAnswer(s, grade);  // a failed row write does not stop the session
+  const uint8_t failedBefore = s->scoreWriteFailed;
+  s->scoreWriteFailed = 0;
+  ScoreSessionAnswer(s, grade);
+  if (!s->scoreWriteFailed) {
+    s->scoreWriteFailed = failedBefore;
+    return ScoreFailure::kNone;
+  }
+  if (!SqlLockedByOtherProgram(s->store->database)) return ScoreFailure::kOther;
+  s->scoreWriteFailed = failedBefore;  // told with this answer
+  return ScoreFailure::kHeld;
 }
 
 // A pending Correct/Incorrect prompt (state 7 or 8, also while browsing)
 // is scored 6 or 2, a Review Only card with -1: every ending counts it.
-void ScorePendingAnswer(FlashSession* s) {
-  if (s->currentCard < 0) return;
+ScoreFailure ScorePendingAnswer(FlashSession* s) {
+  if (s->currentCard < 0) return ScoreFailure::kNone;
   const int32_t live = s->state == kSessionBrowsing ? s->savedState : s->state;
-  if (live == kSessionAfterCorrect) ScoreOnce(s, 6);
-  else if (live == kSessionAfterIncorrect)
-    ScoreOnce(s, 2);
-  else if (live == kSessionAnswerShown && s->testType == kTestReviewOnly)
-    ScoreOnce(s, -1);
+  if (live == kSessionAfterCorrect) return ScoreOnce(s, 6);
+  if (live == kSessionAfterIncorrect) return ScoreOnce(s, 2);
+  if (live == kSessionAnswerShown && s->testType == kTestReviewOnly) return ScoreOnce(s, -1);
+  return ScoreFailure::kNone;
+}
+
+// The store refuses its file for now or for good: another program holds it,
+// or it is damaged.
+bool FileRefused(const FlashSession* s) {
+  return SqlLockedByOtherProgram(s->store->database) || SqlFileDamaged(s->store->database);
 }
 
 bool GradeAndMove(FlashSession* s, int32_t grade) {
   const int32_t card = s->currentCard;
-  ScoreOnce(s, grade);
-  if (!TellScoreWriteFailure(s)) return false;
+  const ScoreFailure failed = ScoreOnce(s, grade);
+  if (!TellScoreWriteFailure(s, failed)) return false;
+  // The next card could not be read either: the learner stays on this one,
+  // told once, and goes on with the next tap.
+  if (failed != ScoreFailure::kNone && FileRefused(s)) return true;
   // A card that no longer meets the filters is not asked again; its order
   // and undo entries stay.
   if (s->cardLeaving && s->method != kSelectFrequency) TakeCardOutOfList(s, card);
@@ -431,13 +510,26 @@ void RevealPart(FlashSession* s, int32_t hiddenState, uint32_t field, uint32_t f
   }
 }
 
-// Command 26 on the shown card's score.
+// The window is told that command 26 or 30 changed nothing: the score row
+// could not be read or written.
+void TellChangeFailed(FlashSession* s, int32_t command) {
+  SessionEventRecord e{};
+  e.session = s;
+  e.words[kEventChangeFailed] = command;
+  Emit(s, e);
+}
+
+// Command 26 on the shown card's score; a row that cannot be read or
+// written changes nothing, the answer's score included.
 void ChangeScore(FlashSession* s, int32_t argument) {
   FlashcardStore* store = s->store;
   const int32_t card = GetSessionCurrentCardId(s);
   if (card < 0) return;
   CardScoreRecord r;
-  if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) return;
+  if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) {
+    TellChangeFailed(s, kCmdScoreChange);
+    return;
+  }
   const int64_t score = r.score;
   int64_t target = score;
   switch (argument) {
@@ -459,7 +551,6 @@ void ChangeScore(FlashSession* s, int32_t argument) {
     case kScoreChangeIgnore:
       break;
     case kScoreChangeReset:
-      ResetCardScore(store, s->scoring.scorefile, card);
       break;
     default: {
       const int64_t amount = s->display.buttonScoreTarget;
@@ -473,8 +564,15 @@ void ChangeScore(FlashSession* s, int32_t argument) {
       break;
     }
   }
-  if (argument != kScoreChangeIgnore && argument != kScoreChangeReset)
-    SetCardScore(store, s->scoring.scorefile, card, static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
+  int rc = 0;
+  if (argument == kScoreChangeReset) rc = ResetCardScore(store, s->scoring.scorefile, card);
+  else if (argument != kScoreChangeIgnore)
+    rc = SetCardScore(store, s->scoring.scorefile, card,
+                      static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
+  if (rc != 0) {
+    TellChangeFailed(s, kCmdScoreChange);
+    return;
+  }
   if (IsLive(s)) s->answerOverridden = 1;
   Redraw(s);
 }
@@ -484,11 +582,15 @@ void Undo(FlashSession* s) {
   const int32_t at = s->browsePosition;
   if (at < 0 || at >= s->orderCount || at >= s->undoCount || s->undone[at]) return;
   const uint32_t entry = s->order[at];
+  // The row first: a write the store refuses changes nothing.
+  if (WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]) != 0) {
+    TellChangeFailed(s, kCmdUndo);
+    return;
+  }
   if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
   else
     s->correctAnswers = std::max(0, s->correctAnswers - 1);
   s->order[at] = entry & ~kOrderIncorrectFlag;
-  WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]);
   s->undone[at] = 1;
   Redraw(s);
 }
@@ -506,22 +608,32 @@ uint32_t CardFieldOf(uint32_t field) {
                                      : kCardFieldPronunciation;
 }
 
+// The card's text of a card field (kCardField…), marks removed, into
+// *text; false when it cannot be read.
+bool ReadCardText(FlashcardStore* store, int32_t card, uint32_t cardField, std::u16string* text) {
+  MemHandle* h = NewMemHandle(2);
+  const bool read = h && GetCardFieldText(store, card, cardField, h) == 0 && h->data;
+  if (read) *text = reinterpret_cast<const char16_t*>(h->data);
+  FreeMemHandle(h);
+  return read;
+}
+
 // The card's text of the field, marks removed; empty when it cannot be
 // read.
 std::u16string CardText(FlashcardStore* store, int32_t card, uint32_t field) {
-  MemHandle* h = NewMemHandle(2);
   std::u16string out;
-  if (h && GetCardFieldText(store, card, CardFieldOf(field), h) == 0 && h->data)
-    out = reinterpret_cast<const char16_t*>(h->data);
-  FreeMemHandle(h);
+  ReadCardText(store, card, CardFieldOf(field), &out);
   return out;
 }
 
+// -1 when the card's row cannot be read.
 int32_t CardWordLength(FlashcardStore* store, int32_t card) {
   std::vector<int32_t> lengths;
-  SelectFlashInts(store->database, kFlashCardsTable, kFlashCardColumns, kCardColumnCount, kCardId, card,
-                  kCardWordLength, &lengths);
-  return lengths.empty() ? 0 : lengths[0];
+  if (SelectFlashInts(store->database, kFlashCardsTable, kFlashCardColumns, kCardColumnCount, kCardId, card,
+                      kCardWordLength, &lengths) != 0 ||
+      lengths.empty())
+    return -1;
+  return lengths[0];
 }
 
 // The entry the answer was checked from goes with the card: a resumed
@@ -614,10 +726,21 @@ void CheckTyped(FlashSession* s) {
   const std::u16string typed = reinterpret_cast<const char16_t*>(buffer);
   const int32_t card = s->currentCard;
   const uint32_t field = PartField(s, 0);
+  const bool tones = s->testType == kTestTonePractice || field == kFieldTones;
+  // The card's own texts first: an answer is not checked against texts
+  // the store would not give (the window is told; the question stays).
   const int32_t length = CardWordLength(s->store, card);
   std::u16string answer, alternative, given = typed;
-  if (s->testType == kTestTonePractice || field == kFieldTones) {
-    answer = Syllables(s->store->engine, CardText(s->store, card, kFieldPron));
+  const bool read = length >= 0 && (tones || field != kFieldHeadword
+                                        ? ReadCardText(s->store, card, kCardFieldPronunciation, &answer)
+                                        : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
+                                              ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
+  if (!read) {
+    TellCardUnread(s, kUnreadShownCard);
+    return;
+  }
+  if (tones) {
+    answer = Syllables(s->store->engine, answer);
     given.clear();
     for (char16_t c : typed)
       if (c >= u'0' && c <= u'5') given.push_back(c);
@@ -628,14 +751,9 @@ void CheckTyped(FlashSession* s) {
       if (c == u'5') c = u'0';
   } else if (field == kFieldHeadword) {
     if (s->requireFilled && typed.find(kUnfilledItem) != std::u16string::npos) return;
-    answer = CardText(s->store, card, kFieldHeadword);
-    MemHandle* h = NewMemHandle(2);
-    if (h && GetCardFieldText(s->store, card, kCardFieldAltHeadword, h) == 0 && h->data)
-      alternative = reinterpret_cast<const char16_t*>(h->data);
-    FreeMemHandle(h);
   } else {
     if (s->requireFilled && typed.find(kUnfilledItem) != std::u16string::npos) return;
-    answer = Syllables(s->store->engine, CardText(s->store, card, kFieldPron));
+    answer = Syllables(s->store->engine, answer);
     given = Syllables(s->store->engine, typed);
     if (s->ignoreTones) {
       for (char16_t& c : answer) c = WithoutTone(c);
@@ -782,7 +900,7 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
   if (!s || !s->store || card < 0) return 0;
   s->dictRef = SessionDictRef{kSessionDictSlotNone, -1};
   const bool forced = s->forceDictsMode != 0 && s->forceDictCount > 0;
-  if (s->allowInvalid && !forced) return 1;
+  const bool unchecked = s->allowInvalid && !forced;
   FlashcardStore* store = s->store;
   EngineLockGuard lock;
   SqlText text;
@@ -795,10 +913,17 @@ int LoadSessionCard(FlashSession* s, int32_t card) {
   SqlTextAppend(&text, "\" WHERE \"id\" == ");
   SqlTextAppendInt(&text, card);
   sqlite3_stmt* statement = SqlTextPrepare(store->database, &text);
-  if (!statement) return s->allowInvalid ? 1 : 0;
-  if (SqlStep(statement) != SQLITE_ROW) {
+  if (!statement) return -1;
+  const int stepped = SqlStep(statement);
+  if (stepped != SQLITE_ROW) {
     SqlFinalize(statement);
-    return s->allowInvalid ? 1 : 0;
+    if (stepped != SQLITE_DONE) return -1;
+    return s->allowInvalid ? 1 : 0;  // no such card
+  }
+  // Any card may show: its row is read only to know that it can be.
+  if (unchecked) {
+    SqlFinalize(statement);
+    return 1;
   }
   auto filled = [&](int column) {
     const WCHAR* t = SqlColumnText16(statement, column);
@@ -836,7 +961,7 @@ int AdvanceToNextCard(FlashSession* s, int endFlag) {
 
 int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
   if (!s) return 1;
-  if (pendingFlag) ScorePendingAnswer(s);
+  const ScoreFailure failed = pendingFlag ? ScorePendingAnswer(s) : ScoreFailure::kNone;
   const int result = saveFlag ? SaveFlashSession(s) : 0;
   const bool noneShown = s->questionIndex < 0 && !s->retestPass;
   const bool statistics = s->display.showStats && s->correctAnswers + s->incorrectAnswers > 0;
@@ -847,7 +972,10 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
     e.words[kEventShowStatistics] = statistics ? 1 : 0;
     e.words[kEventNoCards] = noneShown ? 1 : 0;
     e.words[kEventNoHub] = saveFlag && result == 0 ? 1 : 0;
-    e.words[kEventScoresNotSaved] = s->scoreWriteFailed && !s->scoreFailureTold ? 1 : 0;
+    e.words[kEventScoresNotSaved] =
+        (s->scoreWriteFailed && !s->scoreFailureTold) || failed == ScoreFailure::kHeld ? 1 : 0;
+    // The counts behind the last boxes include the answer the end scored.
+    for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) e.words[w] = 1;
     // An end asked for from inside this last event has nothing left to end.
     ++s->eventDepth;
     s->onEvent(&e, s->userData, 1);
@@ -918,6 +1046,10 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
 
 int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   if (!s) return 0;
+  // No card shown, as the one drawn could not be read: nothing to reveal,
+  // check or grade; Next draws again.
+  if (s->currentCard < 0 && IsLive(s) && command >= kCmdReveal && command <= kCmdGrade6 && command != kCmdNext)
+    return 0;
   const bool selfScored = s->testType == kTestSelfScored;
   switch (command) {
     case kCmdReveal:
@@ -966,7 +1098,10 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
         CheckTyped(s);
       return 0;
     case kCmdNext:
-      if (s->state == kSessionAfterCorrect) GradeAndMove(s, 6);
+      // No card shown, as one could not be read: draw again.
+      if (s->currentCard < 0 && IsLive(s)) Advance(s, 0);
+      else if (s->state == kSessionAfterCorrect)
+        GradeAndMove(s, 6);
       else if (s->state == kSessionAfterIncorrect)
         GradeAndMove(s, 2);
       else if (s->state == kSessionAnswerShown &&
@@ -1050,8 +1185,7 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       if (argument != 1 && !s->retestPass && s->repeatIncorrect) {
         // The answer on screen is scored first: a wrong one joins the
         // re-test, and the statistics count it.
-        ScorePendingAnswer(s);
-        if (!TellScoreWriteFailure(s)) return 0;
+        if (!TellScoreWriteFailure(s, ScorePendingAnswer(s))) return 0;
         Advance(s, 1);
         return 0;
       }

@@ -108,6 +108,8 @@ int32_t GetSessionAnswerEntry(const FlashSession* session, int32_t* kind, Answer
 
 // 1 when the card can be shown with the current field set: every needed
 // field is on the card or its linked entry exists, and with forced
-// dictionaries the link names one of them. Sets the session's dictionary
-// reference.
+// dictionaries the link names one of them; 0 when it cannot; -1 when its
+// row could not be read (another program holds the file, or it is
+// damaged), which is no judgement of the card. Sets the session's
+// dictionary reference.
 int LoadSessionCard(FlashSession* session, int32_t card);

@@ -468,9 +468,9 @@ uint8_t* ReadByteChunk(AppStreamFile* file, uint32_t* count, uint32_t* capacity,
   return values;
 }
 
-int SaveFlashSession(const FlashSession* session) {
+int SaveFlashSession(FlashSession* session) {
   if (!session || !session->store) return 1;
-  FlashSession& s = const_cast<FlashSession&>(*session);
+  FlashSession& s = *session;
   TakeEntryBeingMade(s);
   std::vector<uint8_t> bytes;
   const uint32_t now = GetTicks();

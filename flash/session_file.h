@@ -28,8 +28,9 @@ uint32_t SavedSessionRecordSize();
 
 // 0, or 1 when the file cannot be made or a write fails (no file is left).
 // An answer still being entered (states 1 and 2) is read from the owner
-// through the text callback first, so that the card comes back with it.
-int SaveFlashSession(const FlashSession* session);
+// through the text callback first and kept as the session's answer entry,
+// so that the card comes back with it: the session is changed.
+int SaveFlashSession(FlashSession* session);
 // The rebuilt session (its state as saved, the scoring and display
 // settings included), or null: no file, another version or database, a
 // deleted scorefile, or any damage.

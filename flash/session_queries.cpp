@@ -191,7 +191,8 @@ int GetSessionActionButtons(const FlashSession* s, SessionActionButtons* b) {
       break;
     }
     case kSessionQuestion:
-      if (reviewOnly) Fill(b, {kCmdNext});
+      // No card, as the one drawn could not be read: Next draws again.
+      if (reviewOnly || s->currentCard < 0) Fill(b, {kCmdNext});
       else if (s->testType == kTestSelfScored) {
         if (s->revealSeparately && AskedCount(s) > 1) {
           int i = 0;

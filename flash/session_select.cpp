@@ -378,7 +378,7 @@ void QueueWeightUpdate(FlashSession* session, int32_t card, uint32_t weight, int
   ReinsertWeightedCard(session, replaced.card, replaced.weight, replaced.chunk);
 }
 
-int32_t PickWeightedCard(FlashSession* session) {
+int32_t PickWeightedCard(FlashSession* session, uint32_t* weight) {
   ChunkedArray* list = session ? session->cards : nullptr;
   if (!list || !list->weightSums) return -1;
   if (session->totalWeight == 0 || list->count == 0) {
@@ -412,7 +412,8 @@ int32_t PickWeightedCard(FlashSession* session) {
       b = mid - 1;
   }
   const int32_t card = static_cast<int32_t>(RecordOf(list, c, a)[0]);
-  RemoveWeightedRecord(session, c, a);
+  const uint32_t removed = RemoveWeightedRecord(session, c, a);
+  if (weight) *weight = removed;
   session->currentChunk = c;
   return card;
 }

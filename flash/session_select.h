@@ -78,10 +78,11 @@ int SelectSessionCards(sqlite3_stmt* statement, ChunkedArray* list, const Select
 // a record is the weight before it in its chunk, weightSums[c] the weight
 // before chunk c and weightSums[chunkCount] the total.
 //
-// The drawn card (it leaves the list; the session keeps its chunk), or -1
-// when nothing can be drawn even after the delay ring was emptied into the
+// The drawn card (it leaves the list; the session keeps its chunk, and
+// `weight`, when given, gets its weight for putting it back), or -1 when
+// nothing can be drawn even after the delay ring was emptied into the
 // list.
-int32_t PickWeightedCard(FlashSession* session);
+int32_t PickWeightedCard(FlashSession* session, uint32_t* weight = nullptr);
 // Takes record `position` of chunk `chunk` out; its weight, 0 out of range.
 uint32_t RemoveWeightedRecord(FlashSession* session, int32_t chunk, int32_t position);
 // Adds the card at the end of chunk `chunk`. 0; 1 when that chunk is not

@@ -58,10 +58,11 @@ void SaveTime(HWND dialog, const SettingBinding& b) {
   SetProfileSettingNumber(b.setting, SecondsFromTimeOfDay({st.wHour, st.wMinute, st.wSecond}));
 }
 
-// The setting may name a category deleted since: it follows the tree first.
+// The setting may name a category deleted since: the first one is shown
+// in its place, and written only by the sheet's ok.
 void LoadCategory(HWND dialog, const SettingBinding& b) {
-  if (AppStore()) ResetProfileCategorySetting(AppStore(), b.setting);
-  FillCategoryCombo(GetDlgItem(dialog, b.control), 1, 0, ProfileSettingNumber(b.setting));
+  FillCategoryCombo(GetDlgItem(dialog, b.control), 1, 0,
+                    ExistingCategoryOrFirst(AppStore(), ProfileSettingNumber(b.setting)));
 }
 
 void LoadScorefile(HWND dialog, const SettingBinding& b) {

@@ -12,9 +12,10 @@
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
 
-int32_t* PickerIds = nullptr;
-int32_t PickerIdCount = 0;
-WCHAR* PickerTextList = nullptr;
+PickerSet PickerInOut = {};
+int32_t*& PickerIds = PickerInOut.ids;
+int32_t& PickerIdCount = PickerInOut.idCount;
+WCHAR*& PickerTextList = PickerInOut.text;
 uint8_t PickerUsesText = 0;
 uint8_t PickerShowPseudo = 0;
 uint8_t PickerIndependentChecks = 0;
@@ -31,24 +32,19 @@ RECT LastRect{};
 // The input set, taken from the opener while the picker runs: handed back
 // unchanged when the picker ends unanswered (the program's close), freed
 // when Done or a close of the picker's own gives the checks instead.
-int32_t* TakenIds = nullptr;
-int32_t TakenIdCount = 0;
-WCHAR* TakenText = nullptr;
+PickerSet Taken = {};
 
-void FreeInput() {
-  if (PickerIds) LocalFree(PickerIds);
-  if (PickerTextList) LocalFree(PickerTextList);
-  PickerIds = nullptr;
-  PickerIdCount = 0;
-  PickerTextList = nullptr;
+void FreeSet(PickerSet& set) {
+  if (set.ids) LocalFree(set.ids);
+  if (set.text) LocalFree(set.text);
+  set = PickerSet{};
 }
 
-void FreeTaken() {
-  if (TakenIds) LocalFree(TakenIds);
-  if (TakenText) LocalFree(TakenText);
-  TakenIds = nullptr;
-  TakenIdCount = 0;
-  TakenText = nullptr;
+// The whole set from `from` to `to` (freed first), `from` left empty.
+void MoveSet(PickerSet& to, PickerSet& from) {
+  FreeSet(to);
+  to = from;
+  from = PickerSet{};
 }
 
 void Start(HWND dialog) {
@@ -60,13 +56,7 @@ void Start(HWND dialog) {
     if (PickerUsesText) MarkCategoriesFromIdText(Rows, RowCount, PickerTextList, false);
     else
       MarkCategoriesFromIds(Rows, RowCount, PickerIds, PickerIdCount, false);
-    FreeTaken();
-    TakenIds = PickerIds;
-    TakenIdCount = PickerIdCount;
-    TakenText = PickerTextList;
-    PickerIds = nullptr;
-    PickerIdCount = 0;
-    PickerTextList = nullptr;
+    MoveSet(Taken, PickerInOut);
   }
   HWND tree = GetDlgItem(dialog, kTree);
   FillCategoryTree(tree, Rows, RowCount, true, PickerShowPseudo == 0);
@@ -80,8 +70,8 @@ void Start(HWND dialog) {
 void Answer(HWND dialog, INT_PTR result) {
   if (Rows) {
     ReadTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount);
-    FreeInput();
-    FreeTaken();
+    FreeSet(PickerInOut);
+    FreeSet(Taken);
     if (PickerUsesText) PickerTextList = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
     else
       PickerIds = CollectMarkedCategoryIds(Rows, RowCount, &PickerIdCount);
@@ -95,15 +85,7 @@ void Answer(HWND dialog, INT_PTR result) {
 // Ended unanswered, the opener gets its own set back: no check of a
 // picker nobody answered reaches it.
 void End() {
-  if (TakenIds || TakenText) {
-    FreeInput();
-    PickerIds = TakenIds;
-    PickerIdCount = TakenIdCount;
-    PickerTextList = TakenText;
-    TakenIds = nullptr;
-    TakenIdCount = 0;
-    TakenText = nullptr;
-  }
+  if (Taken.ids || Taken.text) MoveSet(PickerInOut, Taken);
   if (Rows) LocalFree(Rows);
   Rows = nullptr;
   RowCount = 0;
@@ -147,16 +129,13 @@ INT_PTR OpenCategoryPicker(HWND owner) {
 }
 
 bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count) {
-  PickerIds = *ids;
-  PickerIdCount = *count;
-  PickerTextList = nullptr;
+  PickerInOut = PickerSet{*ids, *count, nullptr};
   PickerUsesText = 0;
   PickerShowPseudo = 0;
   PickerIndependentChecks = 1;
   const INT_PTR result = OpenCategoryPicker(owner);
-  *ids = PickerIds;
-  *count = PickerIdCount;
-  PickerIds = nullptr;
-  PickerIdCount = 0;
+  *ids = PickerInOut.ids;
+  *count = PickerInOut.idCount;
+  PickerInOut = PickerSet{};
   return result > 0;
 }

@@ -10,16 +10,21 @@
 
 #include "platform/types.h"
 
+// A set of categories in one of two forms.
+struct PickerSet {
+  int32_t* ids;  // ascending, with idCount
+  int32_t idCount;
+  WCHAR* text;  // decimal ids each followed by "," (the form of the profile's category settings)
+};
 // The set, in and out. In: the categories checked at the start (each
 // without its subcategories), handed over (LocalAlloc blocks the picker
 // frees; null for none). Out: the checked categories, new blocks the
 // opener frees (null when none is checked).
-//   ids:  PickerIds, ascending, with PickerIdCount;
-//   text: PickerTextList, decimal ids each followed by "," (the form of
-//         the profile's category settings).
-extern int32_t* PickerIds;
-extern int32_t PickerIdCount;
-extern WCHAR* PickerTextList;
+extern PickerSet PickerInOut;
+// Its fields, by the names the openers use.
+extern int32_t*& PickerIds;
+extern int32_t& PickerIdCount;
+extern WCHAR*& PickerTextList;
 // 1: the set comes from and goes back to PickerTextList; 0: PickerIds.
 extern uint8_t PickerUsesText;
 // 1: the pseudo categories (negative ids: "Uncategorized") are listed.

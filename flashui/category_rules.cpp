@@ -41,6 +41,12 @@ OrganizeLayout PlanOrganizeLayout(int width, int height, int (*scale)(int)) {
   return l;
 }
 
+CopyAllRow PlanCopyAllRow(const OrganizeLayout& l, int countText, int (*scale)(int)) {
+  const int gap = scale(3), widest = scale(56);
+  const int copyAll = std::clamp(l.rightWidth - gap - countText, std::min(l.button, widest), widest);
+  return {copyAll, l.rightX + copyAll + gap, std::max(l.rightWidth - copyAll - gap, 0)};
+}
+
 PendingLabels PendingCategoryLabels(bool pending, bool group) {
   if (!pending) return {u"Move", u"Group"};
   return group ? PendingLabels{u"Move", u"Group *"} : PendingLabels{u"Move *", u"Group"};

@@ -31,6 +31,15 @@ struct OrganizeLayout {
   int bottomY;               // the row under the lists
 };
 OrganizeLayout PlanOrganizeLayout(int width, int height, int (*scale)(int));
+// The row under the right list: "Copy All", then the pane's count. The
+// count is shown whole: it takes the width its digits need (`countText`),
+// and "Copy All" the rest of the pane, at most its own width and at least
+// a square button (its label then ends in "...").
+struct CopyAllRow {
+  int copyAllWidth;
+  int countX, countWidth;
+};
+CopyAllRow PlanCopyAllRow(const OrganizeLayout& layout, int countText, int (*scale)(int));
 
 // ---- Manage Categories ----
 struct PendingLabels {

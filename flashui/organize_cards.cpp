@@ -20,6 +20,7 @@
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/dialog_text.h"
 #include "platform/heap.h"
 #include "platform/msgbox.h"
 #include "platform/paint.h"
@@ -293,6 +294,20 @@ void CopyAll(HWND dialog) {
 
 // ---- Layout, start and end ----
 
+// "Copy All" and the right pane's count, for the count shown: the count
+// whole, whatever its digits.
+void PlaceCopyAllRow(HWND dialog) {
+  const OrganizeLayout l = PlanOrganizeLayout(LastWidth, LastHeight, ScaleByDpi);
+  WCHAR count[24] = {};
+  GetDlgItemTextW(dialog, kOrganizeRightCount, count, 24);
+  const CopyAllRow row = PlanCopyAllRow(l, DialogTextWidth(count, -1), ScaleByDpi);
+  const int text = ScaleByDpi(13);
+  constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(GetDlgItem(dialog, kOrganizeCopyAll), nullptr, l.rightX, l.bottomY, row.copyAllWidth, l.button, kFlags);
+  SetWindowPos(GetDlgItem(dialog, kOrganizeRightCount), nullptr, row.countX, l.bottomY + (l.button - text) / 2,
+               row.countWidth, text, kFlags);
+}
+
 void Layout(HWND dialog) {
   RECT client{};
   GetClientRect(dialog, &client);
@@ -329,11 +344,8 @@ void Layout(HWND dialog) {
   const int pitch = l.leftWidth / 4;
   const int buttons[4] = {kOrganizeNewCard, kOrganizeCardInfo, kOrganizeDeleteCard, kOrganizeRemoveCard};
   for (int i = 0; i < 4; ++i) place(buttons[i], l.leftX + i * pitch, l.bottomY, b, b);
-  const int countY = l.bottomY + (b - text) / 2;
-  place(kOrganizeLeftCount, l.middleX + gap, countY, l.middleWidth - 2 * gap, text);
-  const int copyAll = ScaleByDpi(56);
-  place(kOrganizeCopyAll, l.rightX, l.bottomY, copyAll, b);
-  place(kOrganizeRightCount, l.rightX + copyAll + gap, countY, l.rightWidth - copyAll - gap, text);
+  place(kOrganizeLeftCount, l.middleX + gap, l.bottomY + (b - text) / 2, l.middleWidth - 2 * gap, text);
+  PlaceCopyAllRow(dialog);
   InvalidateRect(dialog, nullptr, TRUE);
 }
 
@@ -453,6 +465,10 @@ void RefreshOrganizePane(HWND dialog, int side, bool resetTop, bool resetSelecti
   WCHAR number[24] = {};
   WideFromInt(number, count);
   SetDlgItemTextW(dialog, kSides[side].count, number);
+  if (side == kOrganizeRight && LastWidth > 0) {
+    PlaceCopyAllRow(dialog);
+    InvalidateRect(dialog, nullptr, TRUE);
+  }
   InvalidateRect(GetDlgItem(dialog, kSides[side].count), nullptr, TRUE);
 }
 

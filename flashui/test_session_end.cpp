@@ -1,12 +1,14 @@
 #include "flashui/test_session_end.h"
 
 #include "app/app_seams.h"
+#include "app/store_held.h"
 #include "engine/preferences.h"
 #include "flash/profile_setting_ids.h"
 #include "flash/session.h"
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
 #include "flashui/flash_screens.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/message.h"
@@ -29,6 +31,10 @@ constexpr char16_t kNoCardsText[] =
 constexpr char16_t kScoresNotSavedText[] =
     u"Your answers could not be saved to the flashcard database, so the results of this session are not being "
     u"kept. You can go on with the session; check that the database can be written to.";
+// Another program's lock keeps only the answers given while it lasts.
+constexpr char16_t kAnswerNotSavedText[] =
+    u"Sorry, this answer could not be saved to the flashcard database; the answers after it are kept once the "
+    u"file is free.";
 
 TestSessionEnd End = {};
 
@@ -144,6 +150,12 @@ void EndTestSessionUnsaved() {
   RunEnd();
 }
 
+void EndTestSessionUnderQuestion() {
+  if (!CurrentFlashSession || End.state != kTestEndEnding) return;
+  if (End.way == kTestEndUnsaved) End.way = kTestEndUnsavedNoRetest;  // no re-test once the program closes
+  RunEnd();
+}
+
 void TestSessionRetestBegun() {
   if (End.state == kTestEndEnding && End.askedBy == kTestEndLearner && End.way == kTestEndUnsaved)
     End.state = kTestEndRetest;
@@ -226,7 +238,9 @@ void TestSessionEnded(const SessionEventRecord* e) {
 }
 
 void TellScoresNotSaved(HWND window) {
-  MessageBoxW(window && IsWindow(window) ? window : AppMainWindow, kScoresNotSavedText, u"Results Not Saved",
+  const std::u16string text =
+      StoreFailureText(FlashcardFileHeldElsewhere() ? kAnswerNotSavedText : kScoresNotSavedText);
+  MessageBoxW(window && IsWindow(window) ? window : AppMainWindow, text.c_str(), u"Results Not Saved",
               MB_OK | MB_ICONEXCLAMATION);
 }
 

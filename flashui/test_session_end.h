@@ -71,6 +71,11 @@ void CloseTestSession();
 // Cancel, the out-of-due No): ends it unsaved. The re-test's Cancel after
 // the learner's own "No" ends it too.
 void EndTestSessionUnsaved();
+// The out-of-due question was ended unanswered by the program's close,
+// which has decided the session's end: that end runs as the question's
+// event returns, before the session would go on past the question as if
+// it had been answered Yes. A session so saved asks it again on resume.
+void EndTestSessionUnderQuestion();
 // The session's re-test pass begins and its question is about to show:
 // an end the learner asked for without saving is the re-test state now.
 void TestSessionRetestBegun();
@@ -96,7 +101,9 @@ void EndTestSessionWithWindow(FlashSession* left);
 // window, unless the program is closing; the window goes.
 void TestSessionEnded(const SessionEventRecord* e);
 
-// "Results Not Saved": the session's score rows cannot be written.
+// "Results Not Saved": the session's score rows cannot be written; or,
+// while another program holds the file, the answer just given was not
+// kept (the file named as the store's failures name it).
 void TellScoresNotSaved(HWND window);
 // Reports a failed save over `owner`, once a session; not while the program
 // closes with nobody there.

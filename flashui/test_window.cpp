@@ -61,6 +61,9 @@ void ReleaseTestWindowState(HWND hwnd) {
 void OnActivate(HWND hwnd, WPARAM wParam) {
   const bool hide = ShouldHideMenuBars();
   if (LOWORD(wParam) == WA_INACTIVE) {
+    // The focus is still the window's: the box that takes it gives it back
+    // to the selector being filled.
+    NoteSelectorBeingFilled();
     TestWindow.inactive = 1;
     if (hide) SetFullScreenMode(hwnd, false);
     UnregisterAppKeys(TestWindow.appKeyClaimed);
@@ -70,7 +73,10 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
   // Active, it takes the keys: a window opened over the main window (a
   // resumed session) would leave the focus in the main window's input.
   HWND focus = GetFocus();
-  if (focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
+  if (focus != hwnd && !IsChild(hwnd, focus)) {
+    SetFocus(hwnd);
+    FocusAnswerSelector(SelectorBeingFilled());
+  }
   if (!TestWindow.activated) {
     TestWindow.activated = 1;
     SessionDisplayLayout layout{};

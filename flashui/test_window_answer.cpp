@@ -62,6 +62,9 @@ int StrokeAnswer(WCHAR* buffer, int room) {
 
 // The strokes a stroke box entry holds: at most its capacity.
 constexpr int kStrokeChoicesMax = 50;
+// The item after the selectors' texts: this plus the box being filled
+// (never 0, which would end the entry).
+constexpr WCHAR kFilledItemBase = 1;
 
 // Appends one item and its end; false when it does not fit.
 bool PutEntryItem(WCHAR* entry, int* at, const WCHAR* text, int length) {
@@ -96,13 +99,17 @@ void WriteAnswerEntry(WCHAR* entry) {
     while (text[length]) ++length;
     PutEntryItem(entry, &at, text, length);
   } else {
-    for (int i = 0; i < TestWindow.selectorCount; ++i) {
+    bool whole = true;
+    for (int i = 0; i < TestWindow.selectorCount && whole; ++i) {
       WCHAR text[kSelectorTextUnits + 1] = {};
       SelectorText(TestWindow.firstSelector + i, text, kSelectorTextUnits + 1);
       int length = 0;
       while (text[length]) ++length;
-      if (!PutEntryItem(entry, &at, text, length)) break;
+      whole = PutEntryItem(entry, &at, text, length);
     }
+    // After the boxes, the one being filled: the answer goes on there.
+    const WCHAR filled = static_cast<WCHAR>(kFilledItemBase + SelectorBeingFilled());
+    if (whole) PutEntryItem(entry, &at, &filled, 1);
   }
   entry[at] = 0;
 }
@@ -142,12 +149,18 @@ void PutBackAnswerEntry(FlashSession* session) {
     SendMessageW(TestItem(kTestIdAnswerField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     return;
   }
-  for (int i = 0; i < std::min<int32_t>(n, TestWindow.selectorCount); ++i) {
+  const int32_t count = TestWindow.selectorCount;
+  for (int i = 0; i < std::min<int32_t>(n, count); ++i) {
     WCHAR text[kSelectorTextUnits + 1] = {};
     ItemText(items[i], text, kSelectorTextUnits + 1);
     SendMessageW(TestItem(TestWindow.firstSelector + i), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     RepaintTestItem(TestWindow.firstSelector + i, true);
   }
+  // The box that was being filled takes the focus back (an entry kept
+  // before it was noted has none: the first box).
+  const AnswerEntryItem* filled = n > count ? &items[count] : nullptr;
+  if (filled && filled->length == 1 && filled->text[0] >= kFilledItemBase && filled->text[0] < kFilledItemBase + count)
+    FocusAnswerSelector(filled->text[0] - kFilledItemBase);
 }
 
 int SessionFieldsCallback(WCHAR* buffer, WCHAR* entry, void* userData) {
@@ -238,11 +251,9 @@ void UndoTestWritingStroke() {
 void OnCandidateChosen(WCHAR character) {
   if (!TestWindow.window) return;
   if (AppPref(kPrefAutoRecognize) == -1) ClearTestWritingBox();
-  HWND focused = GetFocus();
-  const int focusedId = focused ? GetDlgCtrlID(focused) : 0;
-  const int id = focusedId >= kTestIdFirstCharacter && focusedId < kTestIdFirstCharacter + kTestSelectorCount
-                     ? focusedId
-                     : kTestIdFirstCharacter;
+  // Into the character box being filled (the focus may be in a window
+  // over this one).
+  const int id = kTestIdFirstCharacter + SelectorBeingFilled();
   HWND selector = TestItem(id);
   SendMessageW(selector, WM_CLEAR, 0, 0);
   SendMessageW(selector, kSelectorInput, character, 0);
@@ -270,12 +281,10 @@ void OnKeyboardKey(WCHAR key) {
     SendMessageW(field, WM_CHAR, key, 0);
     return;
   }
-  HWND focused = GetFocus();
-  const int focusedId = focused ? GetDlgCtrlID(focused) : 0;
-  HWND selector = focusedId >= kTestIdFirstSyllable && focusedId < kTestIdFirstSyllable + kTestSelectorCount
-                      ? focused
-                      : TestItem(kTestIdFirstSyllable);
-  if (selector != focused) SetFocus(selector);
+  // Into the syllable box being filled, which takes the focus back from a
+  // window that took it.
+  HWND selector = TestItem(kTestIdFirstSyllable + SelectorBeingFilled());
+  if (selector != GetFocus()) SetFocus(selector);
   SendMessageW(selector, WM_CHAR, key, 0);
 }
 

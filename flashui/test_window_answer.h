@@ -19,12 +19,13 @@ struct FlashSession;
 // there is room. `entry` (kAnswerEntryUnits) takes the entry as shown, for
 // putting it back: the entry kind, then each item with kAnswerItemEnd
 // behind it: the chosen strokes' numbers + 1, the answer field's text, or
-// each shown selector's text; empty without an entry. The units written
-// into `buffer`.
+// each shown selector's text and then the selector being filled (its
+// index + 1); empty without an entry. The units written into `buffer`.
 int SessionFieldsCallback(WCHAR* buffer, WCHAR* entry, void* userData);
 // The entry the session kept with its card put back into the controls
-// (the strokes chosen, the field's text, the selectors' texts), when it is
-// of the entry kind laid out.
+// (the strokes chosen, the field's text, the selectors' texts, the focus
+// in the selector that was being filled), when it is of the entry kind
+// laid out.
 void PutBackAnswerEntry(FlashSession* session);
 
 // Recognises the handwriting box's ink into the candidates; without a

@@ -8,6 +8,7 @@
 #include "flash/session_commands.h"
 #include "flash/session_queries.h"
 #include "flashui/flash_screens.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_session_end.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_layout.h"
@@ -33,6 +34,24 @@ constexpr int32_t kStrokeMarksMax = 50;
 
 constexpr char16_t kRetestText[] =
     u"Flashcard session complete; you will now be re-tested on all of the cards which you answered incorrectly.";
+// A card's row the store would not give, or a change it refused: said
+// over the window, the file named when another program holds it or it is
+// damaged (store_failure).
+constexpr UINT kErrorBox = MB_OK | MB_ICONERROR;
+constexpr char16_t kNextUnreadText[] = u"Sorry, the next flashcard could not be read.";
+constexpr char16_t kShownUnreadText[] = u"Sorry, this flashcard could not be read.";
+
+void SayStoreFailure(HWND window, const char16_t* text, const char16_t* caption) {
+  MessageBoxW(window, StoreFailureText(text).c_str(), caption, kErrorBox);
+}
+
+// Word 6: the command whose change of the score row the store refused.
+void SayChangeFailed(HWND window, int32_t command) {
+  if (command == kCmdUndo) SayStoreFailure(window, u"Sorry, the answer could not be undone.", u"Cannot Undo");
+  else
+    SayStoreFailure(window, u"Sorry, the card's score could not be changed.", u"Save Failed");
+}
+
 constexpr char16_t kOutOfDueText[] =
     u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
     u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
@@ -177,16 +196,21 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   const int32_t* w = e->words;
   FlashSession* session = e->session;
   HWND window = TestWindow.window;
+  // The counts first: the boxes below show over them (the end's too), and
+  // they include the answer just given.
+  if (window && session)
+    for (int32_t item = 0; item < 3; ++item)
+      if (w[kEventTopField1 + item]) RefreshInfoField(item);
   if (w[kEventEnded]) {
     TestSessionEnded(e);
     return;
   }
   if (!window || !session) return;
-  // The counts first: the boxes below show over them, and they include
-  // the answer just given.
-  for (int32_t item = 0; item < 3; ++item)
-    if (w[kEventTopField1 + item]) RefreshInfoField(item);
   if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
+  if (w[kEventCardUnread])
+    SayStoreFailure(window, w[kEventCardUnread] == kUnreadNextCard ? kNextUnreadText : kShownUnreadText, u"Read Failed");
+  if (w[kEventChangeFailed]) SayChangeFailed(window, w[kEventChangeFailed]);
+  if (TestWindow.window != window) return;
   // A question the program's close ended has no answer (0): the close
   // settles the session, and the event is left there.
   if (w[kEventRetest]) {
@@ -203,6 +227,9 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
       EndTestSessionUnsaved();
       return;
     } else if (answer != IDYES) {
+      // The program's close ended it unanswered: the session ends under
+      // the question, which a resume asks again.
+      EndTestSessionUnderQuestion();
       return;
     }
   }
@@ -223,7 +250,10 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
     GetSessionActionButtons(session, &TestWindow.buttons);
     ShowAnswerButtons(window);
   }
-  if (definition) RefreshDefinitionField();
+  // A card whose text the store would not give is shown empty, and said
+  // (once: not again under the box that said the next card was not read).
+  if (definition && !RefreshDefinitionField() && !w[kEventCardUnread])
+    SayStoreFailure(window, kShownUnreadText, u"Read Failed");
   if (w[kEventClearSketch]) {
     SendMessageW(TestItem(kTestIdSketch), kCaptureboxClear, 0, 0);
     RepaintTestItem(kTestIdSketch, true);

@@ -350,15 +350,36 @@ void ShowAnswerSelectors(int32_t count, bool clear) {
     ShowWindow(selector, SW_SHOWNA);
     InvalidateRect(selector, nullptr, TRUE);
   }
-  // Laid out behind another window (a box, say), the window takes no focus:
-  // that would take the activation back from the window in front.
-  if (count <= 0 || TestWindow.inactive) return;
-  HWND focused = TestItem(first);
+  if (count <= 0) return;
+  // A new card's answer begins in the first box; laid out again (a new
+  // size, a box gone), the answer goes on in the box being filled.
+  FocusAnswerSelector(clear ? 0 : std::min(SelectorBeingFilled(), count - 1));
+}
+
+int32_t SelectorBeingFilled() {
+  const int first = TestWindow.firstSelector;
+  HWND focus = GetFocus();
+  const int at = focus && GetParent(focus) == TestWindow.window ? GetDlgCtrlID(focus) - first : -1;
+  if (first != 0 && at >= 0 && at < TestWindow.selectorCount) return at;
+  return std::clamp(TestWindow.selectorFilled, 0, std::max(TestWindow.selectorCount - 1, 0));
+}
+
+void NoteSelectorBeingFilled() { TestWindow.selectorFilled = SelectorBeingFilled(); }
+
+void FocusAnswerSelector(int32_t index) {
+  const int first = TestWindow.firstSelector;
+  if (first == 0 || index < 0 || index >= TestWindow.selectorCount) return;
+  TestWindow.selectorFilled = index;
+  // Behind another window (a box, say), the window takes no focus: that
+  // would take the activation back from the window in front.
+  if (TestWindow.inactive) return;
+  HWND focused = TestItem(first + index);
+  const bool had = GetFocus() == focused;
   SetFocus(focused);
-  // The box may have kept the focus from the last card (the dialog hands
-  // it back to its last control): its new mode then takes the focused form
-  // here, as no focus message comes.
-  if (clear && GetFocus() == focused) SendMessageW(focused, kSelectorFocusMode, 0, 0);
+  // A box that kept the focus (the dialog hands it back to its last
+  // control) gets no focus message: its mode, set anew, takes the focused
+  // form here.
+  if (had) SendMessageW(focused, kSelectorFocusMode, 0, 0);
 }
 
 void SetStrokeButtonMode(int32_t mode) {
@@ -397,18 +418,22 @@ void RefreshInfoField(int32_t item) {
   SendMessageW(TestItem(kTestIdCounter + item), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
-void RefreshDefinitionField() {
-  if (!CurrentFlashSession) return;
+bool RefreshDefinitionField() {
+  if (!CurrentFlashSession) return true;
   if (!TestWindow.definitionText) {
     TestWindow.definitionText = NewMemHandle(kDefinitionBlockBytes);
-    if (!TestWindow.definitionText) return;
+    if (!TestWindow.definitionText) return true;
   } else if (TestWindow.definitionLocked) {
     UnlockMemHandle(TestWindow.definitionText);
     TestWindow.definitionLocked = nullptr;
   }
-  PrepareCurrentCardContent(CurrentFlashSession, TestWindow.definitionText, 0);
+  // The text of the card before stays in the handle when this one's
+  // cannot be had: nothing is shown rather than that.
+  const bool read = PrepareCurrentCardContent(CurrentFlashSession, TestWindow.definitionText, 0) == 0;
   TestWindow.definitionLocked = LockMemHandle(TestWindow.definitionText);
-  SendMessageW(TestItem(kTestIdDefinition), WM_SETTEXT, 1, reinterpret_cast<LPARAM>(TestWindow.definitionLocked));
+  SendMessageW(TestItem(kTestIdDefinition), WM_SETTEXT, 1,
+               reinterpret_cast<LPARAM>(read ? TestWindow.definitionLocked : u""));
+  return read || GetSessionCurrentCardId(CurrentFlashSession) <= 0;
 }
 
 void ReleaseDefinitionText() {

@@ -26,9 +26,21 @@ void LayoutActionRow(HWND window);
 // The answer buttons for the kept action-buttons record.
 void ShowAnswerButtons(HWND window);
 // The first `count` selectors of the entry kind shown (emptied, and set to
-// take typing or tone digits, with `clear`), the others hidden; the first
-// takes the focus.
+// take typing or tone digits, with `clear`), the others hidden. With
+// `clear` (a new card) the first takes the focus; laid out again, the
+// selector being filled keeps it.
 void ShowAnswerSelectors(int32_t count, bool clear);
+// The selector being filled, its index: the shown selector with the focus,
+// else the one noted when the window last had it (a box over the window
+// has the focus now), 0 without one.
+int32_t SelectorBeingFilled();
+// Notes the selector with the focus as the one being filled, when one has
+// it (the window is about to lose the focus to a box).
+void NoteSelectorBeingFilled();
+// Gives the selector being filled, `index` (0 the first), the focus, unless
+// the window is behind another; its focused form even when it had the
+// focus already.
+void FocusAnswerSelector(int32_t index);
 // The stroke box's buttons of mode 1-3 (other values change nothing);
 // mode 1 lets the pen choose strokes.
 void SetStrokeButtonMode(int32_t mode);
@@ -41,7 +53,9 @@ void UpdateStrokeCountLabel(bool next);
 // Status item i (0 the card counter, 1 and 2 the top fields) into 1102,
 // 1103 or 1104.
 void RefreshInfoField(int32_t item);
-// The shown card's content into the definition field 1105.
-void RefreshDefinitionField();
+// The shown card's content into the definition field 1105; empty without
+// a card, and when its content could not be read from the store (false
+// then, for the caller to say).
+bool RefreshDefinitionField();
 // Empties 1105 and frees the definition's text (the window's end).
 void ReleaseDefinitionText();

@@ -91,6 +91,7 @@ struct TestWindowRecord {
   int32_t entryKind;      // kTestEntry…
   int firstSelector;      // 1119, 1125 or 0
   int32_t selectorCount;  // shown, at most 4
+  int32_t selectorFilled;  // the selector being filled (0-3), noted when the window last had the focus
   int32_t choicesFilled;  // one more than the last filled choice
   uint8_t tonePractice;
   int32_t strokeMode;        // the stroke box's buttons, 0-3

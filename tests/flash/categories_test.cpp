@@ -377,18 +377,21 @@ TEST_F(CategoryTest, ChoiceListsByModeAndPreference) {
   }
 }
 
-TEST_F(CategoryTest, ProfileCategorySettingFollowsDeletion) {
+// A setting naming a category deleted since shows the first top-level
+// category in its place; nothing is written by looking.
+TEST_F(CategoryTest, ASettingsDeletedCategoryShowsAsTheFirst) {
+  EXPECT_EQ(ExistingCategoryOrFirst(store, 7), -1) << "no category at all";
   const int32_t first = Make(u"First");
   const int32_t gone = Make(u"Gone");
   ProfileSettingValue v{};
   v.value = gone;
   ASSERT_EQ(SetProfileSetting(store, kSetButtonWhichCat, &v), 0);
-  EXPECT_EQ(ResetProfileCategorySetting(store, kSetButtonWhichCat), 1);
+  EXPECT_EQ(ExistingCategoryOrFirst(store, gone), gone);
   ASSERT_EQ(DeleteCategory(store, gone), 0);
-  EXPECT_EQ(ResetProfileCategorySetting(store, kSetButtonWhichCat), 0);
+  EXPECT_EQ(ExistingCategoryOrFirst(store, gone), first);
   ProfileSettingValue now{};
   ASSERT_EQ(GetProfileSetting(store, kSetButtonWhichCat, &now), 0);
-  EXPECT_EQ(now.value, first);
+  EXPECT_EQ(now.value, gone) << "the setting is left as it was";
 }
 
 TEST_F(CategoryTest, MoveNextToATargetRenumbersTheSiblings) {

@@ -1,6 +1,7 @@
 // Session commands: revealing and grading, Review Only, browsing and undo,
 // deleting the last card, the re-test pass, score changes, replays and the
 // out-of-due-cards question.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -798,27 +799,110 @@ TEST_F(SessionCommandTest, RefusedScoreWritesAreToldOnce) {
 }
 
 // Another program holding the flashcard file exclusively past the wait:
-// no score row can even be read, and still every answer counts, the
-// session moves on and the window is told once.
-TEST_F(SessionCommandTest, AFileHeldByAnotherProgramIsToldOnceAndTheAnswersCount) {
+// no score row can be read. The answer counts and is said lost with its
+// cause; the session stays on the card read (the next could not be read
+// either), and a second ✔ draws no card it cannot read: the window is
+// told, once each time. The lock gone, the session goes on with the next
+// card, its own undo record read.
+TEST_F(SessionCommandTest, AFileHeldByAnotherProgramKeepsTheSessionOnTheCardRead) {
   Cards(4, 2);
   Start();
+  ASSERT_EQ(session->currentCard, 1);
+  Command(kCmdReveal);
   SqlSetBusyWait(store->database, 50);
   {
     OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
     ASSERT_TRUE(other.held());
-    for (int card = 1; card <= 3; ++card) {
-      ASSERT_NE(session, nullptr);
+    Command(kCmdCorrect);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->currentCard, 1);
+    EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
+    EXPECT_EQ(Asked(kEventCardUnread), 0);
+    Command(kCmdCorrect);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->currentCard, 1) << "no card it could not read";
+    EXPECT_EQ(session->questionIndex, 0);
+    EXPECT_EQ(Asked(kEventCardUnread), 1);
+    EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
+  }
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  EXPECT_EQ(session->correctAnswers, 1);
+  EXPECT_EQ(Row(1).reviewed, 0) << "its row was never read";
+  Command(kCmdCorrect);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->currentCard, 2);
+  EXPECT_EQ(session->questionIndex, 1);
+  EXPECT_EQ(session->undoCount, 2);
+  // A lock met again loses that answer alone: it is said again.
+  Command(kCmdReveal);
+  SqlSetBusyWait(store->database, 50);
+  {
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN IMMEDIATE");
+    Command(kCmdCorrect);
+  }
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  EXPECT_EQ(Asked(kEventScoresNotSaved), 2);
+  EXPECT_EQ(session->scoreWriteFailed, 0) << "the answers after it are kept";
+  EXPECT_EQ(session->currentCard, 2);
+}
+
+// A card drawn under another program's exclusive lock cannot be read: it
+// goes back where it was drawn from, unshown, whatever the selection. Here
+// the card shown is taken out of the session (no write), so no card is
+// left to stay on: none is shown, Next is offered, and Next once the lock
+// has gone shows a card. Every card is asked once all the same, and the
+// weighted draw keeps its total.
+TEST_F(SessionCommandTest, ACardThatCannotBeReadGoesBackUnshown) {
+  const struct {
+    const char* name;
+    int32_t method;
+  } methods[] = {{"fixed", kSelectFixed}, {"random", kSelectRandom}, {"frequency", kSelectFrequency}};
+  for (const auto& m : methods) {
+    SCOPED_TRACE(m.name);
+    Set(kProCardselection, m.method);
+    Set(kProSelectionnorepeat, 1);
+    Start();
+    const int32_t first = session->currentCard;
+    const uint64_t weight = session->totalWeight;
+    const int32_t listed = session->cards->count;
+    SqlSetBusyWait(store->database, 50);
+    {
+      OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+      ASSERT_TRUE(other.held());
+      Command(kCmdRemoveCard);
+    }
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(Asked(kEventCardUnread), 1);
+    EXPECT_EQ(session->currentCard, -1) << "nothing shown as another";
+    EXPECT_EQ(session->questionIndex, 0);
+    EXPECT_EQ(session->totalWeight, weight) << "a weighted card back with its weight";
+    EXPECT_EQ(session->cards->count, listed - (m.method == kSelectFrequency ? 0 : 1)) << "only the card taken out";
+    SessionActionButtons buttons;
+    GetSessionActionButtons(session, &buttons);
+    EXPECT_EQ(buttons.commands[0], kCmdNext);
+    EXPECT_EQ(buttons.commands[1], 0);
+    std::vector<int32_t> shown;
+    Command(kCmdNext);
+    for (int steps = 0; session && session->currentCard >= 0 && steps < 8; ++steps) {
+      shown.push_back(session->currentCard);
       Command(kCmdReveal);
       Command(kCmdCorrect);
     }
+    if (m.method != kSelectFrequency) {
+      EXPECT_EQ(session, nullptr) << "answered to the end";
+      std::sort(shown.begin(), shown.end());
+      std::vector<int32_t> rest;
+      for (int32_t card = 1; card <= 3; ++card)
+        if (card != first) rest.push_back(card);
+      EXPECT_EQ(shown, rest) << "each card left asked once";
+    } else {
+      ASSERT_FALSE(shown.empty());
+      EXPECT_NE(shown[0], first);
+    }
+    FreeFlashSession(session);
+    session = nullptr;
   }
-  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
-  ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->correctAnswers, 3);
-  EXPECT_EQ(session->currentCard, 4);
-  EXPECT_EQ(Asked(kEventScoresNotSaved), 1);
-  EXPECT_EQ(Row(1).reviewed, 0);
 }
 
 // The same notice rides on the end when the answer scored at the end is

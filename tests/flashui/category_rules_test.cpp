@@ -60,6 +60,30 @@ TEST(CategoryRules, OrganizeLayoutSplitsTheFreeWidth) {
   }
 }
 
+// The count under the right list is shown whole: "Copy All" gives it the
+// room its digits need, from its own width down to a square button.
+TEST(CategoryRules, TheRightCountTakesTheRoomItsDigitsNeed) {
+  const auto twice = [](int v) { return 2 * v; };
+  struct Case {
+    int width, countText;
+    int copyAll, countWidth;
+  } const cases[] = {
+      {480, 40, 112, 41},  // a narrow count in portrait: "Copy All" its own width, the count the rest
+      {480, 43, 110, 43},  // three digits: "Copy All" narrower
+      {480, 72, 81, 72},   // five digits
+      {480, 400, 42, 111}, // wider than the pane: "Copy All" a square button
+      {640, 72, 112, 121}, // landscape: room for both
+  };
+  for (const Case& c : cases) {
+    const OrganizeLayout l = PlanOrganizeLayout(c.width, c.width == 480 ? 640 : 480, twice);
+    const CopyAllRow row = PlanCopyAllRow(l, c.countText, twice);
+    EXPECT_EQ(row.copyAllWidth, c.copyAll) << c.width << " " << c.countText;
+    EXPECT_EQ(row.countWidth, c.countWidth) << c.width << " " << c.countText;
+    EXPECT_EQ(row.countX, l.rightX + row.copyAllWidth + 6);
+    EXPECT_EQ(row.countX + row.countWidth, l.rightX + l.rightWidth) << "the count ends with the pane";
+  }
+}
+
 TEST(CategoryRules, PendingLabelsAndRefusals) {
   struct Case {
     bool pending, group;

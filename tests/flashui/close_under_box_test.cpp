@@ -78,6 +78,9 @@ struct BoxCase {
   // The card a resume of the session saved under the box shows, read when
   // the box comes up (none: nothing of it is resumed).
   std::function<int32_t()> resumesOn = nullptr;
+  // The caption of a question the close left unanswered, which the resume
+  // asks again (answered Yes there); empty for none.
+  std::u16string asksAgain = u"";
 };
 
 struct CloseCase {
@@ -123,7 +126,7 @@ void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
          Asking({cat_.c});
          Set(kProCardselection, kSelectRepetitionSpaced);
        },
-       nullptr, [&](bool) { Answer(true); }, [&] { return cards_.zhongguoren; }},
+       nullptr, [&](bool) { Answer(true); }, [&] { return cards_.zhongguoren; }, u"Session Complete"},
       {"Results Not Saved", true, false, true, [&](bool) { Asking({cat_.a}); },
        [&] {
          ASSERT_EQ(sqlite3_exec(store()->database->conn, "PRAGMA query_only = ON", nullptr, nullptr, nullptr),
@@ -243,14 +246,23 @@ void CloseUnderABoxTest::EveryBoxClosedEveryWay(bool fromHub) {
       // a question or a notice), or the card under it.
       if (saved && box.resumesOn) {
         EXPECT_GE(resumesOn, 0) << "a card for the resume";
+        int askedAgain = 0;
         const int hook = AutoHookDialog(-1, [&](HWND dialog) {
-          others.push_back(AutoGetWindowText(dialog));
-          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+          const std::u16string caption = AutoGetWindowText(dialog);
+          int answer = IDCANCEL;
+          if (!box.asksAgain.empty() && caption == box.asksAgain) {
+            ++askedAgain;
+            answer = IDYES;
+          } else {
+            others.push_back(caption);
+          }
+          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
         });
         EXPECT_EQ(ResumeIntoTestWindow(main_, true), kResumeOpened);
         Pump();
         AutoUnhookDialog(hook);
-        EXPECT_TRUE(others.empty()) << "nothing opened on the resume";
+        EXPECT_TRUE(others.empty()) << "nothing else opened on the resume";
+        EXPECT_EQ(askedAgain, box.asksAgain.empty() ? 0 : 1) << "the question nobody answered, asked again";
         EXPECT_NE(session(), nullptr);
         if (session()) {
           EXPECT_EQ(session()->currentCard, resumesOn) << "the card comes back";
@@ -282,6 +294,100 @@ TEST_F(CloseUnderABoxTest, EveryBoxOverTheMainWindowEndsUnansweredAndTheSessionI
 // person's close ends the boxes, not the hub, and asks as over the main
 // window.
 TEST_F(CloseUnderABoxTest, EveryBoxInTheHubEndsUnansweredAndTheSessionIsKept) { EveryBoxClosedEveryWay(true); }
+
+// Fault: the program's close under "No more cards are due" ended the
+// question unanswered, and the session went on to the not-due card as if
+// the learner had said Yes, and was saved there: resumed, it showed "3/4"
+// on that card, and answering it moved a due date nobody had agreed to.
+// Two due and two not-due cards, both due ones answered; the close comes
+// over the question (`sorvi kl` or a signal, and the desktop's close
+// answered "Save Session?" Yes). Resumed, the question is asked again, its
+// card not shown yet; "No" ends the session with the not-due cards'
+// rows as they were.
+TEST_F(CloseUnderABoxTest, TheNoMoreDueQuestionComesBackOnResume) {
+  const std::u16string question =
+      u"No more cards are due for review right now. Would you like to:\n- continue reviewing cards that aren't due "
+      u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
+      u"(Cancel)?";
+  const CloseCase closes[] = {
+      {"sorvi kl", kCloseUnattended, 0},
+      {"the close button, Yes", 0, IDYES},
+  };
+  for (const CloseCase& close : closes) {
+    SCOPED_TRACE(close.name);
+    DeleteSavedFlashSession();
+    AutoResetDialogScripts();
+    Reviewed(cards_.hao, 100, 10);  // due
+    Reviewed(cards_.zhong, 100, 12);
+    Reviewed(cards_.zhongguo, 9000, 0);  // not due
+    Reviewed(cards_.zhongguoren, 9000, 0);
+    ASSERT_EQ(ResetProfileToPreset(store(), GetCurrentProfileId(store()), 1), 0);
+    Asking({cat_.b});  // 好, 中, 中国, 中国人
+    Set(kProCardselection, kSelectRepetitionSpaced);
+    Set(kProTopfield1, 0);
+    const CardScoreRecord notDue[] = {ScoreRow(cards_.zhongguo), ScoreRow(cards_.zhongguoren)};
+    int questions = 0, saveQuestions = 0;
+    std::u16string counted;
+    std::vector<std::u16string> others;
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      const std::u16string caption = AutoGetWindowText(box);
+      if (caption == u"Session Complete") {
+        EXPECT_EQ(AutoGetWindowText(GetDlgItem(box, 0xFFFF)), question);
+        ++questions;
+        counted = TextOf(kTestIdCounter);
+        PostMessageW(main_, WM_CLOSE, close.how, 0);
+      } else if (caption == u"Save Session?") {
+        ++saveQuestions;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(close.answer, BN_CLICKED), 0);
+      } else {
+        others.push_back(caption);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      }
+    });
+    ASSERT_NE(Open(), nullptr);
+    for (int card = 0; card < 2 && test(); ++card) Answer(true);
+    Pump();
+    AutoUnhookDialog(hook);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(saveQuestions, close.how == kCloseUnattended ? 0 : 1);
+    EXPECT_TRUE(others.empty());
+    EXPECT_FALSE(IsWindow(main_)) << "the program ended";
+    ASSERT_NE(HasSavedFlashSession(), 0) << "saved by its setting";
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+
+    // Resumed: the question first, over the two answers counted.
+    int asked = 0;
+    std::u16string counter;
+    int32_t shownUnder = 0;
+    const int again = AutoHookDialog(-1, [&](HWND box) {
+      if (AutoGetWindowText(box) == u"Session Complete") {
+        ++asked;
+        counter = TextOf(kTestIdCounter);
+        shownUnder = session() ? session()->currentCard : 0;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+      } else {
+        others.push_back(AutoGetWindowText(box));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+      }
+    });
+    EXPECT_EQ(ResumeIntoTestWindow(main_, true), kResumeOpened);
+    Pump();
+    AutoUnhookDialog(again);
+    EXPECT_EQ(asked, 1) << "the question nobody answered, asked again";
+    EXPECT_EQ(counter, counted) << "no card past the question";
+    EXPECT_EQ(shownUnder, -1) << "its card not shown yet";
+    EXPECT_TRUE(others.empty());
+    EXPECT_EQ(AppTestWindow, nullptr) << "No ends the session";
+    const CardScoreRecord after[] = {ScoreRow(cards_.zhongguo), ScoreRow(cards_.zhongguoren)};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(after[i].lastReviewedTime, notDue[i].lastReviewedTime) << i;
+      EXPECT_EQ(after[i].score, notDue[i].score) << i;
+      EXPECT_EQ(after[i].reviewed, notDue[i].reviewed) << i;
+    }
+    DeleteSavedFlashSession();
+  }
+  AutoResetDialogScripts();
+}
 
 // A person's close over the learner's own "Save Session?": the box goes,
 // not the windows behind it, and the program asks once; Cancel leaves the

@@ -480,6 +480,14 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     ASSERT_TRUE(AutoTapWindow(Item(id), r.right / 2, r.bottom / 2));
     Pump();
   }
+  // Keys as the keyboard sends them, each to the window with the focus
+  // when it comes.
+  static void TypeKeys(const std::u16string& keys) {
+    for (char16_t c : keys) {
+      AutoTypeText(std::u16string(1, c));
+      Pump();
+    }
+  }
   // A key-down for the test window, past the debounce time.
   void Key(UINT vk) {
     Advance(kTestDebounceMs + 1);

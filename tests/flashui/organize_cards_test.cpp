@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "engine/preferences.h"
 #include "flash/card_assignments.h"
 #include "flash/card_search.h"
@@ -21,6 +23,8 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
+#include "platform/dialog_text.h"
+#include "platform/shell.h"
 #include "platform/heap.h"
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
@@ -529,6 +533,61 @@ TEST_F(OrganizeTest, PanesFollowTheLayoutArithmetic) {
   EXPECT_EQ(rightList.right - rightList.left, free / 2);
   EXPECT_EQ(leftList.top, ScaleByDpi(25));
   EXPECT_EQ(leftList.bottom - leftList.top, client.bottom - ScaleByDpi(54));
+}
+
+// Fault: in portrait the right pane's count was cut to its first digits
+// ("15" for 150, "34" for 341): its label had a fixed width beside "Copy
+// All". Each pane's count shows whole, on a portrait and a landscape
+// screen, as the panes change.
+TEST_F(OrganizeTest, EachPanesCountShowsWhole) {
+  const int32_t big = Category(u"Big", kCategoryRoot);
+  const int32_t bigger = Category(u"Bigger", kCategoryRoot);
+  // 150 and 341 cards, written straight into the file.
+  const std::string insert =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 491) "
+      "INSERT INTO sorvi_flash_cards (lang, hw, pron, defn, wordlength, created) "
+      "SELECT 4096, 'w' || i, 'yi1', 'a card', 1, 0 FROM n";
+  ASSERT_EQ(sqlite3_exec(store()->database->conn, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(store()->database->conn,
+                         ("INSERT INTO sorvi_flash_categoryassigns (card, cat) SELECT id, CASE WHEN CAST(substr(hw, 2) "
+                          "AS INTEGER) <= 150 THEN " +
+                          std::to_string(big) + " ELSE " + std::to_string(bigger) +
+                          " END FROM sorvi_flash_cards WHERE hw LIKE 'w%'")
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const auto whole = [](HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    const std::u16string text = Text(dialog, id);
+    return r.right - r.left >= DialogTextWidth(reinterpret_cast<const WCHAR*>(text.c_str()), -1);
+  };
+  for (const auto& [width, height] : {std::pair{480, 640}, std::pair{640, 480}}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(ResizeScreen(width, height));
+    Pump();
+    Run(big, bigger, [&](HWND dialog) {
+      SendMessageW(dialog, WM_SIZE, 0, 0);
+      EXPECT_EQ(Text(dialog, kOrganizeLeftCount), u"150");
+      EXPECT_EQ(Text(dialog, kOrganizeRightCount), u"341");
+      EXPECT_TRUE(whole(dialog, kOrganizeLeftCount));
+      EXPECT_TRUE(whole(dialog, kOrganizeRightCount));
+      // The panes changed: 150 on the right, and a count of one digit.
+      Choose(dialog, kOrganizeRightCombo, 4);  // Big, after A, B, C, D
+      ASSERT_EQ(ComboCategory(dialog, kOrganizeRightCombo), big);
+      EXPECT_EQ(Text(dialog, kOrganizeRightCount), u"150");
+      EXPECT_TRUE(whole(dialog, kOrganizeRightCount));
+      RECT copyAll{}, count{};
+      GetWindowRect(GetDlgItem(dialog, kOrganizeCopyAll), &copyAll);
+      GetWindowRect(GetDlgItem(dialog, kOrganizeRightCount), &count);
+      EXPECT_LE(copyAll.right, count.left) << "side by side";
+      Choose(dialog, kOrganizeRightCombo, 0);  // A: two cards
+      EXPECT_EQ(Text(dialog, kOrganizeRightCount), u"2");
+      EXPECT_TRUE(whole(dialog, kOrganizeRightCount));
+    });
+  }
+  ResizeScreen(480, 640);
+  Pump();
 }
 
 }  // namespace

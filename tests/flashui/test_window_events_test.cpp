@@ -222,6 +222,78 @@ TEST_F(TestWindowEventsTest, TheCountsUnderTheSessionsBoxesAreCurrent) {
   }
 }
 
+// Fault: the session's last event set no counts, so the right:wrong field
+// behind "Session Statistics" was one answer behind the box, in every test
+// type. Each type answered to its end through its own controls.
+TEST_F(TestWindowEventsTest, TheCountsUnderSessionStatisticsIncludeTheLastAnswer) {
+  struct Kind {
+    const char* name;
+    std::function<void()> profile;
+    std::function<void()> answer;  // the card on its question answered
+    std::u16string counts;
+  };
+  const std::vector<Kind> kinds = {
+      {"Self-scored", [&] { Profile(kTestSelfScored, {cat_.c}); },
+       [&] { Answer(session()->currentCard == cards_.zhong); }, u"1:1"},
+      {"Multiple-choice", [&] { OneCharacterChoices({cat_.a}, 3); },
+       [&] { Key(static_cast<UINT>('1' + session()->correctChoice)); }, u"3:0"},
+      {"Stroke Order",
+       [&] {
+         Profile(kTestStrokeOrder, {cat_.d});
+         WordLength(1, 1);
+       },
+       [&] { TapButton(1152); },  // checked with no stroke drawn: wrong
+       u"0:2"},
+      {"Free-answer",
+       [&] {
+         Profile(kTestFreeAnswer, {cat_.c});
+         WordLength(3, 3);
+         Set(kProSimpleFreeshow, 2);
+         Set(kProSimpleFreeask, 2);
+       },
+       [&] { TypeKeys(u"zhong1guo2ren2"); }, u"1:0"},
+      {"Tone Practice",
+       [&] {
+         Profile(kTestTonePractice, {cat_.c});
+         WordLength(3, 3);
+       },
+       [&] { TypeKeys(u"124"); }, u"0:1"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    AutoResetDialogScripts();
+    k.profile();
+    Set(kProShowstats, 1);
+    Set(kProTopfield1, 4);  // right:wrong
+    Set(kProTopfield2, 0);
+    std::u16string counts, said;
+    const int hook = AutoHookDialog(-1, [&](HWND box) {
+      if (AutoGetWindowText(box) == u"Session Statistics") {
+        counts = TextOf(kTestIdStatus1);
+        said = AutoGetWindowText(GetDlgItem(box, 0xFFFF));
+      }
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ASSERT_NE(Open(), nullptr);
+    for (int steps = 0; test() && steps < 12; ++steps) {
+      if (session()->state == kSessionQuestion) {
+        k.answer();
+        continue;
+      }
+      const std::vector<int> shown = ShownAnswerButtons();
+      ASSERT_FALSE(shown.empty());
+      TapButton(shown.front());  // Next
+    }
+    AutoUnhookDialog(hook);
+    EXPECT_EQ(test(), nullptr) << "answered to the end";
+    ASSERT_FALSE(said.empty()) << "the statistics came";
+    EXPECT_EQ(counts, k.counts) << "the field behind the box";
+    const std::u16string right = k.counts.substr(0, k.counts.find(u':'));
+    EXPECT_NE(said.find(u"Correct: " + right + u" ("), std::u16string::npos) << "the box says as much";
+    AutoResetDialogScripts();
+  }
+}
+
 // A resumed session's end shows the hub over the main window from inside
 // its last command; a session started there, ended by the learner's "No"
 // into its re-test, still takes the close action: nothing of the first

@@ -15,6 +15,7 @@
 #include "flashui/flash_hub.h"
 #include "platform/automation.h"
 #include "platform/dialog_automation.h"
+#include "platform/shell.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "toolkit/control_choices.h"
 #include "toolkit/control_grid.h"
@@ -449,6 +450,94 @@ TEST_P(TestWindowResumeTest, EveryTestTypeResumesWhole) {
     CloseWindow();
     DeleteSavedFlashSession();
     AutoResetDialogScripts();
+  }
+}
+
+// Fault: a resumed card, or one laid out again for a turned screen, gave
+// the first box the focus whatever box the learner was filling: the rest
+// of the answer went into the first box, and the card was scored wrong.
+// 中国人 (zhong1 guo2 ren2) begun by keys typed as on the keyboard, then
+// put aside with the close action's "Save Session?" Yes and resumed (on
+// the same screen, or on the screen turned meanwhile), or the screen
+// turned under it; then finished, by keys typed or by the keys of the
+// window's own keyboard tapped, and checked right.
+TEST_P(TestWindowResumeTest, TheAnswerGoesOnInTheBoxBeingFilled) {
+  // Keys of the window's keyboard tapped.
+  const auto tap = [&](const std::u16string& keys) {
+    for (char16_t c : keys) {
+      ControlNotify n{};
+      n.payload.grid.value1 = c;
+      NotifyTest(kTestIdKeyboard, kGridChosenCode, &n.header);
+      Pump();
+    }
+  };
+  struct Kind {
+    const char* name;
+    int32_t type;
+    std::u16string begun, rest;  // the keys before the break and after it
+    int filling;                 // the box being filled at the break
+  } const kinds[] = {
+      {"Free-answer", kTestFreeAnswer, u"zhong1", u"guo2ren2", 1},
+      {"Tone Practice", kTestTonePractice, u"12", u"2", 2},
+  };
+  struct Road {
+    const char* name;
+    bool resume, turn;
+    bool typed;  // the rest typed, else tapped on the window's keyboard
+  } const roads[] = {{"saved and resumed", true, false, true},
+                     {"saved and resumed, its keyboard tapped", true, false, false},
+                     {"saved, resumed on the screen turned", true, true, true},
+                     {"the screen turned under it", false, true, false}};
+  constexpr char16_t kSaveQuestion[] = u"Would you like to save this flashcard session to resume later?";
+  const int width = GetParam().width, height = GetParam().height;
+  for (const Kind& k : kinds) {
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(k.name) + ", " + r.name);
+      Profile(k.type, {cat_.c});  // 中国人 alone: three characters
+      WordLength(3, 3);
+      Set(kProNokeyboard, 0);
+      if (k.type == kTestFreeAnswer) {
+        Set(kProSimpleFreeshow, 2);  // the definition shown
+        Set(kProSimpleFreeask, 2);   // the pronunciation asked in syllables
+      }
+      Set(kProSavesessionprompttype, 0);  // asked
+      ASSERT_NE(Open(), nullptr);
+      ASSERT_EQ(session()->currentCard, cards_.zhongguoren);
+      TypeKeys(k.begun);
+      const int filling = kTestIdFirstSyllable + k.filling;
+      ASSERT_EQ(GetFocus(), Item(filling)) << "the box after the syllables typed";
+      if (r.resume) {
+        AutoExpectMessageBox(kSaveQuestion, u"Save Session?", IDYES);
+        TapButton(CloseSlot());
+        ASSERT_EQ(AppTestWindow, nullptr);
+      }
+      if (r.turn) {
+        ASSERT_TRUE(ResizeScreen(height, width));
+        Pump();
+      }
+      if (r.resume) {
+        ASSERT_EQ(ResumeIntoTestWindow(main_, true), kResumeOpened);
+        Pump();
+        ASSERT_NE(session(), nullptr);
+        EXPECT_EQ(GetFocus(), Item(filling)) << "the focus where the learner left it";
+        const auto* box = static_cast<const SelectorState*>(GetControlState(Item(filling), u"SorviSelectorInfo"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->mode == kSelectorTypingFocused || box->mode == kSelectorToneFocused) << "drawn focused";
+      }
+      if (r.typed) TypeKeys(k.rest);
+      else
+        tap(k.rest);
+      ASSERT_NE(session(), nullptr);
+      std::vector<std::u16string> boxes;
+      for (int i = 0; i < 3; ++i) boxes.push_back(TextOf(kTestIdFirstSyllable + i));
+      EXPECT_EQ(boxes, (std::vector<std::u16string>{u"zhong1", u"guo2", u"ren2"}));
+      EXPECT_EQ(session()->state, kSessionAfterCorrect) << "checked, and right";
+      if (r.turn) ResizeScreen(width, height);
+      CloseWindow();
+      DeleteSavedFlashSession();
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      AutoResetDialogScripts();
+    }
   }
 }
 

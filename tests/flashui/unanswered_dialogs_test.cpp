@@ -141,6 +141,29 @@ TEST_F(UnansweredDialogsTest, TheProgramsCloseKeepsNothingOfADialogNobodyAnswere
        [](HWND sheet) { SendDlgItemMessageW(Page(sheet, kAdvancedTestsPage), 3583, BM_CLICK, 0, 0); },
        [this] { OpenAdvancedSettingsSheet(main_); },
        settings({kProDrawboxheight})},
+      // The Controls page shown after a change on the Cards page: its
+      // category button's setting names a category deleted since, which
+      // loading the page shows as the first one and must not write.
+      {"Advanced Settings: the Cards page, then Controls",
+       [this] {
+         Set(kProCardselection, kSelectRandom);
+         Set(kProLimitunlearned, 1);
+         Set(kProCarddaytype, 0);  // Hours
+         const int32_t gone = Category(u"Gone", kCategoryRoot);
+         Set(kProButtonwhichcat, gone);
+         ASSERT_EQ(DeleteCategory(store(), gone), 0);
+         ::SetPref(engine(), kPrefAdvancedSettingsPage, kAdvancedCardsPage);
+       },
+       {},
+       -3,
+       [](HWND sheet) {
+         HWND cards = Page(sheet, kAdvancedCardsPage);
+         SendDlgItemMessageW(cards, 3554, BM_CLICK, 0, 0);  // "Limit # of unlearned cards to:" off
+         Choose(cards, 3546, 1);                            // Day type: Calendar
+         Page(sheet, kAdvancedControlsPage);
+       },
+       [this] { OpenAdvancedSettingsSheet(main_); },
+       settings({kProLimitunlearned, kProCarddaytype, kProButtonwhichcat})},
       {"Advanced Settings, Choose dicts",
        [this] { Set(kProForcedicts, 1); },  // "Force defns from dicts" on
        {PageButton(kAdvancedDisplayPage, 3512)},

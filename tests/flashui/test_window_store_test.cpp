@@ -1,0 +1,264 @@
+// The test window when the store will not give a card or take a change:
+// another program holding the flashcard file past the wait (its exclusive
+// lock refuses reads too), or a page of the file damaged behind the
+// program's back. A card whose rows cannot be read is never shown, scored
+// or undone as another; the learner stays on the card shown and is told
+// once, by the file's cause; Undo and the score buttons say a refused
+// write and change nothing.
+#include <string>
+#include <vector>
+
+#include "app/app_startup.h"
+#include "engine/sql_db.h"
+#include "engine/sql_text.h"
+#include "flash/card_scores.h"
+#include "flash/store_schema.h"
+#include "platform/device_paths.h"
+#include "platform/dialog_automation.h"
+#include "platform/menu_automation.h"
+#include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
+#include "tests/support/damaged_page.h"
+
+namespace {
+
+using flashfix::FlashWindowTest;
+
+constexpr char16_t kHeld[] = u"Sorry, the flashcard file is in use by another program.";
+constexpr char16_t kAnswerNotSaved[] =
+    u"This answer could not be saved to the flashcard database; the answers after it are kept once the file is free.";
+constexpr char16_t kScoresNotSaved[] =
+    u"Your answers could not be saved to the flashcard database, so the results of this session are not being "
+    u"kept. You can go on with the session; check that the database can be written to.";
+
+class TestWindowStoreTest : public FlashWindowTest {
+ protected:
+  // Self-scored over A's six cards in card order (你, 好, 中, 你好, 中国,
+  // 中国人), Back and Undo on the action row and the score button.
+  void OpenOverA() {
+    Profile(kTestSelfScored, {cat_.a});
+    Set(kProButtonback, 1);
+    Set(kProButtonundo, 1);
+    Set(kProButtonscore, 1);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.ni);
+  }
+  int SlotOf(int32_t action) const {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == action) return kTestIdFirstActionSlot + i;
+    return 0;
+  }
+  // Revealed, then right: 1152, then 1150.
+  void Reveal() { TapButton(1152); }
+  void Right() { TapButton(1150); }
+  std::string HostPath() {
+    std::string host;
+    EXPECT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &host));
+    return host;
+  }
+  std::u16string Damaged() { return DamagedFileText(Utf8ToUtf16(store()->database->path), true); }
+  // What the window shows of its card: the counter and the card's text.
+  std::u16string Shown() { return TextOf(kTestIdCounter) + u"|" + TextOf(kTestIdDefinition); }
+  // A score row of five right answers at 300.
+  void Learned(int32_t card) {
+    CardScoreRecord r{};
+    InitCardScoreRecord(&r);
+    r.score = 300;
+    r.correct = 5;
+    r.reviewed = 5;
+    for (int i = 0; i < 5; ++i) r.history[i] = 5;
+    ASSERT_EQ(WriteCardScore(store(), scorefile(), card, &r), 0);
+  }
+  // Over A, the first card answered right and the second's answer
+  // revealed; *shown gets what the window shows of it.
+  void OnTheSecondCardRevealed(std::u16string* shown) {
+    ASSERT_NO_FATAL_FAILURE(OpenOverA());
+    Reveal();
+    Right();
+    ASSERT_NE(session(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.hao);
+    Reveal();
+    *shown = Shown();
+  }
+  void DamagedPageUnderTheSecondCard(bool scores);
+};
+
+// Fault: under another program's exclusive lock the next question showed
+// the card before's text as a new card, its ✔ scored that card unseen,
+// and its undo record was a new card's, which Undo wrote over the card's
+// real row. Now the learner stays on the card read, told once that the
+// file is in use, and goes on once the lock has gone: the card comes with
+// its own text, and Undo puts back its real row.
+TEST_F(TestWindowStoreTest, AnotherProgramsLockKeepsTheLearnerOnTheCardRead) {
+  Learned(cards_.zhong);  // the third card: 300, five right
+  std::u16string second;
+  ASSERT_NO_FATAL_FAILURE(OnTheSecondCardRevealed(&second));
+  ASSERT_NE(second.find(u"好"), std::u16string::npos);
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+    // ✔: the answer cannot be kept; said with its cause, and the learner
+    // stays on the card.
+    AutoExpectMessageBox(std::u16string(kHeld) + u" " + kAnswerNotSaved, u"Results Not Saved", IDOK);
+    Right();
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->currentCard, cards_.hao);
+    EXPECT_EQ(Shown(), second);
+    // ✔ again: the next card cannot be read; nothing else is shown.
+    AutoExpectMessageBox(std::u16string(kHeld) + u" The next flashcard could not be read.", u"Read Failed", IDOK);
+    Right();
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->currentCard, cards_.hao);
+    EXPECT_EQ(Shown(), second) << "the card read stays, as it was";
+    EXPECT_EQ(session()->questionIndex, 1);
+    EXPECT_EQ(session()->correctAnswers, 2) << "each answer counted once";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 2u) << "one box each time";
+  // The lock gone, ✔ goes on: the third card, with its own text.
+  Right();
+  ASSERT_NE(session(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.zhong);
+  EXPECT_EQ(TextOf(kTestIdCounter).substr(0, 2), u"3/");
+  EXPECT_EQ(TextOf(kTestIdDefinition).find(u"好"), std::u16string::npos);
+  EXPECT_EQ(ScoreRow(cards_.zhong).score, 300) << "not scored unseen";
+  // Answered, then ← and Undo: its row as it was before the answer.
+  Reveal();
+  Right();
+  ASSERT_NE(session(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.nihao);
+  EXPECT_EQ(ScoreRow(cards_.zhong).correct, 6);
+  TapButton(SlotOf(kCmdBack));
+  ASSERT_NE(session(), nullptr);
+  ASSERT_EQ(session()->state, kSessionBrowsing);
+  TapButton(1147);  // Undo
+  const CardScoreRecord undone = ScoreRow(cards_.zhong);
+  EXPECT_EQ(undone.score, 300);
+  EXPECT_EQ(undone.correct, 5);
+  EXPECT_EQ(undone.reviewed, 5);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A page of the cards table, or of the score table, zeroed with the
+// second card's answer revealed; then ✔ twice.
+void TestWindowStoreTest::DamagedPageUnderTheSecondCard(bool scores) {
+  std::u16string second;
+  ASSERT_NO_FATAL_FAILURE(OnTheSecondCardRevealed(&second));
+  const CardScoreRecord third = ScoreRow(cards_.zhong);
+  char table[kFlashScoresTableMax];
+  FlashScoresTableName(scorefile(), table);
+  ASSERT_TRUE(ZeroTablePage(HostPath(), scores ? table : kFlashCardsTable));
+  const std::u16string unread = Damaged() + u" The next flashcard could not be read.";
+  if (scores) AutoExpectMessageBox(Damaged() + u" " + kScoresNotSaved, u"Results Not Saved", IDOK);
+  else
+    AutoExpectMessageBox(unread, u"Read Failed", IDOK);
+  Right();
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->currentCard, cards_.hao);
+  EXPECT_EQ(Shown(), second);
+  AutoExpectMessageBox(unread, u"Read Failed", IDOK);
+  Right();
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->currentCard, cards_.hao);
+  EXPECT_EQ(Shown(), second) << "nothing shown as the next card";
+  EXPECT_EQ(session()->correctAnswers, 2) << "each answer counted once";
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 2u) << "one box each time";
+  if (!scores) {
+    const CardScoreRecord now = ScoreRow(cards_.zhong);
+    EXPECT_EQ(now.reviewed, third.reviewed) << "no row of a card never shown written";
+    EXPECT_EQ(now.score, third.score);
+  }
+}
+
+// Fault: with a page of the cards table zeroed behind the program's back,
+// each ✔ showed the card before again as the next, counted it and wrote
+// the score rows of cards never shown, without a word. Now the damaged
+// file is named as start-up names it, and nothing past the card read is
+// shown or scored.
+TEST_F(TestWindowStoreTest, ADamagedCardsPageKeepsTheLearnerOnTheCardRead) { DamagedPageUnderTheSecondCard(false); }
+
+// A damaged score table: the answer cannot be kept (said once a session,
+// the file named) nor the next card read.
+TEST_F(TestWindowStoreTest, ADamagedScorePageKeepsTheLearnerOnTheCardRead) { DamagedPageUnderTheSecondCard(true); }
+
+// Fault: Undo and the score buttons dropped their write's result: under
+// another program's lock nothing changed and nothing was said, while the
+// answer was marked overridden and Undo counted the answer off. Now each
+// says the refused write and changes nothing; once the lock has gone they
+// work. Browsing back under the lock shows no other card's text for the
+// card that cannot be read.
+TEST_F(TestWindowStoreTest, UndoAndTheScoreButtonsSayARefusedWrite) {
+  ASSERT_NO_FATAL_FAILURE(OpenOverA());
+  const CardScoreRecord before = ScoreRow(cards_.ni);
+  Reveal();
+  Right();
+  ASSERT_NE(session(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.hao);
+  const CardScoreRecord answered = ScoreRow(cards_.ni);
+  ASSERT_NE(answered.correct, before.correct);
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+    // The score button: Halve.
+    AutoExpectMessageBox(std::u16string(kHeld) + u" The card's score could not be changed.", u"Save Failed", IDOK);
+    AutoMenuScriptChooseText(u"Halve");
+    ControlNotify hold{};
+    NotifyTest(SlotOf(kCmdScoreChange), kTapholdHoldCode, &hold.header);
+    Pump();
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->answerOverridden, 0) << "the answer's score stands";
+    // ←: the first card cannot be read: shown empty, not as the second.
+    AutoExpectMessageBox(std::u16string(kHeld) + u" This flashcard could not be read.", u"Read Failed", IDOK);
+    TapButton(SlotOf(kCmdBack));
+    ASSERT_NE(session(), nullptr);
+    ASSERT_EQ(session()->state, kSessionBrowsing);
+    EXPECT_EQ(TextOf(kTestIdDefinition), u"");
+    // Undo: refused, nothing changes.
+    AutoExpectMessageBox(std::u16string(kHeld) + u" The answer could not be undone.", u"Cannot Undo", IDOK);
+    TapButton(1147);
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->correctAnswers, 1);
+    EXPECT_EQ(session()->undone[1], 0);
+    EXPECT_EQ(TestWindow.answerActions[0], kCmdUndo) << "Undo is still offered";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 3u);
+  const CardScoreRecord held = ScoreRow(cards_.ni);
+  EXPECT_EQ(held.score, answered.score);
+  EXPECT_EQ(held.correct, answered.correct);
+  // The lock gone: Undo puts the row back as it was before the answer.
+  TapButton(1147);
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->correctAnswers, 0);
+  const CardScoreRecord undone = ScoreRow(cards_.ni);
+  EXPECT_EQ(undone.score, before.score);
+  EXPECT_EQ(undone.correct, before.correct);
+}
+
+// Fault: a typed answer checked under another program's exclusive lock
+// was compared with nothing, the card's texts unread, and scored wrong.
+// Now the answer is not checked: said, the question and the boxes stay,
+// and the check once the lock has gone finds it right.
+TEST_F(TestWindowStoreTest, AnAnswerIsNotCheckedAgainstTextsUnread) {
+  Profile(kTestFreeAnswer, {cat_.c});  // 中国人 alone
+  WordLength(3, 3);
+  Set(kProSimpleFreeshow, 2);
+  Set(kProSimpleFreeask, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(session()->currentCard, cards_.zhongguoren);
+  TypeKeys(u"zhong1guo2");
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+    AutoExpectMessageBox(std::u16string(kHeld) + u" This flashcard could not be read.", u"Read Failed", IDOK);
+    TypeKeys(u"ren2");  // the last box filled: checked at once
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->state, kSessionQuestion) << "not checked";
+    EXPECT_EQ(session()->incorrectAnswers, 0);
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable + 2), u"ren2");
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  TapButton(1152);  // check
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->state, kSessionAfterCorrect);
+}
+
+}  // namespace
