@@ -683,9 +683,11 @@ int ReaderCursorKey(ReaderDocument* d, int op, int keyUp, int32_t cursor, int32_
   if (d->textLength == 0) return 1;
   const int32_t last = d->textLength - 1;
   const bool vertical = op == kReaderKeyUp || op == kReaderKeyDown;
+  // Up and Down page then, on their way down and up alike: the page they
+  // turned to stands, and nothing selected moves or pulls the view back.
+  if (vertical && d->request.hardwarePageScroll) return 1;
   if (!keyUp) {
     if (vertical) {
-      if (d->request.hardwarePageScroll) return 1;
       const int32_t c = std::clamp(cursor, 0, last);
       d->selectionStart = c;
       d->selectionEnd = c + 1;

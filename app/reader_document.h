@@ -219,7 +219,9 @@ enum ReaderKeyOp : int {
   kReaderKeyEnter = 5
 };
 // A navigation key; `cursor` is the field's cursor char, `visible` the chars
-// on the page. 0 handled, 1 not.
+// on the page. 0 handled, 1 not. With the hardware page scroll Up and Down
+// page (the window's work), going down and coming up alike: 1, nothing
+// changed.
 int ReaderCursorKey(ReaderDocument* document, int op, int keyUp, int32_t cursor, int32_t visible);
 
 enum ReaderWordCommandId : int {

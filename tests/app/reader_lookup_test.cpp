@@ -196,8 +196,12 @@ TEST_F(ReaderLookup, PreviousAndNextResultWalkTheList) {
 TEST_F(ReaderLookup, ArrowKeysMoveAOneCharCursorAndLookUpOnKeyUp) {
   OpenText(u"我们，中国人民");
   doc_->request.hardwarePageScroll = 1;
-  EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyDown, 0, 3, 7), 1);  // pages instead: nothing selected
-  EXPECT_EQ(Selected(), u"");
+  // Up and Down page instead, going down and coming up: nothing selected.
+  for (const int op : {kReaderKeyDown, kReaderKeyUp})
+    for (const int keyUp : {0, 1}) {
+      EXPECT_EQ(ReaderCursorKey(doc_, op, keyUp, 3, 7), 1);
+      EXPECT_EQ(Selected(), u"");
+    }
   doc_->request.hardwarePageScroll = 0;
   EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyDown, 0, 1, 7), 0);
   EXPECT_EQ(Selected(), u"们");
@@ -211,6 +215,12 @@ TEST_F(ReaderLookup, ArrowKeysMoveAOneCharCursorAndLookUpOnKeyUp) {
   EXPECT_EQ(Selected(), u"人");
   EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyEnter, 0, 0, 7), 0);  // looks up the selection: 人民
   EXPECT_EQ(Selected(), u"人民");
+  // Paging again: the release of either key leaves the selection as it is.
+  doc_->request.hardwarePageScroll = 1;
+  for (const int op : {kReaderKeyDown, kReaderKeyUp}) {
+    EXPECT_EQ(ReaderCursorKey(doc_, op, 1, 0, 7), 1);
+    EXPECT_EQ(Selected(), u"人民");
+  }
 }
 
 TEST_F(ReaderLookup, CardCommandsCallTheHostAndReport) {
