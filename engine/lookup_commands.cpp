@@ -465,6 +465,9 @@ int LookupSaveEditEntry(LookupSession* s, const WCHAR* word, const WCHAR* altwor
   if (s->editSlot != kNoDictSlot && !IsDictSlotOpen(engine, s->editSlot))
     s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);
   if (s->editSlot == kNoDictSlot) {
+    // A user dictionary left unopened for damage may be the one meant: no
+    // new file takes its place unasked.
+    if (FindDamagedUserDict(engine)) return 1;
     const int rc = CreateUserDictFileNamed(engine, s->editLanguage, 65535, nullptr);
     if (rc & 0xFFFF) return rc & 0xFFFF;
     s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);
