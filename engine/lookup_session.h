@@ -223,7 +223,8 @@ enum : uint32_t {
   kLookupOtherLanguageQuiet = 13,
   kLookupTop = 14,
   kLookupEditPrepare = 15,
-  kLookupDeleteCurrent = 16,
+  // 16 is no command: the entry shown is deleted as the editor's (15, then
+  // 17), bound when the user is asked.
   kLookupEditDelete = 17,
   kLookupEditLanguage = 18,
   kLookupEditShow = 19,
