@@ -79,8 +79,8 @@ std::u16string EntrySaveFailureText(bool heldElsewhere, const char16_t* damaged)
   if (heldElsewhere) return u"Sorry, the user dictionary is in use by another program. The entry could not be saved.";
   if (damaged)
     return u"Sorry, the user dictionary " + std::u16string(damaged) +
-           u" is damaged: some of its entries cannot be read, so Sorvi makes no changes to it. Please close Sorvi and "
-           u"replace the file with a backup copy, or move it elsewhere. The entry could not be saved.";
+           u" is damaged: some of its entries or settings cannot be read, so Sorvi makes no changes to it. Please "
+           u"close Sorvi and replace the file with a backup copy, or move it elsewhere. The entry could not be saved.";
   return u"The entry could not be saved due to an unknown error.";
 }
 

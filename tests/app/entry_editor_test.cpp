@@ -536,10 +536,17 @@ TEST_F(EntryEditorTest, ASaveThatMeetsDamageSaysSoAndWritesNothing) {
   }
 }
 
-TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFile) {
+TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFileOrItsDamage) {
   EXPECT_EQ(std::u16string(EntrySaveFailureText(true)),
             u"Sorry, the user dictionary is in use by another program. The entry could not be saved.");
   EXPECT_EQ(std::u16string(EntrySaveFailureText(false)), u"The entry could not be saved due to an unknown error.");
+  // A damaged file is named, with what the user can do; a wait given up
+  // since is the newer cause.
+  EXPECT_EQ(EntrySaveFailureText(false, u"\\My Documents\\Words.kvb"),
+            u"Sorry, the user dictionary \\My Documents\\Words.kvb is damaged: some of its entries or settings cannot be "
+            u"read, so Sorvi makes no changes to it. Please close Sorvi and replace the file with a backup copy, or move "
+            u"it elsewhere. The entry could not be saved.");
+  EXPECT_EQ(EntrySaveFailureText(true, u"\\My Documents\\Words.kvb"), EntrySaveFailureText(true));
 }
 
 // The task bar's ok belongs to the window in front: with the "Save Failed"
