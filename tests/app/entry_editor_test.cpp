@@ -103,11 +103,18 @@ class EntryEditorTest : public sheetfix::SheetTest {
   static bool Editable(HWND dialog, int id) { return ProbeIsEditable(GetDlgItem(dialog, id)); }
   static int Focus(HWND dialog) { return GetParent(GetFocus()) == dialog ? GetDlgCtrlID(GetFocus()) : 0; }
   FlashcardStore* Store() const { return GetFlashcardStore(engine()); }
-  // A user dictionary's device path (as a box names it) and host path.
-  std::u16string DictPath(uint16_t slot, std::string* host) const {
-    const std::u16string device = Utf8ToUtf16(engine()->slots[slot]->db->path);
-    EXPECT_TRUE(DevicePathToHostPath(device.c_str(), host));
-    return device;
+  // A new user dictionary with 好 shown, and its file: the device path a
+  // box names and the host path.
+  struct ShownDict {
+    uint16_t slot;
+    std::u16string device;
+    std::string host;
+  };
+  ShownDict ShowUserEntryFile() {
+    ShownDict d{ShowUserEntry(), u"", ""};
+    d.device = Utf8ToUtf16(engine()->slots[d.slot]->db->path);
+    EXPECT_TRUE(DevicePathToHostPath(d.device.c_str(), &d.host));
+    return d;
   }
   // What a file holds, byte for byte.
   static std::string Bytes(const std::string& host) {
@@ -454,9 +461,7 @@ TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
 TEST_F(EntryEditorTest, ADamagedUserDictionaryIsSaidAtTheStartAndNotReplaced) {
   for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
     SCOPED_TRACE(table);
-    const uint16_t slot = ShowUserEntry();
-    std::string host;
-    const std::u16string device = DictPath(slot, &host);
+    const auto [slot, device, host] = ShowUserEntryFile();
     DestroyWindow(main_);
     Drain();
     ShutdownApplication();
@@ -501,9 +506,7 @@ TEST_F(EntryEditorTest, ADamagedUserDictionaryIsSaidAtTheStartAndNotReplaced) {
 TEST_F(EntryEditorTest, ASaveThatMeetsDamageSaysSoAndWritesNothing) {
   for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
     SCOPED_TRACE(table);
-    const uint16_t slot = ShowUserEntry();
-    std::string host;
-    const std::u16string device = DictPath(slot, &host);
+    const auto [slot, device, host] = ShowUserEntryFile();
     ASSERT_TRUE(ZeroTablePage(host, table));
     const std::string damaged = Bytes(host);
     const int files = DatabaseFiles();

@@ -180,13 +180,8 @@ TEST_F(ActivationTest, TheSameClipboardTextFillsTheFieldOnce) {
   PutOnClipboard(u"你好");
   ActivateFromLauncher();
   EXPECT_EQ(InputText(), u"你好");
-}
-
-// A line copied with a Tab inside and its line end, set into the field by
-// the clipboard preference: the field takes it without them, and the query
-// is what the field shows.
-TEST_F(ActivationTest, TheClipboardsTextComesInWithoutControlCharacters) {
-  SetPref(kPrefClipboardOnActivate, 1);
+  // A line copied with a Tab inside and its line end: the field takes it
+  // without them, and the query is what the field shows.
   PutOnClipboard(u"中\t国\r\n");
   ActivateFromLauncher();
   EXPECT_EQ(InputText(), u"中国");
