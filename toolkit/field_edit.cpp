@@ -48,6 +48,14 @@ uint32_t Length(const WCHAR* text) {
   return n;
 }
 
+// StoreFieldText of the units of a whole new text the field takes.
+int StoreTakenText(FieldState* s, const WCHAR* text) {
+  uint32_t count = Length(text);
+  std::u16string kept;
+  if (count) text = TakenUnits(s, text, &count, &kept);
+  return StoreFieldText(s, text, count);
+}
+
 void ShowCaretAt(FieldState* s, uint16_t offset) {
   SetFieldCaretOffset(s, offset);
   s->options.caretShown = s->selStart == s->selEnd;
@@ -191,10 +199,7 @@ WCHAR* CutFieldSelection(FieldState* s) {
 }
 
 int SetFieldText(FieldState* s, const WCHAR* text) {
-  uint32_t count = Length(text);
-  std::u16string kept;
-  if (count) text = TakenUnits(s, text, &count, &kept);
-  if (StoreFieldText(s, text, count) != 0) return 1;
+  if (StoreTakenText(s, text) != 0) return 1;
   s->topLine = 0;
   s->firstUnit = 0;
   s->caretLine = 0;
@@ -213,10 +218,7 @@ int SetFieldText(FieldState* s, const WCHAR* text) {
 
 int SetFieldTextAt(FieldState* s, const WCHAR* text, uint16_t first) {
   if (!text) return 1;
-  uint32_t count = Length(text);
-  std::u16string kept;
-  if (count) text = TakenUnits(s, text, &count, &kept);
-  if (StoreFieldText(s, text, count) != 0) return 1;
+  if (StoreTakenText(s, text) != 0) return 1;
   s->firstUnit = first <= s->length ? first : 0;
   s->selStart = s->selEnd = s->length;
   LayoutField(s);
