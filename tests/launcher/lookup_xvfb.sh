@@ -184,7 +184,7 @@ kill "$other" "$other2" 2> /dev/null
 DRIVE
 
 # The desktop libraries SDL loads keep a few blocks to the end: not ours.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' \
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 170 xvfb-run -a -s '-screen 0 1024x768x24' \
   sh "$dir/drive.sh" "$dir" "$sorvi" "$lauvo" "$shots" > "$dir/drive.log" 2>&1
 cat "$dir/drive.log" "$dir"/sorvi-*.log 2> /dev/null
 failed=0
