@@ -110,7 +110,7 @@ int IsUserDictDatabase(SqlDb* db, int entriesMustHaveRows);
 // 0 when the database was accepted and its slot added; 1 when refused (the
 // database stays the caller's): not a user dictionary of this format, or a
 // file SQLite reports damaged (its quick check, SqlFileDamaged then says
-// so), which is left unread and unwritten.
+// so), which is left unopened and unwritten.
 int OpenUserDict(DictEngine* engine, SqlDb* db);
 // The UTF-8 device path of a user dictionary the engine holds but did not
 // open because SQLite reports the file damaged; null when there is none.
