@@ -41,10 +41,6 @@ constexpr char16_t kAddressTakenText[] =
     u"Sorvi cannot start: its window cannot be made known to other programs, so a second copy could run beside it. "
     u"Please remove what is in the way at\n";
 
-// The status of a process that ends without running its loop: 1 when
-// "kl" closed nothing, else 0.
-int gEndStatus = 0;
-
 bool IsNavigationKey(WPARAM key) {
   return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == VK_RETURN;
 }
@@ -159,14 +155,14 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
     ReleaseStartLock();
     if (!reached) {
       std::fprintf(stderr, "%s: no running copy of Sorvi answers: nothing was closed\n", program_invocation_short_name);
-      gEndStatus = 1;
+      return kInstanceNothingClosed;
     }
-    return 0;
+    return kInstanceEnds;
   }
   if (running) {
     PostMessageW(running, lookupStart ? kAppLookupSelection : kAppActivate, 0, 0);
     ReleaseStartLock();
-    return 0;
+    return kInstanceEnds;
   }
 
   std::string address;
@@ -176,7 +172,7 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
     ReleaseStartLock();
     const std::u16string text = kAddressTakenText + Utf8ToUtf16(address);
     MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
-    return 0;
+    return kInstanceEnds;
   }
 
   WCHAR* selection = nullptr;
@@ -195,14 +191,14 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
   if (!RegisterMainWindowClass(instance, className)) {
     LocalFree(selection);
     ReleaseStartLock();
-    return 0;
+    return kInstanceEnds;
   }
   HWND main = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!main) {
     LocalFree(selection);
     ReleaseStartLock();
-    return 0;
+    return kInstanceEnds;
   }
   AcceptRemoteMessage(kAppActivate);
   AcceptRemoteMessage(kAppLookupSelection);
@@ -213,19 +209,19 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine) 
     SendMessageW(main, kAppLookupSelection, 0, reinterpret_cast<LPARAM>(selection));
     SetForegroundWindow(foreground);
     ShowWindow(main, SW_SHOWNA);
-    return 1;
+    return kInstanceRuns;
   }
   ShowWindow(main, showCommand);
   UpdateWindow(main);
-  return 1;
+  return kInstanceRuns;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand) {
   AppMainWindow = nullptr;
   AppTestWindow = nullptr;
   AppReaderWindow = nullptr;
-  gEndStatus = 0;
-  if (!InitInstance(instance, showCommand, commandLine)) return gEndStatus;
+  const int start = InitInstance(instance, showCommand, commandLine);
+  if (start != kInstanceRuns) return start == kInstanceNothingClosed ? 1 : 0;
   const int code = RunAppMessageLoop();
   ShutdownApplication();
   return code;

@@ -27,7 +27,13 @@ inline constexpr int kAppIconId = 100;
 
 // The module handle kept by InitInstance.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
-// 1 when this process goes on to run the message loop, 0 when it must end.
+// What the process does after InitInstance.
+enum InstanceStart : int {
+  kInstanceEnds = 0,          // end with status 0 (another copy was told, or the start cannot go on)
+  kInstanceRuns = 1,          // run the message loop
+  kInstanceNothingClosed = 2  // "kl" reached no running copy: end with status 1
+};
+// An InstanceStart.
 int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* commandLine);
 ATOM RegisterMainWindowClass(HINSTANCE instance, const WCHAR* className);
 

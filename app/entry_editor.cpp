@@ -9,6 +9,7 @@
 #include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "platform/controls.h"
+#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
 #include "platform/msgbox.h"
@@ -106,7 +107,12 @@ void Done(HWND dialog) {
                             pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0) {
       const DictSlot* target = GetUserDictSlot(session->engine, session->editSlot);
       const bool held = target && SqlLockedByOtherProgram(target->db);
-      if (MessageBoxW(dialog, EntrySaveFailureText(held), u"Save Failed", MB_OKCANCEL | kErrorBox) == IDCANCEL) return;
+      // The dictionary written to, or, without one, the one left unopened
+      // that kept a new one from being made.
+      const char* damaged = target ? (SqlFileDamaged(target->db) ? target->db->path : nullptr)
+                                   : FindDamagedUserDict(session->engine);
+      const std::u16string text = EntrySaveFailureText(held, damaged ? Utf8ToUtf16(damaged).c_str() : nullptr);
+      if (MessageBoxW(dialog, text.c_str(), u"Save Failed", MB_OKCANCEL | kErrorBox) == IDCANCEL) return;
     }
     LookupHandleCommand(session, kLookupEditShow, kRefreshEntry);
     EndDialog(dialog, IDOK);

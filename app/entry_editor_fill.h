@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -51,9 +52,11 @@ EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOp
                                     bool cardIndexCurrent);
 
 // What a save the dictionary refused says: that another program holds the
-// user dictionary's file (past the wait), which is the user's to end, or
-// the unknown error.
-const char16_t* EntrySaveFailureText(bool heldElsewhere);
+// user dictionary's file (past the wait), which is the user's to end; that
+// SQLite reports the file `damaged` (its device path; null: not), named as
+// start-up names a damaged file, with what the user can do; or the unknown
+// error.
+std::u16string EntrySaveFailureText(bool heldElsewhere, const char16_t* damaged = nullptr);
 
 // The controls' rectangles in 96-dpi units, by control id (absent: zero).
 struct EditorPlace {

@@ -48,9 +48,6 @@ constexpr uint32_t kDefinitionBlockBytes = 256;
 constexpr uint32_t kToastMs = 500;
 constexpr int kToastSize = 32;
 constexpr int kShortNameChars = 40;
-// Card results: kind 6 asks whether to add a duplicate anyway (1) or to the
-// existing card (2).
-constexpr uint32_t kCardDuplicateAsked = 6;
 // What a tap on a result does (the list-tap preference): only selects, goes
 // to the full list, hides the list pane, or either of the two by what the
 // list shows.
@@ -307,8 +304,9 @@ int OnEngineUpdate(void*, const LookupUpdateRecord* update) {
     GetDictShortName(app->engine, LookupGetCurrentDict(session), name, kShortNameChars + 1);
     ShowToast(MainWindow.window, name, kToastMs, kToastSize, false);
   } else if (update->cardResult) {
-    const int answer = ReportCardResult(MainWindow.window, static_cast<int>(update->cardResult), update->cardArgument);
-    if (update->cardResult == kCardDuplicateAsked && (answer == 1 || answer == 2))
+    const int answer = ReportCardResult(MainWindow.window, update->cardResult, update->cardArgument);
+    // The duplicate question: a new card anyway (1) or the existing card (2).
+    if (update->cardResult == kCardResultAsk && (answer == 1 || answer == 2))
       LookupHandleCommand(session, answer == 1 ? kLookupAddCardAnyway : kLookupAddCardExisting, update->cardArgument);
   }
   if (update->saveState) SaveStateToRegistry(false);

@@ -200,7 +200,7 @@ void AddPopupCard(int32_t category) {
   if (filed < 0) filed = kNoCategory;
   const int result = LinkLookupCommand(Lookup(), kAddCard, category);
   const int answer = ReportCardResult(Dialog(), result, filed);
-  if (result != kCardAskDuplicate) return;
+  if (result != kCardResultAsk) return;
   if (answer == kAnswerNewCard) ReportCardResult(Dialog(), LinkLookupCommand(Lookup(), kAddCardAnyway, category), filed);
   else if (answer == kAnswerExistingCard)
     LinkLookupCommand(Lookup(), kAddCardExisting, category);

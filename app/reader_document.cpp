@@ -249,9 +249,9 @@ int AddCard(ReaderDocument* d, int command, int32_t category) {
                         : command == kReaderAddCardReuse ? 1
                                                          : static_cast<uint32_t>(GetPref(d->engine, kPrefCardMode));
   if (slot == kNoDictSlot) {
-    code = kCardReportNoWord;
+    code = kCardResultNoWord;
   } else if (GetDictFlags(d->engine, slot) & 0x100) {
-    code = kCardReportNotAllowed;
+    code = kCardResultDictCannot;
   } else {
     CardEditRecord record{};
     // No score row: a zero would name scorefile 0, which the store lacks,
@@ -263,13 +263,11 @@ int AddCard(ReaderDocument* d, int command, int32_t category) {
     record.duplicateMode = mode;
     record.dictSlot = slot;
     record.entry = d->currentEntry;
-    if (HostSaveCard(d->engine, &record, -1) < 0) {
-      code = kCardReportFailed;
+    const int32_t card = HostSaveCard(d->engine, &record, -1);
+    if (card < 0) {
+      code = kCardResultFailed;
     } else if (GetPref(d->engine, kPrefReportCards)) {
-      code = !record.usedExisting ? kCardReportAdded
-             : mode == 4          ? kCardReportAskDuplicate
-             : record.filed       ? kCardReportExistingFiled
-                                  : kCardReportExisting;
+      code = LookupCardResult(card, &record);
     }
   }
   if (code) Notify(d, kReaderUpdateCardResult, code, category);
@@ -683,9 +681,11 @@ int ReaderCursorKey(ReaderDocument* d, int op, int keyUp, int32_t cursor, int32_
   if (d->textLength == 0) return 1;
   const int32_t last = d->textLength - 1;
   const bool vertical = op == kReaderKeyUp || op == kReaderKeyDown;
+  // Up and Down page then, on their way down and up alike: the page they
+  // turned to stands, and nothing selected moves or pulls the view back.
+  if (vertical && d->request.hardwarePageScroll) return 1;
   if (!keyUp) {
     if (vertical) {
-      if (d->request.hardwarePageScroll) return 1;
       const int32_t c = std::clamp(cursor, 0, last);
       d->selectionStart = c;
       d->selectionEnd = c + 1;

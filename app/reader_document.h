@@ -20,6 +20,7 @@
 
 #include "app/reader_position_store.h"
 #include "app/reader_settings.h"
+#include "engine/lookup_services.h"
 #include "platform/types.h"
 
 struct DictEngine;
@@ -42,21 +43,9 @@ enum ReaderUpdateFlags : uint32_t {
   kReaderUpdateCardResult = 0x200,
 };
 
-// Answers of the card commands (kReaderUpdateCardResult).
-enum ReaderCardCode : int32_t {
-  kCardReportNone = 0,
-  kCardReportAdded = 1,
-  kCardReportFailed = 2,
-  kCardReportNotAllowed = 3,  // the dictionary's entries cannot become cards
-  kCardReportExisting = 4,
-  kCardReportExistingFiled = 5,
-  kCardReportAskDuplicate = 6,  // carries the category
-  kCardReportNoWord = 7,        // no word looked up: nothing to make a card of
-};
-
 struct ReaderUpdate {
   uint32_t flags;
-  int32_t cardCode;
+  int32_t cardCode;  // with kReaderUpdateCardResult: a kCardResult... (engine/lookup_services.h)
   int32_t category;
 };
 
@@ -219,7 +208,9 @@ enum ReaderKeyOp : int {
   kReaderKeyEnter = 5
 };
 // A navigation key; `cursor` is the field's cursor char, `visible` the chars
-// on the page. 0 handled, 1 not.
+// on the page. 0 handled, 1 not. With the hardware page scroll Up and Down
+// page (the window's work), going down and coming up alike: 1, nothing
+// changed.
 int ReaderCursorKey(ReaderDocument* document, int op, int keyUp, int32_t cursor, int32_t visible);
 
 enum ReaderWordCommandId : int {
@@ -234,8 +225,9 @@ enum ReaderWordCommandId : int {
   kReaderAddCardAlways = 13,  // the duplicate question answered "add"
   kReaderAddCardReuse = 14,   // answered "use the existing card"
 };
-// Commands 5-8, 10-12: 0 done, 1 not. Card commands 9, 13, 14: the
-// ReaderCardCode (0 when nothing is reported). `category` for the card
+// Commands 5-8, 10-12: 0 done, 1 not. Card commands 9, 13, 14: a
+// kCardResult... (engine/lookup_services.h; kCardResultNone when nothing is
+// reported). `category` for the card
 // commands: -1 the default category (preference 83).
 int ReaderWordCommand(ReaderDocument* document, int command, int32_t category);
 // The current word again in the dictionary of `slot` alone.

@@ -128,8 +128,8 @@ void ReaderNavigationKey(WPARAM key, bool keyUp) {
   }
   const bool vertical = op == kReaderKeyUp || op == kReaderKeyDown;
   const bool up = op == kReaderKeyUp;
-  if (vertical && !keyUp && GetReaderRequest(doc)->hardwarePageScroll) {
-    ReaderPageScroll(up, false);
+  if (vertical && GetReaderRequest(doc)->hardwarePageScroll) {
+    if (!keyUp) ReaderPageScroll(up, false);
     return;
   }
   int32_t cursor = 0;

@@ -63,13 +63,13 @@ void OnDefinition(ReaderDocument* doc) {
 
 void OnCardResult(const ReaderUpdate* update) {
   HWND owner = ReaderState.popup ? ReaderState.popup : ReaderState.window;
-  if (update->cardCode == kCardReportNoWord) {
+  if (update->cardCode == kCardResultNoWord) {
     MessageBoxW(owner, u"Sorry, no word is selected - tap a word in the text first, then add it as a flashcard.",
                 u"No Word Selected", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
     return;
   }
   const int answer = ReportCardResult(owner, update->cardCode, update->category);
-  if (update->cardCode == kCardReportAskDuplicate && (answer == 1 || answer == 2))
+  if (update->cardCode == kCardResultAsk && (answer == 1 || answer == 2))
     RunReaderCommand(answer == 1 ? kReaderAddCardAlways : kReaderAddCardReuse, update->category);
 }
 

@@ -34,6 +34,6 @@ bool UserDictItemHeldElsewhere(uint32_t list, uint32_t item) {
 }
 
 int ReportCardResult(HWND parent, int code, int32_t category) {
-  if (code == kCardFileFailure && FlashcardFileHeldElsewhere()) code = kCardFileInUse;
+  if (code == kCardResultFailed && FlashcardFileHeldElsewhere()) code = kCardResultFileInUse;
   return ReportCardAdded(parent, code, category);
 }

@@ -24,5 +24,5 @@ bool UserDictItemHeldElsewhere(uint32_t list, uint32_t item);
 
 // ReportCardAdded (toolkit/ui_notice.h) for every screen that adds a card,
 // a failure of the flashcard file told as the file in use
-// (kCardFileInUse) when another program held it.
+// (kCardResultFileInUse) when another program held it.
 int ReportCardResult(HWND parent, int code, int32_t category);

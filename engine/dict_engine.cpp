@@ -230,7 +230,10 @@ uint32_t GetCharsetModeCode(DictEngine* engine) {
 }
 
 int VacuumUserDatabases(DictEngine* engine) {
-  for (uint32_t i = 0; engine && i < engine->userDbCount; ++i) SqlVacuum(engine->userDbs[i]);
+  // A file SQLite has said is damaged is left as it is: a copy of it might
+  // drop what cannot be read.
+  for (uint32_t i = 0; engine && i < engine->userDbCount; ++i)
+    if (!SqlFileDamaged(engine->userDbs[i])) SqlVacuum(engine->userDbs[i]);
   return 0;
 }
 

@@ -135,6 +135,8 @@ int CanCreateUserData(DictEngine* engine);
 int QueryEngineCapability(DictEngine* engine, int kind, uint32_t arg);
 // By preference 91: 0xF003, 0x1001, 0x1002, 0x3001, or 0.
 uint32_t GetCharsetModeCode(DictEngine* engine);
+// Compacts every database of the engine but those SQLite has said are
+// damaged (SqlFileDamaged), which are left as they are. 0.
 int VacuumUserDatabases(DictEngine* engine);
 void ApplyEngineFontRenderMode(DictEngine* engine);
 // Frees the data resources and loads them again over every reader (after

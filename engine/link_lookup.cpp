@@ -83,14 +83,14 @@ int StepEntry(LinkLookup* lookup, bool forward) {
 
 int AddCard(LinkLookup* lookup, uint32_t command, int32_t argument) {
   DictEngine* engine = lookup->engine;
-  if (lookup->entry == kNoEntry) return kLinkCardNothing;
-  if (GetDictFlags(engine, lookup->slot) & kDictFlagNoCards) return kLinkCardNotAllowed;
+  if (lookup->entry == kNoEntry) return kCardResultNone;
+  if (GetDictFlags(engine, lookup->slot) & kDictFlagNoCards) return kCardResultDictCannot;
   CardEditRecord record;
   int32_t category;
   FillLookupCardRecord(engine, lookup->slot, lookup->entry, command, argument, &record, &category);
   const int32_t card = HostSaveCard(engine, &record, -1);
-  if (card != -1 && !GetPref(engine, kPrefReportCards)) return kLinkCardNothing;
-  return static_cast<int>(LookupCardResult(card, &record));
+  if (card != -1 && !GetPref(engine, kPrefReportCards)) return kCardResultNone;
+  return LookupCardResult(card, &record);
 }
 
 }  // namespace

@@ -49,17 +49,6 @@ struct LinkLookupStart {
   uint32_t readerList;
 };
 
-// Card results of the commands 6, 21 and 22.
-enum : int {
-  kLinkCardNothing = 0,
-  kLinkCardAdded = 1,
-  kLinkCardFailed = 2,
-  kLinkCardNotAllowed = 3,
-  kLinkCardExisted = 4,
-  kLinkCardFiled = 5,
-  kLinkCardAsk = 6,
-};
-
 // Null when the heap is exhausted. `start` may be null.
 LinkLookup* NewLinkLookup(DictEngine* engine, const LinkLookupStart* start);
 // Writes the current entry into `reference` (optional), then frees.
@@ -74,7 +63,8 @@ int LinkLookupSetResults(LinkLookup* lookup, const SearchResultList* list, uint3
 int LinkLookupReset(LinkLookup* lookup, uint16_t slot, uint32_t entry);
 // 2 other language, 3 next dictionary (argument as FindNextDictionary's n),
 // 4 display mode = argument, 6/21/22 add a card (argument: category), 7 next
-// and 8 previous entry. 0, or the card result, or 1 (no headword).
+// and 8 previous entry. 0, or the card result (kCardResult...,
+// engine/lookup_services.h), or 1 (no headword).
 int LinkLookupCommand(LinkLookup* lookup, uint32_t command, int32_t argument);
 
 int LinkLookupGetEntry(const LinkLookup* lookup, uint16_t* slot, uint32_t* entry);

@@ -240,21 +240,6 @@ void ForgetDeletedEditEntry(LookupSession* s, uint16_t slot, uint32_t entry) {
   if (s->editReplaced == entry) s->editReplaced = kNone;
 }
 
-int DeleteCurrentEntry(LookupSession* s) {
-  DictEngine* engine = s->engine;
-  if (!IsDictSlotOpen(engine, s->currentSlot)) return 0;
-  if (s->currentPosition == kNone)
-    s->currentPosition = static_cast<uint32_t>(
-        GetDictPositionOfEntry(engine, s->currentSlot, static_cast<int32_t>(s->currentEntry)));
-  const uint32_t deleted = s->currentEntry;
-  const int rc = DeleteUserDictEntry(engine, s->currentSlot, static_cast<int32_t>(deleted));
-  if (rc != 0) return rc & 0xFFFF;
-  ForgetDeletedEditEntry(s, s->currentSlot, deleted);
-  StepPastDeletedEntry(s);
-  NotifyAfterDelete(s);
-  return 0;
-}
-
 // The entry editor's delete removes the entry it edits, which need not be
 // the one shown.
 int DeleteEditEntry(LookupSession* s) {
@@ -407,8 +392,6 @@ int LookupHandleCommand(LookupSession* s, uint32_t command, int32_t argument) {
     case kLookupEditPrepare:
       PrepareEditor(s, argument);
       return 0;
-    case kLookupDeleteCurrent:
-      return DeleteCurrentEntry(s);
     case kLookupEditDelete:
       return DeleteEditEntry(s);
     case kLookupEditLanguage: {
@@ -465,6 +448,9 @@ int LookupSaveEditEntry(LookupSession* s, const WCHAR* word, const WCHAR* altwor
   if (s->editSlot != kNoDictSlot && !IsDictSlotOpen(engine, s->editSlot))
     s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);
   if (s->editSlot == kNoDictSlot) {
+    // A user dictionary left unopened for damage may be the one meant: no
+    // new file takes its place unasked.
+    if (FindDamagedUserDict(engine)) return 1;
     const int rc = CreateUserDictFileNamed(engine, s->editLanguage, 65535, nullptr);
     if (rc & 0xFFFF) return rc & 0xFFFF;
     s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);

@@ -675,10 +675,10 @@ void FillLookupCardRecord(DictEngine* engine, uint16_t slot, uint32_t entry, uin
   }
 }
 
-uint32_t LookupCardResult(int32_t card, const CardEditRecord* record) {
-  if (card == -1) return 2;
-  if (!record->usedExisting) return 1;
-  if (record->duplicateMode == kCardModeAsk) return 6;
-  if (record->filed) return 5;
-  return 4;
+int LookupCardResult(int32_t card, const CardEditRecord* record) {
+  if (card == -1) return kCardResultFailed;
+  if (!record->usedExisting) return kCardResultAdded;
+  if (record->duplicateMode == kCardModeAsk) return kCardResultAsk;
+  if (record->filed) return kCardResultExistedFiled;
+  return kCardResultExisted;
 }

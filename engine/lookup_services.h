@@ -159,7 +159,21 @@ SearchResultList* FindCompoundsEndingWith(DictEngine* engine, WCHAR character, u
 // (preference 83) for a negative argument other than -3, or -3 for none.
 void FillLookupCardRecord(DictEngine* engine, uint16_t slot, uint32_t entry, uint32_t command, int32_t argument,
                           CardEditRecord* record, int32_t* category);
-// What a card addition reports, given SaveCard's card id: 2 failed (-1),
-// 1 a new card, 6 an existing card whose use the user is to be asked (mode
-// 4), 5 an existing card filed in the category, 4 an existing card.
-uint32_t LookupCardResult(int32_t card, const CardEditRecord* record);
+// What became of a card: one list for every screen that adds one (the
+// session's LookupUpdateRecord, the link lookups, the reader) and for the
+// notice that tells the user (ReportCardAdded, toolkit/ui_notice.h). The
+// engine answers 0 to 6; 7 and 8 are the screens' own.
+enum : int {
+  kCardResultNone = 0,          // nothing to tell
+  kCardResultAdded = 1,         // a new card
+  kCardResultFailed = 2,        // the flashcard file refused it
+  kCardResultDictCannot = 3,    // the dictionary's entries cannot become cards
+  kCardResultExisted = 4,       // an existing card
+  kCardResultExistedFiled = 5,  // an existing card, filed in the category
+  kCardResultAsk = 6,           // an existing card: the user is asked what to do (carries the category)
+  kCardResultNoWord = 7,        // no word looked up: nothing to make a card of
+  kCardResultFileInUse = 8,     // 2 when another program held the flashcard file past the wait
+};
+// What a card addition reports, given SaveCard's card id: kCardResultFailed
+// (-1), Added, Ask (an existing card with mode 4), ExistedFiled or Existed.
+int LookupCardResult(int32_t card, const CardEditRecord* record);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "engine/lookup_services.h"
 #include "platform/types.h"
 
 struct DictEngine;
@@ -43,16 +44,6 @@ enum : uint32_t {
   kLookupStateDictionaryGone = 4,
 };
 
-// Card results of LookupUpdateRecord.
-enum : uint32_t {
-  kCardResultNone = 0,
-  kCardResultAdded = 1,
-  kCardResultFailed = 2,
-  kCardResultDictCannot = 3,
-  kCardResultExisted = 4,
-  kCardResultExistedFiled = 5,
-  kCardResultAsk = 6,
-};
 inline constexpr int32_t kCardNoCategory = -3;
 
 // The change notice of the session, cleared before each use.
@@ -67,7 +58,7 @@ struct LookupUpdateRecord {
   uint8_t dictNotice;     // show the current dictionary's menu name briefly
   uint8_t searchAgain;    // search again with the input field's text
   uint8_t saveState;      // at least 30 seconds since the last save request
-  uint32_t cardResult;    // kCardResult...
+  int32_t cardResult;     // kCardResult... (engine/lookup_services.h)
   int32_t cardArgument;   // the category used (-3 none); for kind 6 the command's argument
 };
 
@@ -223,7 +214,8 @@ enum : uint32_t {
   kLookupOtherLanguageQuiet = 13,
   kLookupTop = 14,
   kLookupEditPrepare = 15,
-  kLookupDeleteCurrent = 16,
+  // 16 is no command: the entry shown is deleted as the editor's (15, then
+  // 17), bound when the user is asked.
   kLookupEditDelete = 17,
   kLookupEditLanguage = 18,
   kLookupEditShow = 19,
@@ -241,6 +233,9 @@ int LookupSetEditDict(LookupSession* session, uint16_t slot);
 // caller frees) when there is one.
 int LookupReadEditEntry(LookupSession* session, MemHandle** word, MemHandle** altword, MemHandle** pron,
                         MemHandle** defn);
+// 0 saved, else a failure. Without a dictionary to write to, one is made
+// for the editor's language, unless the engine holds a user dictionary it
+// left unopened for damage (FindDamagedUserDict): 1, nothing made.
 int LookupSaveEditEntry(LookupSession* session, const WCHAR* word, const WCHAR* altword, const WCHAR* pron,
                         const WCHAR* defn);
 

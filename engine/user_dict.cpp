@@ -157,6 +157,7 @@ DictSlot* GetUserDictSlot(DictEngine* engine, uint16_t slot) {
 
 int SaveUserDictProperties(DictSlot* slot) {
   if (!slot || !slot->db || !slot->properties) return SQLITE_MISUSE;
+  if (SqlFileDamaged(slot->db)) return SQLITE_CORRUPT;
   const int rc = SqlSavePropertySet(slot->db, kUserDictPropertiesTable, 0, slot->properties);
   if (rc == SQLITE_OK)
     for (uint32_t i = 0; i < slot->properties->count; ++i) slot->properties->entries[i].changed = 0;
@@ -303,7 +304,13 @@ int IsUserDictDatabase(SqlDb* db, int entriesMustHaveRows) {
 int OpenUserDict(DictEngine* engine, SqlDb* db) {
   if (!engine || !db || engine->slotCount >= kMaxDictSlots) return 1;
   EngineLockGuard lock;
+  // A damaged property page fails the probe: SQLite's word on it stays on
+  // the handle (SqlFileDamaged).
   if (IsUserDictDatabase(db, 0) != 1) return 1;
+  // Rows on a damaged page are missing to every read while the rest of the
+  // file answers as if nothing were wrong: entries would look deleted, and
+  // the changes below would go into it. Such a file is left as it is.
+  if (SqlIsDamage(SqlCheckFile(db, 1))) return 1;
   auto* slot = static_cast<DictSlot*>(LocalAlloc(LPTR, sizeof(DictSlot)));
   if (!slot) return 1;
   slot->kind = kDictKindUser;
@@ -498,6 +505,23 @@ int SetUserDictIcon(DictEngine* engine, uint16_t slot, const WCHAR* iconText, ui
   bad |= SqlSetPropertyInt(s->properties, kUdpDictIconTextColor, static_cast<int32_t>(textColor));
   bad |= SqlSetPropertyInt(s->properties, kUdpDictIconFillColor, static_cast<int32_t>(fillColor));
   return bad == 0 && SaveUserDictProperties(s) == SQLITE_OK ? 0 : 1;
+}
+
+const char* FindDamagedUserDict(DictEngine* engine) {
+  if (!engine) return nullptr;
+  EngineLockGuard lock;
+  for (uint32_t i = 0; i < engine->userDbCount; ++i) {
+    SqlDb* db = engine->userDbs[i];
+    if (!db || !SqlFileDamaged(db)) continue;
+    bool open = false;
+    for (uint16_t slot = 0; !open && slot < engine->slotCount; ++slot)
+      open = engine->slots[slot] && engine->slots[slot]->db == db;
+    // The schema alone: the tables' own pages may be the damaged ones.
+    if (!open && SqlTableExists(db, kUserDictPropertiesTable, 0) == 1 &&
+        SqlTableExists(db, kUserDictEntriesTable, 0) == 1)
+      return db->path;
+  }
+  return nullptr;
 }
 
 uint16_t FindDictByLanguages(DictEngine* engine, uint32_t language, uint32_t transLanguage) {

@@ -108,15 +108,23 @@ int CreateUserDictFile(DictEngine* engine, const char* utf8Path, const WCHAR* fu
 // database could not be read.
 int IsUserDictDatabase(SqlDb* db, int entriesMustHaveRows);
 // 0 when the database was accepted and its slot added; 1 when refused (the
-// database stays the caller's).
+// database stays the caller's): not a user dictionary of this format, or a
+// file SQLite reports damaged (its quick check, SqlFileDamaged then says
+// so), which is left unopened and unwritten.
 int OpenUserDict(DictEngine* engine, SqlDb* db);
+// The UTF-8 device path of a user dictionary the engine holds but did not
+// open because SQLite reports the file damaged; null when there is none.
+// No user dictionary is made unasked while one is there: it may be the one
+// meant.
+const char* FindDamagedUserDict(DictEngine* engine);
 // Frees what OpenUserDict put into a slot (not the database).
 void FreeUserDictSlot(DictSlot* slot);
 
 // The slot when it is an open user dictionary, else null.
 DictSlot* GetUserDictSlot(DictEngine* engine, uint16_t slot);
 // Writes the changed properties of the slot; their marks are cleared on
-// success. 0 or the SQLite code.
+// success. 0 or the SQLite code (SQLITE_CORRUPT, nothing written, once
+// SQLite has said the file is damaged).
 int SaveUserDictProperties(DictSlot* slot);
 // Sets an integer property in memory and saves the set.
 int StoreUserDictNumber(DictSlot* slot, uint32_t property, int32_t value);

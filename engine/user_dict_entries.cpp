@@ -122,9 +122,12 @@ SqlQuery EntryQuery(const SqlTerm* where, uint32_t whereCount, const SqlTerm* se
 // engine lock from that statement on.
 int RowsChanged(SqlDb* db) { return sqlite3_changes(db->conn); }
 
-// Refusals shared by every edit: 1 when the slot is locked or an import
-// into it runs on another thread.
-bool EditsRefused(const DictSlot* s) { return IsUserDictLocked(s) || IsUserDictImportRunningElsewhere(s); }
+// Refusals shared by every edit: 1 when the slot is locked, an import into
+// it runs on another thread, or SQLite has said its file is damaged (a
+// change would go among pages that cannot be read).
+bool EditsRefused(const DictSlot* s) {
+  return IsUserDictLocked(s) || IsUserDictImportRunningElsewhere(s) || SqlFileDamaged(s->db);
+}
 
 int DeleteIndexRows(SqlDb* db, const char* table, const SqlColumnDef* columns, int32_t uid) {
   const SqlTerm where = IntTerm(1, uid);
@@ -765,7 +768,7 @@ int UpdateUserDictEntry(DictEngine* engine, uint16_t slot, int32_t uid, const WC
                         const WCHAR* pron, const WCHAR* defn) {
   DictSlot* s = GetUserDictSlot(engine, slot);
   if (!s) return -1;
-  if (IsUserDictLocked(s) || IsUserDictImportRunningElsewhere(s)) return kUserDictLocked;
+  if (EditsRefused(s)) return kUserDictLocked;
   EngineLockGuard lock;
   if (!HostIsFlashcardIndexCurrent(engine)) return -1;
   if (SaveUserDictEntry(engine, slot, uid, word, altword, pron, defn) < 0) return 1;

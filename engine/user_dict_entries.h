@@ -10,8 +10,9 @@
 // statements fails, the file is left as it was and so is the slot.
 //
 // Edits are refused while the dictionary is locked (one predicate: the
-// edit-lock value is not 0) and while an import into it runs on another
-// thread (engine/user_dict_import.h).
+// edit-lock value is not 0), while an import into it runs on another
+// thread (engine/user_dict_import.h), and once SQLite has said its file is
+// damaged (SqlFileDamaged): refused as a lock is, nothing written.
 #pragma once
 
 #include <cstdint>

@@ -233,7 +233,8 @@ int GetLastUserDictImport(DictEngine* engine, uint16_t slot, uint32_t* startTime
 int UndoLastUserDictImport(DictEngine* engine, uint16_t slot) {
   DictSlot* s = GetUserDictSlot(engine, slot);
   if (!s) return 1;
-  if (IsUserDictLocked(s) || s->importing) return 65534;
+  // A damaged file takes no change, as no entry edit does.
+  if (IsUserDictLocked(s) || s->importing || SqlFileDamaged(s->db)) return 65534;
   EngineLockGuard lock;
   SqlDb* db = s->db;
   ImportRecord r{};

@@ -151,13 +151,14 @@ const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore) {
     return store->database->path;
   }
   // Only a file that neither the store nor a dictionary slot could take is
-  // looked at: the others have read their schema already.
+  // looked at: the others have read their schema already. A user
+  // dictionary refused for damage has had SQLite's quick check.
   for (uint32_t i = 0; i < engine->userDbCount; ++i) {
     SqlDb* db = engine->userDbs[i];
     bool taken = !db || (store && db == store->database);
     for (uint16_t slot = 0; !taken && slot < engine->slotCount; ++slot)
       taken = engine->slots[slot] && engine->slots[slot]->db == db;
-    if (!taken && SqlIsDamage(SqlCheckFile(db, 0))) return db->path;
+    if (!taken && (SqlFileDamaged(db) || SqlIsDamage(SqlCheckFile(db, 0)))) return db->path;
   }
   return nullptr;
 }

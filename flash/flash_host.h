@@ -26,7 +26,8 @@ int CloseFlashcardStore(FlashcardStore* store);
 
 // The device path (UTF-8) of a database file of the engine that SQLite
 // reports damaged, or null: the store's own when its check at open found
-// damage (*isStore 1), else the first other database whose schema cannot
+// damage (*isStore 1), else the first other database SQLite has said is
+// damaged (a user dictionary left unopened for it) or whose schema cannot
 // be read at all (*isStore 0: a flashcard file or a user dictionary that
 // could not be opened for it). Reads the schema of each database that
 // neither the store nor a dictionary slot holds, no more.

@@ -168,19 +168,21 @@ void TakeDesktopFocus() {
   SDL_SetWindowInputFocus(gSdl.window);
 }
 
-// A press of the stylus. One that brings a window of ours forward while
-// another program has the desktop's focus takes that focus too, as a
-// window manager's click does: otherwise the program would take its own
-// window for the one in front while the desktop, with no focus to take
-// away from us, never says when the user turns to yet another program.
-// A press that activates nothing (the pop-up definition over another
-// program, already active) leaves that program its focus.
+// A press of the stylus on a window of ours while another program has the
+// desktop's focus takes that focus, as a window manager's click does:
+// otherwise the program would take its own window for the one in front
+// (one the press activates, or one it opens from a menu bar that activates
+// nothing) while the keys went on to the other program, and the desktop,
+// with no focus to take away from us, would never say when the user turns
+// to yet another program. A press on the window already active, one of
+// ours (the pop-up definition shown over another program), leaves that
+// program its focus.
 void PenDown(int x, int y) {
   const HWND before = GetActiveWindow();
+  const HWND pressed = PenTargetWindow(x, y);
+  const HWND top = pressed ? GetAncestor(pressed, GA_ROOT) : nullptr;
   InputPen(0, x, y);
-  const HWND after = GetActiveWindow();
-  if (after && after != before && !IsForeignWindow(after) &&
-      !(SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_INPUT_FOCUS))
+  if (top && top != before && !IsForeignWindow(top) && !(SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_INPUT_FOCUS))
     TakeDesktopFocus();
 }
 

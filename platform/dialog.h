@@ -97,7 +97,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 // focus on that control. Returns the dialog's EndDialog value, or -1 when the
 // template is missing or the dialog could not be created, or 0 when the
 // program's close ended it unanswered or refused to open it (EndModalLoops,
-// RefuseModalLoops).
+// ModalLoopsRefused).
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc) {
   return DialogBoxParamW(instance, templateName, owner, proc, 0);

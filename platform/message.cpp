@@ -592,12 +592,6 @@ BOOL ModalLoopsRefused() {
   return tProgramClosing == kProgramClosingUnwinding || tProgramClosing == kProgramClosingUnattended ? TRUE : FALSE;
 }
 
-void RefuseModalLoops(BOOL refuse) {
-  if (!refuse) tProgramClosing = kProgramRunning;
-  else if (tProgramClosing != kProgramClosingUnattended)
-    tProgramClosing = kProgramClosingUnwinding;
-}
-
 BOOL RunMessageLoopUntil(const volatile BOOL* finished, const std::function<bool(MSG*)>& filter, HWND window) {
   bool endedOutside = false;
   tModalLoops.push_back(ModalLoop{&endedOutside, window});

@@ -118,9 +118,6 @@ int GetProgramClosing();
 // the close unwinds or nobody is there: it returns at once as one ended
 // unanswered.
 BOOL ModalLoopsRefused();
-// TRUE: refused while the boxes unwind (kProgramClosingUnwinding, unless
-// nobody is there already); FALSE: the program runs again.
-void RefuseModalLoops(BOOL refuse);
 // Handles everything queued for this thread now (sent, posted, paint, due
 // timers) without waiting; WM_QUIT is left in the queue. Returns the number
 // of messages dispatched.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/core.h"
 
@@ -10,11 +11,49 @@ namespace {
 bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
 bool IsControlUnit(WCHAR u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); }
 
+// A single-line field holds no control character and no line break,
+// whichever way the text came (typed, pasted, set by a command): unseen,
+// such a unit would stay in the text searched and beyond the caret's keys.
+// The two payload units of a style code are the field's own, whatever
+// their value.
+bool RefusedUnit(WCHAR u) { return IsControlUnit(u) || IsBreakUnit(u); }
+
+// The units of `text` the field takes: `text` itself when it takes them
+// all, else `kept` holding the others.
+const WCHAR* TakenUnits(const FieldState* s, const WCHAR* text, uint32_t* count, std::u16string* kept) {
+  if (!s->options.singleLine) return text;
+  bool refused = false;
+  for (uint32_t i = 0; i < *count && !refused; ++i) {
+    refused = RefusedUnit(text[i]);
+    if (StyleCodeHasPayload(text[i])) i += 2;
+  }
+  if (!refused) return text;
+  kept->clear();
+  for (uint32_t i = 0; i < *count; ++i) {
+    if (StyleCodeHasPayload(text[i])) {
+      kept->append(text + i, std::min<uint32_t>(3, *count - i));
+      i += 2;
+    } else if (!RefusedUnit(text[i])) {
+      kept->push_back(text[i]);
+    }
+  }
+  *count = static_cast<uint32_t>(kept->size());
+  return kept->c_str();
+}
+
 uint32_t Length(const WCHAR* text) {
   uint32_t n = 0;
   if (text)
     while (text[n] && n <= kFieldMaxUnits) ++n;
   return n;
+}
+
+// StoreFieldText of the units of a whole new text the field takes.
+int StoreTakenText(FieldState* s, const WCHAR* text) {
+  uint32_t count = Length(text);
+  std::u16string kept;
+  if (count) text = TakenUnits(s, text, &count, &kept);
+  return StoreFieldText(s, text, count);
 }
 
 void ShowCaretAt(FieldState* s, uint16_t offset) {
@@ -54,6 +93,8 @@ void SetFieldSelection(FieldState* s, uint16_t start, uint16_t end) {
 
 int ReplaceFieldSelection(FieldState* s, const WCHAR* units, uint32_t count) {
   if (!s->options.editable) return 0;
+  std::u16string kept;
+  if (count) units = TakenUnits(s, units, &count, &kept);
   uint32_t start = s->selStart, end = s->selEnd;
   if (start == end) start = end = GetFieldCaretOffset(s);
   end = std::min<uint32_t>(end, s->length);
@@ -158,7 +199,7 @@ WCHAR* CutFieldSelection(FieldState* s) {
 }
 
 int SetFieldText(FieldState* s, const WCHAR* text) {
-  if (StoreFieldText(s, text, Length(text)) != 0) return 1;
+  if (StoreTakenText(s, text) != 0) return 1;
   s->topLine = 0;
   s->firstUnit = 0;
   s->caretLine = 0;
@@ -177,7 +218,7 @@ int SetFieldText(FieldState* s, const WCHAR* text) {
 
 int SetFieldTextAt(FieldState* s, const WCHAR* text, uint16_t first) {
   if (!text) return 1;
-  if (StoreFieldText(s, text, Length(text)) != 0) return 1;
+  if (StoreTakenText(s, text) != 0) return 1;
   s->firstUnit = first <= s->length ? first : 0;
   s->selStart = s->selEnd = s->length;
   LayoutField(s);

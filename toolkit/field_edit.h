@@ -4,7 +4,9 @@
 //
 // Every edit keeps the text within kFieldMaxUnits: an edit whose result
 // would pass it is refused like an exhausted heap (the text is unchanged and
-// the failure result returned). UI thread only.
+// the failure result returned). A single-line field takes no control
+// character and no line break from any text, typed, replaced or set: they
+// are left out and the rest is taken. UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -26,12 +26,12 @@ bool CategoryToast(HWND parent, int code, int32_t category) {
   // Room for the mark, the name, and a terminator the store may write after
   // a name of the full length it was given.
   WCHAR text[kToastCategoryNameMax + 4] = {};
-  WCHAR* name = code == kCardDuplicateFiled ? text + 1 : text;
+  WCHAR* name = code == kCardResultExistedFiled ? text + 1 : text;
   uint32_t length = kToastCategoryNameMax + 1;
   if (HostGetCategoryDisplayName(AppEngine(), category, name, &length) != 0 || !name[0]) return false;
   name[kToastCategoryNameMax] = 0;
-  if (code == kCardDuplicateFiled) text[0] = u'*';
-  CardToast(parent, text, code == kCardDuplicateFiled);
+  if (code == kCardResultExistedFiled) text[0] = u'*';
+  CardToast(parent, text, code == kCardResultExistedFiled);
   return true;
 }
 
@@ -99,37 +99,37 @@ HWND ShowToastText(HWND parent, const WCHAR* text, uint32_t length) {
 int ReportCardAdded(HWND parent, int code, int32_t category) {
   constexpr UINT kOnTop = MB_TOPMOST | MB_SETFOREGROUND;
   switch (code) {
-    case kCardAdded:
-    case kCardDuplicateFiled:
+    case kCardResultAdded:
+    case kCardResultExistedFiled:
       if (AppPref(kPrefCategoryToasts) && category != kUncategorized &&
           CategoryToast(parent, code, category)) {
         return 0;
       }
-      if (code == kCardAdded) {
+      if (code == kCardResultAdded) {
         CardToast(parent, u"Card Added", false);
       } else {
         CardToast(parent, u"Duplicate Card", true);
       }
       return 0;
-    case kCardDuplicate:
+    case kCardResultExisted:
       CardToast(parent, u"Duplicate Card", true);
       return 0;
-    case kCardFileFailure:
+    case kCardResultFailed:
       MessageBoxW(parent,
                   u"Sorry, the flashcard could not be created because your flashcard file could not be accessed - "
                   u"please exit and reopen Sorvi and try again.",
                   u"Flashcard Failure", MB_OK | MB_ICONERROR | kOnTop);
       return 0;
-    case kCardFileInUse:
+    case kCardResultFileInUse:
       MessageBoxW(parent,
                   HeldFileFailureText(u"Sorry, the flashcard could not be created.", true, HeldFile::kFlashcards).c_str(),
                   u"Flashcard Failure", MB_OK | MB_ICONERROR | kOnTop);
       return 0;
-    case kCardUnsupported:
+    case kCardResultDictCannot:
       MessageBoxW(parent, u"Sorry, flashcards are not currently supported in this dictionary database.",
                   u"Unsupported Dictionary", MB_OK | MB_ICONERROR | kOnTop);
       return 0;
-    case kCardAskDuplicate: {
+    case kCardResultAsk: {
       int answer = MessageBoxW(parent,
                                u"Another card already exists with this same headword and pronunciation - would you "
                                u"like to create a new card anyway (Yes), add the existing card to the selected "

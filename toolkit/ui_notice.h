@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/lookup_services.h"
 #include "platform/ui.h"
 
 // The category id that means "no category": never named in a toast.
@@ -34,23 +35,13 @@ HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool 
 // of preference 95, without a time-out.
 HWND ShowToastText(HWND parent, const WCHAR* text, uint32_t length);
 
-// Result codes of adding a flashcard.
-enum CardAddedCode : int {
-  kCardAdded = 1,
-  kCardFileFailure = 2,
-  kCardUnsupported = 3,
-  kCardDuplicate = 4,
-  kCardDuplicateFiled = 5,
-  kCardAskDuplicate = 6,
-  // 2 when another program held the flashcard file past the wait (7 is the
-  // reader's "no word").
-  kCardFileInUse = 8,
-};
-// Tells the user what became of a card: a toast for codes 1, 4 and 5 (with
-// preference 208 and a real category, the category's name for 1 and 5), a
-// message box for 2, 3 and 8. Code 6 asks what to do with a duplicate: 1 new
-// card (Yes), 2 add the existing card to the category (No), 0 leave it
-// unchanged (Cancel). 0 for every other code.
+// Tells the user what became of a card (`code`, a kCardResult...,
+// engine/lookup_services.h): a toast for Added, Existed and ExistedFiled
+// (with preference 208 and a real category, the category's name for Added
+// and ExistedFiled), a message box for Failed, DictCannot and FileInUse.
+// Ask asks what to do with a duplicate: 1 new card (Yes), 2 add the
+// existing card to the category (No), 0 leave it unchanged (Cancel). 0 for
+// every other code.
 int ReportCardAdded(HWND parent, int code, int32_t category);
 
 // The file a failed change was for, as a failure names it.

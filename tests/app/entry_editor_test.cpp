@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "resources/tool_images.h"
 #include "tests/app/input_sheet_fixture.h"
 #include "tests/app/reader_probe.h"
+#include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_taphold.h"
@@ -100,6 +103,31 @@ class EntryEditorTest : public sheetfix::SheetTest {
   static bool Editable(HWND dialog, int id) { return ProbeIsEditable(GetDlgItem(dialog, id)); }
   static int Focus(HWND dialog) { return GetParent(GetFocus()) == dialog ? GetDlgCtrlID(GetFocus()) : 0; }
   FlashcardStore* Store() const { return GetFlashcardStore(engine()); }
+  // A new user dictionary with 好 shown, and its file: the device path a
+  // box names and the host path.
+  struct ShownDict {
+    uint16_t slot;
+    std::u16string device;
+    std::string host;
+  };
+  ShownDict ShowUserEntryFile() {
+    ShownDict d{ShowUserEntry(), u"", ""};
+    d.device = Utf8ToUtf16(engine()->slots[d.slot]->db->path);
+    EXPECT_TRUE(DevicePathToHostPath(d.device.c_str(), &d.host));
+    return d;
+  }
+  // What a file holds, byte for byte.
+  static std::string Bytes(const std::string& host) {
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The database files of My Documents (flashcards and user dictionaries).
+  int DatabaseFiles() const {
+    int n = 0;
+    for (const auto& file : std::filesystem::directory_iterator(tree_.root().path() / "My Documents"))
+      n += file.path().extension() == ".kvb";
+    return n;
+  }
   // Entries in all user dictionaries.
   int32_t UserEntries() const {
     int32_t n = 0;
@@ -306,6 +334,35 @@ TEST_F(EntryEditorTest, DoneSavesOnlyAnEntryWithAHeadword) {
   }
 }
 
+// A headword copied in another program with control characters in it,
+// pasted through the field's own menu (the pen held on it, "Paste"): the
+// field and the entry saved hold what the field shows.
+TEST_F(EntryEditorTest, APastedHeadwordLeavesItsControlCharactersOut) {
+  mainfix::PutOnClipboard(u"\t你\x1B好\r\n");
+  std::u16string shown;
+  const INT_PTR result = RunEditor([&](HWND dialog) {
+    HWND field = GetDlgItem(dialog, kSimpField);
+    SetFocus(field);
+    AutoMenuClearHistory();
+    AutoMenuScriptChooseText(u"Paste");
+    ProbeFieldPen(field, 0, 0, kProbeHold);
+    Pump();
+    EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
+    shown = FieldText(field);
+    Press(dialog, kEditorDoneButton);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(shown, u"你好");
+  uint16_t slot = kNoDictSlot;
+  uint32_t entry = 0;
+  LookupGetEditTarget(session(), nullptr, &slot, &entry, nullptr);
+  MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+  ASSERT_EQ(ReadUserDictEntry(engine(), slot, static_cast<int32_t>(entry), &word, &altword, &pron, &defn), 0);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(word->data)), u"你好");
+  for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+}
+
 TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {
   const uint16_t slot = GetDictCount(engine());
   ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
@@ -396,10 +453,103 @@ TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
   for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
 }
 
-TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFile) {
+// A user dictionary with a page of its entries or of its properties zeroed
+// (a bad sector): the start that opens it says once that the file is
+// damaged, naming it, and leaves it unopened; a new entry then makes no
+// second dictionary in its place, says why it was not saved, and the file
+// stays as it was.
+TEST_F(EntryEditorTest, ADamagedUserDictionaryIsSaidAtTheStartAndNotReplaced) {
+  for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
+    SCOPED_TRACE(table);
+    const auto [slot, device, host] = ShowUserEntryFile();
+    DestroyWindow(main_);
+    Drain();
+    ShutdownApplication();
+    ASSERT_TRUE(ZeroTablePage(host, table));
+    const std::string damaged = Bytes(host);
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(DamagedFileText(device, false), u"Damaged File", IDOK);
+    StartAgain();
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "said once";
+    EXPECT_EQ(GetDictCount(engine()), slot) << "left unopened";
+
+    const int files = DatabaseFiles();
+    AutoResetDialogScripts();
+    AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                Fill(dialog, kSimpField, u"中");
+                Press(dialog, kEditorDoneButton);
+              }),
+              IDCANCEL);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+    EXPECT_EQ(DatabaseFiles(), files) << "no new dictionary beside the damaged one";
+    EXPECT_EQ(GetDictCount(engine()), slot);
+    EXPECT_TRUE(Bytes(host) == damaged) << "the damaged file is not written to";
+
+    // Moved away, as the box says: the next start is a sound one.
+    DestroyWindow(main_);
+    Drain();
+    ShutdownApplication();
+    std::filesystem::remove(host);
+    AutoResetDialogScripts();
+    StartAgain();
+    EXPECT_TRUE(AutoMessageBoxLog().empty());
+  }
+}
+
+// A page of an open user dictionary zeroed behind the program's back: the
+// save of a new entry into it, which first meets the damage, says the file
+// is damaged, naming it, as does the next, and an edit of an entry whose
+// own pages can still be read; none writes into the file or makes another.
+TEST_F(EntryEditorTest, ASaveThatMeetsDamageSaysSoAndWritesNothing) {
+  for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
+    SCOPED_TRACE(table);
+    const auto [slot, device, host] = ShowUserEntryFile();
+    ASSERT_TRUE(ZeroTablePage(host, table));
+    const std::string damaged = Bytes(host);
+    const int files = DatabaseFiles();
+    AutoResetDialogScripts();
+    for (int done = 0; done < 2; ++done)
+      AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                Press(dialog, kEditorNewButton);
+                Fill(dialog, kSimpField, u"中");
+                Press(dialog, kEditorDoneButton);
+                Press(dialog, kEditorDoneButton);
+              }),
+              IDCANCEL);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 2u);
+    if (std::string(table) == kUserDictPropertiesTable) {
+      // The entry shown still reads (its own pages are sound), and its edit
+      // would touch no damaged page: refused all the same.
+      AutoResetDialogScripts();
+      AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
+      RunEditor([&](HWND dialog) {
+        Fill(dialog, kChineseDefnField, u"good; fine");
+        Press(dialog, kEditorDoneButton);
+      });
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "the shown entry's edit";
+    }
+    EXPECT_TRUE(Bytes(host) == damaged) << "the damaged file is not written to";
+    EXPECT_EQ(DatabaseFiles(), files);
+  }
+}
+
+TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFileOrItsDamage) {
   EXPECT_EQ(std::u16string(EntrySaveFailureText(true)),
             u"Sorry, the user dictionary is in use by another program. The entry could not be saved.");
   EXPECT_EQ(std::u16string(EntrySaveFailureText(false)), u"The entry could not be saved due to an unknown error.");
+  // A damaged file is named, with what the user can do; a wait given up
+  // since is the newer cause.
+  EXPECT_EQ(EntrySaveFailureText(false, u"\\My Documents\\Words.kvb"),
+            u"Sorry, the user dictionary \\My Documents\\Words.kvb is damaged: some of its entries or settings cannot be "
+            u"read, so Sorvi makes no changes to it. Please close Sorvi and replace the file with a backup copy, or move "
+            u"it elsewhere. The entry could not be saved.");
+  EXPECT_EQ(EntrySaveFailureText(true, u"\\My Documents\\Words.kvb"), EntrySaveFailureText(true));
 }
 
 // The task bar's ok belongs to the window in front: with the "Save Failed"

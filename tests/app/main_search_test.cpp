@@ -15,6 +15,7 @@
 #include "platform/menu.h"
 #include "platform/registry.h"
 #include "tests/app/card_file_failures.h"
+#include "tests/app/field_probe.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_frame.h"
@@ -99,6 +100,28 @@ TEST_F(SearchAsYouTypeTest, TabAndEscapeBetweenSyllablesLeaveTheQueryWhole) {
     EXPECT_EQ(Query(), u"nihao");
     EXPECT_TRUE(Shows(DefinitionText(), u"hello"));
     EXPECT_EQ(GetFocus(), input()) << "the key leaves the focus where it was";
+  }
+}
+
+// Text copied in another program with control characters in it (a Tab
+// between the syllables or before them, an Escape and a CR LF line end),
+// pasted through the field's own menu (the pen held on the field,
+// "Paste"): the field holds what it shows, and that is what is searched.
+TEST_F(SearchAsYouTypeTest, PastedControlCharactersStayOutOfTheFieldAndTheQuery) {
+  SetPref(kPrefSearchDelay, 0);
+  for (const std::u16string copied : {u"ni\thao", u"\tnihao", u"ni\x1Bhao\r\n"}) {
+    SCOPED_TRACE(Utf8Of(copied));
+    SetInputText(u"");
+    SetFocus(input());
+    mainfix::PutOnClipboard(copied);
+    AutoMenuClearHistory();
+    AutoMenuScriptChooseText(u"Paste");
+    ProbeFieldPen(input(), 0, 0, kProbeHold);
+    Pump();
+    EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
+    EXPECT_EQ(InputText(), u"nihao");
+    EXPECT_EQ(Query(), u"nihao");
+    EXPECT_TRUE(Shows(DefinitionText(), u"hello"));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "platform/automation.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialog_automation.h"
+#include "platform/heap.h"
 #include "platform/menu_automation.h"
 #include "platform/message.h"
 #include "platform/resources.h"
@@ -54,6 +57,16 @@ inline std::vector<searchfix::CedictRow> FixtureRows() {
       Row(u"文", u"文", "wen2", {u"language", u"culture"}),
       Row(u"ABC", u"ABC", "A B C", {u"the alphabet"}),
   };
+}
+
+// The clipboard holds `text`, as a copy in another program leaves it.
+inline void PutOnClipboard(const std::u16string& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  auto* copy = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(WCHAR)));
+  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  SetClipboardData(CF_UNICODETEXT, copy);
+  CloseClipboard();
 }
 
 inline databuild::ByteVec FixtureDictionary(uint32_t dictId = 1, const std::u16string& name = u"Words",

@@ -132,14 +132,7 @@ TEST_F(MainWindowTest, BothMenuBarsHoldEveryItemWithItsText) {
 
 // ---- Activation ----
 
-void PutOnClipboard(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  auto* copy = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(WCHAR)));
-  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-  SetClipboardData(CF_UNICODETEXT, copy);
-  CloseClipboard();
-}
+using mainfix::PutOnClipboard;
 
 class ActivationTest : public MainWindowTest {
  protected:
@@ -187,6 +180,12 @@ TEST_F(ActivationTest, TheSameClipboardTextFillsTheFieldOnce) {
   PutOnClipboard(u"你好");
   ActivateFromLauncher();
   EXPECT_EQ(InputText(), u"你好");
+  // A line copied with a Tab inside and its line end: the field takes it
+  // without them, and the query is what the field shows.
+  PutOnClipboard(u"中\t国\r\n");
+  ActivateFromLauncher();
+  EXPECT_EQ(InputText(), u"中国");
+  EXPECT_EQ(Query(), u"中国");
 }
 
 TEST_F(ActivationTest, WithoutTheLaunchersNoticeTheClipboardIsLeftAlone) {

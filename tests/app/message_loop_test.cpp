@@ -31,14 +31,7 @@ std::u16string gSelection;
 UINT gCopyOn = WM_COPY;
 WPARAM gCopyCommand = 0;
 
-void PutOnClipboard(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  auto* block = static_cast<WCHAR*>(LocalAlloc(LPTR, (text.size() + 1) * sizeof(WCHAR)));
-  std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
+using mainfix::PutOnClipboard;
 
 std::u16string ClipboardText() {
   if (!OpenClipboard(nullptr)) return u"<not open>";

@@ -196,8 +196,12 @@ TEST_F(ReaderLookup, PreviousAndNextResultWalkTheList) {
 TEST_F(ReaderLookup, ArrowKeysMoveAOneCharCursorAndLookUpOnKeyUp) {
   OpenText(u"我们，中国人民");
   doc_->request.hardwarePageScroll = 1;
-  EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyDown, 0, 3, 7), 1);  // pages instead: nothing selected
-  EXPECT_EQ(Selected(), u"");
+  // Up and Down page instead, going down and coming up: nothing selected.
+  for (const int op : {kReaderKeyDown, kReaderKeyUp})
+    for (const int keyUp : {0, 1}) {
+      EXPECT_EQ(ReaderCursorKey(doc_, op, keyUp, 3, 7), 1);
+      EXPECT_EQ(Selected(), u"");
+    }
   doc_->request.hardwarePageScroll = 0;
   EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyDown, 0, 1, 7), 0);
   EXPECT_EQ(Selected(), u"们");
@@ -211,6 +215,12 @@ TEST_F(ReaderLookup, ArrowKeysMoveAOneCharCursorAndLookUpOnKeyUp) {
   EXPECT_EQ(Selected(), u"人");
   EXPECT_EQ(ReaderCursorKey(doc_, kReaderKeyEnter, 0, 0, 7), 0);  // looks up the selection: 人民
   EXPECT_EQ(Selected(), u"人民");
+  // Paging again: the release of either key leaves the selection as it is.
+  doc_->request.hardwarePageScroll = 1;
+  for (const int op : {kReaderKeyDown, kReaderKeyUp}) {
+    EXPECT_EQ(ReaderCursorKey(doc_, op, 1, 0, 7), 1);
+    EXPECT_EQ(Selected(), u"人民");
+  }
 }
 
 TEST_F(ReaderLookup, CardCommandsCallTheHostAndReport) {
@@ -221,7 +231,7 @@ TEST_F(ReaderLookup, CardCommandsCallTheHostAndReport) {
   SetPref(engine_, kPrefReportCards, 1);
 
   // A new card.
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportAdded);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultAdded);
   EXPECT_EQ(host_.saveCalls, 1);
   EXPECT_EQ(host_.lastCard.dictSlot, 0u);
   EXPECT_EQ(host_.lastCard.entry, doc_->currentEntry);
@@ -230,28 +240,28 @@ TEST_F(ReaderLookup, CardCommandsCallTheHostAndReport) {
   EXPECT_EQ(host_.lastCardId, -1);
   ASSERT_FALSE(updates_.empty());
   EXPECT_EQ(updates_.back().flags, kReaderUpdateCardResult);
-  EXPECT_EQ(updates_.back().cardCode, kCardReportAdded);
+  EXPECT_EQ(updates_.back().cardCode, kCardResultAdded);
 
   // An existing card under mode 4 asks, carrying the category; the answers
   // save with modes 3 and 1.
   host_.cardExisted = true;
   SetPref(engine_, kPrefCardMode, 4);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, 12), kCardReportAskDuplicate);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, 12), kCardResultAsk);
   EXPECT_EQ(updates_.back().category, 12);
   EXPECT_EQ(host_.lastCard.duplicateMode, 4u);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCardAlways, 12), kCardReportExisting);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCardAlways, 12), kCardResultExisted);
   EXPECT_EQ(host_.lastCard.duplicateMode, 3u);
   host_.cardFiled = true;
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCardReuse, 12), kCardReportExistingFiled);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCardReuse, 12), kCardResultExistedFiled);
   EXPECT_EQ(host_.lastCard.duplicateMode, 1u);
 
   // Not reported without preference 202; a failed save always is.
   SetPref(engine_, kPrefReportCards, 0);
   updates_.clear();
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportNone);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultNone);
   EXPECT_TRUE(updates_.empty());
   host_.saveFails = true;
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportFailed);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultFailed);
   EXPECT_EQ(host_.saveCalls, 6);
 }
 
@@ -270,10 +280,10 @@ TEST_F(ReaderLookupNoCards, ADictionaryWhoseEntriesCannotBeCardsSavesNothing) {
   ASSERT_EQ(ReaderWordCommand(doc_, kReaderNextDictionary, -1), 0);
   ASSERT_EQ(doc_->currentSlot, 1u);
   SetPref(engine_, kPrefReportCards, 1);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportNotAllowed);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultDictCannot);
   EXPECT_EQ(host_.saveCalls, 0);
   ASSERT_EQ(ReaderWordCommand(doc_, kReaderNextDictionary, -1), 0);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportAdded);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultAdded);
   EXPECT_EQ(host_.saveCalls, 1);
 }
 
@@ -305,7 +315,7 @@ TEST_F(ReaderLookup, NoChineseDictionaryStartsWithNoSlot) {
   WCHAR icon[4] = {u'x'};
   GetReaderDictIcon(doc_, icon, nullptr);
   EXPECT_EQ(icon[0], 0);
-  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardReportNoWord);
+  EXPECT_EQ(ReaderWordCommand(doc_, kReaderAddCard, -1), kCardResultNoWord);
   EXPECT_EQ(host_.saveCalls, 0);
 }
 

@@ -631,6 +631,48 @@ TEST_F(JumpToTest, PercentCharacterBookmarkStartAndEnd) {
   EXPECT_EQ(Label(Item(kReaderPercentLabel)).back(), u'%');
 }
 
+// Up and Down with the hardware page scroll on (the default) page as they
+// go down, and their release leaves the page they turned to: with nothing
+// selected or after a tap on a word, at the start of a long text or after
+// a jump to its middle. (Without the option they move the cursor:
+// ArrowsAndEnterMoveTheCursorAndLookUp.)
+TEST_F(JumpToTest, WithThePageScrollAKeysReleaseLeavesThePageItTurnedTo) {
+  WriteDocument("long.txt", readerwin::Iconv(readerwin::Lines(3000), "UTF-16LE"));
+  const struct {
+    const char* what;
+    const char16_t* percent;  // null: no jump
+    bool tap;
+  } cases[] = {
+      {"nothing selected", nullptr, false},
+      {"a word tapped", nullptr, true},
+      {"Jump To 50%", u"50", false},
+      {"Jump To 50%, then a word tapped", u"50", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(OpenFile("long.txt", kReaderUtf16Le), nullptr);
+    ASSERT_EQ(GetReaderRequest(Doc())->hardwarePageScroll, 1);
+    if (c.percent) Jump(kJumpPercent, c.percent, kJumpPercentGo);
+    if (c.tap) {
+      const size_t at = ProbeFieldText(Page()).find(u'中', ProbeFieldTop(Page()));
+      ASSERT_LT(at, ProbeFieldLastVisible(Page()));
+      TapPage(static_cast<uint32_t>(at));
+      ASSERT_FALSE(Word(Item(kReaderWordField)).empty());
+    }
+    for (const WPARAM key : {VK_DOWN, VK_UP}) {
+      const uint32_t before = Position();
+      Key(WM_KEYDOWN, key);
+      const uint32_t paged = Position();
+      if (key == VK_DOWN) EXPECT_GT(paged, before) << "Down pages on";
+      else
+        EXPECT_LT(paged, before) << "Up pages back";
+      Key(WM_KEYUP, key);
+      EXPECT_EQ(Position(), paged) << "the release leaves the page";
+    }
+    CloseReader();
+  }
+}
+
 TEST(JumpPercent, ComputedWithoutOverflowAndZeroForAnEmptyDocument) {
   struct Case {
     uint32_t position, length, percent;

@@ -362,17 +362,17 @@ TEST_F(LinkCards, RecordAndResults) {
     uint32_t mode;
     std::vector<int32_t> categories;
   } cases[] = {
-      {"new card", 6, 5, {}, false, false, false, kLinkCardAdded, 1, {5}},
-      {"not reported", 6, 5, {{202, 0}}, false, false, false, kLinkCardNothing, 1, {5}},
-      {"failure", 6, 5, {{202, 0}}, true, false, false, kLinkCardFailed, 1, {5}},
-      {"existing, ask", 6, 5, {{201, 4}}, false, true, false, kLinkCardAsk, 4, {5}},
-      {"existing, filed", 6, 5, {}, false, true, true, kLinkCardFiled, 1, {5}},
-      {"existing", 6, 5, {}, false, true, false, kLinkCardExisted, 1, {5}},
-      {"add anyway", 21, 5, {}, false, false, false, kLinkCardAdded, 3, {5}},
-      {"use existing", 22, 5, {}, false, true, false, kLinkCardExisted, 1, {5}},
-      {"default category", 6, -1, {{83, 8}}, false, false, false, kLinkCardAdded, 1, {8}},
-      {"default category none", 6, -1, {}, false, false, false, kLinkCardAdded, 1, {}},
-      {"no category", 6, -3, {{83, 8}}, false, false, false, kLinkCardAdded, 1, {}},
+      {"new card", 6, 5, {}, false, false, false, kCardResultAdded, 1, {5}},
+      {"not reported", 6, 5, {{202, 0}}, false, false, false, kCardResultNone, 1, {5}},
+      {"failure", 6, 5, {{202, 0}}, true, false, false, kCardResultFailed, 1, {5}},
+      {"existing, ask", 6, 5, {{201, 4}}, false, true, false, kCardResultAsk, 4, {5}},
+      {"existing, filed", 6, 5, {}, false, true, true, kCardResultExistedFiled, 1, {5}},
+      {"existing", 6, 5, {}, false, true, false, kCardResultExisted, 1, {5}},
+      {"add anyway", 21, 5, {}, false, false, false, kCardResultAdded, 3, {5}},
+      {"use existing", 22, 5, {}, false, true, false, kCardResultExisted, 1, {5}},
+      {"default category", 6, -1, {{83, 8}}, false, false, false, kCardResultAdded, 1, {8}},
+      {"default category none", 6, -1, {}, false, false, false, kCardResultAdded, 1, {}},
+      {"no category", 6, -3, {{83, 8}}, false, false, false, kCardResultAdded, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,9 +399,9 @@ TEST_F(LinkCards, RecordAndResults) {
 TEST_F(LinkCards, NothingToAdd) {
   host_.ResetCards();
   LinkLookupReset(lookup_, kMini, 0xFFFFFFFFu);
-  EXPECT_EQ(LinkLookupCommand(lookup_, 6, 5), kLinkCardNothing);
+  EXPECT_EQ(LinkLookupCommand(lookup_, 6, 5), kCardResultNone);
   LinkLookupReset(lookup_, 2, 0);
-  EXPECT_EQ(LinkLookupCommand(lookup_, 6, 5), kLinkCardNotAllowed);
+  EXPECT_EQ(LinkLookupCommand(lookup_, 6, 5), kCardResultDictCannot);
   EXPECT_EQ(host_.saveCalls, 0);
 }
 

@@ -78,7 +78,7 @@ TEST_F(CardTest, ResultsAndRecords) {
     }
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_EQ(Flags(notices_[0]), "");
-    EXPECT_EQ(notices_[0].cardResult, static_cast<uint32_t>(c.result));
+    EXPECT_EQ(notices_[0].cardResult, c.result);
     EXPECT_EQ(notices_[0].cardArgument, c.cardArgument);
   }
 }

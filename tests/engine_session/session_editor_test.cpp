@@ -57,6 +57,12 @@ class EditorTest : public SessionTest {
     for (int32_t p = 0; p < 3; ++p) uids.push_back(static_cast<uint32_t>(GetDictEntryAtPosition(engine_, *slot, p)));
     return uids;
   }
+  // Delete Entry as the main window runs it: the entry shown becomes the
+  // editor's, which is then deleted.
+  int DeleteShown() {
+    Command(kLookupEditPrepare, 0);
+    return Command(kLookupEditDelete);
+  }
 };
 
 TEST_F(EditorTest, SavingWithoutAUserDictionaryCreatesOne) {
@@ -194,23 +200,23 @@ TEST_F(EditorTest, DeletingTheShownEntryMovesToItsNeighbour) {
   const std::vector<uint32_t> uids = ThreeEntries(&user);
   Open();
   // A built-in dictionary: nothing.
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 0);
+  EXPECT_EQ(DeleteShown(), 0);
   EXPECT_TRUE(notices_.empty());
 
   LookupShowEntry(session_, user, uids[1]);
   Taken();
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 0);
+  EXPECT_EQ(DeleteShown(), 0);
   EXPECT_EQ(HasUserDictEntry(engine_, user, static_cast<int32_t>(uids[1])), 0);
   EXPECT_EQ(Current(), std::make_pair(user, uids[2]));  // the next one moved up
   EXPECT_EQ(session_->currentPosition, 1u);
   EXPECT_EQ(session_->currentIndex, 1u);
   EXPECT_EQ(Taken(), std::vector<std::string>{"DRLS"});
   // The last one: the one before.
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 0);
+  EXPECT_EQ(DeleteShown(), 0);
   EXPECT_EQ(Current(), std::make_pair(user, uids[0]));
   EXPECT_EQ(session_->currentPosition, 0u);
   // The only one: an empty dictionary.
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 0);
+  EXPECT_EQ(DeleteShown(), 0);
   EXPECT_EQ(session_->currentEntry, kNone);
   EXPECT_EQ(session_->currentPosition, kNone);
   EXPECT_EQ(GetDictEntryCount(engine_, user), 0u);
@@ -227,7 +233,7 @@ TEST_F(EditorTest, DeletingFromResultsWorksOutThePosition) {
   ASSERT_TRUE(LookupIsShowingResults(session_));
   ASSERT_EQ(Current(), std::make_pair(user, uids[1]));
   ASSERT_EQ(session_->currentPosition, kNone);
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 0);
+  EXPECT_EQ(DeleteShown(), 0);
   EXPECT_EQ(Current(), std::make_pair(user, uids[2]));
   EXPECT_EQ(session_->currentPosition, 1u);
 }
@@ -239,8 +245,9 @@ TEST_F(EditorTest, LockedDictionaryRefusesTheDeletion) {
   Open();
   LookupShowEntry(session_, user, uids[0]);
   Taken();
+  Command(kLookupEditPrepare, 0);
   engine_->slots[user]->editLock = 1;
-  EXPECT_EQ(Command(kLookupDeleteCurrent), 65534);
+  EXPECT_EQ(Command(kLookupEditDelete), 65534);
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(LookupIsCurrentDictUsable(session_), 0);
   engine_->slots[user]->editLock = 0;
@@ -268,7 +275,7 @@ TEST_F(EditorTest, EditorDeleteRemovesTheEditedEntryNotTheShownOne) {
   EXPECT_EQ(EditTarget().entry, kNone);
   EXPECT_EQ(Taken(), std::vector<std::string>{"DRLS"});
 
-  // Deleting the shown entry from the editor moves on like command 16.
+  // Deleting the shown entry from the editor moves on to its neighbour.
   Command(kLookupEditPrepare, 0);
   EXPECT_EQ(Command(kLookupEditDelete), 0);
   EXPECT_EQ(Current(), std::make_pair(user, uids[1]));

@@ -44,7 +44,7 @@ class LookupCardTest : public sessionfix::SessionTest {
     ASSERT_NE(Build(false, kKvb), nullptr);
     ASSERT_NE(GetFlashcardStore(engine_), nullptr);
   }
-  uint32_t Add() {
+  int32_t Add() {
     notices_.clear();
     EXPECT_EQ(Command(kLookupAddCard, -1), 0);
     EXPECT_EQ(notices_.size(), 1u);

@@ -11,12 +11,15 @@
 #     clipboard still gives "old".
 #  3. While another program has the focus the program's window is
 #     clicked, or a box is answered there, or the desktop gives the window
-#     the focus; then yet another program (a second display, its selection
-#     one of 北京, 电脑, 法律) takes the focus: lauvo shows that program's
-#     selection. For the box the program takes the focus, opens "Can't
-#     Delete Entry" over its main window (Modules), loses the focus to
-#     Notes, and lauvo shows 你好 over the box; after "Done" the box's OK
-#     is clicked.
+#     the focus, or the menu bar is tapped; then yet another program (a
+#     second display, its selection one of 北京, 电脑, 法律) takes the
+#     focus: lauvo shows that program's selection. For the box the program
+#     takes the focus, opens "Can't Delete Entry" over its main window
+#     (Modules), loses the focus to Notes, and lauvo shows 你好 over the
+#     box; after "Done" the box's OK is clicked. For the menu bar lauvo
+#     shows 你好 over Notes, "Done" is clicked, then Dict > Preferences:
+#     the tap on the menu bar takes the keyboard, so Escape closes the
+#     panels' notice; the task bar's ok closes Preferences.
 #  4. sorvi kl, then lauvo again: it starts sorvi with "ia", which shows the
 #     pop-up at once; after "Done" its main window appears without the
 #     foreground, and the clipboard still gives "old".
@@ -110,15 +113,15 @@ other2=$!
 notes2=$(timeout 20 xdotool search --sync --onlyvisible --name '^Notes2$' | head -n 1)
 [ -n "$notes2" ] || { echo "FAILED: no second other window"; kill "$first" "$other" "$other2"; exit 1; }
 # What the user does in the program's window while Notes has the focus:
-# a click into the definition, a box answered, or the window focused by
-# the desktop.
-for how in click box desktop; do
+# a click into the definition, a box answered, the window focused by the
+# desktop, or a menu of the menu bar used after a pop-up over Notes.
+for how in click box desktop menu; do
   xdotool windowfocus --sync "$notes"
   if [ $how = click ]; then
     click 150 400
   elif [ $how = desktop ]; then
     xdotool windowfocus --sync "$window"
-  else
+  elif [ $how = box ]; then
     xdotool windowfocus --sync "$window"
     click 360 613  # Modules
     click 288 565  # Delete Custom Entry: the dictionary cannot change
@@ -130,9 +133,23 @@ for how in click box desktop; do
     echo "box: pop-up $(differ 6-box 7-box-popup)"
     done_click "$window"
     click 226 394  # the box's OK
+  elif [ $how = menu ]; then
+    printf '你好' | xclip -selection primary -i
+    "$lauvo"; echo "lauvo exit $?"
+    sleep 1
+    done_click "$window"
+    sleep 1
+    click 120 613  # Dict on the menu bar
+    click 113 436  # Preferences...
+    [ "$(xdotool getwindowfocus)" = "$window" ] && keys=ours || keys="another program's"
+    echo "menu: the keyboard is $keys"
+    xdotool key Escape  # the notice over the panels
+    sleep 1
+    shot 7-menu-escape
+    click 444 25  # Preferences' ok in the task bar
   fi
   shot 8-after-$how
-  case $how in click) text=北京 ;; box) text=电脑 ;; *) text=法律 ;; esac
+  case $how in click | menu) text=北京 ;; box) text=电脑 ;; *) text=法律 ;; esac
   printf '%s' "$text" | xclip -selection primary -i
   xdotool windowfocus --sync "$notes2"
   "$lauvo"; echo "lauvo exit $?"
@@ -167,7 +184,7 @@ kill "$other" "$other2" 2> /dev/null
 DRIVE
 
 # The desktop libraries SDL loads keep a few blocks to the end: not ours.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' \
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 170 xvfb-run -a -s '-screen 0 1024x768x24' \
   sh "$dir/drive.sh" "$dir" "$sorvi" "$lauvo" "$shots" > "$dir/drive.log" 2>&1
 cat "$dir/drive.log" "$dir"/sorvi-*.log 2> /dev/null
 failed=0
@@ -178,7 +195,7 @@ check() { # what, then a command that must succeed
 # The number after `label` in the line that starts with `prefix`.
 number() { sed -n "s/^$1.*$2 \([0-9][0-9]*\).*/\1/p" "$dir/drive.log" | head -n 1; }
 log_has() { grep -q "^$1\$" "$dir/drive.log"; }
-check "lauvo ended with 0 each time" test "$(grep -c '^lauvo exit 0$' "$dir/drive.log")" -eq 7
+check "lauvo ended with 0 each time" test "$(grep -c '^lauvo exit 0$' "$dir/drive.log")" -eq 9
 for press in 1 2; do
   check "press $press showed the pop-up" test "$(number "press $press:" pop-up)" -gt 20000
   check "Done closed it" test "$(number "press $press:" 'after Done')" -lt 2000
@@ -186,7 +203,8 @@ for press in 1 2; do
     log_has "press $press: title blank, clipboard old"
 done
 check "the pop-up showed over the box" test "$(number "box:" pop-up)" -gt 20000
-for how in click box desktop; do
+check "a tap on the menu bar took the keyboard" log_has "menu: the keyboard is ours"
+for how in click box desktop menu; do
   check "after the $how another program's selection showed" \
     test "$(number "$how then another program:" pop-up)" -gt 20000
 done
@@ -196,7 +214,8 @@ check "without the foreground" log_has "ia start: main window [0-9]*, title blan
 check "the ia start kept the clipboard's text" log_has "ia start: clipboard old"
 check "lauvo started one copy" log_has "running copies: 1"
 check "it ended" log_has "running copies at the end: 0"
-for name in 1-before 2-popup-1 3-after-done-1 7-box-popup 9-click-other 9-box-other 9-desktop-other 4-ia-popup 5-ia-after-done; do
+for name in 1-before 2-popup-1 3-after-done-1 7-box-popup 7-menu-escape 9-click-other 9-box-other 9-desktop-other 9-menu-other \
+  4-ia-popup 5-ia-after-done; do
   check "screenshot $name" test -s "$shots/lookup-$name.png"
 done
 echo "screenshots: $shots"

@@ -683,7 +683,7 @@ TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
   EXPECT_EQ(dialogResult, 0);
   EXPECT_TRUE(IsWindowEnabled(main));
 
-  RefuseModalLoops(TRUE);
+  SetProgramClosing(kProgramClosingUnwinding);
   int opened = 0;
   const int anyHook = AutoHookDialog(-1, [&](HWND) { ++opened; });
   EXPECT_EQ(MessageBoxW(main, u"Sure?", u"Question", MB_YESNO), 0);
@@ -694,7 +694,7 @@ TEST_F(ShellTest, TheProgramsCloseEndsTheBoxesUnanswered) {
   AppendMenuW(popup, MF_STRING, 77, u"Item");
   EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 10, 10, main, nullptr), 0);
   DestroyMenu(popup);
-  RefuseModalLoops(FALSE);
+  SetProgramClosing(kProgramRunning);
   AutoUnhookDialog(anyHook);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(AutoMenuHistory().empty());
@@ -781,12 +781,7 @@ TEST_F(ShellTest, TheProgramsCloseStateRefusesTheBoxes) {
     EXPECT_EQ(opened, c.refused ? 0 : 1);
     EXPECT_EQ(GetProgramClosing(), c.state);
   }
-  // A refusal while the boxes unwind does not make nobody there somebody.
-  SetProgramClosing(kProgramClosingUnattended);
-  RefuseModalLoops(TRUE);
-  EXPECT_EQ(GetProgramClosing(), kProgramClosingUnattended);
-  RefuseModalLoops(FALSE);
-  EXPECT_EQ(GetProgramClosing(), kProgramRunning);
+  SetProgramClosing(kProgramRunning);
   AutoUnhookDialog(hook);
 }
 

@@ -115,6 +115,62 @@ TEST_F(FieldEditTest, EditsGiveTextSelectionAndChangePayload) {
   }
 }
 
+// A single-line field takes no control character and no line break,
+// whichever road the text takes in: pasted, replaced, inserted by count,
+// set. A style code keeps its two payload units whatever their value, and a
+// text box keeps the line breaks of its paste.
+TEST_F(FieldEditTest, ASingleLineFieldTakesNoControlCharacterByAnyRoad) {
+  const std::u16string copied = u"\tai\x1Bhao\r\n";
+  const std::u16string styled = u"a\uEAC5\u0001\u0010b\t\uEAC6";
+  const struct {
+    const char* road;
+    bool singleLine;
+    std::u16string text;
+    std::function<void(const std::u16string&)> enter;
+    std::u16string after;
+  } cases[] = {
+      {"pasted", true, copied,
+       [this](const std::u16string& s) {
+         PutOnClipboard(s);
+         SendMessageW(field_, WM_PASTE, 0, 0);
+       },
+       u"aihao"},
+      {"replacing the selection", true, copied,
+       [this](const std::u16string& s) {
+         SendMessageW(field_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(s.c_str()));
+       },
+       u"aihao"},
+      {"by count", true, copied,
+       [this](const std::u16string& s) {
+         SendMessageW(field_, kFieldReplaceCount, s.size(), reinterpret_cast<LPARAM>(s.c_str()));
+       },
+       u"aihao"},
+      {"set", true, copied,
+       [this](const std::u16string& s) { SetText(s); }, u"aihao"},
+      {"set at a first unit", true, copied,
+       [this](const std::u16string& s) {
+         SendMessageW(field_, kFieldSetTextAt, 0, reinterpret_cast<LPARAM>(s.c_str()));
+       },
+       u"aihao"},
+      {"styled, set", true, styled, [this](const std::u16string& s) { SetText(s); },
+       u"a\uEAC5\u0001\u0010b\uEAC6"},
+      {"a text box's paste", false, u"ai\r\nhao",
+       [this](const std::u16string& s) {
+         PutOnClipboard(s);
+         SendMessageW(field_, WM_PASTE, 0, 0);
+       },
+       u"ai\r\nhao"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    MakeField(true, c.singleLine);
+    SetText(u"");
+    c.enter(c.text);
+    EXPECT_EQ(Text(), c.after);
+    DestroyWindow(field_);
+  }
+}
+
 TEST_F(FieldEditTest, CharInAReadOnlyFieldIsReportedNotTyped) {
   MakeField(false);
   SetText(u"abc");
