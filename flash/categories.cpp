@@ -233,23 +233,34 @@ int LoadCategories(FlashcardStore* store) {
   SqlQuery q = FlashSelect(kCategoryRows, nullptr, 0, select);
   q.order = order;
   q.orderCount = 2;
-  if (sqlite3_stmt* s = SqlPrepareSelect(store->database, &q)) {
-    while (SqlStep(s) == SQLITE_ROW) {
-      FlashCategoryRecord r{};
-      r.id = FlashColumnInt(s, select, kCategoryId);
-      CopyName(r.name, FlashColumnText16(s, select, kCategoryName));
-      r.parent = FlashColumnInt(s, select, kCategoryParent);
-      r.sort = FlashColumnInt(s, select, kCategorySort);
-      r.hidden = static_cast<uint8_t>(FlashColumnInt(s, select, kCategoryHidden));
-      if (r.parent == r.id) continue;
-      if (EnsureCapacity(store, store->categories.count + 1) != 0) {
-        SqlFinalize(s);
-        UnloadCategories(store);
-        return 1;
-      }
-      Records(store)[store->categories.count++] = r;
+  // A table that cannot be read (another program's lock past the wait, a
+  // damaged page) is a failure, not an empty tree: the tree stays unloaded
+  // and the next use reads again.
+  sqlite3_stmt* s = SqlPrepareSelect(store->database, &q);
+  if (!s) {
+    UnloadCategories(store);
+    return 1;
+  }
+  int step = SQLITE_DONE;
+  while ((step = SqlStep(s)) == SQLITE_ROW) {
+    FlashCategoryRecord r{};
+    r.id = FlashColumnInt(s, select, kCategoryId);
+    CopyName(r.name, FlashColumnText16(s, select, kCategoryName));
+    r.parent = FlashColumnInt(s, select, kCategoryParent);
+    r.sort = FlashColumnInt(s, select, kCategorySort);
+    r.hidden = static_cast<uint8_t>(FlashColumnInt(s, select, kCategoryHidden));
+    if (r.parent == r.id) continue;
+    if (EnsureCapacity(store, store->categories.count + 1) != 0) {
+      SqlFinalize(s);
+      UnloadCategories(store);
+      return 1;
     }
-    SqlFinalize(s);
+    Records(store)[store->categories.count++] = r;
+  }
+  SqlFinalize(s);
+  if (step != SQLITE_DONE) {
+    UnloadCategories(store);
+    return 1;
   }
   store->categories.loaded = 1;
   return 0;
@@ -966,8 +977,8 @@ int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32
   if (!store || !store->database) return 1;
   EngineLockGuard lock;
   std::vector<int32_t> found;
-  if (SelectFlashInts(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount,
-                      kAssignCard, card, kAssignCat, &found) != 0)
+  if (SelectFlashInts(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount, kAssignCard,
+                      card, kAssignCat, &found) != 0)
     return 1;
   found.erase(std::remove_if(found.begin(), found.end(), [&](int32_t c) { return !CategoryExists(store, c); }),
               found.end());

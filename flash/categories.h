@@ -52,7 +52,9 @@ struct CategoryTreeRow {
 };
 inline constexpr uint32_t kCategoryRowMarked = 1;
 
-// Loads the array once. 0; 1 when memory runs out (left unloaded).
+// Loads the array once. 0; 1 when the table cannot be read (another
+// program's lock past the wait, a damaged page) or memory runs out: left
+// unloaded, read again by the next use.
 int LoadCategories(FlashcardStore* store);
 // Writes every dirty record in one transaction; with freeArray the array
 // is freed and marked unloaded. 0, or the SQLite code (records stay dirty).

@@ -121,15 +121,19 @@ FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind) {
   FlashList* list = ListOf(store, kind);
   if (list->loaded) return list;
   EngineLockGuard lock;
-  list->loaded = 1;  // even when the table cannot be read: it is then empty
+  FreeFlashList(list);  // what an unloaded list holds was never read whole
   const FlashColumns select = SelectColumns({kListId, kListName, k->sortColumn});
   const SqlTerm order = IntTerm(k->sortColumn, 0);
   SqlQuery q = FlashSelect(*k->rows, nullptr, 0, select);
   q.order = &order;
   q.orderCount = 1;
+  // A table that cannot be read (another program's lock past the wait, a
+  // damaged page) leaves the list empty and unloaded: taken for loaded, it
+  // would stay empty once the file answers again.
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
   if (!stmt) return list;
-  while (SqlIsRow(SqlStep(stmt))) {
+  int step = SQLITE_DONE;
+  while (SqlIsRow(step = SqlStep(stmt))) {
     FlashListRecord r{};
     r.id = FlashColumnInt(stmt, select, kListId);
     WideStrCopyN(r.name, FlashColumnText16(stmt, select, kListName), kFlashNameMax);
@@ -138,10 +142,14 @@ FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind) {
       // Out of memory: a part of the list would pass for the whole one and
       // be written back so; it stays unloaded and the next use tries again.
       FreeFlashList(list);
-      break;
+      SqlFinalize(stmt);
+      return list;
     }
   }
   SqlFinalize(stmt);
+  if (step != SQLITE_DONE) FreeFlashList(list);
+  else
+    list->loaded = 1;
   return list;
 }
 
@@ -190,7 +198,7 @@ int32_t CreateFlashListRecord(FlashcardStore* store, uint32_t kind, const WCHAR*
   if (Finish(db, rc) != SQLITE_OK) return kFlashCreateFailed;
   // Memory follows once the file has it (a caller's later rollback reloads).
   list = LoadFlashList(store, kind);
-  if (IndexOfId(list, r.id) < 0 && Append(list, r) != 0) FreeFlashList(list);
+  if (list->loaded && IndexOfId(list, r.id) < 0 && Append(list, r) != 0) FreeFlashList(list);
   return r.id;
 }
 

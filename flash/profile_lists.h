@@ -29,9 +29,9 @@ inline constexpr int32_t kFlashCreateFailed = -1;
 // Result of a rename onto another record's name.
 inline constexpr int kFlashRenameTaken = 10;
 
-// Loads the list when it is not loaded (an unreadable table gives an empty,
-// loaded list; running out of memory an empty list left unloaded). The
-// list, or null for another kind.
+// Loads the list when it is not loaded (an unreadable table or running out
+// of memory gives an empty list left unloaded: the next use reads again).
+// The list, or null for another kind.
 FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind);
 void FreeFlashList(FlashList* list);
 

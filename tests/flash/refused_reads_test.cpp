@@ -13,7 +13,9 @@
 #include "flash/card_info.h"
 #include "flash/card_search.h"
 #include "flash/cards.h"
+#include "flash/categories.h"
 #include "flash/chunked_array.h"
+#include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
 #include "flash/query_image.h"
 #include "flash_fixture.h"
@@ -124,6 +126,29 @@ TEST_F(RefusedReadsTest, StatisticsThatCouldNotReadAreNoStoreWithoutCards) {
       }
     });
   }
+}
+
+// The category tree and the profile and scorefile lists, first read while
+// the file is held: no empty tree or list taken for the store's, which the
+// screens would go on showing once the file is free.
+TEST_F(RefusedReadsTest, CategoriesAndListsUnreadAreNoEmptyOnes) {
+  ASSERT_GE(CreateCategory(store, u"fruit", -1, kCategoryRoot, -1), 0);
+  HeldThenFree(true, [&](bool held) {
+    SCOPED_TRACE(held ? "held" : "free");
+    if (held) {
+      UnloadCategories(store);
+      FreeFlashList(LoadFlashList(store, kFlashListProfiles));
+      FreeFlashList(LoadFlashList(store, kFlashListScorefiles));
+    }
+    EXPECT_EQ(LoadCategories(store), held ? 1 : 0);
+    EXPECT_EQ(GetCategoryCount(store), held ? 0 : 1);
+    for (const uint32_t kind : {kFlashListProfiles, kFlashListScorefiles}) {
+      const FlashList* list = LoadFlashList(store, kind);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->loaded, held ? 0 : 1) << "kind " << kind;
+      EXPECT_EQ(list->count > 0, !held) << "kind " << kind;
+    }
+  });
 }
 
 }  // namespace

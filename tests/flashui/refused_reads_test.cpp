@@ -117,6 +117,7 @@ TEST_F(RefusedReadsTest, EveryScreenSaysTheFileInUseAndShowsNothingItCouldNotRea
     const char16_t* text;
     bool opens;
     std::function<void(HWND)> held = nullptr, free = nullptr;
+    bool categoriesRead = true;  // else the screen is the first to read them
   };
   const auto emptyList = [](HWND screen) {
     EXPECT_EQ(Text(screen, kManageCount), u"") << "no count of cards not read";
@@ -141,6 +142,8 @@ TEST_F(RefusedReadsTest, EveryScreenSaysTheFileInUseAndShowsNothingItCouldNotRea
        u"The flashcards could not be read.", false},
       {"Manage Flashcards, settings read", 3006, kManageCardsDialogId, true, u"Manage Flashcards",
        u"The flashcards could not be read.", true, emptyList, searchAgain},
+      {"Manage Flashcards, settings read, categories not", 3006, kManageCardsDialogId, true, u"Manage Flashcards",
+       u"The flashcards could not be read.", false, nullptr, nullptr, false},
       {"Statistics", 3011, kCardStatisticsDialogId, false, u"Statistics", u"The statistics could not be read.", false},
       {"Statistics, settings read", 3011, kCardStatisticsDialogId, true, u"Statistics",
        u"The statistics could not be read.", true, noReport, reportAgain},
@@ -150,6 +153,11 @@ TEST_F(RefusedReadsTest, EveryScreenSaysTheFileInUseAndShowsNothingItCouldNotRea
     UnloadProfileSettingsCache(store());
     if (c.settingsRead) {
       ASSERT_EQ(LoadCurrentProfileSettings(store()), 0);
+    }
+    if (c.categoriesRead) {
+      ASSERT_EQ(LoadCategories(store()), 0);
+    } else {
+      UnloadCategories(store());
     }
     const std::vector<std::string> rows = SettingsRows();
     const size_t boxes = AutoMessageBoxLog().size();
