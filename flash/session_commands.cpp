@@ -59,13 +59,16 @@ bool Notify(FlashSession* s, std::initializer_list<int32_t> words) {
   return Emit(s, e);
 }
 
-// The window is told that a card could not be read (kUnread…). False
-// when the session ended.
-bool TellCardUnread(FlashSession* s, int32_t which, std::initializer_list<int32_t> words = {}) {
+// The window is told `value` in event word `word` (kEventCardUnread: a
+// kUnread…; kEventChangeFailed: the command, 26 or 30, whose change of the
+// score row the store refused, nothing changed), with `words` set as
+// Notify sets them. False when the session ended.
+bool Tell(FlashSession* s, int32_t word, int32_t value, std::initializer_list<int32_t> words = {}) {
   SessionEventRecord e{};
   e.session = s;
-  for (int32_t w : words) e.words[w] = 1;
-  e.words[kEventCardUnread] = which;
+  for (int32_t w : words)
+    if (w > 0 && w < kSessionEventWords) e.words[w] = 1;
+  e.words[word] = value;
   return Emit(s, e);
 }
 
@@ -335,10 +338,10 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->currentChunk = chunk;
   s->currentFieldSet = fieldSet;
   s->dictRef = dictRef;
-  if (s->currentCard >= 0) return TellCardUnread(s, kUnreadNextCard);
+  if (s->currentCard >= 0) return Tell(s, kEventCardUnread, kUnreadNextCard);
   s->state = kSessionQuestion;
-  return TellCardUnread(s, kUnreadNextCard,
-                        {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
+  return Tell(s, kEventCardUnread, kUnreadNextCard,
+              {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
 }
 
 // Draws the next card in the field set chosen for it (the one before was
@@ -510,15 +513,6 @@ void RevealPart(FlashSession* s, int32_t hiddenState, uint32_t field, uint32_t f
   }
 }
 
-// The window is told that command 26 or 30 changed nothing: the score row
-// could not be read or written.
-void TellChangeFailed(FlashSession* s, int32_t command) {
-  SessionEventRecord e{};
-  e.session = s;
-  e.words[kEventChangeFailed] = command;
-  Emit(s, e);
-}
-
 // Command 26 on the shown card's score; a row that cannot be read or
 // written changes nothing, the answer's score included.
 void ChangeScore(FlashSession* s, int32_t argument) {
@@ -527,7 +521,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
   if (card < 0) return;
   CardScoreRecord r;
   if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) {
-    TellChangeFailed(s, kCmdScoreChange);
+    Tell(s, kEventChangeFailed, kCmdScoreChange);
     return;
   }
   const int64_t score = r.score;
@@ -570,7 +564,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
     rc = SetCardScore(store, s->scoring.scorefile, card,
                       static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
   if (rc != 0) {
-    TellChangeFailed(s, kCmdScoreChange);
+    Tell(s, kEventChangeFailed, kCmdScoreChange);
     return;
   }
   if (IsLive(s)) s->answerOverridden = 1;
@@ -584,7 +578,7 @@ void Undo(FlashSession* s) {
   const uint32_t entry = s->order[at];
   // The row first: a write the store refuses changes nothing.
   if (WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]) != 0) {
-    TellChangeFailed(s, kCmdUndo);
+    Tell(s, kEventChangeFailed, kCmdUndo);
     return;
   }
   if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
@@ -736,7 +730,7 @@ void CheckTyped(FlashSession* s) {
                                         : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
                                               ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
   if (!read) {
-    TellCardUnread(s, kUnreadShownCard);
+    Tell(s, kEventCardUnread, kUnreadShownCard);
     return;
   }
   if (tones) {
