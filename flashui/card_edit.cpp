@@ -327,8 +327,7 @@ int SaveEditedCard(HWND dialog) {
   // The record held a headword or an entry, so nothing written is a
   // failure: the dialog stays with the user's edits.
   if (id == -1) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the flashcard could not be saved.").c_str(), u"Save Failed",
-                kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the flashcard could not be saved.", u"Save Failed", kErrorBox);
     return 1;
   }
   if (EditCardId == -1) EditCardId = id;

@@ -110,8 +110,7 @@ void EditCategories(HWND page) {
                              static_cast<uint32_t>(count)) == 0)
       CardInfoChanges |= kCardChangedCategories;
     else
-      MessageBoxW(page, StoreFailureText(u"Sorry, the card's categories could not be changed.").c_str(), u"Save Failed",
-                  kSaveFailedBox);
+      SayStoreFailure(page, u"Sorry, the card's categories could not be changed.", u"Save Failed", kSaveFailedBox);
   }
   LocalFree(old);
   LocalFree(chosen);
@@ -193,8 +192,7 @@ void ShowPoolButtons(HWND page) {
 bool ApplyCode(HWND page, int32_t code) {
   if (RefuseStoreChange(page)) return false;
   if (ApplyCardPriorityCode(AppStore(), ChosenScorefile(page), CardInfoCardId, code) != 0) {
-    MessageBoxW(page, StoreFailureText(u"Sorry, the change could not be saved.").c_str(), u"Save Failed",
-                kSaveFailedBox);
+    SayStoreFailure(page, u"Sorry, the change could not be saved.", u"Save Failed", kSaveFailedBox);
     return false;
   }
   CardInfoChanges |= kCardChangedStatistics;
@@ -229,8 +227,7 @@ void OnStatsCommand(HWND page, int id, int code) {
                                      u"Reset Statistics?", MB_YESNO | MB_ICONEXCLAMATION);
       if (answer != IDYES || RefuseStoreChange(page)) return;
       if (ResetCardScore(AppStore(), ChosenScorefile(page), CardInfoCardId) != 0)
-        MessageBoxW(page, StoreFailureText(u"Sorry, the statistics could not be reset.").c_str(), u"Save Failed",
-                    kSaveFailedBox);
+        SayStoreFailure(page, u"Sorry, the statistics could not be reset.", u"Save Failed", kSaveFailedBox);
       else
         CardInfoChanges |= kCardChangedStatistics;
       // What the store holds either way.

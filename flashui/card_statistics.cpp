@@ -1,6 +1,5 @@
 #include "flashui/card_statistics.h"
 
-#include "app/store_held.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "engine/text_buffer.h"
@@ -26,9 +25,7 @@ constexpr int32_t kStatisticsChoices = 2;
 constexpr char16_t kTitle[] = u"Statistics";
 constexpr char16_t kUnreadText[] = u"Sorry, the statistics could not be read.";
 
-void SayUnread(HWND dialog) {
-  MessageBoxW(dialog, StoreFailureText(kUnreadText).c_str(), kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST);
-}
+void SayUnread(HWND dialog) { SayStoreFailure(dialog, kUnreadText, kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST); }
 
 // The report of the category. A read the store refused (another program's
 // lock, a damaged file) shows no report and is for the caller to say:
@@ -39,7 +36,7 @@ bool ShowReport(HWND dialog, int32_t category) {
   const int failed = FormatCategoryStatistics(AppStore(), category, &tb);
   // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
-  const bool refused = failed && (FlashcardFileHeldElsewhere() || FlashcardFileDamaged());
+  const bool refused = failed && StoreFileRefused();
   const void* locked = tb.handle && tb.length && !refused ? LockMemHandle(tb.handle) : nullptr;
   const WCHAR* text = static_cast<const WCHAR*>(locked);
   if (!text && failed && !refused)

@@ -55,7 +55,7 @@ int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const Opt
 bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text) {
   FlashcardStore* store = AppStore();
   if (!store || (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0)) return true;
-  MessageBoxW(owner, StoreFailureText(text).c_str(), caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  SayStoreFailure(owner, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
 }
 

@@ -107,7 +107,7 @@ void UndoLastImport(HWND dialog) {
   if (UndoLastFlashImport(store) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the import could not be undone.").c_str(), u"Cannot Undo", kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);
 }
 
 void StartOrStop(HWND dialog) {

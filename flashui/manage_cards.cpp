@@ -142,7 +142,7 @@ bool FindCards(HWND dialog, const FlashQueryRecord* query) {
   return false;
 }
 
-void SayCardsUnread(HWND dialog) { MessageBoxW(dialog, StoreFailureText(kCardsUnreadText).c_str(), kTitle, kErrorBox); }
+void SayCardsUnread(HWND dialog) { SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox); }
 
 void RunSearch(HWND dialog) {
   const bool found = FindCards(dialog, &Query());
@@ -307,8 +307,7 @@ void DeleteSelected(HWND dialog) {
   }
   if (RefuseStoreChange(dialog)) return;
   if (DeleteCard(AppStore(), card) != 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be deleted.").c_str(), u"Delete Failed",
-                kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
     return;
   }
   DropSelected(dialog, selection);
@@ -355,21 +354,18 @@ void FileSelected(HWND dialog, bool removing) {
                                    MB_YESNO | MB_ICONEXCLAMATION | MB_TOPMOST);
     if (answer != IDYES) return;
     if (RemoveCardFromAllCategories(store, card) != 0) {
-      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card's categories could not be removed.").c_str(),
-                  u"Remove Cats", kErrorBox);
+      SayStoreFailure(dialog, u"Sorry, the card's categories could not be removed.", u"Remove Cats", kErrorBox);
       return;
     }
   } else if (category >= 0) {
     // A refused change leaves the card as it was, and the selection with
     // it; a card already filed where it was added is as asked.
     if (removing && RemoveCardsFromCategory(store, &card, 1, 1, category) != 0) {
-      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be removed from the category.").c_str(),
-                  u"Remove Cats", kErrorBox);
+      SayStoreFailure(dialog, u"Sorry, the card could not be removed from the category.", u"Remove Cats", kErrorBox);
       return;
     }
     if (!removing && AddCardsToCategory(store, &card, 1, 1, category) != 0 && !IsCardInCategory(store, card, category)) {
-      MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be added to the category.").c_str(), u"Add Cats",
-                  kErrorBox);
+      SayStoreFailure(dialog, u"Sorry, the card could not be added to the category.", u"Add Cats", kErrorBox);
       return;
     }
   }

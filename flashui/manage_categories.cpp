@@ -138,7 +138,7 @@ void MakeCategory(HWND dialog, bool duplicate) {
   const int32_t made = s == -1 ? CreateCategory(AppStore(), name, -1, kCategoryRoot, -1)
                                : CreateCategory(AppStore(), name, -1, -1, s);
   if (made < 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the category could not be made.").c_str(), u"Save Failed", kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the category could not be made.", u"Save Failed", kErrorBox);
     return;
   }
   RefreshCategoryTree(dialog, made);
@@ -174,8 +174,7 @@ void DeleteSelected(HWND dialog) {
   // A default inside the branch goes with it.
   const bool wasDefault = IsSelfOrAncestor(s, AppPref(kPrefDefaultCategory));
   if (DeleteCategory(AppStore(), s) != 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the category could not be deleted.").c_str(), u"Save Failed",
-                kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the category could not be deleted.", u"Save Failed", kErrorBox);
     return;
   }
   RefreshCategoryTree(dialog, next);
@@ -262,9 +261,8 @@ void Start(HWND dialog) {
 void End(HWND dialog) {
   if (AppStore() && FlushDirtyCategories(AppStore(), 0) != 0) {
     UnloadCategories(AppStore());
-    MessageBoxW(GetWindow(dialog, GW_OWNER),
-                StoreFailureText(u"Sorry, the changes to the categories could not be saved.").c_str(), u"Save Failed",
-                kErrorBox);
+    SayStoreFailure(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the categories could not be saved.",
+                    u"Save Failed", kErrorBox);
   }
   if (TreeRows) LocalFree(TreeRows);
   TreeRows = nullptr;

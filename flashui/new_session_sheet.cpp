@@ -5,7 +5,6 @@
 #include "app/app_seams.h"
 #include "app/input_sheet.h"
 #include "app/input_sheet_state.h"
-#include "app/store_held.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_time.h"
 #include "engine/string_utils.h"
@@ -634,9 +633,8 @@ bool StartNewSession(HWND page) {
   FlashSession* session =
       invalid ? nullptr : BuildFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr, &reason);
   if (!session) {
-    const StartRefusal r = PlanStartRefusal(invalid, reason, FlashcardFileHeldElsewhere() || FlashcardFileDamaged());
-    if (r.storeFailure)
-      MessageBoxW(sheet, StoreFailureText(r.text).c_str(), r.caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    const StartRefusal r = PlanStartRefusal(invalid, reason, StoreFileRefused());
+    if (r.storeFailure) SayStoreFailure(sheet, r.text, r.caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
     else
       MessageBoxW(sheet, r.text, r.caption, MB_OK | MB_ICONEXCLAMATION);
     return false;

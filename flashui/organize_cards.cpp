@@ -154,9 +154,8 @@ void Transfer(HWND dialog, int from, bool move) {
         RemoveCardsFromCategory(store, &card, 1, 1, Pane(from).category) != 0) {
       // The copy stands: the card is in both categories now, and both
       // panes show it so.
-      MessageBoxW(dialog,
-                  StoreFailureText(u"Sorry, the card was copied but could not be removed from its category.").c_str(),
-                  u"Can't Move", kErrorBox);
+      SayStoreFailure(dialog, u"Sorry, the card was copied but could not be removed from its category.", u"Can't Move",
+                      kErrorBox);
       RefreshOrganizePane(dialog, from, false, false, false, 0);
       RefreshOrganizePane(dialog, to, false, false, true, 0);
       return;
@@ -178,8 +177,7 @@ void Reorder(HWND dialog, bool up) {
   // A refused write is rolled back and leaves the pane as it was, which is
   // what the store holds.
   if (MoveCardInCategoryOrder(AppStore(), left.cards, first, first + 1) != 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be moved up / down.").c_str(), u"Can't Move",
-                kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the card could not be moved up / down.", u"Can't Move", kErrorBox);
     return;
   }
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, false, up ? -1 : 1);
@@ -239,8 +237,7 @@ void DeleteSelected(HWND dialog) {
     return;
   if (RefuseStoreChange(dialog)) return;
   if (DeleteCard(AppStore(), card) != 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be deleted.").c_str(), u"Delete Failed",
-                kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the card could not be deleted.", u"Delete Failed", kErrorBox);
     return;
   }
   DropRow(dialog, kOrganizeLeft, row);
@@ -255,8 +252,7 @@ void RemoveSelected(HWND dialog) {
   if (card < 0 || RefuseStoreChange(dialog)) return;
   FlashcardStore* store = AppStore();
   if (RemoveCardsFromCategory(store, &card, 1, 1, left) != 0) {
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, the card could not be removed from this category.").c_str(),
-                u"Can't Remove", kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, the card could not be removed from this category.", u"Can't Remove", kErrorBox);
     return;
   }
   DropRow(dialog, kOrganizeLeft, row);
@@ -285,7 +281,7 @@ void CopyAll(HWND dialog) {
   uint32_t uncopied = 0;
   if (AddCardListToCategory(AppStore(), Pane(kOrganizeRight).cards, left, nullptr, nullptr, &uncopied) != 0 ||
       uncopied > 0)
-    MessageBoxW(dialog, StoreFailureText(u"Sorry, not every card could be copied.").c_str(), u"Can't Copy", kErrorBox);
+    SayStoreFailure(dialog, u"Sorry, not every card could be copied.", u"Can't Copy", kErrorBox);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   RefreshOrganizePane(dialog, kOrganizeLeft, false, false, true, 0);
   if (Pane(kOrganizeRight).category == kCategoryUncategorized)

@@ -33,9 +33,7 @@ constexpr int kCopyPrefixUnits = 30;   // a copy's name keeps this much of its s
 constexpr uint32_t kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 
 // A change the store refused (a full disk, a read-only file).
-void NotSaved(HWND owner, const char16_t* text) {
-  MessageBoxW(owner, StoreFailureText(text).c_str(), u"Save Failed", kErrorBox);
-}
+void NotSaved(HWND owner, const char16_t* text) { SayStoreFailure(owner, text, u"Save Failed", kErrorBox); }
 
 // One list dialog: its control ids (from `base`), its name dialog modes,
 // its engine calls and its texts.

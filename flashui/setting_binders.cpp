@@ -91,9 +91,8 @@ bool WriteProfileSettings(HWND owner) {
   const bool lost = unsaved && UnsavedProfileSettingsDiffer(store);
   UnloadProfileSettingsCache(store);
   if (!lost) return false;
-  MessageBoxW(owner,
-              StoreFailureText(u"Sorry, the settings could not be saved; the previous settings are kept.").c_str(),
-              u"Save Failed", MB_OK | MB_ICONERROR | MB_TOPMOST);
+  SayStoreFailure(owner, u"Sorry, the settings could not be saved; the previous settings are kept.", u"Save Failed",
+                  MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/sql_db.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
+#include "platform/msgbox.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_notice.h"
 
@@ -21,3 +22,9 @@ std::u16string StoreFailureText(const char16_t* text) {
   const std::u16string withText = StoreFailureText(text, true);
   return DamagedFileText(Utf8ToUtf16(AppStore()->database->path), true) + withText.substr(heldText.size());
 }
+
+void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
+  MessageBoxW(owner, StoreFailureText(text).c_str(), caption, type);
+}
+
+bool StoreFileRefused() { return FlashcardFileHeldElsewhere() || FlashcardFileDamaged(); }

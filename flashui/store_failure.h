@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/types.h"
+
 struct FlashcardStore;
 
 // `text` as it is; when `heldElsewhere`, "Sorry, the flashcard file is in
@@ -19,3 +21,9 @@ std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
 // damaged file (DamagedFileText, app/app_startup.h) and then `text`
 // without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text);
+// StoreFailureText(text) in a message box over `owner` under `caption`
+// (`type`: the box's MB_ flags).
+void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
+// Whether a failure just met is the file's, which StoreFailureText names:
+// another program holds the program's flashcard file, or it is damaged.
+bool StoreFileRefused();

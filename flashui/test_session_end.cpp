@@ -238,10 +238,9 @@ void TestSessionEnded(const SessionEventRecord* e) {
 }
 
 void TellScoresNotSaved(HWND window) {
-  const std::u16string text =
-      StoreFailureText(FlashcardFileHeldElsewhere() ? kAnswerNotSavedText : kScoresNotSavedText);
-  MessageBoxW(window && IsWindow(window) ? window : AppMainWindow, text.c_str(), u"Results Not Saved",
-              MB_OK | MB_ICONEXCLAMATION);
+  SayStoreFailure(window && IsWindow(window) ? window : AppMainWindow,
+                  FlashcardFileHeldElsewhere() ? kAnswerNotSavedText : kScoresNotSavedText, u"Results Not Saved",
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ReportFailedSave(HWND owner) {

@@ -41,15 +41,12 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONERROR;
 constexpr char16_t kNextUnreadText[] = u"Sorry, the next flashcard could not be read.";
 constexpr char16_t kShownUnreadText[] = u"Sorry, this flashcard could not be read.";
 
-void SayStoreFailure(HWND window, const char16_t* text, const char16_t* caption) {
-  MessageBoxW(window, StoreFailureText(text).c_str(), caption, kErrorBox);
-}
-
 // Word 6: the command whose change of the score row the store refused.
 void SayChangeFailed(HWND window, int32_t command) {
-  if (command == kCmdUndo) SayStoreFailure(window, u"Sorry, the answer could not be undone.", u"Cannot Undo");
+  if (command == kCmdUndo)
+    SayStoreFailure(window, u"Sorry, the answer could not be undone.", u"Cannot Undo", kErrorBox);
   else
-    SayStoreFailure(window, u"Sorry, the card's score could not be changed.", u"Save Failed");
+    SayStoreFailure(window, u"Sorry, the card's score could not be changed.", u"Save Failed", kErrorBox);
 }
 
 constexpr char16_t kOutOfDueText[] =
@@ -208,7 +205,8 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   if (!window || !session) return;
   if (w[kEventScoresNotSaved]) TellScoresNotSaved(window);
   if (w[kEventCardUnread])
-    SayStoreFailure(window, w[kEventCardUnread] == kUnreadNextCard ? kNextUnreadText : kShownUnreadText, u"Read Failed");
+    SayStoreFailure(window, w[kEventCardUnread] == kUnreadNextCard ? kNextUnreadText : kShownUnreadText, u"Read Failed",
+                    kErrorBox);
   if (w[kEventChangeFailed]) SayChangeFailed(window, w[kEventChangeFailed]);
   if (TestWindow.window != window) return;
   // A question the program's close ended has no answer (0): the close
@@ -253,7 +251,7 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   // A card whose text the store would not give is shown empty, and said
   // (once: not again under the box that said the next card was not read).
   if (definition && !RefreshDefinitionField() && !w[kEventCardUnread])
-    SayStoreFailure(window, kShownUnreadText, u"Read Failed");
+    SayStoreFailure(window, kShownUnreadText, u"Read Failed", kErrorBox);
   if (w[kEventClearSketch]) {
     SendMessageW(TestItem(kTestIdSketch), kCaptureboxClear, 0, 0);
     RepaintTestItem(kTestIdSketch, true);
