@@ -354,8 +354,8 @@ TEST_F(BatchCommandsTest, AnotherProgramsLockIsWaitedForOrNamed) {
       {OtherProgramLock::kUntilReleased, 100,
        u"Sorry, the flashcard file is in use by another program. 4 cards could not be changed."},
   };
-  std::string path;
-  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &path));
+  const std::string path = StoreHostPath();
+  ASSERT_FALSE(path.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hold.count());
     AutoResetDialogScripts();

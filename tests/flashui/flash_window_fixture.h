@@ -38,6 +38,7 @@
 #include "engine/engine_time.h"
 #include "engine/engine_host.h"
 #include "engine/mem_handle.h"
+#include "engine/sql_db.h"
 #include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/cards.h"
@@ -61,6 +62,7 @@
 #include "flashui/test_window_state.h"
 #include "platform/automation.h"
 #include "platform/controls.h"
+#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/heap.h"
@@ -184,6 +186,12 @@ class FlashWindowTest : public mainfix::MainWindowTest {
   }
 
   FlashcardStore* store() const { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+  // The store's file on the host (a failure, and empty, without one).
+  std::string StoreHostPath() const {
+    std::string host;
+    EXPECT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &host));
+    return host;
+  }
   int32_t scorefile() { return GetProfileScorefileId(store()); }
 
   // ---- The fixture's cards ----

@@ -40,17 +40,12 @@ std::u16string Text(HWND dialog, int id) {
 
 class RefusedReadsTest : public FlashWindowTest {
  protected:
-  std::string HostPath() {
-    std::string path;
-    EXPECT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &path));
-    return path;
-  }
   // Every row of the profiles' settings, read through a connection of the
   // test's own.
   std::vector<std::string> SettingsRows() {
     std::vector<std::string> rows;
     sqlite3* conn = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(HostPath().c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2(StoreHostPath().c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(conn, "SELECT * FROM sorvi_flash_profilesettings ORDER BY rowid", -1, &stmt, nullptr),
               SQLITE_OK);
@@ -208,7 +203,7 @@ TEST_F(RefusedReadsTest, StartWhileTheFileIsHeldSaysSoNotAConfigurationError) {
 // names the damaged file as start-up does, and opens on nothing.
 TEST_F(RefusedReadsTest, ADamagedFileIsSaidAsDamaged) {
   UnloadProfileSettingsCache(store());
-  ASSERT_TRUE(ZeroTablePage(HostPath(), "sorvi_flash_profilesettings"));
+  ASSERT_TRUE(ZeroTablePage(StoreHostPath(), "sorvi_flash_profilesettings"));
   AutoExpectMessageBox(DamagedFileText(Utf8ToUtf16(store()->database->path), true) +
                            u" The settings could not be read; they are left as they were.",
                        u"Advanced Settings", IDOK);

@@ -41,9 +41,7 @@ TEST_F(StoreFailureTest, AFailedReadNamesAnotherProgramOrTheDamage) {
   ASSERT_EQ(ReadCards(), SQLITE_OK);
   EXPECT_FALSE(FlashcardFileDamaged());
 
-  std::string host;
-  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &host));
-  ASSERT_TRUE(ZeroTablePage(host, "sorvi_flash_cards"));
+  ASSERT_TRUE(ZeroTablePage(StoreHostPath(), "sorvi_flash_cards"));
   EXPECT_TRUE(SqlIsDamage(ReadCards()));
   EXPECT_TRUE(FlashcardFileDamaged());
   const std::u16string said = StoreFailureText(kText);

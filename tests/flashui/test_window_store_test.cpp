@@ -51,11 +51,6 @@ class TestWindowStoreTest : public FlashWindowTest {
   // Revealed, then right: 1152, then 1150.
   void Reveal() { TapButton(1152); }
   void Right() { TapButton(1150); }
-  std::string HostPath() {
-    std::string host;
-    EXPECT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store()->database->path).c_str(), &host));
-    return host;
-  }
   std::u16string Damaged() { return DamagedFileText(Utf8ToUtf16(store()->database->path), true); }
   // What the window shows of its card: the counter and the card's text.
   std::u16string Shown() { return TextOf(kTestIdCounter) + u"|" + TextOf(kTestIdDefinition); }
@@ -146,7 +141,7 @@ void TestWindowStoreTest::DamagedPageUnderTheSecondCard(bool scores) {
   const CardScoreRecord third = ScoreRow(cards_.zhong);
   char table[kFlashScoresTableMax];
   FlashScoresTableName(scorefile(), table);
-  ASSERT_TRUE(ZeroTablePage(HostPath(), scores ? table : kFlashCardsTable));
+  ASSERT_TRUE(ZeroTablePage(StoreHostPath(), scores ? table : kFlashCardsTable));
   const std::u16string unread = Damaged() + u" The next flashcard could not be read.";
   if (scores) AutoExpectMessageBox(Damaged() + u" " + kScoresNotSaved, u"Results Not Saved", IDOK);
   else
