@@ -52,13 +52,6 @@ int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const Opt
   return -1;
 }
 
-bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text) {
-  FlashcardStore* store = AppStore();
-  if (!store || (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0)) return true;
-  SayStoreFailure(owner, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
-  return false;
-}
-
 int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
   if (!combo) return CB_ERR;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);

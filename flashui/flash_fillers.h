@@ -31,15 +31,6 @@ inline constexpr int32_t kCreateNewScorefile = -1;
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
                          uint32_t mask);
 
-// What the flashcard screens read before they open, into memory where it
-// stays: the current profile's settings and the categories (the settings
-// sheets' controls, the category combos, the scorefile of a card search).
-// When the store cannot be read the failure is said over `owner`, under the
-// screen's `caption`, with the screen's `text` (StoreFailureText), and the
-// screen does not open: it would show and write back what it did not read.
-// True when both were read.
-bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text);
-
 // Empties the combo; with createNew "(create new)" (kCreateNewScorefile)
 // first, then the scorefiles in list order, stopping at the first that
 // cannot be read. Selects `scorefile`, else the first item. The selected

@@ -3,6 +3,8 @@
 #include "app/app_startup.h"
 #include "app/store_held.h"
 #include "engine/sql_db.h"
+#include "flash/categories.h"
+#include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
 #include "platform/msgbox.h"
@@ -28,3 +30,10 @@ void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, 
 }
 
 bool StoreFileRefused() { return FlashcardFileHeldElsewhere() || FlashcardFileDamaged(); }
+
+bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text) {
+  FlashcardStore* store = AppStore();
+  if (!store || (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0)) return true;
+  SayStoreFailure(owner, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return false;
+}

@@ -27,3 +27,12 @@ void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, 
 // Whether a failure just met is the file's, which StoreFailureText names:
 // another program holds the program's flashcard file, or it is damaged.
 bool StoreFileRefused();
+
+// What the flashcard screens read before they open, into memory where it
+// stays: the current profile's settings and the categories (the settings
+// sheets' controls, the category combos, the scorefile of a card search).
+// When the store cannot be read the failure is said over `owner`, under the
+// screen's `caption`, with the screen's `text` (StoreFailureText), and the
+// screen does not open: it would show and write back what it did not read.
+// True when both were read.
+bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text);
