@@ -31,11 +31,11 @@
 #include "platform/dialog_automation.h"
 #include "platform/engine_lock.h"
 #include "platform/menu_automation.h"
-#include "platform/surface.h"
 #include "platform/window.h"
 #include "resources/popup_dialogs.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/popup_field_probe.h"
+#include "tests/support/display_pixel.h"
 #include "tests/support/shell_commands.h"
 
 namespace {
@@ -177,15 +177,8 @@ class CardOverAnotherProgramTest : public PopupWindowTest {
   }
   // The colour the display shows at a point (0x00RRGGBB), or 0xFFFFFFFF.
   static uint32_t DisplayPixel(int x, int y) {
-    const std::string shot = std::string(SORVI_APP_SDL_OUTPUT) + "/card-root-" + std::to_string(getpid()) + ".png";
-    std::filesystem::remove(shot);
-    const bool taken = std::system(("timeout 30 import -window root '" + shot + "' > /dev/null 2>&1").c_str()) == 0;
-    Surface* s = taken ? LoadSurfacePng(shot.c_str()) : nullptr;
-    std::filesystem::remove(shot);
-    if (!s) return 0xFFFFFFFFu;
-    uint32_t pixel = x >= 0 && y >= 0 && x < s->width && y < s->height ? SurfaceRow(s, y)[x] & 0xFFFFFFu : 0xFFFFFFFFu;
-    DestroySurface(s);
-    return pixel;
+    return shellcmd::DisplayPixel(std::string(SORVI_APP_SDL_OUTPUT) + "/card-root-" + std::to_string(getpid()) + ".png",
+                                  x, y);
   }
   // Handles messages for `ms` of real time, as the message loop does.
   static void RunFor(int ms) {
@@ -228,7 +221,15 @@ TEST_F(CardOverAnotherProgramTest, TheCardAddedToastLeavesTheOtherProgramItsFocu
   }
   ASSERT_EQ(covered, 0xFF0000u) << "the other program does not cover our window";
   ASSERT_TRUE(IsForeignWindow(GetActiveWindow())) << "the program did not see the other program take the focus";
-  ASSERT_EQ(std::system("printf '\344\275\240\345\245\275' | timeout 10 xclip -selection primary -i"), 0);
+  // The other program's selection, 你好: xclip's child takes it after the
+  // command has returned.
+  ASSERT_EQ(std::system("printf '%s' 你好 | timeout 10 xclip -selection primary -i"), 0);
+  std::string selected;
+  for (int tries = 0; tries < 100 && selected != "你好"; ++tries) {
+    selected = Capture("timeout 10 xclip -o -selection primary 2> /dev/null");
+    if (selected != "你好") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(selected, "你好") << "xclip did not take the selection";
 
   std::atomic<bool> done{false};
   std::string failure;
