@@ -677,13 +677,17 @@ int ReaderTapLookup(ReaderDocument* d, int32_t p, int32_t e, int inWordField) {
   return result;
 }
 
+bool ReaderKeyTurnsPage(const ReaderDocument* d, int op) {
+  return (op == kReaderKeyUp || op == kReaderKeyDown) && d->request.hardwarePageScroll;
+}
+
 int ReaderCursorKey(ReaderDocument* d, int op, int keyUp, int32_t cursor, int32_t visible) {
   if (d->textLength == 0) return 1;
   const int32_t last = d->textLength - 1;
   const bool vertical = op == kReaderKeyUp || op == kReaderKeyDown;
-  // Up and Down page then, on their way down and up alike: the page they
-  // turned to stands, and nothing selected moves or pulls the view back.
-  if (vertical && d->request.hardwarePageScroll) return 1;
+  // The page the key turned to stands, on its way down and up alike:
+  // nothing selected moves or pulls the view back.
+  if (ReaderKeyTurnsPage(d, op)) return 1;
   if (!keyUp) {
     if (vertical) {
       const int32_t c = std::clamp(cursor, 0, last);

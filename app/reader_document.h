@@ -207,10 +207,13 @@ enum ReaderKeyOp : int {
   kReaderKeyRight = 4,
   kReaderKeyEnter = 5
 };
+// Whether navigation key `op` turns the page rather than moving the cursor:
+// Up and Down with the hardware page scroll on, going down and coming up
+// alike. The window pages; the document changes nothing.
+bool ReaderKeyTurnsPage(const ReaderDocument* document, int op);
 // A navigation key; `cursor` is the field's cursor char, `visible` the chars
-// on the page. 0 handled, 1 not. With the hardware page scroll Up and Down
-// page (the window's work), going down and coming up alike: 1, nothing
-// changed.
+// on the page. 0 handled, 1 not (a key that turns the page: nothing
+// changed).
 int ReaderCursorKey(ReaderDocument* document, int op, int keyUp, int32_t cursor, int32_t visible);
 
 enum ReaderWordCommandId : int {

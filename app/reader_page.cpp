@@ -128,7 +128,7 @@ void ReaderNavigationKey(WPARAM key, bool keyUp) {
   }
   const bool vertical = op == kReaderKeyUp || op == kReaderKeyDown;
   const bool up = op == kReaderKeyUp;
-  if (vertical && GetReaderRequest(doc)->hardwarePageScroll) {
+  if (ReaderKeyTurnsPage(doc, op)) {
     if (!keyUp) ReaderPageScroll(up, false);
     return;
   }

@@ -10,6 +10,7 @@
 #include "platform/controls_internal.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
+#include "platform/text_entry.h"
 
 namespace {
 
@@ -159,13 +160,22 @@ int HitTest(HWND hwnd, Edit* e, int x, int y) {
   return l.start + DialogTextHitTest(s.c_str(), static_cast<int>(s.size()), px);
 }
 
+// What a control of `style` takes of a text entering it, by any road
+// (platform/text_entry.h).
+std::u16string Taken(const std::u16string& text, DWORD style) {
+  TextEntryField field{(style & ES_MULTILINE) != 0, (style & ES_NUMBER) != 0, 0, nullptr};
+  std::u16string out(2 * text.size(), u'\0');
+  out.resize(TakeEnteredText(field, text.data(), static_cast<uint32_t>(text.size()), out.data()));
+  return out;
+}
+
 // Replaces the selection. User edits respect the limit (EN_MAXTEXT when cut).
+// A text of which nothing is taken leaves the selection alone.
 void Replace(HWND hwnd, Edit* e, std::u16string insert, bool byUser, bool undoable = true) {
   DWORD style = ctl::StyleOf(hwnd);
-  if (!Multi(hwnd)) {
-    size_t br = insert.find_first_of(u"\r\n");
-    if (br != std::u16string::npos) insert.resize(br);
-  }
+  bool given = !insert.empty();
+  insert = Taken(insert, style);
+  if (given && insert.empty()) return;
   if (style & ES_UPPERCASE)
     for (auto& c : insert) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   if (style & ES_LOWERCASE)
@@ -325,9 +335,6 @@ void Char(HWND hwnd, Edit* e, WCHAR c) {
     if (Multi(hwnd)) Replace(hwnd, e, u"\r\n", true);
     return;
   }
-  if (c < 32 && c != u'\t') return;
-  if (c == u'\t' && !Multi(hwnd)) return;
-  if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
   Replace(hwnd, e, std::u16string(1, c), true);
 }
 
@@ -368,11 +375,7 @@ void Paint(HWND hwnd, Edit* e) {
 }
 
 void SetText(HWND hwnd, Edit* e, LPCWSTR text) {
-  e->text = text ? text : u"";
-  if (!Multi(hwnd)) {
-    size_t br = e->text.find_first_of(u"\r\n");
-    if (br != std::u16string::npos) e->text.resize(br);
-  }
+  e->text = Taken(text ? text : u"", ctl::StyleOf(hwnd));
   e->anchor = e->caret = 0;
   e->xOffset = 0;
   e->topLine = 0;
@@ -387,7 +390,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       auto* st = new Edit;
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st->text = cs->lpszName;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+        st->text = Taken(cs->lpszName, static_cast<DWORD>(cs->style));
       ctl::SetState(hwnd, st);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

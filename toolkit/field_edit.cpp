@@ -5,39 +5,27 @@
 #include <string>
 
 #include "platform/core.h"
+#include "platform/text_entry.h"
 
 namespace {
 
-bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
-bool IsControlUnit(WCHAR u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); }
+// A style code's two payload units are the field's own, whatever their
+// value.
+uint32_t StyleCodeUnits(const WCHAR* at, uint32_t left) {
+  return StyleCodeHasPayload(at[0]) ? std::min<uint32_t>(3, left) : 0;
+}
 
-// A single-line field holds no control character and no line break,
-// whichever way the text came (typed, pasted, set by a command): unseen,
-// such a unit would stay in the text searched and beyond the caret's keys.
-// The two payload units of a style code are the field's own, whatever
-// their value.
-bool RefusedUnit(WCHAR u) { return IsControlUnit(u) || IsBreakUnit(u); }
-
-// The units of `text` the field takes: `text` itself when it takes them
-// all, else `kept` holding the others.
+// The units of `text` the field takes (platform/text_entry.h), in `kept`,
+// whichever way the text came (typed, pasted, set by a command): unseen, a
+// control or format unit would stay in the text searched and beyond the
+// caret's keys. A read-only text box shows the text it is given: its offsets
+// are those of the program's own text.
 const WCHAR* TakenUnits(const FieldState* s, const WCHAR* text, uint32_t* count, std::u16string* kept) {
-  if (!s->options.singleLine) return text;
-  bool refused = false;
-  for (uint32_t i = 0; i < *count && !refused; ++i) {
-    refused = RefusedUnit(text[i]);
-    if (StyleCodeHasPayload(text[i])) i += 2;
-  }
-  if (!refused) return text;
-  kept->clear();
-  for (uint32_t i = 0; i < *count; ++i) {
-    if (StyleCodeHasPayload(text[i])) {
-      kept->append(text + i, std::min<uint32_t>(3, *count - i));
-      i += 2;
-    } else if (!RefusedUnit(text[i])) {
-      kept->push_back(text[i]);
-    }
-  }
-  *count = static_cast<uint32_t>(kept->size());
+  if (!s->options.singleLine && !s->options.editable) return text;
+  TextEntryField field{!s->options.singleLine, false, kStyleLineEnd, &StyleCodeUnits};
+  kept->resize(2 * size_t{*count});
+  *count = TakeEnteredText(field, text, *count, kept->data());
+  kept->resize(*count);
   return kept->c_str();
 }
 
@@ -94,7 +82,11 @@ void SetFieldSelection(FieldState* s, uint16_t start, uint16_t end) {
 int ReplaceFieldSelection(FieldState* s, const WCHAR* units, uint32_t count) {
   if (!s->options.editable) return 0;
   std::u16string kept;
-  if (count) units = TakenUnits(s, units, &count, &kept);
+  if (count) {
+    units = TakenUnits(s, units, &count, &kept);
+    // Nothing of the text is taken: the selection stays.
+    if (!count) return 1;
+  }
   uint32_t start = s->selStart, end = s->selEnd;
   if (start == end) start = end = GetFieldCaretOffset(s);
   end = std::min<uint32_t>(end, s->length);
@@ -142,13 +134,10 @@ void DeleteFieldRange(FieldState* s, uint16_t start, uint16_t end) {
 int TypeFieldChar(FieldState* s, WCHAR c) {
   if (!s->options.editable) return 0;
   // A desktop keyboard's Tab and Escape (and Ctrl with a letter) arrive as
-  // control characters: typed, they would stay in the text unseen and
-  // beyond reach of the caret's keys.
+  // control characters: no text, they are left to the dialog.
+  // A line break is a text box's; any other unit goes in by the rule of
+  // every road.
   if (IsControlUnit(c) && c != 8 && c != 13 && c != 10) return 0;
-  if (IsBreakUnit(c)) {
-    if (!s->options.singleLine) ReplaceFieldSelection(s, &c, 1);
-    return 1;
-  }
   if (c == 8) {
     if (s->selStart != s->selEnd) {
       ReplaceFieldSelection(s, nullptr, 0);

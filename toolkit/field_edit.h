@@ -4,9 +4,11 @@
 //
 // Every edit keeps the text within kFieldMaxUnits: an edit whose result
 // would pass it is refused like an exhausted heap (the text is unchanged and
-// the failure result returned). A single-line field takes no control
-// character and no line break from any text, typed, replaced or set: they
-// are left out and the rest is taken. UI thread only.
+// the failure result returned). Every text entering an editable field or a
+// single-line one, typed, replaced or set, is taken by the rule of
+// platform/text_entry.h: no control or zero-width format unit, line breaks
+// only in a text box (a space between words in a single-line field), a
+// style code's payload kept. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,8 @@ void SetFieldSelection(FieldState* state, uint16_t start, uint16_t end);
 int ReplaceFieldSelection(FieldState* state, const WCHAR* units, uint32_t count);
 int InsertFieldText(FieldState* state, const WCHAR* text);
 void DeleteFieldRange(FieldState* state, uint16_t start, uint16_t end);
-// 1 when handled (an editable field). Control characters other than
-// backspace and the line breaks are not text: 0, nothing changed.
+// 1 when handled (an editable field), taken or not. Control characters
+// other than backspace and the line breaks are not text: 0, nothing changed.
 int TypeFieldChar(FieldState* state, WCHAR character);
 void ClearField(FieldState* state);
 // A new LocalAlloc block with the selected units, 0-terminated; null without

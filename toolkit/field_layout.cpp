@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
-
 ColorWord Background(const FieldState* s) { return s->options.editable ? kFieldEditableColor : kFieldReadOnlyColor; }
 
 // 0 on success; 1 when the array cannot grow (layout then stops there).

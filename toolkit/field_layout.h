@@ -32,6 +32,9 @@ inline constexpr ColorWord kFieldEditableSelected = 0x4F000000;
 inline constexpr ColorWord kFieldReadOnlySelected = 0x47000000;
 inline constexpr uint32_t kFieldButtonImage = 0x8C000007;
 
+// The units a field breaks its lines at: CR, LF and the style code U+EAB1.
+inline bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == kStyleLineEnd; }
+
 struct FieldLine {
   uint16_t start;
   uint16_t length;  // the ending line break included

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsBreakUnit(WCHAR u) { return u == 13 || u == 10 || u == 0xEAB1; }
-
 bool IsSeparator(WCHAR u) {
   if (u == ' ' || u == '\t' || u == 13 || u == 10) return true;
   if (u >= 0xEA00 && u <= 0xEAFF) return true;

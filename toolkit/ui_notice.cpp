@@ -78,8 +78,12 @@ HWND ShowToast(HWND parent, const WCHAR* text, uint32_t timeout, int size, bool 
     SetWindowLongPtrW(popup, GWL_USERDATA, inverted ? -size : size);
     SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (timeout) SetTimer(popup, kFlashTextTimerId, timeout, nullptr);
+    // Shown, the toast is the program's active window, as the pop-up
+    // definition is: it takes the program's keys and closes when another
+    // window is activated. Like that pop-up it asks the desktop for
+    // nothing: over another program, a tap on the pop-up's card button
+    // leaves that program its focus and its place in front.
     ShowWindow(popup, SW_SHOW);
-    SetForegroundWindow(popup);
   }
   return popup;
 }

@@ -334,33 +334,48 @@ TEST_F(EntryEditorTest, DoneSavesOnlyAnEntryWithAHeadword) {
   }
 }
 
-// A headword copied in another program with control characters in it,
-// pasted through the field's own menu (the pen held on it, "Paste"): the
-// field and the entry saved hold what the field shows.
-TEST_F(EntryEditorTest, APastedHeadwordLeavesItsControlCharactersOut) {
-  mainfix::PutOnClipboard(u"\t你\x1B好\r\n");
-  std::u16string shown;
-  const INT_PTR result = RunEditor([&](HWND dialog) {
-    HWND field = GetDlgItem(dialog, kSimpField);
-    SetFocus(field);
-    AutoMenuClearHistory();
-    AutoMenuScriptChooseText(u"Paste");
-    ProbeFieldPen(field, 0, 0, kProbeHold);
-    Pump();
-    EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
-    shown = FieldText(field);
-    Press(dialog, kEditorDoneButton);
-  });
-  EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(shown, u"你好");
-  uint16_t slot = kNoDictSlot;
-  uint32_t entry = 0;
-  LookupGetEditTarget(session(), nullptr, &slot, &entry, nullptr);
-  MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
-  ASSERT_EQ(ReadUserDictEntry(engine(), slot, static_cast<int32_t>(entry), &word, &altword, &pron, &defn), 0);
-  ASSERT_NE(word, nullptr);
-  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(word->data)), u"你好");
-  for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+// Text copied in another program with control characters, a CR LF and
+// zero-width units in it, pasted through a field's own menu (the pen held
+// on it, "Paste"): into the headword (one line) and the definition (a text
+// box), the field and the entry saved hold what the field shows.
+TEST_F(EntryEditorTest, PastedTextLeavesItsControlCharactersOut) {
+  const struct {
+    const char* what;
+    int field;
+    std::u16string copied, shown, saved;
+  } cases[] = {
+      {"headword", kSimpField, u"\t你\x1B好\u200B\r\n", u"你好", u"你好"},
+      {"definition", kChineseDefnField, u"good\tperson\x1B;\r\nfriend\x01 line2\u2029\uFEFFend",
+       u"goodperson;\r\nfriend line2\r\nend", u"goodperson;\r\nfriend line2\r\nend"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mainfix::PutOnClipboard(c.copied);
+    std::u16string shown;
+    const INT_PTR result = RunEditor([&](HWND dialog) {
+      if (c.field != kSimpField) Fill(dialog, kSimpField, u"好人");
+      HWND field = GetDlgItem(dialog, c.field);
+      SetFocus(field);
+      AutoMenuClearHistory();
+      AutoMenuScriptChooseText(u"Paste");
+      ProbeFieldPen(field, 0, 0, kProbeHold);
+      Pump();
+      EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
+      shown = FieldText(field);
+      Press(dialog, kEditorDoneButton);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(shown, c.shown);
+    uint16_t slot = kNoDictSlot;
+    uint32_t entry = 0;
+    LookupGetEditTarget(session(), nullptr, &slot, &entry, nullptr);
+    MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+    ASSERT_EQ(ReadUserDictEntry(engine(), slot, static_cast<int32_t>(entry), &word, &altword, &pron, &defn), 0);
+    MemHandle* saved = c.field == kSimpField ? word : defn;
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(saved->data)), c.saved);
+    for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+  }
 }
 
 TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {

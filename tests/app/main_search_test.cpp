@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_actions.h"
 #include "app/app_registry.h"
 #include "app/main_actions.h"
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/registry.h"
@@ -103,25 +105,71 @@ TEST_F(SearchAsYouTypeTest, TabAndEscapeBetweenSyllablesLeaveTheQueryWhole) {
   }
 }
 
-// Text copied in another program with control characters in it (a Tab
-// between the syllables or before them, an Escape and a CR LF line end),
-// pasted through the field's own menu (the pen held on the field,
-// "Paste"): the field holds what it shows, and that is what is searched.
-TEST_F(SearchAsYouTypeTest, PastedControlCharactersStayOutOfTheFieldAndTheQuery) {
+// Text copied in another program, as web pages and other programs leave it
+// (Tab, Escape, C0 and C1 units, a CR LF line end, the line and paragraph
+// separators, zero-width spaces, a byte order mark), entering the field by
+// each road: typed as the message loop hands keys over, pasted through the
+// field's own menu (the pen held on the field, "Paste"), pasted over the
+// whole text with Dict > Edit > Paste, set by the program. The field holds
+// what it shows, and that is the query the engine gets.
+TEST_F(SearchAsYouTypeTest, EveryRoadGivesTheQueryTheFieldShows) {
   SetPref(kPrefSearchDelay, 0);
-  for (const std::u16string copied : {u"ni\thao", u"\tnihao", u"ni\x1Bhao\r\n"}) {
-    SCOPED_TRACE(Utf8Of(copied));
-    SetInputText(u"");
-    SetFocus(input());
-    mainfix::PutOnClipboard(copied);
-    AutoMenuClearHistory();
-    AutoMenuScriptChooseText(u"Paste");
-    ProbeFieldPen(input(), 0, 0, kProbeHold);
-    Pump();
-    EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
-    EXPECT_EQ(InputText(), u"nihao");
-    EXPECT_EQ(Query(), u"nihao");
-    EXPECT_TRUE(Shows(DefinitionText(), u"hello"));
+  const struct {
+    std::u16string copied;
+    std::u16string whole, typed;
+    const char16_t* listed;  // the word the list selects
+  } samples[] = {
+      {u"ni\thao", u"nihao", u"nihao", u"你好"},
+      {u"\tnihao", u"nihao", u"nihao", u"你好"},
+      {u"ni\x1Bhao\r\n", u"nihao", u"nihao", u"你好"},
+      {u"ni\x02hao\u009B", u"nihao", u"nihao", u"你好"},
+      {u"ni\u200Bhao", u"nihao", u"nihao", u"你好"},
+      {u"\uFEFFnihao", u"nihao", u"nihao", u"你好"},
+      {u"zhong\u2029guo", u"zhong guo", u"zhongguo", u"中国"},
+      {u"zhong\r\nguo", u"zhong guo", u"zhongguo", u"中国"},
+      {u"中国\u2028人", u"中国 人", u"中国人", u"中国"},
+  };
+  enum Road { kTyped, kFieldMenuPaste, kEditPasteOverAll, kSet };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {{"typed", kTyped},
+               {"the field's Paste", kFieldMenuPaste},
+               {"Edit > Paste over the whole text", kEditPasteOverAll},
+               {"set", kSet}};
+  for (const auto& road : roads) {
+    for (const auto& sample : samples) {
+      SCOPED_TRACE(std::string(road.name) + ": " + ShowUtf16(sample.copied));
+      SetInputText(road.road == kEditPasteOverAll ? u"ren" : u"");
+      SetFocus(input());
+      mainfix::PutOnClipboard(sample.copied);
+      switch (road.road) {
+        case kTyped:
+          AutoTypeText(sample.copied);
+          break;
+        case kFieldMenuPaste:
+          AutoMenuClearHistory();
+          AutoMenuScriptChooseText(u"Paste");
+          ProbeFieldPen(input(), 0, 0, kProbeHold);
+          EXPECT_EQ(AutoMenuHistory().size(), 1u) << "the field's menu";
+          break;
+        case kEditPasteOverAll:
+          SendMessageW(input(), EM_SETSEL, 0, 3);
+          ExecuteAction(kActionPaste, 0);
+          break;
+        case kSet:
+          SetInputText(sample.copied);
+          break;
+      }
+      Pump();
+      const std::u16string& kept = road.road == kTyped ? sample.typed : sample.whole;
+      EXPECT_EQ(InputText(), kept);
+      EXPECT_EQ(Query(), kept);
+      const auto rows = ListRows();
+      const uint32_t selected = ListInfo(2);
+      ASSERT_LT(selected, rows.size());
+      EXPECT_TRUE(Shows(rows[selected], sample.listed)) << Utf8Of(rows[selected]);
+    }
   }
 }
 

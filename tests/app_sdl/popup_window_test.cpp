@@ -5,10 +5,16 @@
 // 你. The screen is pictured (ImageMagick's import) at the menu and at the
 // pop-up, into output/ under this folder's build directory.
 //
+// And the pop-up over another program, as the launcher opens it: its card
+// button's "Card Added" leaves that program the keyboard and its place over
+// our window.
+//
 // The clicks come from a second thread while the program's thread runs the
 // menu's and the dialog's own loops, as it would for a user. Timers run on
 // the real clock: the hold is the pen kept down for its half second.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,14 +25,17 @@
 #include <thread>
 
 #include "app/app_screens.h"
+#include "app/zuzezur_avizod.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/dialog_automation.h"
 #include "platform/engine_lock.h"
 #include "platform/menu_automation.h"
+#include "platform/window.h"
 #include "resources/popup_dialogs.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/popup_field_probe.h"
+#include "tests/support/display_pixel.h"
 #include "tests/support/shell_commands.h"
 
 namespace {
@@ -146,6 +155,122 @@ TEST_F(PopupWindowTest, HoldOnNiThenPopupDefnShowsThePopupOfNi) {
   while (IsWindow(popup) && Clock::now() < closed) PumpPendingMessages();
   EXPECT_FALSE(IsWindow(popup));
   EXPECT_TRUE(IsWindowEnabled(main_));
+}
+
+// Another program in front with the keyboard (an ImageMagick window over
+// the lower part of ours, focused through the X server), its selection
+// looked up as the launcher does: the pop-up opens over it; a click on its
+// card button adds 你好 and says "Card Added". The toast, like the pop-up,
+// leaves that program its focus and its place over our window.
+class CardOverAnotherProgramTest : public PopupWindowTest {
+ protected:
+  void SetUp() override {
+    if (!OnPath("display") || !OnPath("xclip")) GTEST_SKIP() << "ImageMagick's display or xclip is not installed";
+    PopupWindowTest::SetUp();
+  }
+  void TearDown() override {
+    // The other program is gone before the next test looks for windows.
+    if (otherPid_ > 0 && kill(otherPid_, SIGTERM) == 0)
+      for (int tries = 0; tries < 500 && kill(otherPid_, 0) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PopupWindowTest::TearDown();
+  }
+  // The colour the display shows at a point (0x00RRGGBB), or 0xFFFFFFFF.
+  static uint32_t DisplayPixel(int x, int y) {
+    return shellcmd::DisplayPixel(std::string(SORVI_APP_SDL_OUTPUT) + "/card-root-" + std::to_string(getpid()) + ".png",
+                                  x, y);
+  }
+  // Handles messages for `ms` of real time, as the message loop does.
+  static void RunFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      PumpPendingMessages();
+      EngineLockReleaser idle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+  long otherPid_ = -1;
+};
+
+TEST_F(CardOverAnotherProgramTest, TheCardAddedToastLeavesTheOtherProgramItsFocus) {
+  ASSERT_EQ(GetBackendKind(), BACKEND_SDL) << "run under an X server with SORVI_BACKEND=sdl";
+  SetPref(kPrefReportCards, 1);
+  UninstallVirtualClock();
+  ASSERT_TRUE(FindWindow()) << "no X window named Sorvi";
+  const std::string ours = shellcmd::VisibleWindowNamed("^Sorvi$", 30);
+
+  // The other program covers the rows below the pop-up, across our window.
+  const int coverTop = wy_ + static_cast<int>(440 * scale_);
+  const int coverWidth = static_cast<int>(width_ * scale_);
+  const int coverHeight = static_cast<int>(200 * scale_);
+  const std::string pid = FirstLine(Capture("display -title SorviOther -geometry +" + std::to_string(wx_) + "+" +
+                                            std::to_string(coverTop) + " -size " + std::to_string(coverWidth) + "x" +
+                                            std::to_string(coverHeight) + " xc:red > /dev/null 2>&1 & echo $!"));
+  ASSERT_FALSE(pid.empty());
+  otherPid_ = std::stol(pid);
+  const std::string other = shellcmd::VisibleWindowNamed("^SorviOther$", 30);
+  ASSERT_FALSE(other.empty()) << "the other program's window did not appear";
+  ASSERT_TRUE(Xdo("windowfocus --sync " + other));
+  const int px = wx_ + coverWidth / 2, py = coverTop + coverHeight / 2;
+  uint32_t covered = 0;
+  for (int tries = 0; tries < 50 && (covered != 0xFF0000u || !IsForeignWindow(GetActiveWindow())); ++tries) {
+    RunFor(100);
+    covered = DisplayPixel(px, py);
+  }
+  ASSERT_EQ(covered, 0xFF0000u) << "the other program does not cover our window";
+  ASSERT_TRUE(IsForeignWindow(GetActiveWindow())) << "the program did not see the other program take the focus";
+  // The other program's selection, 你好: xclip's child takes it after the
+  // command has returned.
+  ASSERT_EQ(std::system("printf '%s' 你好 | timeout 10 xclip -selection primary -i"), 0);
+  std::string selected;
+  for (int tries = 0; tries < 100 && selected != "你好"; ++tries) {
+    selected = Capture("timeout 10 xclip -o -selection primary 2> /dev/null");
+    if (selected != "你好") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(selected, "你好") << "xclip did not take the selection";
+
+  std::atomic<bool> done{false};
+  std::string failure;
+  std::u16string toast;
+  std::string focusAfter;
+  uint32_t coveredAfter = 0;
+  std::thread user([&] {
+    HWND dialog = AutoWaitForDialog(kPopupDialog, 10000);
+    if (!dialog) {
+      failure = "no pop-up definition opened";
+      done = true;
+      return;
+    }
+    const auto centre = [&](int id) {
+      const RECT r = AutoGetWindowState(GetDlgItem(dialog, id)).windowRect;
+      return At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    Picture("card-over-another-popup.png");
+    Xdo(shellcmd::PointerTo(centre(kPopupCardButton)) + " click 1");
+    const auto shown = Clock::now() + std::chrono::seconds(10);
+    while (toast.empty() && Clock::now() < shown) {
+      if (HWND t = AutoFindWindow(nullptr, u"SorviFlashTextClass", -1)) toast = AutoGetWindowText(t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Picture("card-over-another-toast.png");
+    // Time for a raise the toast asked for to reach the X server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    focusAfter = FirstLine(Capture("timeout 10 xdotool getwindowfocus"));
+    coveredAfter = DisplayPixel(px, py);
+    Xdo(shellcmd::PointerTo(centre(kPopupDoneButton)) + " click 1");
+    done = true;
+  });
+  // The program's thread: the launcher's lookup, whose pop-up runs its own
+  // loop until Done.
+  EXPECT_EQ(ZuzezurAvizodLookup(0, nullptr, nullptr), 1);
+  RunFor(200);
+  user.join();
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(toast, u"Card Added");
+  EXPECT_EQ(focusAfter, other) << "the toast took the keyboard (our window is " << ours << ")";
+  EXPECT_EQ(coveredAfter, 0xFF0000u) << "the toast raised our window over the other program";
 }
 
 }  // namespace

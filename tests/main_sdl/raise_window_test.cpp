@@ -19,8 +19,8 @@
 #include "app/main_state.h"
 #include "platform/backend.h"
 #include "platform/engine_lock.h"
-#include "platform/surface.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/display_pixel.h"
 #include "tests/support/shell_commands.h"
 
 namespace {
@@ -60,18 +60,9 @@ class RaiseWindowTest : public mainfix::MainWindowTest {
   }
 
   // The colour the display shows at a point (0x00RRGGBB), or 0xFFFFFFFF.
-  // The picture is named by the process: two runs of this test side by side
-  // (each in an X server of its own) share the output folder.
-  uint32_t DisplayPixel(int x, int y) {
-    const std::string shot = std::string(SORVI_MAIN_SDL_OUTPUT) + "/raise-root-" + std::to_string(getpid()) + ".png";
-    std::filesystem::remove(shot);
-    const bool taken = std::system(("import -window root '" + shot + "' > /dev/null 2>&1").c_str()) == 0;
-    Surface* s = taken ? LoadSurfacePng(shot.c_str()) : nullptr;
-    std::filesystem::remove(shot);
-    if (!s) return 0xFFFFFFFFu;
-    uint32_t pixel = x >= 0 && y >= 0 && x < s->width && y < s->height ? SurfaceRow(s, y)[x] & 0xFFFFFFu : 0xFFFFFFFFu;
-    DestroySurface(s);
-    return pixel;
+  static uint32_t DisplayPixel(int x, int y) {
+    return shellcmd::DisplayPixel(
+        std::string(SORVI_MAIN_SDL_OUTPUT) + "/raise-root-" + std::to_string(getpid()) + ".png", x, y);
   }
 
   long coverPid_ = -1;

@@ -112,6 +112,16 @@ std::u16string ClipboardText() {
   return text;
 }
 
+void SetClipboardText(const std::u16string& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  auto* block = static_cast<WCHAR*>(LocalAlloc(0, (text.size() + 1) * sizeof(WCHAR)));
+  std::copy(text.begin(), text.end(), block);
+  block[text.size()] = 0;
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
 void CtrlKey(UINT letter) {
   AutoKeyDown(VK_CONTROL);
   AutoKeyPress(letter);
@@ -161,7 +171,7 @@ TEST_F(EditTest, DesktopCtrlKeysSelectCopyCutPasteAndUndo) {
   EXPECT_EQ(ClipboardText(), u"fixed");
 }
 
-TEST_F(EditTest, MultiLineKeepsLinesAndSingleLineDropsBreaks) {
+TEST_F(EditTest, MultiLineKeepsLines) {
   HWND d = Modeless({
       {45, u"EDIT", u"", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 0, 4, 4, 150, 60},
       {46, u"EDIT", u"", 0, 0, 4, 70, 100, 12},
@@ -183,8 +193,113 @@ TEST_F(EditTest, MultiLineKeepsLinesAndSingleLineDropsBreaks) {
   SendMessageW(m, EM_SETSEL, 5, 5);
   AutoKeyPress(VK_BACK);
   EXPECT_EQ(AutoGetWindowText(m), u"abXcd");
-  SetWindowTextW(EditIn(d, 46), u"one\r\ntwo");
-  EXPECT_EQ(AutoGetWindowText(EditIn(d, 46)), u"one");
+}
+
+// Every road a text takes into the control (typed, pasted with Ctrl+V or the
+// paste message, pasted over the selection, replacing the selection, set,
+// given at creation), into each kind of control (one line, a text box, a
+// number field), with each kind of unit a copied text brings: the control
+// holds what it shows, and that is what its dialog reads and stores.
+// Typed, a line break is the Enter key: nothing on one line, a line break
+// (CR LF) in a text box.
+TEST_F(EditTest, EveryRoadTakesTextByOneRule) {
+  struct Kept {
+    std::u16string whole, typed;
+  };
+  const struct {
+    const char* what;
+    std::u16string text;
+    Kept kept[3];  // one line, text box, number field
+  } samples[] = {
+      // \002 and \033 (Escape) are octal: a hex escape would run into the 2.
+      {"C0", u"1\0022", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"C1", u"1\u009B2", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"Tab", u"1\t2", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"Escape", u"1\0332", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"CR LF", u"1\r\n2", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n\r\n2"}, {u"12", u"12"}}},
+      {"U+2028", u"1\u20282", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n2"}, {u"12", u"12"}}},
+      {"U+2029", u"1\u20292", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n2"}, {u"12", u"12"}}},
+      {"U+200B", u"1\u200B2", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"a byte order mark", u"\uFEFF12", {{u"12", u"12"}, {u"12", u"12"}, {u"12", u"12"}}},
+      {"a copied line's end", u"12\r\n", {{u"12", u"12"}, {u"12\r\n", u"12\r\n\r\n"}, {u"12", u"12"}}},
+      {"letters", u"5\t0abc", {{u"50abc", u"50abc"}, {u"50abc", u"50abc"}, {u"50", u"50"}}},
+  };
+  enum Road { kTyped, kCtrlV, kPasteMessage, kPasteOverSelection, kReplaceSelection, kSet, kCreated };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {{"typed", kTyped},
+               {"Ctrl+V", kCtrlV},
+               {"WM_PASTE", kPasteMessage},
+               {"pasted over the selection", kPasteOverSelection},
+               {"EM_REPLACESEL over the selection", kReplaceSelection},
+               {"set", kSet},
+               {"given at creation", kCreated}};
+  const struct {
+    const char* name;
+    DWORD style;
+  } kinds[] = {{"one line", ES_AUTOHSCROLL}, {"text box", ES_MULTILINE | ES_WANTRETURN}, {"number", ES_NUMBER}};
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    const auto& kind = kinds[k];
+    for (const auto& road : roads) {
+      for (const auto& sample : samples) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + road.name + ", " + sample.what);
+        const Kept& expected = sample.kept[k];
+        HWND d =
+            Modeless({{48, u"EDIT", road.road == kCreated ? sample.text.c_str() : u"", kind.style, 0, 4, 4, 150, 60}});
+        HWND e = EditIn(d, 48);
+        SetFocus(e);
+        SetClipboardText(sample.text);
+        switch (road.road) {
+          case kTyped:
+            AutoTypeText(sample.text);
+            break;
+          case kCtrlV:
+            CtrlKey('V');
+            break;
+          case kPasteMessage:
+            SendMessageW(e, WM_PASTE, 0, 0);
+            break;
+          case kPasteOverSelection:
+            SetWindowTextW(e, u"77");
+            SendMessageW(e, EM_SETSEL, 0, -1);
+            SendMessageW(e, WM_PASTE, 0, 0);
+            break;
+          case kReplaceSelection:
+            SetWindowTextW(e, u"77");
+            SendMessageW(e, EM_SETSEL, 0, -1);
+            SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(sample.text.c_str()));
+            break;
+          case kSet:
+            SetWindowTextW(e, sample.text.c_str());
+            break;
+          case kCreated:
+            break;
+        }
+        EXPECT_EQ(AutoGetWindowText(e), road.road == kTyped ? expected.typed : expected.whole);
+        DestroyWindow(d);
+      }
+    }
+  }
+}
+
+// A text of which the control takes nothing, typed or pasted over a
+// selection, leaves the selection and the text as they were.
+TEST_F(EditTest, NothingTakenLeavesTheSelection) {
+  HWND d = Modeless({{49, u"EDIT", u"keep", ES_AUTOHSCROLL, 0, 4, 4, 150, 12}});
+  HWND e = EditIn(d, 49);
+  SetFocus(e);
+  SendMessageW(e, EM_SETSEL, 0, -1);
+  Events().clear();
+  AutoTypeText(u"\u200B\uFEFF\u2029\t\x1B");
+  SetClipboardText(u"\x1B\u200B\r\n");
+  SendMessageW(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(AutoGetWindowText(e), u"keep");
+  DWORD a = 9, b = 9;
+  SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 4u);
+  EXPECT_TRUE(Codes(49).empty()) << "no change to notify";
 }
 
 TEST_F(EditTest, TapsPlaceTheCaretInAlignedText) {

@@ -115,58 +115,116 @@ TEST_F(FieldEditTest, EditsGiveTextSelectionAndChangePayload) {
   }
 }
 
-// A single-line field takes no control character and no line break,
-// whichever road the text takes in: pasted, replaced, inserted by count,
-// set. A style code keeps its two payload units whatever their value, and a
-// text box keeps the line breaks of its paste.
-TEST_F(FieldEditTest, ASingleLineFieldTakesNoControlCharacterByAnyRoad) {
-  const std::u16string copied = u"\tai\x1Bhao\r\n";
-  const std::u16string styled = u"a\uEAC5\u0001\u0010b\t\uEAC6";
-  const struct {
-    const char* road;
-    bool singleLine;
-    std::u16string text;
-    std::function<void(const std::u16string&)> enter;
-    std::u16string after;
-  } cases[] = {
-      {"pasted", true, copied,
-       [this](const std::u16string& s) {
-         PutOnClipboard(s);
-         SendMessageW(field_, WM_PASTE, 0, 0);
-       },
-       u"aihao"},
-      {"replacing the selection", true, copied,
-       [this](const std::u16string& s) {
-         SendMessageW(field_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(s.c_str()));
-       },
-       u"aihao"},
-      {"by count", true, copied,
-       [this](const std::u16string& s) {
-         SendMessageW(field_, kFieldReplaceCount, s.size(), reinterpret_cast<LPARAM>(s.c_str()));
-       },
-       u"aihao"},
-      {"set", true, copied,
-       [this](const std::u16string& s) { SetText(s); }, u"aihao"},
-      {"set at a first unit", true, copied,
-       [this](const std::u16string& s) {
-         SendMessageW(field_, kFieldSetTextAt, 0, reinterpret_cast<LPARAM>(s.c_str()));
-       },
-       u"aihao"},
-      {"styled, set", true, styled, [this](const std::u16string& s) { SetText(s); },
-       u"a\uEAC5\u0001\u0010b\uEAC6"},
-      {"a text box's paste", false, u"ai\r\nhao",
-       [this](const std::u16string& s) {
-         PutOnClipboard(s);
-         SendMessageW(field_, WM_PASTE, 0, 0);
-       },
-       u"ai\r\nhao"},
+// Every road a text takes into an editable field (typed, pasted, pasted
+// over the selection, replacing the selection, inserted by count, set, set
+// at a first unit), into a single-line field and a text box, with each kind
+// of unit a copied text brings: the field holds what it shows, and that is
+// what its window reads and searches. Typed, a line break is a key: nothing
+// on one line, itself in a text box.
+TEST_F(FieldEditTest, EveryRoadTakesTextByOneRule) {
+  struct Kept {
+    std::u16string whole, typed;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.road);
-    MakeField(true, c.singleLine);
-    SetText(u"");
-    c.enter(c.text);
-    EXPECT_EQ(Text(), c.after);
+  const struct {
+    const char* what;
+    std::u16string text;
+    Kept kept[2];  // single-line, text box
+  } samples[] = {
+      // \001 and \033 (Escape) are octal: a hex escape would run into the 2.
+      {"C0", u"1\0012", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"C1", u"1\u009B2", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"Tab", u"1\t2", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"Escape", u"1\0332", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"CR LF", u"1\r\n2", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n2"}}},
+      {"U+2028", u"1\u20282", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n2"}}},
+      {"U+2029", u"1\u20292", {{u"1 2", u"12"}, {u"1\r\n2", u"1\r\n2"}}},
+      {"U+200B", u"1\u200B2", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"a byte order mark", u"\uFEFF12", {{u"12", u"12"}, {u"12", u"12"}}},
+      {"a copied line's end", u"\t12\r\n", {{u"12", u"12"}, {u"12\r\n", u"12\r\n"}}},
+  };
+  enum Road { kTyped, kPasted, kPastedOverSelection, kReplaceSelection, kByCount, kSet, kSetAt };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {{"typed", kTyped},
+               {"pasted", kPasted},
+               {"pasted over the selection", kPastedOverSelection},
+               {"EM_REPLACESEL over the selection", kReplaceSelection},
+               {"by count", kByCount},
+               {"set", kSet},
+               {"set at a first unit", kSetAt}};
+  for (int singleLine = 1; singleLine >= 0; --singleLine) {
+    for (const auto& road : roads) {
+      for (const auto& sample : samples) {
+        SCOPED_TRACE(std::string(singleLine ? "single-line, " : "text box, ") + road.name + ", " + sample.what);
+        const Kept& expected = sample.kept[singleLine ? 0 : 1];
+        MakeField(true, singleLine);
+        SetText(u"");
+        const std::u16string& s = sample.text;
+        switch (road.road) {
+          case kTyped:
+            for (char16_t c : s) SendMessageW(field_, WM_CHAR, c, 0);
+            break;
+          case kPasted:
+            PutOnClipboard(s);
+            SendMessageW(field_, WM_PASTE, 0, 0);
+            break;
+          case kPastedOverSelection:
+            SetText(u"77");
+            SendMessageW(field_, EM_SETSEL, 0, 2);
+            PutOnClipboard(s);
+            SendMessageW(field_, WM_PASTE, 0, 0);
+            break;
+          case kReplaceSelection:
+            SetText(u"77");
+            SendMessageW(field_, EM_SETSEL, 0, 2);
+            SendMessageW(field_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(s.c_str()));
+            break;
+          case kByCount:
+            SendMessageW(field_, kFieldReplaceCount, s.size(), reinterpret_cast<LPARAM>(s.c_str()));
+            break;
+          case kSet:
+            SetText(s);
+            break;
+          case kSetAt:
+            SendMessageW(field_, kFieldSetTextAt, 0, reinterpret_cast<LPARAM>(s.c_str()));
+            break;
+        }
+        EXPECT_EQ(Text(), road.road == kTyped ? expected.typed : expected.whole);
+        DestroyWindow(field_);
+      }
+    }
+  }
+}
+
+// A style code keeps its two payload units whatever their value, set into a
+// single-line field or a text box, and the style line end is a line break; a read-only text box shows the text it is
+// given, whose offsets are the program's own; and a text of which nothing is
+// taken, typed or pasted, leaves the selection as it was.
+TEST_F(FieldEditTest, StyleCodesReadOnlyTextAndNothingTaken) {
+  const std::u16string styled = u"a\uEAC5\u0001\u0010b\t\uEAC6\u2029c\uEAB1d";
+  MakeField(true, true);
+  SetText(styled);
+  EXPECT_EQ(Text(), u"a\uEAC5\u0001\u0010b\uEAC6 c d");
+  DestroyWindow(field_);
+  MakeField(true, false);
+  SetText(styled);
+  EXPECT_EQ(Text(), u"a\uEAC5\u0001\u0010b\uEAC6\r\nc\uEAB1d");
+  DestroyWindow(field_);
+  MakeField(false, false);
+  SetText(u"page\tone\r\n\u200B");
+  EXPECT_EQ(Text(), u"page\tone\r\n\u200B");
+  DestroyWindow(field_);
+  for (int singleLine = 1; singleLine >= 0; --singleLine) {
+    SCOPED_TRACE(singleLine ? "single-line" : "text box");
+    MakeField(true, singleLine);
+    SetText(u"keep");
+    SendMessageW(field_, EM_SETSEL, 0, 4);
+    for (char16_t c : std::u16string(u"\u200B\uFEFF")) SendMessageW(field_, WM_CHAR, c, 0);
+    PutOnClipboard(u"\x1B\u200B");
+    SendMessageW(field_, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), u"keep");
+    EXPECT_EQ(Sel(), Pair(0, 4));
     DestroyWindow(field_);
   }
 }
