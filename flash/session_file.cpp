@@ -236,7 +236,10 @@ uint32_t DatabaseId(FlashcardStore* store) {
   return static_cast<uint32_t>(store->properties->entries[kFpFileId].value);
 }
 
-bool ScoreTableExists(FlashcardStore* store, int32_t scorefile) {
+// Whether the session's score table is in the store; a store that could
+// not be read (another program holds it, or it is damaged) says neither.
+enum class ScoreTable { kFound, kMissing, kUnread };
+ScoreTable FindScoreTable(FlashcardStore* store, int32_t scorefile) {
   char table[kFlashScoresTableMax];
   FlashScoresTableName(scorefile, table);
   EngineLockGuard lock;
@@ -245,10 +248,10 @@ bool ScoreTableExists(FlashcardStore* store, int32_t scorefile) {
   SqlTextAppend(&text, "SELECT 1 FROM sqlite_master WHERE type == 'table' AND name == ");
   SqlTextAppendLiteral(&text, table);
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
-  if (!s) return false;
-  const bool found = SqlStep(s) == SQLITE_ROW;
+  if (!s) return ScoreTable::kUnread;
+  const int step = SqlStep(s);
   SqlFinalize(s);
-  return found;
+  return step == SQLITE_ROW ? ScoreTable::kFound : step == SQLITE_DONE ? ScoreTable::kMissing : ScoreTable::kUnread;
 }
 
 int WriteWords(AppStreamFile* file, const std::vector<uint8_t>& bytes) {
@@ -611,10 +614,13 @@ FlashSession* ResumeFlashSession(FlashcardStore* store, SessionEventCallback onE
     if (ok && (end > 0xFFFFFFFFull || SeekAppStreamFile(file, static_cast<uint32_t>(end)) != 0)) ok = false;
     readAny = true;
   }
-  ok = ok && readAny && RecordIsSound(*s) && s->scoring.scorefile > 0 && ScoreTableExists(store, s->scoring.scorefile);
+  ok = ok && readAny && RecordIsSound(*s) && s->scoring.scorefile > 0;
+  const ScoreTable scores = ok ? FindScoreTable(store, s->scoring.scorefile) : ScoreTable::kMissing;
   CloseAppStreamFile(file);
-  DeleteAppStreamFile(kStreamSavedFlashSession);
-  if (!ok) {
+  // A store that could not be read says nothing against the file: it stays
+  // for a resume once the store can be read.
+  if (scores != ScoreTable::kUnread) DeleteAppStreamFile(kStreamSavedFlashSession);
+  if (!ok || scores != ScoreTable::kFound) {
     if (s) {
       FreeLists(s);
       LocalFree(s);

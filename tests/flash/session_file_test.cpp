@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql_db.h"
 #include "flash/session_commands.h"
 #include "flash/session_file.h"
 #include "platform/clock.h"
 #include "session_fixture.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -309,6 +311,48 @@ TEST_F(SessionFileTest, ARetestPassWithMoreAnswersThanCardsResumes) {
   EXPECT_EQ(session->correctAnswers, 3);
   EXPECT_EQ(session->incorrectAnswers, 2);
   EXPECT_EQ(session->cards->count, 2);
+}
+
+// Fault: a resume while another program held the flashcard file past the
+// wait took the failed look for the score table as a deleted scorefile and
+// deleted the saved session. Now a store that cannot be read keeps the
+// file, and the resume once the file is free gives the session back; a
+// lock that lets reads through resumes at once.
+TEST_F(SessionFileTest, AStoreThatCannotBeReadKeepsTheSavedSession) {
+  Cards(1, 5);
+  struct Case {
+    const char* begin;
+    bool resumes;
+  } const cases[] = {{"BEGIN EXCLUSIVE", false}, {"BEGIN IMMEDIATE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.begin);
+    Build();
+    ASSERT_NE(session, nullptr);
+    ProcessSessionCommand(session, kCmdStart, -1);
+    Answer(2);
+    ASSERT_NE(session, nullptr);
+    const std::vector<uint8_t> saved = Saved();
+    FlashSession* resumed = nullptr;
+    SqlSetBusyWait(store->database, 50);
+    {
+      OtherProgramLock other(HostOf(kDefaultKvb), c.begin);
+      ASSERT_TRUE(other.held());
+      resumed = Resume();
+    }
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    EXPECT_EQ(resumed != nullptr, c.resumes);
+    EXPECT_EQ(FileExists(), !c.resumes);
+    if (!resumed) {
+      EXPECT_EQ(File(), saved) << "kept as it was";
+      resumed = Resume();
+      ASSERT_NE(resumed, nullptr) << "the file free, the session comes back";
+      EXPECT_FALSE(FileExists());
+    }
+    EXPECT_EQ(resumed->currentCard, 3);
+    EXPECT_EQ(resumed->correctAnswers, 1);
+    EXPECT_EQ(resumed->incorrectAnswers, 1);
+    FreeFlashSession(resumed);
+  }
 }
 
 TEST_F(SessionFileTest, DeletedScorefileRefusesTheResume) {
