@@ -212,12 +212,18 @@ void WalkRecord(Codec& c, FlashSession& s) {
       unit = static_cast<WCHAR>(v);
     }
   s.answerEntry[kAnswerEntryUnits - 1] = 0;
+  // Before the question of the due cards' end had a word of its own, a
+  // live session without a card past them was taken to be under it.
+  if (c.writing || c.pos < c.size) c.U8(s.dueQuestionUp);
+  else
+    s.dueQuestionUp = s.method == kSelectRepetitionSpaced && s.dueNoticeGiven && !s.retestPass && s.currentCard < 0 &&
+                      s.state != kSessionBrowsing && s.nextPosition > 0;
 }
 
 // The record sizes of the builds before each added word, as the lengths
 // they lack: a session saved before an update still resumes.
 constexpr uint32_t kAnswerEntryBytes = kAnswerEntryUnits * 4;
-constexpr uint32_t kOlderRecordShortfalls[] = {kAnswerEntryBytes, kAnswerEntryBytes + 4};
+constexpr uint32_t kOlderRecordShortfalls[] = {4, kAnswerEntryBytes + 4, kAnswerEntryBytes + 8};
 
 // An answer still being entered goes with the card: the owner is asked for
 // its entry as it stands. An owner with none to give (no window any more)

@@ -203,9 +203,9 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
 }
 
 // Sessions saved by the builds before the record's last words (the
-// pending answer's scored flag, then the answer entry) existed still
-// resume, with their counts, the words they lack clear; a record of any
-// other length is no session.
+// pending answer's scored flag, the answer entry, then the mark of the
+// question at the due cards' end) existed still resume, with their counts,
+// the words they lack clear; a record of any other length is no session.
 TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
   const uint32_t entryBytes = kAnswerEntryUnits * 4;
   struct Case {
@@ -213,12 +213,14 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     uint32_t cut;  // bytes the older record lacks at its end
     bool resumes;
     uint8_t scored;
+    bool entry;
   } const cases[] = {
-      {"this build's", 0, true, 1},
-      {"without the answer entry", entryBytes, true, 1},
-      {"without the scored flag", entryBytes + 4, true, 0},
-      {"a word short of this build's", 4, false, 0},
-      {"a word short of the oldest", entryBytes + 8, false, 0},
+      {"this build's", 0, true, 1, true},
+      {"without the due question's mark", 4, true, 1, true},
+      {"without the answer entry", entryBytes + 4, true, 1, false},
+      {"without the scored flag", entryBytes + 8, true, 0, false},
+      {"a word short of the build before", 8, false, 0, false},
+      {"a word short of the oldest", entryBytes + 12, false, 0, false},
   };
   Cards(1, 10);
   for (const Case& c : cases) {
@@ -246,7 +248,8 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     EXPECT_EQ(resumed->correctAnswers, 2) << c.what;
     EXPECT_EQ(resumed->incorrectAnswers, 1) << c.what;
     EXPECT_EQ(resumed->answerScored, c.scored) << c.what;
-    EXPECT_EQ(resumed->answerEntry[0], c.cut == 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(resumed->answerEntry[0], c.entry ? 1 : 0) << c.what;
+    EXPECT_EQ(resumed->dueQuestionUp, 0) << c.what;
     FreeFlashSession(resumed);
   }
 }
