@@ -241,6 +241,9 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   }
   bool definition = w[kEventDefinition] != 0;
   if (w[kEventCardInfo]) {
+    // The card is drawn again only when the sheet changed its texts: a
+    // sheet that could not read the card changed nothing.
+    definition = false;
     ShowCardInformation(session, &definition);
     if (TestWindow.window != window) return;
   }
