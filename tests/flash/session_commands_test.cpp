@@ -184,13 +184,7 @@ TEST_F(SessionCommandTest, ARefusedDeleteKeepsTheCardInTheSession) {
     const int32_t current = session->currentCard, state = session->state, listed = session->cards->count,
                   order = session->orderCount, next = session->nextPosition;
     events.clear();
-    SqlSetBusyWait(store->database, 50);
-    {
-      OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
-      ASSERT_TRUE(other.held());
-      Command(kCmdDeleteCard);
-    }
-    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    WhileHeld([&] { Command(kCmdDeleteCard); });
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(events.size(), 1u) << "told once, nothing redrawn";
     EXPECT_EQ(events[0][kEventChangeFailed], kCmdDeleteCard);
@@ -222,13 +216,9 @@ TEST_F(SessionCommandTest, AnUnreadNextCardRedrawsTheCounts) {
     Start();
     Command(kCmdReveal);
     events.clear();
-    SqlSetBusyWait(store->database, 50);
-    {
-      OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
-      ASSERT_TRUE(other.held());
+    WhileHeld([&] {
       for (int32_t command : c.commands) Command(command);
-    }
-    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    });
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(Asked(kEventCardUnread), 1);
     for (const std::vector<int32_t>& e : events) {
@@ -944,13 +934,7 @@ TEST_F(SessionCommandTest, ACardThatCannotBeReadGoesBackUnshown) {
     const int32_t first = session->currentCard;
     const uint64_t weight = session->totalWeight;
     const int32_t listed = session->cards->count;
-    SqlSetBusyWait(store->database, 50);
-    {
-      OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
-      ASSERT_TRUE(other.held());
-      Command(kCmdRemoveCard);
-    }
-    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    WhileHeld([&] { Command(kCmdRemoveCard); });
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(Asked(kEventCardUnread), 1);
     EXPECT_EQ(session->currentCard, -1) << "nothing shown as another";

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql_db.h"
 #include "flash/session_commands.h"
 #include "flash/session_file.h"
 #include "platform/clock.h"
 #include "session_fixture.h"
-#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -336,13 +334,7 @@ TEST_F(SessionFileTest, AStoreThatCannotBeReadKeepsTheSavedSession) {
     ASSERT_NE(session, nullptr);
     const std::vector<uint8_t> saved = Saved();
     FlashSession* resumed = nullptr;
-    SqlSetBusyWait(store->database, 50);
-    {
-      OtherProgramLock other(HostOf(kDefaultKvb), c.begin);
-      ASSERT_TRUE(other.held());
-      resumed = Resume();
-    }
-    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    WhileHeld([&] { resumed = Resume(); }, c.begin);
     EXPECT_EQ(resumed != nullptr, c.resumes);
     EXPECT_EQ(FileExists(), !c.resumes);
     if (!resumed) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql_db.h"
 #include "flash/card_scores.h"
 #include "flash/session_commands.h"
 #include "flash/session_file.h"
@@ -20,7 +19,6 @@
 #include "platform/random.h"
 #include "resources/resources.h"
 #include "session_fixture.h"
-#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
 namespace {
@@ -479,13 +477,7 @@ TEST_F(SavedUnderAQuestionTest, ACardUnreadPastTheDueCardsIsNoQuestionOnResume) 
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(asked, 1) << "the question came once";
   const int32_t removed = session->currentCard;
-  SqlSetBusyWait(store->database, 50);
-  {
-    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
-    ASSERT_TRUE(other.held());
-    Command(kCmdRemoveCard);
-  }
-  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  WhileHeld([&] { Command(kCmdRemoveCard); });
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(session->currentCard, -1) << "the next card was not read";
   ASSERT_EQ(Asked(kEventCardUnread), 1);

@@ -156,27 +156,28 @@ class CardReadsTest : public FlashWindowTest {
   // custom card) under the learner's finger and runs `tapInfo`, which taps
   // the screen's Card Info; the road's screens are closed after.
   void FromManageFlashcards(std::function<void(std::function<void()>)> tapInfo) {
-    const int hook = AutoHookDialog(kManageCardsDialogId, [&](HWND dialog) {
+    FromList(3006, kManageCardsDialogId, kManageList, kManageCardInfo, tapInfo, [](HWND dialog) {
       Press(dialog, kManageSearch);
-      const int32_t row = RowOf(ManageCards.results, cards_.shui);
-      ASSERT_GE(row, 0);
-      SendDlgItemMessageW(dialog, kManageList, kListSetInfo, 2, row);
-      tapInfo([dialog] { Tap(dialog, kManageCardInfo); });
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      return ManageCards.results;
     });
-    InTheHub({[] { Press(FlashHubWindow, 3006); }});
-    AutoUnhookDialog(hook);
   }
   void FromOrganize(std::function<void(std::function<void()>)> tapInfo) {
     ::SetPref(engine(), kPrefManageCategory, cat_.d);
-    const int hook = AutoHookDialog(kOrganizeDialogId, [&](HWND dialog) {
-      const int32_t row = RowOf(OrganizePanes[kOrganizeLeft].cards, cards_.shui);
+    FromList(3005, kOrganizeDialogId, kOrganizeLeftList, kOrganizeCardInfo, tapInfo,
+             [](HWND) { return OrganizePanes[kOrganizeLeft].cards; });
+  }
+  // The hub's `button` opens `dialogId`, whose `list` (the cards `listed`
+  // gives once the dialog is up) has 水 chosen; its `info` is tapped.
+  void FromList(int button, int dialogId, int list, int info, std::function<void(std::function<void()>)> tapInfo,
+                std::function<const ChunkedArray*(HWND)> listed) {
+    const int hook = AutoHookDialog(dialogId, [&](HWND dialog) {
+      const int32_t row = RowOf(listed(dialog), cards_.shui);
       ASSERT_GE(row, 0);
-      SendDlgItemMessageW(dialog, kOrganizeLeftList, kListSetInfo, 2, row);
-      tapInfo([dialog] { Tap(dialog, kOrganizeCardInfo); });
+      SendDlgItemMessageW(dialog, list, kListSetInfo, 2, row);
+      tapInfo([dialog, info] { Tap(dialog, info); });
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
-    InTheHub({[] { Press(FlashHubWindow, 3005); }});
+    InTheHub({[button] { Press(FlashHubWindow, button); }});
     AutoUnhookDialog(hook);
   }
   // A self-scored session over D's one-character cards (永, 水), 永
