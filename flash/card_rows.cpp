@@ -200,10 +200,17 @@ int GetCardDictRef(FlashcardStore* store, int32_t card, int32_t* creator, int32_
   return row ? 0 : 1;
 }
 
-int IsCardUnlinked(FlashcardStore* store, int32_t card) {
+int ReadCardUnlinked(FlashcardStore* store, int32_t card, int* unlinked) {
   int32_t creator = -1, dictId = -1;
   if (GetCardDictRef(store, card, &creator, &dictId, nullptr) != 0) return 1;
-  return dictId == 0 || dictId == -1 || creator == -1 ? 1 : 0;
+  if (unlinked) *unlinked = dictId == 0 || dictId == -1 || creator == -1 ? 1 : 0;
+  return 0;
+}
+
+int IsCardUnlinked(FlashcardStore* store, int32_t card) {
+  int unlinked = 1;
+  ReadCardUnlinked(store, card, &unlinked);
+  return unlinked;
 }
 
 int32_t GetCardLanguage(FlashcardStore* store, int32_t card) {

@@ -59,6 +59,11 @@ int32_t FindCardsByTexts(FlashcardStore* store, const WCHAR* hw, const WCHAR* al
 int TouchCard(FlashcardStore* store, int32_t card);
 // 0 with the reference; 1 for a missing card.
 int GetCardDictRef(FlashcardStore* store, int32_t card, int32_t* creator, int32_t* dictId, int32_t* entry);
+// 0 with *unlinked, 1 for a custom card and 0 for one linked to a
+// dictionary entry; 1 when the card cannot be read (missing, or the store
+// refused the read).
+int ReadCardUnlinked(FlashcardStore* store, int32_t card, int* unlinked);
+// ReadCardUnlinked's answer, and 1 too when the card cannot be read.
 int IsCardUnlinked(FlashcardStore* store, int32_t card);
 // "lang"; 1 when the card cannot be read.
 int32_t GetCardLanguage(FlashcardStore* store, int32_t card);

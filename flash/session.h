@@ -76,8 +76,8 @@ enum : int32_t {
   // staying on the card shown (Next draws again when there is none); or the
   // card shown, its answer not checked.
   kEventCardUnread = 5,
-  // A change of the shown card's score row could not be made: its command
-  // (26 a score change, 30 undo); nothing changed.
+  // A change of the shown card could not be made: its command (21 its
+  // delete, 26 a change of its score row, 30 undo); nothing changed.
   kEventChangeFailed = 6,
   kEventTopField1 = 9,
   kEventTopField2 = 10,
@@ -288,6 +288,7 @@ struct FlashSession {
   uint8_t retestPass;
   uint8_t retestAnnounced;  // the window was told once that a re-test begins
   uint8_t dueNoticeGiven;   // the due cards ran out (asked once per session)
+  uint8_t dueQuestionUp;    // the question of their end is up: no card shown, the next drawn
   uint8_t resumed;          // rebuilt from the saved-session file
   uint8_t eventDepth;       // events being handled by the owner now
   uint8_t endPending;       // command 28 came from inside an event

@@ -51,24 +51,22 @@ bool Emit(FlashSession* s, const SessionEventRecord& e) {
   return false;
 }
 
-bool Notify(FlashSession* s, std::initializer_list<int32_t> words) {
-  SessionEventRecord e{};
-  e.session = s;
-  for (int32_t w : words)
-    if (w > 0 && w < kSessionEventWords) e.words[w] = 1;
-  return Emit(s, e);
-}
+// A word the window is told a value in: kEventCardUnread a kUnread…;
+// kEventChangeFailed the command (26 or 30) whose change of the score row
+// the store refused, nothing changed.
+struct ValuedWord {
+  int32_t word = 0;
+  int32_t value = 0;
+};
 
-// The window is told `value` in event word `word` (kEventCardUnread: a
-// kUnread…; kEventChangeFailed: the command, 26 or 30, whose change of the
-// score row the store refused, nothing changed), with `words` set as
-// Notify sets them. False when the session ended.
-bool Tell(FlashSession* s, int32_t word, int32_t value, std::initializer_list<int32_t> words = {}) {
+// The window is asked for each of `words`, and told `valued` when given.
+// False when the session ended.
+bool Notify(FlashSession* s, std::initializer_list<int32_t> words, ValuedWord valued = {}) {
   SessionEventRecord e{};
   e.session = s;
   for (int32_t w : words)
     if (w > 0 && w < kSessionEventWords) e.words[w] = 1;
-  e.words[word] = value;
+  if (valued.word > 0 && valued.word < kSessionEventWords) e.words[valued.word] = valued.value;
   return Emit(s, e);
 }
 
@@ -309,11 +307,11 @@ bool Advance(FlashSession* s, int endFlag) {
 
 // The out-of-due question is up (or was when the session was saved): the
 // card it leads to was drawn, the one before the next position, and is not
-// shown yet; no card is current. Only that question leaves a live session
-// without a card once the due cards have run out.
+// shown yet; no card is current. A live session is also without a card
+// when the card drawn could not be read (PutBackUnreadCard): only the
+// question's own mark tells the two apart.
 bool DueQuestionUp(const FlashSession* s) {
-  return s->method == kSelectRepetitionSpaced && s->dueNoticeGiven && !s->retestPass && s->currentCard < 0 &&
-         s->state != kSessionBrowsing && s->nextPosition > 0;
+  return s->dueQuestionUp && s->currentCard < 0 && s->state != kSessionBrowsing && s->nextPosition > 0;
 }
 
 // A session saved under the out-of-due question: the question is asked
@@ -321,6 +319,7 @@ bool DueQuestionUp(const FlashSession* s) {
 bool AskDueQuestionAgain(FlashSession* s) {
   --s->nextPosition;
   s->dueNoticeGiven = 0;
+  s->dueQuestionUp = 0;
   return DrawAndShowCard(s, 0, s->currentFieldSet);
 }
 
@@ -329,7 +328,8 @@ bool AskDueQuestionAgain(FlashSession* s) {
 // was drawn from, and the session stays on the card it shows, the field
 // set and dictionary as they were; without a card shown (the start, a card
 // taken out) the window shows none, and Next draws again. The window is
-// told. False when the session ended.
+// told, with the counts that include the answer just given. False when the
+// session ended.
 bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, int32_t chunk,
                        const SessionDictRef& dictRef) {
   if (d.position >= 0) s->nextPosition = d.position;
@@ -338,10 +338,11 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->currentChunk = chunk;
   s->currentFieldSet = fieldSet;
   s->dictRef = dictRef;
-  if (s->currentCard >= 0) return Tell(s, kEventCardUnread, kUnreadNextCard);
+  constexpr ValuedWord unread{kEventCardUnread, kUnreadNextCard};
+  if (s->currentCard >= 0) return Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}, unread);
   s->state = kSessionQuestion;
-  return Tell(s, kEventCardUnread, kUnreadNextCard,
-              {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition});
+  return Notify(
+      s, {kEventLayout, kEventButtons, kEventTopField1, kEventTopField2, kEventTopField3, kEventDefinition}, unread);
 }
 
 // Draws the next card in the field set chosen for it (the one before was
@@ -375,8 +376,11 @@ bool DrawAndShowCard(FlashSession* s, int endFlag, int32_t fieldSetBefore) {
     // The last card is answered and scored: an end asked for now has no
     // answer of it left to score.
     s->currentCard = -1;
+    // Up until answered: a session saved under it is saved so.
+    s->dueQuestionUp = 1;
     // The counts under the question include the answer just given.
     if (!Notify(s, {kEventOutOfDue, kEventTopField1, kEventTopField2, kEventTopField3})) return false;
+    s->dueQuestionUp = 0;
   }
   if (card < 0) {
     const bool anyShown = s->orderCount > 0;
@@ -521,7 +525,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
   if (card < 0) return;
   CardScoreRecord r;
   if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) {
-    Tell(s, kEventChangeFailed, kCmdScoreChange);
+    Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
   const int64_t score = r.score;
@@ -564,7 +568,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
     rc = SetCardScore(store, s->scoring.scorefile, card,
                       static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
   if (rc != 0) {
-    Tell(s, kEventChangeFailed, kCmdScoreChange);
+    Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
   if (IsLive(s)) s->answerOverridden = 1;
@@ -578,7 +582,7 @@ void Undo(FlashSession* s) {
   const uint32_t entry = s->order[at];
   // The row first: a write the store refuses changes nothing.
   if (WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]) != 0) {
-    Tell(s, kEventChangeFailed, kCmdUndo);
+    Notify(s, {}, {kEventChangeFailed, kCmdUndo});
     return;
   }
   if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
@@ -730,7 +734,7 @@ void CheckTyped(FlashSession* s) {
                                         : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
                                               ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
   if (!read) {
-    Tell(s, kEventCardUnread, kUnreadShownCard);
+    Notify(s, {}, {kEventCardUnread, kUnreadShownCard});
     return;
   }
   if (tones) {
@@ -789,8 +793,9 @@ bool DropShownCard(FlashSession* s, bool deleteCard) {
   const int32_t card = GetSessionCurrentCardId(s);
   if (card < 0) return true;
   // The database and the lists first: moving on may end and free the
-  // session.
-  if (deleteCard) DeleteCard(s->store, card);
+  // session. A delete the store refuses leaves the card in the session
+  // and on screen; the window is told.
+  if (deleteCard && DeleteCard(s->store, card) != 0) return Notify(s, {}, {kEventChangeFailed, kCmdDeleteCard});
   TakeCardOutOfSession(s, card);
   if (card != s->currentCard) {
     if (s->state == kSessionBrowsing && (s->browsePosition >= s->orderCount || s->browsePosition < 1)) {

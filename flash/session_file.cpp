@@ -212,12 +212,18 @@ void WalkRecord(Codec& c, FlashSession& s) {
       unit = static_cast<WCHAR>(v);
     }
   s.answerEntry[kAnswerEntryUnits - 1] = 0;
+  // Before the question of the due cards' end had a word of its own, a
+  // live session without a card past them was taken to be under it.
+  if (c.writing || c.pos < c.size) c.U8(s.dueQuestionUp);
+  else
+    s.dueQuestionUp = s.method == kSelectRepetitionSpaced && s.dueNoticeGiven && !s.retestPass && s.currentCard < 0 &&
+                      s.state != kSessionBrowsing && s.nextPosition > 0;
 }
 
 // The record sizes of the builds before each added word, as the lengths
 // they lack: a session saved before an update still resumes.
 constexpr uint32_t kAnswerEntryBytes = kAnswerEntryUnits * 4;
-constexpr uint32_t kOlderRecordShortfalls[] = {kAnswerEntryBytes, kAnswerEntryBytes + 4};
+constexpr uint32_t kOlderRecordShortfalls[] = {4, kAnswerEntryBytes + 4, kAnswerEntryBytes + 8};
 
 // An answer still being entered goes with the card: the owner is asked for
 // its entry as it stands. An owner with none to give (no window any more)
@@ -236,7 +242,10 @@ uint32_t DatabaseId(FlashcardStore* store) {
   return static_cast<uint32_t>(store->properties->entries[kFpFileId].value);
 }
 
-bool ScoreTableExists(FlashcardStore* store, int32_t scorefile) {
+// Whether the session's score table is in the store; a store that could
+// not be read (another program holds it, or it is damaged) says neither.
+enum class ScoreTable { kFound, kMissing, kUnread };
+ScoreTable FindScoreTable(FlashcardStore* store, int32_t scorefile) {
   char table[kFlashScoresTableMax];
   FlashScoresTableName(scorefile, table);
   EngineLockGuard lock;
@@ -245,10 +254,10 @@ bool ScoreTableExists(FlashcardStore* store, int32_t scorefile) {
   SqlTextAppend(&text, "SELECT 1 FROM sqlite_master WHERE type == 'table' AND name == ");
   SqlTextAppendLiteral(&text, table);
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
-  if (!s) return false;
-  const bool found = SqlStep(s) == SQLITE_ROW;
+  if (!s) return ScoreTable::kUnread;
+  const int step = SqlStep(s);
   SqlFinalize(s);
-  return found;
+  return step == SQLITE_ROW ? ScoreTable::kFound : step == SQLITE_DONE ? ScoreTable::kMissing : ScoreTable::kUnread;
 }
 
 int WriteWords(AppStreamFile* file, const std::vector<uint8_t>& bytes) {
@@ -611,10 +620,13 @@ FlashSession* ResumeFlashSession(FlashcardStore* store, SessionEventCallback onE
     if (ok && (end > 0xFFFFFFFFull || SeekAppStreamFile(file, static_cast<uint32_t>(end)) != 0)) ok = false;
     readAny = true;
   }
-  ok = ok && readAny && RecordIsSound(*s) && s->scoring.scorefile > 0 && ScoreTableExists(store, s->scoring.scorefile);
+  ok = ok && readAny && RecordIsSound(*s) && s->scoring.scorefile > 0;
+  const ScoreTable scores = ok ? FindScoreTable(store, s->scoring.scorefile) : ScoreTable::kMissing;
   CloseAppStreamFile(file);
-  DeleteAppStreamFile(kStreamSavedFlashSession);
-  if (!ok) {
+  // A store that could not be read says nothing against the file: it stays
+  // for a resume once the store can be read.
+  if (scores != ScoreTable::kUnread) DeleteAppStreamFile(kStreamSavedFlashSession);
+  if (!ok || scores != ScoreTable::kFound) {
     if (s) {
       FreeLists(s);
       LocalFree(s);

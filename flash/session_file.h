@@ -2,7 +2,8 @@
 // program's folder, through the stream-file service) that holds a whole
 // session put aside, for the flashcard database that wrote it only.
 // Resuming deletes the file whether it succeeds or not, so a saved session
-// comes back at most once.
+// comes back at most once; only a store that cannot be read (another
+// program holds it, or it is damaged) leaves the file for a later resume.
 //
 // Layout, all words u32 little-endian: a head of six words (version 5,
 // 24 + the record size of this build, the database's "FileID", the
@@ -33,7 +34,9 @@ uint32_t SavedSessionRecordSize();
 int SaveFlashSession(FlashSession* session);
 // The rebuilt session (its state as saved, the scoring and display
 // settings included), or null: no file, another version or database, a
-// deleted scorefile, or any damage.
+// deleted scorefile, or any damage. Null with the file still there
+// (HasSavedFlashSession) when the store could not be read: the session is
+// kept.
 FlashSession* ResumeFlashSession(FlashcardStore* store, SessionEventCallback onEvent, SessionTextCallback onText,
                                  void* userData);
 int HasSavedFlashSession();

@@ -1,6 +1,7 @@
 #include "flashui/card_edit.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/combo_fillers.h"
 #include "app/input_sheet.h"
@@ -60,6 +61,37 @@ struct EditCardState {
 };
 EditCardState EditCard{};
 
+// The card being edited as read before the editor opens (ReadEditedCard),
+// so that the editor shows, and Done writes back, only what was read.
+struct EditedCardTexts {
+  uint8_t custom = 1;
+  uint8_t english = 0;
+  std::u16string texts[4];  // by kCardField…
+};
+EditedCardTexts EditedCard;
+
+bool ReadEditedCard(int32_t card) {
+  EditedCard = EditedCardTexts{};
+  FlashcardStore* store = AppStore();
+  int unlinked = 1;
+  const int32_t language = GetCardLanguage(store, card);
+  // GetCardLanguage's 1 is a card it could not read.
+  if (ReadCardUnlinked(store, card, &unlinked) != 0 || language == 1) return false;
+  EditedCard.custom = unlinked ? 1 : 0;
+  EditedCard.english = language == 0 ? 1 : 0;
+  MemHandle* text = NewMemHandle(256);
+  bool read = text != nullptr;
+  for (uint32_t kind = kCardFieldHeadword; read && kind <= kCardFieldDefinition; ++kind) {
+    read = GetCardFieldText(store, card, kind, text) == 0;
+    const void* locked = read ? LockMemHandle(text) : nullptr;
+    if (locked) EditedCard.texts[kind] = static_cast<const char16_t*>(locked);
+    if (locked) UnlockMemHandle(text);
+    read = read && locked;
+  }
+  if (text) FreeMemHandle(text);
+  return read;
+}
+
 struct OwnedText {
   WCHAR* text = nullptr;
   ~OwnedText() { LocalFree(text); }
@@ -97,16 +129,8 @@ void FillCustomFields(HWND dialog) {
   const int* fields = EditCard.english ? kEnglishFields : kChineseFields;
   const uint32_t* kinds = EditCard.english ? kEnglishFieldKinds : kChineseFieldKinds;
   const int n = EditCard.english ? 2 : 4;
-  MemHandle* text = EditCardId >= 0 ? NewMemHandle(256) : nullptr;
-  for (int i = 0; i < n; ++i) {
-    const WCHAR* value = u"";
-    void* locked = nullptr;
-    if (text && GetCardFieldText(AppStore(), EditCardId, kinds[i], text) == 0 && (locked = LockMemHandle(text)))
-      value = static_cast<const WCHAR*>(locked);
-    SendDlgItemMessageW(dialog, fields[i], WM_SETTEXT, 1, reinterpret_cast<LPARAM>(value));
-    if (locked) UnlockMemHandle(text);
-  }
-  if (text) FreeMemHandle(text);
+  for (int i = 0; i < n; ++i)
+    SendDlgItemMessageW(dialog, fields[i], WM_SETTEXT, 1, reinterpret_cast<LPARAM>(EditedCard.texts[kinds[i]].c_str()));
 }
 
 void ShowMode(HWND dialog) {
@@ -149,13 +173,8 @@ void StartEditCard(HWND dialog) {
   InitFullScreenDialog(dialog);
   EditCard = EditCardState{};
   EditCard.lookup = NewLinkLookup(AppEngine(), nullptr);
-  FlashcardStore* store = AppStore();
-  if (EditCardId >= 0) {
-    EditCard.custom = IsCardUnlinked(store, EditCardId) ? 1 : 0;
-    EditCard.english = GetCardLanguage(store, EditCardId) == 0 ? 1 : 0;
-  } else {
-    EditCard.custom = 1;
-  }
+  EditCard.custom = EditedCard.custom;
+  EditCard.english = EditedCard.english;
   FillComboFromOptionTable(dialog, kEditKind, EditCard.custom, kCardKindTable, 2, 0);
   SetUpCardField(dialog, kEditSearch, kEditTextSize, true, true);
   SetUpCardField(dialog, kEditEntry, kEntryTextSize, false, false);
@@ -366,5 +385,11 @@ INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 INT_PTR OpenEditCardDialog(HWND owner) {
-  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kEditCardDialogId), owner, EditCardDlgProc, 0);
+  EditedCard = EditedCardTexts{};
+  if (EditCardId >= 0 &&
+      !ReadCardBeforeScreen(owner, EditCardId, u"Edit Card", u"Sorry, the flashcard could not be read.", ReadEditedCard))
+    return kEditCancel;
+  const INT_PTR result = DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kEditCardDialogId), owner, EditCardDlgProc, 0);
+  EditedCard = EditedCardTexts{};
+  return result;
 }

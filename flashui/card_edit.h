@@ -14,7 +14,9 @@ inline constexpr int32_t kEditCardCustom = 1;
 
 INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the dialog modally: 4055 (Done), 4053 (converted to a user entry),
-// 4054 (Cancel) or 16 (closed).
+// 4054 (Cancel) or 16 (closed). A card is read whole first
+// (ReadCardBeforeScreen): when it cannot be, that is said over `owner` and
+// the dialog does not open (4054).
 INT_PTR OpenEditCardDialog(HWND owner);
 // Saves what the dialog shows: 0 done (also when there was nothing to
 // save), 1 the dialog stays open (a blank headword, a refused duplicate,

@@ -43,6 +43,7 @@ constexpr uint16_t kInfoTextSize = 14;
 constexpr uint32_t kStatUnits = 64;
 constexpr uint32_t kCardTextBytes = 1024;
 constexpr UINT kSaveFailedBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
+constexpr char16_t kCardUnreadText[] = u"Sorry, the flashcard could not be read.";
 
 // Codes of ApplyCardPriorityCode; the sheet's combo offers the first five.
 const OptionTable kPriorityCodeTable[] = {
@@ -63,6 +64,10 @@ void SetFieldText(HWND page, int id, const WCHAR* text) {
   InvalidateRect(GetDlgItem(page, id), nullptr, TRUE);
 }
 
+// A text of the card the store would not give is said, and the field
+// keeps what it showed: never an empty card or no categories for one unread.
+void SayCardUnread(HWND page) { SayStoreFailure(page, kCardUnreadText, u"Card Info", kSaveFailedBox); }
+
 void FillCardText(HWND page) {
   MemHandle* text = NewMemHandle(kCardTextBytes);
   if (!text) return;
@@ -71,8 +76,8 @@ void FillCardText(HWND page) {
   if (const void* locked = result == 0 ? LockMemHandle(text) : nullptr) {
     SetFieldText(page, kCardTextField, static_cast<const WCHAR*>(locked));
     UnlockMemHandle(text);
-  } else {
-    SetFieldText(page, kCardTextField, u"");
+  } else if (result != 0) {
+    SayCardUnread(page);
   }
   FreeMemHandle(text);
 }
@@ -80,11 +85,13 @@ void FillCardText(HWND page) {
 void FillCategories(HWND page) {
   TextBuffer tb{};
   TextBufInit(&tb);
-  FormatCardCategories(AppStore(), CardInfoCardId, &tb);
+  const bool read = FormatCardCategories(AppStore(), CardInfoCardId, &tb) == 0;
   // Finishing terminates the text and unlocks the block.
   TextBufFinish(&tb);
-  const void* text = tb.handle ? LockMemHandle(tb.handle) : nullptr;
-  SetFieldText(page, kCardCategoriesField, text ? static_cast<const WCHAR*>(text) : u"");
+  const void* text = read && tb.handle ? LockMemHandle(tb.handle) : nullptr;
+  if (text) SetFieldText(page, kCardCategoriesField, static_cast<const WCHAR*>(text));
+  else if (!read)
+    SayCardUnread(page);
   if (text) UnlockMemHandle(tb.handle);
   if (tb.handle) FreeMemHandle(tb.handle);
 }
@@ -137,7 +144,9 @@ INT_PTR CardTextPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(wParam) == kCardEditButton) {
         EditCardId = CardInfoCardId;
         NewCardCategory = -1;
-        OpenEditCardDialog(GetParent(page));
+        // An editor that did not open, or was left, changed nothing.
+        const INT_PTR edited = OpenEditCardDialog(GetParent(page));
+        if (edited != kEditDone && edited != kEditToUser) return TRUE;
         FillCardText(page);
         CardInfoChanges |= kCardChangedTexts;
       } else if (LOWORD(wParam) == kCardEditCategories) {
@@ -264,6 +273,7 @@ INT_PTR CardStatsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR OpenCardInfoSheet(HWND owner) {
   CardInfoChanges = 0;
+  if (!ReadCardBeforeScreen(owner, CardInfoCardId, u"Card Info", kCardUnreadText)) return 0;
   const int templates[2] = {kCardTextPageId, kCardStatsPageId};
   const DLGPROC procs[2] = {CardTextPageProc, CardStatsPageProc};
   return RunPageSheet(owner, u"Card Info", templates, procs, 2, AppPref(kPrefCardInfoStatsPage) ? 1 : 0,

@@ -10,7 +10,8 @@
 #include "platform/types.h"
 
 // Resets CardInfoChanges and runs the sheet over `owner`; the start page
-// follows preference 87. The sheet's result.
+// follows preference 87. The sheet's result; 0 when the card could not be
+// read first (ReadCardBeforeScreen: said, no sheet).
 INT_PTR OpenCardInfoSheet(HWND owner);
 // The test window's card information: the sheet for `card`; its change
 // bits.

@@ -10,6 +10,7 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/new_session_sheet.h"
 #include "flashui/setting_binders.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
@@ -33,6 +34,7 @@ constexpr char16_t kFailureText[] =
     u"handheld and try again.";
 constexpr char16_t kResumeText[] =
     u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?";
+constexpr char16_t kResumeUnreadText[] = u"Sorry, the saved session could not be resumed now; it is kept to resume later.";
 
 // The buttons that open another screen, one row each.
 struct HubButton {
@@ -60,7 +62,8 @@ int AskResume(HWND owner) {
 
 // The saved-session prompt, where preference 207 puts it. True when the
 // caller goes on (no saved session, No, or a resume that failed); false
-// when the action ends here (Cancel, or the session was taken up).
+// when the action ends here (Cancel, the session taken up, or kept for a
+// store that could not be read).
 bool DealWithSavedSession(HWND owner, bool fromMain) {
   if (!HasSavedFlashSession()) return true;
   const int answer = AskResume(owner);
@@ -117,6 +120,11 @@ ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain) {
   FlashcardStore* store = AppStore();
   if (!store) return kResumeFailed;
   FlashSession* session = ResumeFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr);
+  if (!session && HasSavedFlashSession()) {
+    // The engine kept the file for a store it could not read.
+    SayStoreFailure(owner, kResumeUnreadText, u"Saved Session", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return kResumeUnread;
+  }
   if (!session) return kResumeFailed;
   if (!OpenTestWindow(session, owner, fromMain)) {
     // The resume took the file: put the session back rather than lose it.

@@ -46,5 +46,6 @@ enum ResumeOutcome : int {
   kResumeOpened = 0,        // the test window shows the saved session
   kResumeFailed = 1,        // no session (the engine dropped a bad file)
   kResumeWindowFailed = 2,  // the window could not be made: the session is back in its file
+  kResumeUnread = 3,        // the store could not be read: said, the session stays in its file
 };
 ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain);

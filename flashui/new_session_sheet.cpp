@@ -629,11 +629,10 @@ bool StartNewSession(HWND page) {
   SaveNewSessionPages();
   SaveCurrentProfileSettings(store);
   const WCHAR* invalid = ValidateProfileForSession(store);
-  int32_t reason = 0;
   FlashSession* session =
-      invalid ? nullptr : BuildFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr, &reason);
+      invalid ? nullptr : BuildFlashSession(store, TestWindowSessionEvent, SessionFieldsCallback, nullptr, nullptr);
   if (!session) {
-    const StartRefusal r = PlanStartRefusal(invalid, reason, StoreFileRefused());
+    const StartRefusal r = PlanStartRefusal(invalid, StoreFileRefused());
     if (r.storeFailure) SayStoreFailure(sheet, r.text, r.caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
     else
       MessageBoxW(sheet, r.text, r.caption, MB_OK | MB_ICONEXCLAMATION);

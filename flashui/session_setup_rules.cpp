@@ -137,10 +137,7 @@ void ExtendRangeStarts(const int32_t* stored, int32_t count, int32_t out[kRangeR
   }
 }
 
-StartRefusal PlanStartRefusal(const char16_t* invalid, int32_t buildStatus, bool storeFailed) {
-  static constexpr char16_t kNoCardsReadyText[] =
-      u"No flashcards are due for repetition-spaced study today right now. If you'd like to review some flashcards "
-      u"anyway, switch to 'Frequency adjust' card selection in the Cards tab of Advanced Settings.";
+StartRefusal PlanStartRefusal(const char16_t* invalid, bool storeFailed) {
   static constexpr char16_t kNoCardsFoundText[] =
       u"No flashcards were found. Please check your test settings and try again.\r\n\r\nIf you keep seeing this "
       u"message, tap the Manage button in the top right corner of the main flashcards screen, select your current "
@@ -149,6 +146,5 @@ StartRefusal PlanStartRefusal(const char16_t* invalid, int32_t buildStatus, bool
   if (invalid)
     return invalid == kProfileLoadFailedMessage && storeFailed ? unread
                                                                : StartRefusal{invalid, u"Configuration Error", false};
-  if (buildStatus == kBuildNothingDue) return {kNoCardsReadyText, u"No Cards Ready", false};
   return storeFailed ? unread : StartRefusal{kNoCardsFoundText, u"No Cards Found", false};
 }

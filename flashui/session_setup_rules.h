@@ -79,15 +79,13 @@ void ExtendRangeStarts(const int32_t* stored, int32_t count, int32_t out[kRangeR
 
 // What Start Session says when it started no session: the profile's
 // validation message (ValidateProfileForSession, null when it passed),
-// else the build's status (kBuildNothingDue: nothing is due). A read that
-// failed because the store was held by another program or damaged
-// (`storeFailed`) is said as the store's failure, never as a configuration
-// error or as no cards; a validation that read the store and found it
-// wrong is said as it is.
-inline constexpr int32_t kBuildNothingDue = 2;
+// else that no cards were found. A read that failed because the store was
+// held by another program or damaged (`storeFailed`) is said as the
+// store's failure, never as a configuration error or as no cards; a
+// validation that read the store and found it wrong is said as it is.
 struct StartRefusal {
   const char16_t* text;
   const char16_t* caption;
   bool storeFailure;  // said through StoreFailureText, as an error
 };
-StartRefusal PlanStartRefusal(const char16_t* invalid, int32_t buildStatus, bool storeFailed);
+StartRefusal PlanStartRefusal(const char16_t* invalid, bool storeFailed);

@@ -6,6 +6,7 @@
 // fails is said, never shown as an empty store or a missing value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -36,3 +37,11 @@ bool StoreFileRefused();
 // screen does not open: it would show and write back what it did not read.
 // True when both were read.
 bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text);
+
+// The same before a screen over one card (Card Info, Edit Card): what
+// ReadBeforeScreen reads, then the card's own row and its categories,
+// then, when given, what the screen itself keeps of the card (`readOwn`,
+// false when it could not be read).
+// Said once, as ReadBeforeScreen says it; the screen does not open then.
+bool ReadCardBeforeScreen(HWND owner, int32_t card, const char16_t* caption, const char16_t* text,
+                          bool (*readOwn)(int32_t card) = nullptr);

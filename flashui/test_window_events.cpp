@@ -41,12 +41,20 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONERROR;
 constexpr char16_t kNextUnreadText[] = u"Sorry, the next flashcard could not be read.";
 constexpr char16_t kShownUnreadText[] = u"Sorry, this flashcard could not be read.";
 
-// Word 6: the command whose change of the score row the store refused.
+// Word 6: the command whose change of the shown card the store refused.
+struct ChangeFailure {
+  int32_t command;
+  const char16_t* text;
+  const char16_t* caption;
+};
+constexpr ChangeFailure kChangeFailures[] = {
+    {kCmdScoreChange, u"Sorry, the card's score could not be changed.", u"Save Failed"},
+    {kCmdUndo, u"Sorry, the answer could not be undone.", u"Cannot Undo"},
+    {kCmdDeleteCard, u"Sorry, the card could not be deleted.", u"Delete Failed"},
+};
 void SayChangeFailed(HWND window, int32_t command) {
-  if (command == kCmdUndo)
-    SayStoreFailure(window, u"Sorry, the answer could not be undone.", u"Cannot Undo", kErrorBox);
-  else
-    SayStoreFailure(window, u"Sorry, the card's score could not be changed.", u"Save Failed", kErrorBox);
+  for (const ChangeFailure& f : kChangeFailures)
+    if (f.command == command) SayStoreFailure(window, f.text, f.caption, kErrorBox);
 }
 
 constexpr char16_t kOutOfDueText[] =
@@ -233,6 +241,9 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   }
   bool definition = w[kEventDefinition] != 0;
   if (w[kEventCardInfo]) {
+    // The card is drawn again only when the sheet changed its texts: a
+    // sheet that could not read the card changed nothing.
+    definition = false;
     ShowCardInformation(session, &definition);
     if (TestWindow.window != window) return;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "flash/card_rows.h"
 #include "flash/card_scores.h"
 #include "flash/session_commands.h"
@@ -158,6 +159,74 @@ TEST_F(SessionCommandTest, DeletingTheLastCardEndsTheSession) {
   EXPECT_EQ(session, nullptr);  // ended and freed by the move
   EXPECT_EQ(Asked(kEventEnded), 1);
   EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "0");
+}
+
+// Fault: Delete Card under another program's lock took the card out of
+// the session while the store kept it, without a word. Now the delete is
+// written first: refused, the card stays in the store, in the session and
+// on screen, and the window is told; once the lock has gone it goes.
+TEST_F(SessionCommandTest, ARefusedDeleteKeepsTheCardInTheSession) {
+  const struct {
+    const char* what;
+    bool browsed;
+  } cases[] = {{"the card shown", false}, {"a card browsed back to", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnStore("DELETE FROM sorvi_flash_cards");
+    Cards(1, 3);
+    Start();
+    if (c.browsed) {
+      Command(kCmdReveal);
+      Command(kCmdCorrect);
+      Command(kCmdBack);
+    }
+    ASSERT_EQ(GetSessionCurrentCardId(session), 1);
+    const int32_t current = session->currentCard, state = session->state, listed = session->cards->count,
+                  order = session->orderCount, next = session->nextPosition;
+    events.clear();
+    WhileHeld([&] { Command(kCmdDeleteCard); });
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(events.size(), 1u) << "told once, nothing redrawn";
+    EXPECT_EQ(events[0][kEventChangeFailed], kCmdDeleteCard);
+    EXPECT_EQ(GetSessionCurrentCardId(session), 1);
+    EXPECT_EQ(session->currentCard, current);
+    EXPECT_EQ(session->state, state);
+    EXPECT_EQ(session->cards->count, listed);
+    EXPECT_EQ(session->orderCount, order);
+    EXPECT_EQ(session->nextPosition, next);
+    EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards WHERE id = 1"), "1");
+    Command(kCmdDeleteCard);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards WHERE id = 1"), "0");
+    EXPECT_EQ(GetSessionCurrentCardId(session), 2);
+  }
+}
+
+// Fault: the event of a next card that could not be read left the counts
+// on screen at those before the answer just given. Now it asks for them,
+// whether the session stays on its card (an answer kept from the file,
+// then ✔ again) or has none left to show (the card taken out).
+TEST_F(SessionCommandTest, AnUnreadNextCardRedrawsTheCounts) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> commands;
+  } cases[] = {{"answered", {kCmdCorrect, kCmdCorrect}}, {"taken out", {kCmdRemoveCard}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    Command(kCmdReveal);
+    events.clear();
+    WhileHeld([&] {
+      for (int32_t command : c.commands) Command(command);
+    });
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(Asked(kEventCardUnread), 1);
+    for (const std::vector<int32_t>& e : events) {
+      if (!e[kEventCardUnread]) continue;
+      EXPECT_EQ(e[kEventCardUnread], kUnreadNextCard);
+      for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) EXPECT_EQ(e[w], 1) << w;
+    }
+  }
 }
 
 TEST_F(SessionCommandTest, RemovingABrowsedCardKeepsTheShownOne) {
@@ -865,13 +934,7 @@ TEST_F(SessionCommandTest, ACardThatCannotBeReadGoesBackUnshown) {
     const int32_t first = session->currentCard;
     const uint64_t weight = session->totalWeight;
     const int32_t listed = session->cards->count;
-    SqlSetBusyWait(store->database, 50);
-    {
-      OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
-      ASSERT_TRUE(other.held());
-      Command(kCmdRemoveCard);
-    }
-    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+    WhileHeld([&] { Command(kCmdRemoveCard); });
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(Asked(kEventCardUnread), 1);
     EXPECT_EQ(session->currentCard, -1) << "nothing shown as another";

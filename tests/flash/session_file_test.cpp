@@ -201,9 +201,9 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
 }
 
 // Sessions saved by the builds before the record's last words (the
-// pending answer's scored flag, then the answer entry) existed still
-// resume, with their counts, the words they lack clear; a record of any
-// other length is no session.
+// pending answer's scored flag, the answer entry, then the mark of the
+// question at the due cards' end) existed still resume, with their counts,
+// the words they lack clear; a record of any other length is no session.
 TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
   const uint32_t entryBytes = kAnswerEntryUnits * 4;
   struct Case {
@@ -211,12 +211,14 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     uint32_t cut;  // bytes the older record lacks at its end
     bool resumes;
     uint8_t scored;
+    bool entry;
   } const cases[] = {
-      {"this build's", 0, true, 1},
-      {"without the answer entry", entryBytes, true, 1},
-      {"without the scored flag", entryBytes + 4, true, 0},
-      {"a word short of this build's", 4, false, 0},
-      {"a word short of the oldest", entryBytes + 8, false, 0},
+      {"this build's", 0, true, 1, true},
+      {"without the due question's mark", 4, true, 1, true},
+      {"without the answer entry", entryBytes + 4, true, 1, false},
+      {"without the scored flag", entryBytes + 8, true, 0, false},
+      {"a word short of the build before", 8, false, 0, false},
+      {"a word short of the oldest", entryBytes + 12, false, 0, false},
   };
   Cards(1, 10);
   for (const Case& c : cases) {
@@ -244,7 +246,8 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     EXPECT_EQ(resumed->correctAnswers, 2) << c.what;
     EXPECT_EQ(resumed->incorrectAnswers, 1) << c.what;
     EXPECT_EQ(resumed->answerScored, c.scored) << c.what;
-    EXPECT_EQ(resumed->answerEntry[0], c.cut == 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(resumed->answerEntry[0], c.entry ? 1 : 0) << c.what;
+    EXPECT_EQ(resumed->dueQuestionUp, 0) << c.what;
     FreeFlashSession(resumed);
   }
 }
@@ -309,6 +312,42 @@ TEST_F(SessionFileTest, ARetestPassWithMoreAnswersThanCardsResumes) {
   EXPECT_EQ(session->correctAnswers, 3);
   EXPECT_EQ(session->incorrectAnswers, 2);
   EXPECT_EQ(session->cards->count, 2);
+}
+
+// Fault: a resume while another program held the flashcard file past the
+// wait took the failed look for the score table as a deleted scorefile and
+// deleted the saved session. Now a store that cannot be read keeps the
+// file, and the resume once the file is free gives the session back; a
+// lock that lets reads through resumes at once.
+TEST_F(SessionFileTest, AStoreThatCannotBeReadKeepsTheSavedSession) {
+  Cards(1, 5);
+  struct Case {
+    const char* begin;
+    bool resumes;
+  } const cases[] = {{"BEGIN EXCLUSIVE", false}, {"BEGIN IMMEDIATE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.begin);
+    Build();
+    ASSERT_NE(session, nullptr);
+    ProcessSessionCommand(session, kCmdStart, -1);
+    Answer(2);
+    ASSERT_NE(session, nullptr);
+    const std::vector<uint8_t> saved = Saved();
+    FlashSession* resumed = nullptr;
+    WhileHeld([&] { resumed = Resume(); }, c.begin);
+    EXPECT_EQ(resumed != nullptr, c.resumes);
+    EXPECT_EQ(FileExists(), !c.resumes);
+    if (!resumed) {
+      EXPECT_EQ(File(), saved) << "kept as it was";
+      resumed = Resume();
+      ASSERT_NE(resumed, nullptr) << "the file free, the session comes back";
+      EXPECT_FALSE(FileExists());
+    }
+    EXPECT_EQ(resumed->currentCard, 3);
+    EXPECT_EQ(resumed->correctAnswers, 1);
+    EXPECT_EQ(resumed->incorrectAnswers, 1);
+    FreeFlashSession(resumed);
+  }
 }
 
 TEST_F(SessionFileTest, DeletedScorefileRefusesTheResume) {

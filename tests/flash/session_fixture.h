@@ -3,11 +3,13 @@
 // tests.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine_time.h"
+#include "engine/sql_db.h"
 #include "flash/categories.h"
 #include "flash/chunked_array.h"
 #include "flash/profile_lists.h"
@@ -16,6 +18,7 @@
 #include "flash/session.h"
 #include "flash_fixture.h"
 #include "platform/random.h"
+#include "tests/support/other_program_lock.h"
 
 inline const WCHAR* W(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
 
@@ -95,6 +98,17 @@ class SessionTest : public FlashTest {
     return n;
   }
   static std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+  // Runs `step` while another program holds the store's file (`begin`:
+  // BEGIN EXCLUSIVE keeps reads out too) past the wait, cut short for it.
+  void WhileHeld(const std::function<void()>& step, const char* begin = "BEGIN EXCLUSIVE") {
+    SqlSetBusyWait(store->database, 50);
+    {
+      OtherProgramLock other(HostOf(kDefaultKvb), begin);
+      EXPECT_TRUE(other.held());
+      step();
+    }
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  }
 
   int32_t scorefile = 0;
   uint32_t now = 0;

@@ -4,7 +4,10 @@
 // the checked or revealed answer, while browsing and in a re-test pass;
 // the answer entry kept with the card; the entry's items as the window
 // reads them.
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -324,6 +327,7 @@ class SavedUnderAQuestionTest : public SessionResumeTest {
       EXPECT_TRUE(saved) << "the question came";
       EXPECT_EQ(session, nullptr);
       EXPECT_NE(HasSavedFlashSession(), 0);
+      if (olderRecord) CutTheRecordsLastWord();
       session = ResumeFlashSession(store, &Owner, nullptr, this);
       EXPECT_NE(session, nullptr);
       if (!session) return {};
@@ -341,8 +345,28 @@ class SavedUnderAQuestionTest : public SessionResumeTest {
     return run;
   }
 
+  // The saved file as the build before this one wrote it: the record
+  // without its last word.
+  void CutTheRecordsLastWord() {
+    const std::string path = HostOf("\\Program Files\\Sorvi\\Sorvi Saved Flash Session");
+    std::vector<char> bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8u);
+    uint32_t end = 0;
+    std::memcpy(&end, bytes.data() + 4, 4);
+    ASSERT_LE(end, bytes.size());
+    bytes.erase(bytes.begin() + end - 4, bytes.begin() + end);
+    end -= 4;
+    std::memcpy(bytes.data() + 4, &end, 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
   int32_t saveAt = 0;
   DueAnswer dueAnswer = kGoOn;
+  bool olderRecord = false;
   bool saving = false, saved = false;
   int asked = 0;
   std::vector<std::pair<int32_t, int>> shown;  // each card on its question, and whether in the re-test
@@ -361,6 +385,7 @@ TEST_F(SavedUnderAQuestionTest, ResumesAsIfNeverPutAside) {
     bool retest;
     bool readOnly;  // no score row can be written
     DueAnswer dueAnswer;
+    bool older = false;  // saved by the build before the question's own mark
   } const cases[] = {
       {"no more due cards, Yes", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kGoOn},
       {"no more due cards, with the prompt", kEventOutOfDue, kTestSelfScored, 1, true, false, false, kGoOn},
@@ -368,6 +393,8 @@ TEST_F(SavedUnderAQuestionTest, ResumesAsIfNeverPutAside) {
       {"no more due cards, No", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kStop},
       {"no more due cards, No, re-test", kEventOutOfDue, kTestSelfScored, 0, true, true, false, kStop},
       {"no more due cards, Multiple-choice", kEventOutOfDue, kTestMultipleChoice, 0, true, true, false, kGoOn},
+      {"no more due cards, saved by the build before", kEventOutOfDue, kTestSelfScored, 0, true, false, false, kGoOn,
+       true},
       {"the re-test", kEventRetest, kTestSelfScored, 0, false, true, false, kGoOn},
       {"the re-test, Multiple-choice", kEventRetest, kTestMultipleChoice, 0, false, true, false, kGoOn},
       {"Results Not Saved", kEventScoresNotSaved, kTestSelfScored, 0, false, false, true, kGoOn},
@@ -378,6 +405,7 @@ TEST_F(SavedUnderAQuestionTest, ResumesAsIfNeverPutAside) {
     SCOPED_TRACE(c.name);
     saveAt = c.saveAt;
     dueAnswer = c.dueAnswer;
+    olderRecord = c.older;
     // The spaced preset, with the fixture's choices.
     ASSERT_EQ(ResetProfileToPreset(store, GetCurrentProfileId(store), 1), 0);
     Set(kProLanguage, 4096);
@@ -413,6 +441,68 @@ TEST_F(SavedUnderAQuestionTest, ResumesAsIfNeverPutAside) {
     }
     DeleteSavedFlashSession();
   }
+}
+
+// Fault: Remove Card past the due cards under another program's lock left
+// the session without a card (the next could not be read), which a resume
+// took for the question at the due cards' end: "No more cards are due" was
+// asked again and the card answered before it shown again. Now only the
+// question's own mark, saved with the session, brings it back; Next draws
+// the card not read.
+TEST_F(SavedUnderAQuestionTest, ACardUnreadPastTheDueCardsIsNoQuestionOnResume) {
+  OnStore("INSERT INTO sorvi_flash_cards (id, lang, hw, pron, defn, wordlength) VALUES "
+          "(5, 4096, '人', 'ren2', 'person', 1)");
+  ASSERT_EQ(ResetProfileToPreset(store, GetCurrentProfileId(store), 1), 0);
+  Set(kProLanguage, 4096);
+  Set(kProType, kTestSelfScored);
+  Set(kProScoretype, kScoringAutomatic);
+  Set(kProScoreprompt, 0);
+  Set(kProLimitunlearned, 0);
+  Set(kProCardrepeatincorrect, 0);
+  Set(kProCardselection, kSelectRepetitionSpaced);
+  Score(1, 100, "5", now - 10 * 86400);  // the one due card
+  for (int32_t card = 2; card <= 5; ++card) Score(card, 9000, "5", now);
+  saveAt = kEventOutOfDue;
+  dueAnswer = kGoOn;
+  Build();
+  ASSERT_NE(session, nullptr);
+  session->onEvent = &Owner;
+  Command(kCmdStart);
+  std::vector<int32_t> answered;
+  for (int i = 0; i < 2 && session; ++i) {  // the due card, then the first after the question
+    answered.push_back(session->currentCard);
+    Command(kCmdReveal);
+    Command(kCmdCorrect);
+  }
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(asked, 1) << "the question came once";
+  const int32_t removed = session->currentCard;
+  WhileHeld([&] { Command(kCmdRemoveCard); });
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->currentCard, -1) << "the next card was not read";
+  ASSERT_EQ(Asked(kEventCardUnread), 1);
+  Command(kCmdEnd, 1);
+  ASSERT_EQ(session, nullptr);
+  session = ResumeFlashSession(store, &Owner, nullptr, this);
+  ASSERT_NE(session, nullptr);
+  Command(kCmdStart);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(asked, 1) << "no second question";
+  EXPECT_EQ(session->currentCard, -1) << "no card shown again";
+  Command(kCmdNext);
+  std::vector<int32_t> after;
+  for (int steps = 0; session && steps < 8; ++steps) {
+    after.push_back(session->currentCard);
+    Command(kCmdReveal);
+    Command(kCmdCorrect);
+  }
+  EXPECT_EQ(session, nullptr) << "answered to the end";
+  EXPECT_EQ(asked, 1);
+  std::vector<int32_t> all = answered;
+  all.insert(all.end(), after.begin(), after.end());
+  all.push_back(removed);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<int32_t>{1, 2, 3, 4, 5})) << "each card once, the one taken out never again";
 }
 
 // An answer being entered goes with the card only as the window last gave

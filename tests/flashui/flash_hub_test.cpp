@@ -24,6 +24,7 @@
 #include "resources/flash_session_dialogs.h"
 #include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
+#include "tests/flashui/refused_writes.h"
 
 namespace {
 
@@ -184,6 +185,66 @@ TEST_F(FlashHubTest, WithEditsAllowedTheHubAsksOnNewSession) {
     EXPECT_EQ(AppTestWindow, nullptr);
   }
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// Fault: "Resume" answered Yes while another program held the flashcard
+// file past the wait deleted the saved session without a word. Now, by
+// either road to the saved session, the file is said to be in use, the
+// session stays saved as it was, nothing else opens, and Yes once the file
+// is free resumes it.
+TEST_F(FlashHubTest, AResumeWhileTheFileIsHeldKeepsTheSavedSession) {
+  const std::u16string unread =
+      u"Sorry, the flashcard file is in use by another program. The saved session could not be resumed now; it is "
+      u"kept to resume later.";
+  const auto file = [this] {
+    std::ifstream in(SavedPath(), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* road;
+    bool fromHub;  // preference 207: the hub asks on New Flashcard Session
+  } const cases[] = {{"Modules > Open Flashcards", false}, {"New Flashcard Session", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    SetPref(kPrefNoResumeOffer, c.fromHub ? 1 : 0);
+    SaveOneCardSession();
+    const std::vector<char> saved = file();
+    const size_t boxes = AutoMessageBoxLog().size();
+    hubs_ = sheets_ = 0;
+    HWND heldWindow = nullptr, freeWindow = nullptr;
+    bool keptUnderHub = false;
+    // Tapped once while the file is held, once when it is free.
+    const auto resume = [&](HWND owner) {
+      {
+        flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+        AutoExpectMessageBox(kResumeText, u"Saved Session", IDYES);
+        AutoExpectMessageBox(unread, u"Saved Session", IDOK);
+        if (owner) SendMessageW(owner, WM_COMMAND, MAKEWPARAM(3002, BN_CLICKED), 0);
+        else
+          OpenFlashcards();
+        heldWindow = AppTestWindow;
+        keptUnderHub = file() == saved;
+      }
+      AutoExpectMessageBox(kResumeText, u"Saved Session", IDYES);
+      if (owner) SendMessageW(owner, WM_COMMAND, MAKEWPARAM(3002, BN_CLICKED), 0);
+      else
+        OpenFlashcards();
+      freeWindow = AppTestWindow;
+      CloseWindow();
+    };
+    onHub_ = c.fromHub ? std::function<void(HWND)>(resume) : nullptr;
+    if (c.fromHub) OpenFlashcards();
+    else
+      resume(nullptr);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(heldWindow, nullptr) << "nothing resumed under the lock";
+    EXPECT_TRUE(keptUnderHub) << "the saved session kept as it was";
+    EXPECT_EQ(hubs_, c.fromHub ? 1 : 0) << "nothing else opened";
+    EXPECT_EQ(sheets_, 0);
+    EXPECT_NE(freeWindow, nullptr) << "the file free, Yes resumes";
+    EXPECT_FALSE(HasSavedFlashSession());
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes + 3) << "asked, said once, asked";
+  }
 }
 
 TEST_F(FlashHubTest, AnOpenTestWindowIsOnlyBroughtForward) {

@@ -79,22 +79,20 @@ TEST(SessionSetupRules, TestSetupShowsWhatTheTypeAndFieldSelectionAllow) {
 TEST(SessionSetupRules, StartSaysTheStoresFailureOnlyForAReadThatFailed) {
   struct Case {
     const char16_t* invalid;
-    int32_t status;
     bool storeFailed;
     const char16_t* caption;
     bool storeFailure;
   } const cases[] = {
-      {kProfileLoadFailedMessage, 1, true, u"New Flashcard Session", true},
-      {kProfileLoadFailedMessage, 1, false, u"Configuration Error", false},
-      {kInvalidScorefileMessage, 1, true, u"Configuration Error", false},
-      {nullptr, kBuildNothingDue, true, u"No Cards Ready", false},
-      {nullptr, 1, true, u"New Flashcard Session", true},
-      {nullptr, 1, false, u"No Cards Found", false},
+      {kProfileLoadFailedMessage, true, u"New Flashcard Session", true},
+      {kProfileLoadFailedMessage, false, u"Configuration Error", false},
+      {kInvalidScorefileMessage, true, u"Configuration Error", false},
+      {nullptr, true, u"New Flashcard Session", true},
+      {nullptr, false, u"No Cards Found", false},
   };
   for (const Case& c : cases) {
-    const StartRefusal r = PlanStartRefusal(c.invalid, c.status, c.storeFailed);
-    EXPECT_EQ(std::u16string(r.caption), c.caption) << c.status << c.storeFailed;
-    EXPECT_EQ(r.storeFailure, c.storeFailure) << c.status << c.storeFailed;
+    const StartRefusal r = PlanStartRefusal(c.invalid, c.storeFailed);
+    EXPECT_EQ(std::u16string(r.caption), c.caption) << (c.invalid != nullptr) << c.storeFailed;
+    EXPECT_EQ(r.storeFailure, c.storeFailure) << (c.invalid != nullptr) << c.storeFailed;
     const std::u16string text = c.storeFailure ? u"Sorry, the session could not be started." : c.invalid ? c.invalid : u"";
     if (!text.empty()) {
       EXPECT_EQ(std::u16string(r.text), text);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/app_startup.h"
+#include "engine/preferences.h"
 #include "engine/sql_db.h"
 #include "engine/sql_text.h"
 #include "flash/card_scores.h"
+#include "flash/chunked_array.h"
 #include "flash/store_schema.h"
 #include "platform/device_paths.h"
 #include "platform/dialog_automation.h"
@@ -227,6 +229,58 @@ TEST_F(TestWindowStoreTest, UndoAndTheScoreButtonsSayARefusedWrite) {
   const CardScoreRecord undone = ScoreRow(cards_.ni);
   EXPECT_EQ(undone.score, before.score);
   EXPECT_EQ(undone.correct, before.correct);
+}
+
+// Fault: Delete Card under another program's lock took the card off the
+// screen and out of the session while the file kept it, without a word.
+// Now the delete is written first: refused, the card stays in the file, in
+// the session and on screen, and the box says why; once the lock has gone
+// Delete Card deletes it and the next card comes.
+TEST_F(TestWindowStoreTest, DeleteCardUnderALockSaysSoAndKeepsTheCard) {
+  Set(kProButtondelete, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenOverA());
+  ASSERT_NE(SlotOf(kCmdDeleteCard), 0);
+  ::SetPref(engine(), kPrefAskBeforeCardDelete, 1);
+  const std::u16string shown = Shown();
+  const int32_t listed = session()->cards->count;
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+    AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDYES);
+    AutoExpectMessageBox(std::u16string(kHeld) + u" The card could not be deleted.", u"Delete Failed", IDOK);
+    TapButton(SlotOf(kCmdDeleteCard));
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->currentCard, cards_.ni);
+    EXPECT_EQ(session()->cards->count, listed);
+    EXPECT_EQ(Shown(), shown);
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 2u) << "asked, then said once";
+  EXPECT_TRUE(CardExists(cards_.ni));
+  AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDYES);
+  TapButton(SlotOf(kCmdDeleteCard));
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_FALSE(CardExists(cards_.ni));
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->currentCard, cards_.hao);
+}
+
+// Fault: when the next card could not be read, the counts on screen stayed
+// at those before the answer just given. A damaged cards page lets the
+// answer's row be written and keeps the next card from being read: the
+// counts now take the answer in.
+TEST_F(TestWindowStoreTest, TheCountsTakeInTheAnswerWhenTheNextCardIsUnread) {
+  Set(kProTopfield1, 4);  // right:wrong
+  std::u16string second;
+  ASSERT_NO_FATAL_FAILURE(OnTheSecondCardRevealed(&second));
+  EXPECT_EQ(TextOf(kTestIdCounter + 1), u"1:0");
+  ASSERT_TRUE(ZeroTablePage(StoreHostPath(), kFlashCardsTable));
+  AutoExpectMessageBox(Damaged() + u" The next flashcard could not be read.", u"Read Failed", IDOK);
+  Right();
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  ASSERT_NE(session(), nullptr);
+  EXPECT_EQ(session()->currentCard, cards_.hao);
+  EXPECT_EQ(session()->correctAnswers, 2);
+  EXPECT_EQ(TextOf(kTestIdCounter + 1), u"2:0");
 }
 
 // Fault: a typed answer checked under another program's exclusive lock
