@@ -719,7 +719,9 @@ void CheckTyped(FlashSession* s) {
   KeepAnswerEntry(s, entry);
   const std::u16string typed = reinterpret_cast<const char16_t*>(buffer);
   const int32_t card = s->currentCard;
-  const uint32_t field = PartField(s, 0);
+  // The field the box took: the headword, the reading or its tones.
+  const uint32_t field = GetTypedAnswerField(s);
+  if (field == 0) return;
   const bool tones = s->testType == kTestTonePractice || field == kFieldTones;
   // The card's own texts first: an answer is not checked against texts
   // the store would not give (the window is told; the question stays).
@@ -991,7 +993,7 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
   } else {
     switch (action) {
       case kKeyActionReveal:
-        command = s->testType == kTestSelfScored ? kCmdReveal : kCmdCheckAnswer;
+        command = IsRevealAndScore(s) ? kCmdReveal : kCmdCheckAnswer;
         break;
       case kKeyActionCorrect:
         command = kCmdCorrect;
@@ -1044,7 +1046,8 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   // check or grade; Next draws again.
   if (s->currentCard < 0 && IsLive(s) && command >= kCmdReveal && command <= kCmdGrade6 && command != kCmdNext)
     return 0;
-  const bool selfScored = s->testType == kTestSelfScored;
+  // Self-scored, or a card revealed and scored as Self-scored scores it.
+  const bool selfScored = IsRevealAndScore(s) != 0;
   switch (command) {
     case kCmdReveal:
       if (selfScored && (s->state == kSessionQuestion ||
