@@ -184,6 +184,14 @@ struct DisplaySettings {
   int32_t showDrawBox, forceCharset, charset, showStats, noKeyboard, dictHeads;
 };
 
+// What an answer added to the session's statistics, kept beside its undo
+// row: Undo takes out exactly that.
+struct SessionAnswerTally {
+  int32_t score;       // the score summed (before the answer, at most the ceiling)
+  int32_t difficulty;  // the difficulty summed
+  uint8_t counted;     // 1 when the answer raised a count and the sums
+};
+
 struct WeightRingEntry {
   int32_t card;
   uint32_t weight;
@@ -236,6 +244,7 @@ struct FlashSession {
   // undo: score rows before their answers, newest first
   CardScoreRecord undo[kSessionUndoMax];
   uint8_t undone[kSessionUndoMax];
+  SessionAnswerTally undoTallies[kSessionUndoMax];
   int32_t undoCount;
   // Frequency adjust delay ring
   WeightRingEntry* ring;

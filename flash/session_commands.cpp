@@ -199,8 +199,10 @@ void RecordShownCard(FlashSession* s, int32_t card, const CardScoreRecord& row) 
   const int32_t keptUndo = std::min(s->undoCount, kSessionUndoMax - 1);
   std::memmove(&s->undo[1], &s->undo[0], static_cast<size_t>(keptUndo) * sizeof(CardScoreRecord));
   std::memmove(&s->undone[1], &s->undone[0], static_cast<size_t>(keptUndo));
+  std::memmove(&s->undoTallies[1], &s->undoTallies[0], static_cast<size_t>(keptUndo) * sizeof(SessionAnswerTally));
   s->undo[0] = row;
   s->undone[0] = 0;
+  s->undoTallies[0] = SessionAnswerTally{};
   s->undoCount = keptUndo + 1;
 }
 
@@ -581,9 +583,17 @@ void Undo(FlashSession* s) {
     Tell(s, kEventChangeFailed, kCmdUndo);
     return;
   }
-  if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
-  else
-    s->correctAnswers = std::max(0, s->correctAnswers - 1);
+  // The statistics lose what the answer added to them, and only that: an
+  // answer of a re-test pass or without scoring added nothing.
+  SessionAnswerTally& tally = s->undoTallies[at];
+  if (tally.counted) {
+    if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
+    else
+      s->correctAnswers = std::max(0, s->correctAnswers - 1);
+    s->scoreSum -= tally.score;
+    s->difficultySum -= tally.difficulty;
+  }
+  tally = SessionAnswerTally{};
   s->order[at] = entry & ~kOrderIncorrectFlag;
   s->undone[at] = 1;
   Redraw(s);

@@ -454,6 +454,8 @@ void DropOrderEntry(FlashSession* s, int32_t i) {
   if (i < s->undoCount) {
     std::memmove(&s->undo[i], &s->undo[i + 1], static_cast<size_t>(s->undoCount - i - 1) * sizeof(CardScoreRecord));
     std::memmove(&s->undone[i], &s->undone[i + 1], static_cast<size_t>(s->undoCount - i - 1));
+    std::memmove(&s->undoTallies[i], &s->undoTallies[i + 1],
+                 static_cast<size_t>(s->undoCount - i - 1) * sizeof(SessionAnswerTally));
     --s->undoCount;
   }
   if (s->browsePosition > i) --s->browsePosition;

@@ -201,11 +201,12 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
 }
 
 // Sessions saved by the builds before the record's last words (the
-// pending answer's scored flag, then the answer entry) existed still
-// resume, with their counts, the words they lack clear; a record of any
-// other length is no session.
+// pending answer's scored flag, then the answer entry, then what each
+// answer added to the statistics) existed still resume, with their
+// counts, the words they lack clear (each answer's share taken from its
+// undo row); a record of any other length is no session.
 TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
-  const uint32_t entryBytes = kAnswerEntryUnits * 4;
+  const uint32_t entryBytes = kAnswerEntryUnits * 4, tallyBytes = kSessionUndoMax * 12;
   struct Case {
     const char* what;
     uint32_t cut;  // bytes the older record lacks at its end
@@ -213,10 +214,11 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     uint8_t scored;
   } const cases[] = {
       {"this build's", 0, true, 1},
-      {"without the answer entry", entryBytes, true, 1},
-      {"without the scored flag", entryBytes + 4, true, 0},
+      {"without the answers' shares", tallyBytes, true, 1},
+      {"without the answer entry", tallyBytes + entryBytes, true, 1},
+      {"without the scored flag", tallyBytes + entryBytes + 4, true, 0},
       {"a word short of this build's", 4, false, 0},
-      {"a word short of the oldest", entryBytes + 8, false, 0},
+      {"a word short of the oldest", tallyBytes + entryBytes + 8, false, 0},
   };
   Cards(1, 10);
   for (const Case& c : cases) {
@@ -244,7 +246,10 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     EXPECT_EQ(resumed->correctAnswers, 2) << c.what;
     EXPECT_EQ(resumed->incorrectAnswers, 1) << c.what;
     EXPECT_EQ(resumed->answerScored, c.scored) << c.what;
-    EXPECT_EQ(resumed->answerEntry[0], c.cut == 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(resumed->answerEntry[0], c.cut <= tallyBytes ? 1 : 0) << c.what;
+    // The last answer's share of the statistics, for its Undo.
+    EXPECT_EQ(resumed->undoTallies[1].counted, 1) << c.what;
+    EXPECT_EQ(resumed->undoTallies[1].score, session->undoTallies[1].score) << c.what;
     FreeFlashSession(resumed);
   }
 }
