@@ -1150,7 +1150,10 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       return 0;
     case kCmdCategory: {
       const int32_t card = GetSessionCurrentCardId(s);
-      const int32_t category = argument == -1 ? s->display.buttonCategoryId : argument;
+      // The button's own category only while it exists: a deleted one
+      // leaves the button without effect.
+      const int32_t category =
+          argument != -1 ? argument : s->display.buttonCategoryExists ? s->display.buttonCategoryId : -1;
       if (card >= 0 && category >= 0) ToggleCardCategory(s->store, card, category);
       Redraw(s);
       return 0;
