@@ -62,6 +62,10 @@ inline constexpr int32_t kFieldSetMax = 10;
 inline constexpr uint32_t kOrderCardMask = 0x0FFFFFFFu;
 inline constexpr uint32_t kOrderFieldSetShift = 28;
 inline constexpr uint32_t kOrderIncorrectFlag = 0x80000000u;
+// The entry of a card taken out of the session: its place stays, so that
+// every other entry keeps its number (newest first, the question's number
+// counted back from the last), and browsing passes over it.
+inline constexpr uint32_t kOrderRemoved = 0;
 inline constexpr int32_t kSessionEventWords = 33;
 // Multiple-choice answers and per-item marks (strokes, syllables).
 inline constexpr int32_t kChoiceMax = 32;

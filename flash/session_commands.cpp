@@ -981,7 +981,11 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
     e.words[kEventScoresNotSaved] =
         (s->scoreWriteFailed && !s->scoreFailureTold) || failed == ScoreFailure::kHeld ? 1 : 0;
     // The counts behind the last boxes include the answer the end scored.
-    for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) e.words[w] = 1;
+    // A re-test ended before its first card (its notice declined) leaves
+    // them as the last card left them: its own counter and no card are
+    // nothing the learner saw.
+    if (!(s->retestPass && s->questionIndex < 0))
+      for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) e.words[w] = 1;
     // An end asked for from inside this last event has nothing left to end.
     ++s->eventDepth;
     s->onEvent(&e, s->userData, 1);
@@ -1115,29 +1119,30 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
                (s->testType == kTestReviewOnly || (selfScored && s->scoring.kind == kScoringNone)))
         GradeAndMove(s, -1);
       return 0;
-    case kCmdBack:
+    case kCmdBack: {
+      // The cards taken out of the session are passed over.
+      const int32_t older = NextBrowsablePosition(s, IsLive(s) ? 0 : s->browsePosition, 1);
+      if (older < 0) return IsLive(s) ? 0 : 1;
       if (IsLive(s)) {
-        if (s->orderCount < 2) return 0;
         s->savedState = s->state;
         s->state = kSessionBrowsing;
-        s->browsePosition = 1;
-      } else if (s->browsePosition + 1 < s->orderCount) {
-        ++s->browsePosition;
-      } else {
-        return 1;
       }
+      s->browsePosition = older;
       RedrawBrowsed(s);
       return 0;
-    case kCmdForward:
+    }
+    case kCmdForward: {
       if (s->state != kSessionBrowsing) return 0;
-      if (s->browsePosition > 1) {
-        --s->browsePosition;
+      const int32_t newer = NextBrowsablePosition(s, s->browsePosition, -1);
+      if (newer >= 1) {
+        s->browsePosition = newer;
       } else {
         s->state = s->savedState;
         s->browsePosition = -1;
       }
       RedrawBrowsed(s);
       return 0;
+    }
     case kCmdReturn:
       if (s->state != kSessionBrowsing) return 0;
       s->state = s->savedState;

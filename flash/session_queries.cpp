@@ -86,11 +86,23 @@ int32_t RevealCommandOf(uint32_t field) {
   }
 }
 
-std::u16string InfoText(FlashSession* s, int32_t code) {
+// The card the status texts describe: the one shown or browsed; while no
+// card is current (under the no-more-due question, after one could not be
+// read) the last one shown, still on the screen; -1 for none.
+int32_t CardOnScreen(const FlashSession* s) {
   const int32_t card = GetSessionCurrentCardId(s);
+  if (card >= 0 || s->state == kSessionBrowsing || s->orderCount <= 0 || !s->order) return card;
+  return s->order[0] == kOrderRemoved ? -1 : static_cast<int32_t>(s->order[0] & kOrderCardMask);
+}
+
+std::u16string InfoText(FlashSession* s, int32_t code) {
+  const int32_t card = CardOnScreen(s);
   CardScoreRecord r;
   const bool cardCode = code >= 5 && code <= 11 && code != 9;
-  const bool hasRow = cardCode && card >= 0 && ReadCardScore(s->store, s->scoring.scorefile, card, &r, 1) == 0;
+  // Without a card the card's texts are empty: a new card's would label
+  // no card ("New", 100).
+  if (cardCode && card < 0) return u"";
+  const bool hasRow = cardCode && ReadCardScore(s->store, s->scoring.scorefile, card, &r, 1) == 0;
   if (cardCode && !hasRow) InitCardScoreRecord(&r);
   switch (code) {
     case 0:

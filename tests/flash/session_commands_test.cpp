@@ -235,7 +235,9 @@ TEST_F(SessionCommandTest, RemovingABrowsedCardKeepsTheShownOne) {
   Command(kCmdRemoveCard);
   EXPECT_EQ(session->state, kSessionQuestion);
   EXPECT_EQ(session->currentCard, 2);
-  EXPECT_EQ(session->orderCount, 1);
+  // Card 1 is browsed no more: there is no earlier card.
+  EXPECT_EQ(Command(kCmdBack), 0);
+  EXPECT_EQ(session->state, kSessionQuestion);
   EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "3");
 }
 

@@ -13,7 +13,6 @@
 #include "engine/dict_engine.h"
 #include "flash/session_queries.h"
 #include "flashui/session_setup_rules.h"
-#include "flashui/test_window_rules.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "toolkit/control_grid.h"
 #include "toolkit/control_strokebox.h"
@@ -136,14 +135,6 @@ class AnswerCombinationsTest : public FlashWindowTest {
     return std::u16string(s.begin(), s.end());
   }
 
-  // The answer button that sends `command`, or 0.
-  int ButtonFor(int32_t command) const {
-    for (int id : ShownAnswerButtons()) {
-      const int i = AnswerButtonIndex(id);
-      if (i >= 0 && i < TestWindow.answerCount && TestWindow.answerActions[i] == command) return id;
-    }
-    return 0;
-  }
   void PenTap(int id) {
     RECT r{};
     GetClientRect(Item(id), &r);
@@ -192,7 +183,7 @@ class AnswerCombinationsTest : public FlashWindowTest {
     const int32_t correctBefore = session()->correctAnswers;
     const int32_t card = session()->currentCard;
     if (c.type == kSheetReviewOnly) {
-      const int next = ButtonFor(kCmdNext);
+      const int next = AnswerButtonFor(kCmdNext);
       ASSERT_NE(next, 0) << "Review Only goes on with Next";
       if (c.show != 3) {
         EXPECT_FALSE(TextOf(kTestIdDefinition).empty()) << "the card is shown";
@@ -203,13 +194,13 @@ class AnswerCombinationsTest : public FlashWindowTest {
     }
     if (c.type == kSheetSelfScored || TestWindow.layout.fields[kLayoutAnswerMode] == kTestSelfScored) {
       // Reveal-and-score: what was asked appears, and the learner says.
-      const int reveal = ButtonFor(kCmdReveal);
+      const int reveal = AnswerButtonFor(kCmdReveal);
       ASSERT_NE(reveal, 0) << "a reveal button";
       const std::u16string question = TextOf(kTestIdDefinition);
       PenTapButton(reveal);
       ASSERT_EQ(session()->state, kSessionAnswerShown);
       EXPECT_GT(TextOf(kTestIdDefinition).size(), question.size()) << "the reveal shows what was asked";
-      const int grade = ButtonFor(right ? kCmdCorrect : kCmdIncorrect);
+      const int grade = AnswerButtonFor(right ? kCmdCorrect : kCmdIncorrect);
       ASSERT_NE(grade, 0) << "Correct and Incorrect";
       PenTapButton(grade);
     } else if (c.type == kSheetMultipleChoice) {
@@ -230,7 +221,7 @@ class AnswerCombinationsTest : public FlashWindowTest {
       std::vector<int> order;
       for (int i = 0; i < s->strokeCount; ++i) order.push_back(right ? i : s->strokeCount - 1 - i);
       ASSERT_NO_FATAL_FAILURE(TapStrokes(order));
-      const int check = ButtonFor(kCmdCheckAnswer);
+      const int check = AnswerButtonFor(kCmdCheckAnswer);
       ASSERT_NE(check, 0) << "a check button";
       PenTapButton(check);
     } else {
@@ -238,7 +229,7 @@ class AnswerCombinationsTest : public FlashWindowTest {
     }
     if (session() && (session()->state == kSessionAfterCorrect || session()->state == kSessionAfterIncorrect)) {
       EXPECT_EQ(session()->state, right ? kSessionAfterCorrect : kSessionAfterIncorrect) << "checked";
-      const int next = ButtonFor(kCmdNext);
+      const int next = AnswerButtonFor(kCmdNext);
       ASSERT_NE(next, 0);
       PenTapButton(next);
     }
@@ -272,7 +263,7 @@ class AnswerCombinationsTest : public FlashWindowTest {
       TypeKeys(typed);
     }
     if (session()->state == kSessionQuestion) {
-      const int check = ButtonFor(kCmdCheckAnswer);
+      const int check = AnswerButtonFor(kCmdCheckAnswer);
       ASSERT_NE(check, 0) << "a check button";
       PenTapButton(check);
     }
