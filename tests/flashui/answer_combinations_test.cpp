@@ -90,8 +90,8 @@ class AnswerCombinationsTest : public FlashWindowTest {
     FlashWindowTest::SetUp();
     if (HasFatalFailure()) return;
     english_ = Category(u"E", kCategoryRoot);
-    cat_e1_ = Custom(0, u"cat", u"kat", u"a small furry animal", {english_});
-    cat_e2_ = Custom(0, u"dog", u"dawg", u"a loyal animal", {english_});
+    Custom(0, u"cat", u"kat", u"a small furry animal", {english_});
+    Custom(0, u"dog", u"dawg", u"a loyal animal", {english_});
     Custom(0, u"owl", u"owl", u"a bird of the night", {english_});
   }
 
@@ -99,15 +99,11 @@ class AnswerCombinationsTest : public FlashWindowTest {
   // cards are answered, in order: 你好 and 中国 (Chinese, then 中国人), 中
   // and 永 (Stroke Order, then 水), cat and dog (other cards, then owl).
   void Setup(const Combination& c, Road road) {
-    // Another combination's leftovers go: only what the road sets counts.
-    Set(kProFieldselection, 0);
     const bool strokes = c.type == kSheetStrokeOrder;
-    Profile(c.type, {c.language == 0 ? english_ : strokes ? cat_.c : cat_.a});
-    if (strokes) {
-      SetText(kProCategories, std::u16string(u"") + Decimal(cat_.c) + u"," + Decimal(cat_.d) + u",");
-    } else if (c.language != 0) {
-      WordLength(2, 3);
-    }
+    Profile(c.type, c.language == 0 ? std::vector<int32_t>{english_}
+                    : strokes      ? std::vector<int32_t>{cat_.c, cat_.d}
+                                   : std::vector<int32_t>{cat_.a});
+    if (c.language != 0 && !strokes) WordLength(2, 3);
     Set(kProLanguage, c.language);
     Set(kProNumchoices, 3);
     Set(kProChoicesfrom, 0);
@@ -130,11 +126,6 @@ class AnswerCombinationsTest : public FlashWindowTest {
       if (askSetting >= 0) Set(static_cast<uint32_t>(askSetting), c.ask);
     }
   }
-  static std::u16string Decimal(int32_t v) {
-    const std::string s = std::to_string(v);
-    return std::u16string(s.begin(), s.end());
-  }
-
   void PenTap(int id) {
     RECT r{};
     GetClientRect(Item(id), &r);
@@ -304,7 +295,7 @@ class AnswerCombinationsTest : public FlashWindowTest {
     }
   }
 
-  int32_t english_ = 0, cat_e1_ = 0, cat_e2_ = 0;
+  int32_t english_ = 0;
 };
 
 TEST_F(AnswerCombinationsTest, EveryOfferedCombinationIsAnsweredAndGraded) {
