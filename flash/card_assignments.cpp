@@ -30,8 +30,14 @@ int64_t CountCategoryCards(FlashcardStore* store, int32_t category) {
 }
 
 int32_t AssignCard(FlashcardStore* store, int32_t card, int32_t category) {
-  if (!store || !store->database) return -1;
+  if (!store || !store->database || category < 0) return -1;
   EngineLockGuard lock;
+  // Every road that files a card comes here: none files it under an id
+  // the store does not hold (a category deleted since it was chosen, or a
+  // pseudo id). Asked of the file, which a deletion has already left.
+  const SqlTerm held = Int(kCategoryId, category);
+  const SqlQuery heldQuery = FlashSelect(kCategoryRows, &held, 1, nullptr, 0);
+  if (SqlCount(store->database, kFlashCategoriesTable, &heldQuery) != 1) return -1;
   const SqlTerm values[2] = {Int(kAssignCard, card), Int(kAssignCat, category)};
   int64_t id = 0;
   const int rc = SqlInsert(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, values, 2, &id, 0);

@@ -12,7 +12,8 @@ struct FlashcardStore;
 
 // Assignment rows of the category, -1 on failure.
 int64_t CountCategoryCards(FlashcardStore* store, int32_t category);
-// New assignment id; -1 on failure or when the card is already filed there.
+// New assignment id; -1 on failure, when the card is already filed there,
+// or when the store holds no category of that id.
 int32_t AssignCard(FlashcardStore* store, int32_t card, int32_t category);
 // Without cards every assignment of the category goes (unstamped). 0.
 int RemoveCardsFromCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride,

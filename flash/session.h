@@ -62,6 +62,10 @@ inline constexpr int32_t kFieldSetMax = 10;
 inline constexpr uint32_t kOrderCardMask = 0x0FFFFFFFu;
 inline constexpr uint32_t kOrderFieldSetShift = 28;
 inline constexpr uint32_t kOrderIncorrectFlag = 0x80000000u;
+// The entry of a card taken out of the session: its place stays, so that
+// every other entry keeps its number (newest first, the question's number
+// counted back from the last), and browsing passes over it.
+inline constexpr uint32_t kOrderRemoved = 0;
 inline constexpr int32_t kSessionEventWords = 33;
 // Multiple-choice answers and per-item marks (strokes, syllables).
 inline constexpr int32_t kChoiceMax = 32;
@@ -184,6 +188,14 @@ struct DisplaySettings {
   int32_t showDrawBox, forceCharset, charset, showStats, noKeyboard, dictHeads;
 };
 
+// What an answer added to the session's statistics, kept beside its undo
+// row: Undo takes out exactly that.
+struct SessionAnswerTally {
+  int32_t score;       // the score summed (before the answer, at most the ceiling)
+  int32_t difficulty;  // the difficulty summed
+  uint8_t counted;     // 1 when the answer raised a count and the sums
+};
+
 struct WeightRingEntry {
   int32_t card;
   uint32_t weight;
@@ -236,6 +248,7 @@ struct FlashSession {
   // undo: score rows before their answers, newest first
   CardScoreRecord undo[kSessionUndoMax];
   uint8_t undone[kSessionUndoMax];
+  SessionAnswerTally undoTallies[kSessionUndoMax];
   int32_t undoCount;
   // Frequency adjust delay ring
   WeightRingEntry* ring;

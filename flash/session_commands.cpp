@@ -197,8 +197,10 @@ void RecordShownCard(FlashSession* s, int32_t card, const CardScoreRecord& row) 
   const int32_t keptUndo = std::min(s->undoCount, kSessionUndoMax - 1);
   std::memmove(&s->undo[1], &s->undo[0], static_cast<size_t>(keptUndo) * sizeof(CardScoreRecord));
   std::memmove(&s->undone[1], &s->undone[0], static_cast<size_t>(keptUndo));
+  std::memmove(&s->undoTallies[1], &s->undoTallies[0], static_cast<size_t>(keptUndo) * sizeof(SessionAnswerTally));
   s->undo[0] = row;
   s->undone[0] = 0;
+  s->undoTallies[0] = SessionAnswerTally{};
   s->undoCount = keptUndo + 1;
 }
 
@@ -585,9 +587,17 @@ void Undo(FlashSession* s) {
     Notify(s, {}, {kEventChangeFailed, kCmdUndo});
     return;
   }
-  if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
-  else
-    s->correctAnswers = std::max(0, s->correctAnswers - 1);
+  // The statistics lose what the answer added to them, and only that: an
+  // answer of a re-test pass or without scoring added nothing.
+  SessionAnswerTally& tally = s->undoTallies[at];
+  if (tally.counted) {
+    if (entry & kOrderIncorrectFlag) s->incorrectAnswers = std::max(0, s->incorrectAnswers - 1);
+    else
+      s->correctAnswers = std::max(0, s->correctAnswers - 1);
+    s->scoreSum -= tally.score;
+    s->difficultySum -= tally.difficulty;
+  }
+  tally = SessionAnswerTally{};
   s->order[at] = entry & ~kOrderIncorrectFlag;
   s->undone[at] = 1;
   Redraw(s);
@@ -723,7 +733,9 @@ void CheckTyped(FlashSession* s) {
   KeepAnswerEntry(s, entry);
   const std::u16string typed = reinterpret_cast<const char16_t*>(buffer);
   const int32_t card = s->currentCard;
-  const uint32_t field = PartField(s, 0);
+  // The field the box took: the headword, the reading or its tones.
+  const uint32_t field = GetTypedAnswerField(s);
+  if (field == 0) return;
   const bool tones = s->testType == kTestTonePractice || field == kFieldTones;
   // The card's own texts first: an answer is not checked against texts
   // the store would not give (the window is told; the question stays).
@@ -974,7 +986,11 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
     e.words[kEventScoresNotSaved] =
         (s->scoreWriteFailed && !s->scoreFailureTold) || failed == ScoreFailure::kHeld ? 1 : 0;
     // The counts behind the last boxes include the answer the end scored.
-    for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) e.words[w] = 1;
+    // A re-test ended before its first card (its notice declined) leaves
+    // them as the last card left them: its own counter and no card are
+    // nothing the learner saw.
+    if (!(s->retestPass && s->questionIndex < 0))
+      for (int32_t w : {kEventTopField1, kEventTopField2, kEventTopField3}) e.words[w] = 1;
     // An end asked for from inside this last event has nothing left to end.
     ++s->eventDepth;
     s->onEvent(&e, s->userData, 1);
@@ -996,7 +1012,7 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
   } else {
     switch (action) {
       case kKeyActionReveal:
-        command = s->testType == kTestSelfScored ? kCmdReveal : kCmdCheckAnswer;
+        command = IsRevealAndScore(s) ? kCmdReveal : kCmdCheckAnswer;
         break;
       case kKeyActionCorrect:
         command = kCmdCorrect;
@@ -1049,7 +1065,8 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   // check or grade; Next draws again.
   if (s->currentCard < 0 && IsLive(s) && command >= kCmdReveal && command <= kCmdGrade6 && command != kCmdNext)
     return 0;
-  const bool selfScored = s->testType == kTestSelfScored;
+  // Self-scored, or a card revealed and scored as Self-scored scores it.
+  const bool selfScored = IsRevealAndScore(s) != 0;
   switch (command) {
     case kCmdReveal:
       if (selfScored && (s->state == kSessionQuestion ||
@@ -1107,29 +1124,30 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
                (s->testType == kTestReviewOnly || (selfScored && s->scoring.kind == kScoringNone)))
         GradeAndMove(s, -1);
       return 0;
-    case kCmdBack:
+    case kCmdBack: {
+      // The cards taken out of the session are passed over.
+      const int32_t older = NextBrowsablePosition(s, IsLive(s) ? 0 : s->browsePosition, 1);
+      if (older < 0) return IsLive(s) ? 0 : 1;
       if (IsLive(s)) {
-        if (s->orderCount < 2) return 0;
         s->savedState = s->state;
         s->state = kSessionBrowsing;
-        s->browsePosition = 1;
-      } else if (s->browsePosition + 1 < s->orderCount) {
-        ++s->browsePosition;
-      } else {
-        return 1;
       }
+      s->browsePosition = older;
       RedrawBrowsed(s);
       return 0;
-    case kCmdForward:
+    }
+    case kCmdForward: {
       if (s->state != kSessionBrowsing) return 0;
-      if (s->browsePosition > 1) {
-        --s->browsePosition;
+      const int32_t newer = NextBrowsablePosition(s, s->browsePosition, -1);
+      if (newer >= 1) {
+        s->browsePosition = newer;
       } else {
         s->state = s->savedState;
         s->browsePosition = -1;
       }
       RedrawBrowsed(s);
       return 0;
+    }
     case kCmdReturn:
       if (s->state != kSessionBrowsing) return 0;
       s->state = s->savedState;
@@ -1142,7 +1160,10 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       return 0;
     case kCmdCategory: {
       const int32_t card = GetSessionCurrentCardId(s);
-      const int32_t category = argument == -1 ? s->display.buttonCategoryId : argument;
+      // The button's own category only while it exists: a deleted one
+      // leaves the button without effect.
+      const int32_t category =
+          argument != -1 ? argument : s->display.buttonCategoryExists ? s->display.buttonCategoryId : -1;
       if (card >= 0 && category >= 0) ToggleCardCategory(s->store, card, category);
       Redraw(s);
       return 0;

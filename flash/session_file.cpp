@@ -218,12 +218,27 @@ void WalkRecord(Codec& c, FlashSession& s) {
   else
     s.dueQuestionUp = s.method == kSelectRepetitionSpaced && s.dueNoticeGiven && !s.retestPass && s.currentCard < 0 &&
                       s.state != kSessionBrowsing && s.nextPosition > 0;
+  // What each answer added to the statistics, for Undo. A record saved
+  // before they were kept takes them from the undo rows, every answer
+  // counted, as Undo then took them.
+  if (c.writing || c.pos < c.size) {
+    for (SessionAnswerTally& t : s.undoTallies) {
+      c.I32(t.score);
+      c.I32(t.difficulty);
+      c.U8(t.counted);
+    }
+  } else {
+    for (int32_t i = 0; i < s.undoCount && i < kSessionUndoMax; ++i)
+      s.undoTallies[i] = SessionAnswerTally{std::min(s.undo[i].score, kScoreCeiling), s.undo[i].difficulty, 1};
+  }
 }
 
 // The record sizes of the builds before each added word, as the lengths
 // they lack: a session saved before an update still resumes.
 constexpr uint32_t kAnswerEntryBytes = kAnswerEntryUnits * 4;
-constexpr uint32_t kOlderRecordShortfalls[] = {4, kAnswerEntryBytes + 4, kAnswerEntryBytes + 8};
+constexpr uint32_t kTallyBytes = kSessionUndoMax * 3 * 4;
+constexpr uint32_t kOlderRecordShortfalls[] = {4 + kTallyBytes, kAnswerEntryBytes + 4 + kTallyBytes,
+                                               kAnswerEntryBytes + 8 + kTallyBytes};
 
 // An answer still being entered goes with the card: the owner is asked for
 // its entry as it stands. An owner with none to give (no window any more)

@@ -86,11 +86,23 @@ int32_t RevealCommandOf(uint32_t field) {
   }
 }
 
-std::u16string InfoText(FlashSession* s, int32_t code) {
+// The card the status texts describe: the one shown or browsed; while no
+// card is current (under the no-more-due question, after one could not be
+// read) the last one shown, still on the screen; -1 for none.
+int32_t CardOnScreen(const FlashSession* s) {
   const int32_t card = GetSessionCurrentCardId(s);
+  if (card >= 0 || s->state == kSessionBrowsing || s->orderCount <= 0 || !s->order) return card;
+  return s->order[0] == kOrderRemoved ? -1 : static_cast<int32_t>(s->order[0] & kOrderCardMask);
+}
+
+std::u16string InfoText(FlashSession* s, int32_t code) {
+  const int32_t card = CardOnScreen(s);
   CardScoreRecord r;
   const bool cardCode = code >= 5 && code <= 11 && code != 9;
-  const bool hasRow = cardCode && card >= 0 && ReadCardScore(s->store, s->scoring.scorefile, card, &r, 1) == 0;
+  // Without a card the card's texts are empty: a new card's would label
+  // no card ("New", 100).
+  if (cardCode && card < 0) return u"";
+  const bool hasRow = cardCode && ReadCardScore(s->store, s->scoring.scorefile, card, &r, 1) == 0;
   if (cardCode && !hasRow) InitCardScoreRecord(&r);
   switch (code) {
     case 0:
@@ -193,7 +205,7 @@ int GetSessionActionButtons(const FlashSession* s, SessionActionButtons* b) {
     case kSessionQuestion:
       // No card, as the one drawn could not be read: Next draws again.
       if (reviewOnly || s->currentCard < 0) Fill(b, {kCmdNext});
-      else if (s->testType == kTestSelfScored) {
+      else if (IsRevealAndScore(s)) {
         if (s->revealSeparately && AskedCount(s) > 1) {
           int i = 0;
           for (int32_t n = 0; n < AskedCount(s) && i < 2; ++n)
@@ -265,6 +277,24 @@ int32_t InputModeForField(const FlashSession* s, int32_t field) {
 
 }  // namespace
 
+uint32_t GetTypedAnswerField(const FlashSession* s) {
+  if (!s || (s->testType != kTestFreeAnswer && s->testType != kTestTonePractice)) return 0;
+  // Before the first card the first field set stands for the session.
+  const int32_t set = std::max(s->currentFieldSet, 0);
+  if (set >= s->fieldSetCount) return 0;
+  const SessionFieldSet& f = s->fieldSets[set];
+  // A typed answer is checked against the headword, the reading or its
+  // tones; a definition has no box and no check.
+  for (int32_t i = 0; i < f.askedCount; ++i)
+    if (f.asked[i] == kFieldHeadword || f.asked[i] == kFieldPron || f.asked[i] == kFieldTones) return f.asked[i];
+  return 0;
+}
+
+int IsRevealAndScore(const FlashSession* s) {
+  if (!s) return 0;
+  return s->testType == kTestSelfScored || (s->testType == kTestFreeAnswer && GetTypedAnswerField(s) == 0);
+}
+
 int GetSessionDisplayLayout(const FlashSession* s, SessionDisplayLayout* layout) {
   if (!layout) return 0;
   *layout = SessionDisplayLayout{};
@@ -272,15 +302,11 @@ int GetSessionDisplayLayout(const FlashSession* s, SessionDisplayLayout* layout)
   uint32_t* w = layout->fields;
   const DisplaySettings& d = s->display;
   w[kLayoutLanguage] = static_cast<uint32_t>(s->language);
-  w[kLayoutAnswerMode] = static_cast<uint32_t>(s->testType);
-  if (s->testType == kTestFreeAnswer || s->testType == kTestTonePractice) {
-    // Before the first card the first field set stands for the session.
-    const int32_t set = std::max(s->currentFieldSet, 0);
-    const uint32_t asked = set < s->fieldSetCount && s->fieldSets[set].askedCount > 0 ? s->fieldSets[set].asked[0] : 0;
-    w[kLayoutForm] = static_cast<uint32_t>(
-        InputModeForField(s, asked == kFieldHeadword || asked == kFieldTones ? asked : kFieldPron));
-  }
-  if (s->testType == kTestSelfScored && d.showDrawBox)
+  // A card asked for nothing a box can check is laid out as Self-scored
+  // lays its cards out: revealed and scored by the learner.
+  w[kLayoutAnswerMode] = static_cast<uint32_t>(IsRevealAndScore(s) ? kTestSelfScored : s->testType);
+  if (const uint32_t typed = GetTypedAnswerField(s)) w[kLayoutForm] = static_cast<uint32_t>(InputModeForField(s, typed));
+  if (IsRevealAndScore(s) && d.showDrawBox)
     w[kLayoutWritingHeight] = static_cast<uint32_t>(s->drawBoxHeight);
   if (s->testType == kTestMultipleChoice) w[kLayoutChoiceRows] = static_cast<uint32_t>(s->numChoices);
   w[kLayoutMargin] = 1;
@@ -587,10 +613,8 @@ int32_t GetSessionInputMode(const FlashSession* s) {
     default:
       break;
   }
-  if (s->testType != kTestFreeAnswer && s->testType != kTestTonePractice) return kInputNone;
-  const int32_t set = std::max(s->currentFieldSet, 0);
-  if (set >= s->fieldSetCount || s->fieldSets[set].askedCount <= 0) return kInputNone;
-  return InputModeForField(s, s->fieldSets[set].asked[0]);
+  const uint32_t typed = GetTypedAnswerField(s);
+  return typed ? InputModeForField(s, static_cast<int32_t>(typed)) : kInputNone;
 }
 
 namespace {
@@ -638,24 +662,36 @@ bool ShowFitsRow(uint8_t parts, int32_t row) {
   return (parts & kPartHead) ? row == 1 : row == 2;
 }
 
+// The card parts an answer of the test type can be checked against: a
+// typed answer is the headword or the reading; a choice, or the learner's
+// own verdict, any part.
+uint8_t AnswerableParts(int32_t testType) {
+  return testType == kTestFreeAnswer ? static_cast<uint8_t>(kPartHead | kPartPron) : kPartsAll;
+}
+
 }  // namespace
 
 uint32_t GetFlashFieldMask(DictEngine* engine, int32_t language, int32_t testType, int32_t row, int ask,
                            int32_t showValue) {
   if (row < 1 || row > 3) return 0;
+  // Cards of other languages are reviewed or scored by the learner only:
+  // the answer types check Chinese headwords, readings and strokes.
+  if (language == 0 && testType != kTestReviewOnly && testType != kTestSelfScored) return 0;
   if (testType == kTestStrokeOrder) return kFieldFlagStroke;
   // Tone Practice writes nothing: its answer is the tones of what is read
   // or heard.
   if (testType == kTestTonePractice && row == 2) return 0;
   const bool asks = testType == kTestMultipleChoice || testType == kTestFreeAnswer;
+  const uint8_t answerable = AnswerableParts(testType);
   uint32_t mask = 0;
   if (!ask) {
     for (const FieldEntry& e : kShowEntries) {
       if (!ShowFitsRow(e.parts, row)) continue;
       // Tone Practice asks the tones, so its question never shows them;
-      // an answer type needs something left to ask.
+      // a test that asks or reveals needs something left to ask that its
+      // answer can be checked against.
       if (testType == kTestTonePractice && (e.parts & kPartPron)) continue;
-      if (asks && (e.parts & kPartsAll) == kPartsAll) continue;
+      if ((asks || testType == kTestSelfScored) && (e.parts & answerable) == answerable) continue;
       mask |= e.flag;
     }
     const bool sound = language != 0 && QueryEngineCapability(engine, 4, 0) != 0;
@@ -664,10 +700,11 @@ uint32_t GetFlashFieldMask(DictEngine* engine, int32_t language, int32_t testTyp
   }
   if (testType == kTestTonePractice) return kAskFlagTones;
   if (!asks || showValue < 0 || showValue >= static_cast<int32_t>(std::size(kShowEntries))) return 0;
-  // Any combination of the parts the question keeps hidden.
+  // Any combination of the parts the question keeps hidden that holds one
+  // the answer is checked against.
   const uint8_t shown = kShowEntries[showValue].parts;
   for (const FieldEntry& e : kAskEntries)
-    if (!(e.parts & shown)) mask |= e.flag;
+    if (!(e.parts & shown) && (e.parts & answerable)) mask |= e.flag;
   return mask;
 }
 

@@ -109,6 +109,14 @@ enum : int32_t {
   kInputSyllablesNoKeyboard = 6
 };
 int32_t GetSessionInputMode(const FlashSession* session);
+// The field a Free-answer or Tone Practice answer is typed for and checked
+// against in the current field set (the first before any card): the first
+// asked of headword, pronunciation and tones; 0 when none is asked.
+uint32_t GetTypedAnswerField(const FlashSession* session);
+// 1 when the shown card is revealed and scored by the learner: Self-scored,
+// and a Free-answer card asked for nothing an answer box can check (a
+// profile's stored choice no sheet offers).
+int IsRevealAndScore(const FlashSession* session);
 // The shown card's content (card_content): with whole the whole card,
 // else the fields of the current field set; the charset as
 // SelectCardCharset chooses. 1 when no card is shown.

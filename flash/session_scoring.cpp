@@ -329,6 +329,9 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
     const int64_t clamped = std::min<int64_t>(r.score, kScoreCeiling);
     session->scoreSum += clamped;
     session->difficultySum += r.difficulty;
+    // The shown card's undo slot keeps what this answer added.
+    if (session->undoCount > 0)
+      session->undoTallies[0] = SessionAnswerTally{static_cast<int32_t>(clamped), r.difficulty, 1};
     if (s.kind != kScoringStatsOnly && !session->answerOverridden && !unread) {
       Outcome out{clamped, r.difficulty};
       bool known = true;

@@ -447,16 +447,14 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
 
 namespace {
 
-// Drops order entry i and, for the most recent cards, its undo row.
+// Takes order entry i out of browsing and, for the most recent cards, its
+// undo row out of use; the entry keeps its place.
 void DropOrderEntry(FlashSession* s, int32_t i) {
-  std::memmove(s->order + i, s->order + i + 1, static_cast<size_t>(s->orderCount - i - 1) * sizeof(uint32_t));
-  --s->orderCount;
+  s->order[i] = kOrderRemoved;
   if (i < s->undoCount) {
-    std::memmove(&s->undo[i], &s->undo[i + 1], static_cast<size_t>(s->undoCount - i - 1) * sizeof(CardScoreRecord));
-    std::memmove(&s->undone[i], &s->undone[i + 1], static_cast<size_t>(s->undoCount - i - 1));
-    --s->undoCount;
+    s->undone[i] = 1;
+    s->undoTallies[i] = SessionAnswerTally{};
   }
-  if (s->browsePosition > i) --s->browsePosition;
 }
 
 bool RemoveFromRing(FlashSession* s, int32_t card) {
@@ -500,9 +498,28 @@ void TakeCardOutOfList(FlashSession* s, int32_t card) {
   }
 }
 
+int32_t NextBrowsablePosition(const FlashSession* s, int32_t from, int32_t step) {
+  if (!s || !s->order || step == 0) return -1;
+  for (int32_t at = from + step; at >= 1 && at < s->orderCount; at += step)
+    if (s->order[at] != kOrderRemoved) return at;
+  return -1;
+}
+
 void TakeCardOutOfSession(FlashSession* s, int32_t card) {
   for (int32_t i = s->orderCount - 1; i >= 0; --i)
     if (static_cast<int32_t>(s->order[i] & kOrderCardMask) == card) DropOrderEntry(s, i);
+  // A browsed card taken out gives way to the one asked before it, else to
+  // the live card.
+  if (s->state == kSessionBrowsing && s->browsePosition >= 0 && s->browsePosition < s->orderCount &&
+      s->order[s->browsePosition] == kOrderRemoved) {
+    const int32_t older = NextBrowsablePosition(s, s->browsePosition, 1);
+    if (older >= 0) {
+      s->browsePosition = older;
+    } else {
+      s->state = s->savedState;
+      s->browsePosition = -1;
+    }
+  }
   TakeCardOutOfList(s, card);
 }
 

@@ -106,9 +106,14 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
 // its delay-ring entry if it has one, else its weighted record), so it is
 // not asked again.
 void TakeCardOutOfList(FlashSession* session, int32_t card);
-// Every trace of the card goes: its order entries with their undo rows and
-// flags, then its record in the card list.
+// Every trace of the card goes: its order entries (each kept in its place
+// as kOrderRemoved, its undo row out of use), then its record in the card
+// list. A browsed card taken out gives way to the one before it, else to
+// the live state.
 void TakeCardOutOfSession(FlashSession* session, int32_t card);
+// The order position nearest `from` in direction `step` (1 older, -1
+// newer), from 1 on, whose entry names a card; -1 when none.
+int32_t NextBrowsablePosition(const FlashSession* session, int32_t from, int32_t step);
 // 1 for the card being shown (nothing changes); else 0 after every trace
 // of the card is gone: its order entries with their undo rows and flags,
 // and its record in the card list (for Frequency adjust its delay-ring

@@ -106,8 +106,12 @@ void FillAskCombo(HWND page, const SetupState& s, int32_t show, int32_t keep) {
 void LoadTestSetupPage(HWND page) {
   if (!ReadSheetSettings(page)) return;
   const int32_t language = ProfileSettingNumber(kProLanguage);
-  FillSettingCombo(page, 3106, kProType, kTestTypeTable, RowsOf(kTestTypeTable),
-                   TestTypeMask(language, EngineStrokes()));
+  const int32_t type = FillSettingCombo(page, 3106, kProType, kTestTypeTable, RowsOf(kTestTypeTable),
+                                        TestTypeMask(language, EngineStrokes()));
+  // A stored type the card language does not offer (the language changed
+  // since) is shown as the first one offered: that is the type the page
+  // sets up and Start Session starts.
+  if (type >= 0 && type != ProfileSettingNumber(kProType)) SetProfileSettingNumber(kProType, type);
   const SetupState s = CurrentSetup();
   const TestSetupPlan& p = s.plan;
   Show(page, 3132, p.cardCount);

@@ -1,5 +1,6 @@
 // Cards: saving with the duplicate check, finding by texts, deleting, and
 // the category assignments.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,52 @@ TEST_F(FlashCardTest, UpdateCardCategoriesMakesTheListEqual) {
             std::to_string(keep));
   // A second assignment to the same category is refused.
   EXPECT_EQ(AssignCard(store, card, c[7]), -1);
+}
+
+// No road files a card under a category the store does not hold: one
+// deleted since it was chosen (a button's, a picker's, a stale list), or a
+// pseudo id. The same roads file it under a live one.
+TEST_F(FlashCardTest, NoRoadFilesACardUnderACategoryTheStoreDoesNotHold) {
+  CardEditRecord made = Custom(u"书", u"shu1");
+  const int32_t card = SaveCard(store, &made, -1);
+  ASSERT_GT(card, 0);
+  struct Road {
+    const char* name;
+    std::function<void(int32_t category)> file;
+  } const roads[] = {
+      {"assign", [&](int32_t c) { AssignCard(store, card, c); }},
+      {"toggle (the test window's button)", [&](int32_t c) { ToggleCardCategory(store, card, c); }},
+      {"add (batch commands, Manage Flashcards)", [&](int32_t c) { AddCardsToCategory(store, &card, 1, 1, c); }},
+      {"organize", [&](int32_t c) { AssignCardToCategory(store, card, c, nullptr); }},
+      {"card edit's list", [&](int32_t c) { UpdateCardCategories(store, card, nullptr, 0, &c, 1); }},
+      {"a new card's categories",
+       [&](int32_t c) {
+         CardEditRecord r = Custom(u"书", u"shu1");
+         r.categories = &c;
+         r.categoryCount = 1;
+         const int32_t id = SaveCard(store, &r, -1);
+         // Moved onto the card asked about, to count with it.
+         OnStore("UPDATE sorvi_flash_categoryassigns SET card = " + std::to_string(card) +
+                 " WHERE card = " + std::to_string(id));
+       }},
+  };
+  const auto filed = [&](int32_t category) {
+    return Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_categoryassigns WHERE card = " + std::to_string(card) +
+                                  " AND cat = " + std::to_string(category));
+  };
+  for (const Road& road : roads) {
+    const int32_t gone = Category(u"gone");
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(DeleteCategory(store, gone), 0);
+    road.file(gone);
+    EXPECT_EQ(filed(gone), "0") << road.name << ": the deleted category";
+    road.file(kCategoryUncategorized);
+    EXPECT_EQ(filed(kCategoryUncategorized), "0") << road.name << ": a pseudo id";
+    const int32_t live = Category(u"live");
+    road.file(live);
+    EXPECT_EQ(filed(live), "1") << road.name << ": a live category";
+    ASSERT_EQ(DeleteCategory(store, live), 0);
+  }
 }
 
 TEST_F(FlashCardTest, TheHostTableReachesTheRealStore) {

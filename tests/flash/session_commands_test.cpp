@@ -152,6 +152,72 @@ TEST_F(SessionCommandTest, UndoRestoresTheAnswerOnce) {
   EXPECT_EQ(session->correctAnswers, correct);
 }
 
+// Undo takes its answer out of the statistics, its score and difficulty
+// as well as its count: the averages are those of the answers still
+// counted. An answer of the re-test pass counted for nothing, and its Undo
+// takes nothing away. What an answer added goes with a saved session.
+TEST_F(SessionCommandTest, UndoTakesItsAnswerOutOfTheAverages) {
+  Cards(4, 2);
+  const int32_t scores[] = {100, 300, 500, 900, 700}, difficulties[] = {100, 400, 400, 400, 400};
+  for (int32_t card = 1; card <= 5; ++card) {
+    Score(card, scores[card - 1], "5", now);
+    OnStore("UPDATE sorvi_flash_scores_" + std::to_string(scorefile) + " SET difficulty = " +
+            std::to_string(difficulties[card - 1]) + " WHERE card = " + std::to_string(card));
+  }
+  const auto statistics = [this] {
+    WCHAR text[256] = {};
+    FormatSessionStatistics(session, text, 256);
+    const std::u16string s = reinterpret_cast<const char16_t*>(text);
+    return s.substr(0, s.find(u"\nElapsed"));
+  };
+  Start();
+  for (int i = 0; i < 4; ++i) {
+    Command(kCmdReveal);
+    Command(kCmdCorrect);
+  }
+  ASSERT_EQ(statistics(), u"Session Statistics:\nCorrect: 4 (100%)\nIncorrect: 0 (0%)\nAverage Score: 450\n"
+                          u"Average Difficulty: 325");
+  Command(kCmdBack);
+  Command(kCmdUndo);  // card 4
+  EXPECT_EQ(statistics(), u"Session Statistics:\nCorrect: 3 (100%)\nIncorrect: 0 (0%)\nAverage Score: 300\n"
+                          u"Average Difficulty: 300");
+  // Put aside and resumed, the session still knows what each answer added.
+  ASSERT_EQ(SaveFlashSession(session), 0);
+  FreeFlashSession(session);
+  session = ResumeFlashSession(store, &SessionTest::Record, nullptr, this);
+  ASSERT_NE(session, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    Command(kCmdBack);
+    Command(kCmdUndo);  // cards 3 and 2
+  }
+  EXPECT_EQ(statistics(), u"Session Statistics:\nCorrect: 1 (100%)\nIncorrect: 0 (0%)\nAverage Score: 100");
+  Command(kCmdBack);
+  Command(kCmdUndo);  // card 1: nothing counted any more
+  EXPECT_EQ(statistics(), u"No Cards Tested");
+  FreeFlashSession(session);
+  session = nullptr;
+
+  // The re-test pass: 1 and 2 wrong, 3 right, then 1 again, right.
+  Set(kProCardrepeatincorrect, 1);
+  OnStore("DELETE FROM sorvi_flash_cards WHERE id > 3");
+  Start();
+  for (bool right : {false, false, true}) {
+    Command(kCmdReveal);
+    Command(right ? kCmdCorrect : kCmdIncorrect);
+  }
+  ASSERT_EQ(session->retestPass, 1);
+  Command(kCmdReveal);
+  Command(kCmdCorrect);
+  ASSERT_EQ(session->currentCard, 2);
+  const std::u16string before = statistics();
+  Command(kCmdBack);
+  ASSERT_EQ(GetSessionCurrentCardId(session), 1);
+  Command(kCmdUndo);
+  EXPECT_EQ(statistics(), before) << "the re-test's answer counted for nothing";
+  EXPECT_EQ(session->correctAnswers, 1);
+  EXPECT_EQ(session->incorrectAnswers, 2);
+}
+
 TEST_F(SessionCommandTest, DeletingTheLastCardEndsTheSession) {
   OnStore("DELETE FROM sorvi_flash_cards WHERE id > 1");
   Start();
@@ -238,7 +304,9 @@ TEST_F(SessionCommandTest, RemovingABrowsedCardKeepsTheShownOne) {
   Command(kCmdRemoveCard);
   EXPECT_EQ(session->state, kSessionQuestion);
   EXPECT_EQ(session->currentCard, 2);
-  EXPECT_EQ(session->orderCount, 1);
+  // Card 1 is browsed no more: there is no earlier card.
+  EXPECT_EQ(Command(kCmdBack), 0);
+  EXPECT_EQ(session->state, kSessionQuestion);
   EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "3");
 }
 

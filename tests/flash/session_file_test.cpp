@@ -202,10 +202,12 @@ TEST_F(SessionFileTest, DamagedOrForeignFilesAreDeleted) {
 
 // Sessions saved by the builds before the record's last words (the
 // pending answer's scored flag, the answer entry, then the mark of the
-// question at the due cards' end) existed still resume, with their counts,
-// the words they lack clear; a record of any other length is no session.
+// question at the due cards' end and what each answer added to the
+// statistics) existed still resume, with their counts, the words they lack
+// clear (each answer's share taken from its undo row); a record of any
+// other length is no session.
 TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
-  const uint32_t entryBytes = kAnswerEntryUnits * 4;
+  const uint32_t entryBytes = kAnswerEntryUnits * 4, tallyBytes = kSessionUndoMax * 12;
   struct Case {
     const char* what;
     uint32_t cut;  // bytes the older record lacks at its end
@@ -214,11 +216,12 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     bool entry;
   } const cases[] = {
       {"this build's", 0, true, 1, true},
-      {"without the due question's mark", 4, true, 1, true},
-      {"without the answer entry", entryBytes + 4, true, 1, false},
-      {"without the scored flag", entryBytes + 8, true, 0, false},
-      {"a word short of the build before", 8, false, 0, false},
-      {"a word short of the oldest", entryBytes + 12, false, 0, false},
+      {"without the due question's mark and the answers' shares", tallyBytes + 4, true, 1, true},
+      {"without the answer entry", tallyBytes + entryBytes + 4, true, 1, false},
+      {"without the scored flag", tallyBytes + entryBytes + 8, true, 0, false},
+      {"a word short of this build's", 4, false, 0, false},
+      {"a word short of the build before", tallyBytes + 8, false, 0, false},
+      {"a word short of the oldest", tallyBytes + entryBytes + 12, false, 0, false},
   };
   Cards(1, 10);
   for (const Case& c : cases) {
@@ -248,6 +251,9 @@ TEST_F(SessionFileTest, ASessionSavedByAnEarlierBuildResumes) {
     EXPECT_EQ(resumed->answerScored, c.scored) << c.what;
     EXPECT_EQ(resumed->answerEntry[0], c.entry ? 1 : 0) << c.what;
     EXPECT_EQ(resumed->dueQuestionUp, 0) << c.what;
+    // The last answer's share of the statistics, for its Undo.
+    EXPECT_EQ(resumed->undoTallies[1].counted, 1) << c.what;
+    EXPECT_EQ(resumed->undoTallies[1].score, session->undoTallies[1].score) << c.what;
     FreeFlashSession(resumed);
   }
 }

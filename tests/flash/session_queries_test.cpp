@@ -136,6 +136,10 @@ TEST_F(QueryTest, ButtonsByState) {
       {8, kTestSelfScored, 1, 2, 4, {12, 13, 14}}, {8, kTestSelfScored, 1, 4, 4, {14, 13, 12}},
       {8, kTestSelfScored, 1, 1, 4, up},           {8, kTestSelfScored, 1, 6, 4, down},
   };
+  // The card's field set asks the pronunciation: a Free-answer box checks it.
+  s->fieldSets[0].asked[0] = kFieldPron;
+  s->fieldSets[0].askedCount = 1;
+  s->fieldSetCount = 1;
   for (const Case& c : cases) {
     s->state = c.state;
     s->testType = c.type;
@@ -143,6 +147,18 @@ TEST_F(QueryTest, ButtonsByState) {
     s->scoring.promptShowAll = c.showAll;
     s->scoring.kind = c.kind;
     EXPECT_EQ(Buttons(), c.buttons) << "state " << c.state << " type " << c.type << " show-all " << c.showAll;
+  }
+  // Asked for its definition alone (a profile's stored choice), a
+  // Free-answer card has nothing a box checks: it is revealed and scored
+  // as Self-scored does.
+  s->fieldSets[0].asked[0] = kFieldDefinition;
+  s->testType = kTestFreeAnswer;
+  s->scoring = ScoringSettings{};
+  s->scoring.kind = kScoringAutomatic;
+  for (const auto& [state, buttons] : std::vector<std::pair<int32_t, std::vector<int32_t>>>{
+           {kSessionQuestion, {kCmdReveal}}, {kSessionAnswerShown, {kCmdCorrect, kCmdIncorrect}}}) {
+    s->state = state;
+    EXPECT_EQ(Buttons(), buttons) << "state " << state;
   }
 }
 
@@ -369,12 +385,19 @@ TEST_F(FieldMaskTest, ShowAndAskMasksByTypeAndRow) {
       {"stroke ask", kTestStrokeOrder, 1, 1, 0, kFieldFlagStroke},
       // Asks are the hidden parts of the chosen show value.
       {"ask after headword", kTestMultipleChoice, 1, 1, 0, 262},
-      {"ask after pron", kTestFreeAnswer, 2, 1, 1, 69},
+      {"ask after pron", kTestMultipleChoice, 2, 1, 1, 69},
+      // A typed answer is the headword or the reading: never the
+      // definition alone, nor after a question showing both.
+      {"free reading", kTestFreeAnswer, 1, 0, 0, 0x41},
+      {"free ask after pron", kTestFreeAnswer, 2, 1, 1, 65},
+      {"free ask after head+pron", kTestFreeAnswer, 1, 1, 4, 0},
+      // Self-scored reveals something: never a question showing all three.
+      {"self reading", kTestSelfScored, 1, 0, 0, 0x61},
       {"ask after defn", kTestMultipleChoice, 2, 1, 2, 35},
       {"ask after sound only", kTestMultipleChoice, 3, 1, 3, 359},
-      {"ask after head+pron", kTestFreeAnswer, 1, 1, 4, 4},
+      {"ask after head+pron", kTestMultipleChoice, 1, 1, 4, 4},
       {"ask after head+defn", kTestFreeAnswer, 1, 1, 5, 2},
-      {"ask after head+sound", kTestFreeAnswer, 3, 1, 6, 262},
+      {"ask after head+sound", kTestFreeAnswer, 3, 1, 6, 258},
       {"ask after pron+defn", kTestMultipleChoice, 2, 1, 7, 1},
       {"ask after all three", kTestMultipleChoice, 1, 1, 10, 0},
       {"ask after all", kTestMultipleChoice, 3, 1, 14, 0},
@@ -389,6 +412,10 @@ TEST_F(FieldMaskTest, ShowAndAskMasksByTypeAndRow) {
     EXPECT_EQ(GetFlashFieldMask(engine, kChinese, c.type, c.row, c.ask, c.show), c.mask) << c.why;
   // English-Chinese cards have no sound either; no engine is the same.
   EXPECT_EQ(GetFlashFieldMask(engine, 0, kTestSelfScored, 3, 0, 0), 0u);
+  // They are reviewed or self-scored only: the other types check Chinese.
+  EXPECT_EQ(GetFlashFieldMask(engine, 0, kTestSelfScored, 1, 0, 0), 0x61u);
+  for (int32_t type : {kTestMultipleChoice, kTestFreeAnswer, kTestStrokeOrder, kTestTonePractice})
+    for (int ask : {0, 1}) EXPECT_EQ(GetFlashFieldMask(engine, 0, type, 1, ask, 0), 0u) << type << " " << ask;
   EXPECT_EQ(GetFlashFieldMask(nullptr, kChinese, kTestReviewOnly, 1, 0, 0), 0x861u);
 }
 

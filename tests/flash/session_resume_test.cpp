@@ -346,8 +346,10 @@ class SavedUnderAQuestionTest : public SessionResumeTest {
   }
 
   // The saved file as the build before this one wrote it: the record
-  // without its last word.
+  // without its last words (the question's mark and each answer's share of
+  // the statistics).
   void CutTheRecordsLastWord() {
+    const uint32_t cut = 4 + kSessionUndoMax * 12;
     const std::string path = HostOf("\\Program Files\\Sorvi\\Sorvi Saved Flash Session");
     std::vector<char> bytes;
     {
@@ -358,8 +360,9 @@ class SavedUnderAQuestionTest : public SessionResumeTest {
     uint32_t end = 0;
     std::memcpy(&end, bytes.data() + 4, 4);
     ASSERT_LE(end, bytes.size());
-    bytes.erase(bytes.begin() + end - 4, bytes.begin() + end);
-    end -= 4;
+    ASSERT_GE(end, cut);
+    bytes.erase(bytes.begin() + end - cut, bytes.begin() + end);
+    end -= cut;
     std::memcpy(bytes.data() + 4, &end, 4);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }

@@ -59,6 +59,7 @@
 #include "flashui/test_session_end.h"
 #include "flashui/test_window_buttons.h"
 #include "flashui/test_window_events.h"
+#include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/automation.h"
 #include "platform/controls.h"
@@ -508,6 +509,20 @@ class FlashWindowTest : public mainfix::MainWindowTest {
     for (int id = kTestIdFirstAnswerButton; id <= kTestIdLastAnswerButton; ++id)
       if (Shown(id)) ids.push_back(id);
     return ids;
+  }
+  // The shown answer button that sends `command`, or 0.
+  int AnswerButtonFor(int32_t command) const {
+    for (int id : ShownAnswerButtons()) {
+      const int i = AnswerButtonIndex(id);
+      if (i >= 0 && i < TestWindow.answerCount && TestWindow.answerActions[i] == command) return id;
+    }
+    return 0;
+  }
+  // The slot of the action row that runs `action`, or 0.
+  int ActionSlotFor(int32_t action) const {
+    for (int i = 0; i < TestWindow.actionCount; ++i)
+      if (TestWindow.actionRow[i] == action) return kTestIdFirstActionSlot + i;
+    return 0;
   }
   // The taphold's picture.
   int32_t ImageOf(int id) const {

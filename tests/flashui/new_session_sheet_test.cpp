@@ -145,6 +145,18 @@ TEST_F(NewSessionSheetTest, TestSetupFollowsTheProfile) {
   std::vector<std::u16string> types;
   WithSheet(0, [&](HWND sheet) { types = Texts(Page(sheet, 0), 3106); });
   EXPECT_EQ(types, (std::vector<std::u16string>{u"Review Only", u"Self-scored"}));
+  // A type stored before the language changed is the one shown, Review
+  // Only, for the page and the session alike.
+  Profile(kTestFreeAnswer, {});
+  Set(kProLanguage, 0);
+  int32_t shownType = -1;
+  WithSheet(0, [&](HWND sheet) {
+    HWND page = Page(sheet, 0);
+    shownType = static_cast<int32_t>(
+        SendDlgItemMessageW(page, 3106, CB_GETITEMDATA, SendDlgItemMessageW(page, 3106, CB_GETCURSEL, 0, 0), 0));
+  });
+  EXPECT_EQ(shownType, kTestReviewOnly);
+  EXPECT_EQ(Value(kProType), kTestReviewOnly);
 
   // Chinese with the fixture's stroke data: Stroke Order hides the fields.
   Profile(kTestStrokeOrder, {cat_.a});
