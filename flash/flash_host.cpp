@@ -89,7 +89,7 @@ FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath) 
     // anything is written into it.
     store->damaged = static_cast<uint8_t>(SqlIsDamage(SqlCheckFile(store->database, 1)));
     const int32_t wanted = GetPref(engine, kPrefCurrentProfile);
-    if (ProfileExists(store, wanted)) {
+    if (ProfileExists(store, wanted) == 1) {
       store->currentProfile = wanted;
     } else if (!store->profiles.loaded) {
       // No memory for the list: no store, rather than a current profile
