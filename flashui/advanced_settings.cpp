@@ -80,7 +80,14 @@ void SetCustomCategories(HWND page) {
   FlashcardStore* store = AppStore();
   if (!store) return;
   ProfileSettingValue v{0, nullptr};
-  if (GetProfileSetting(store, kProChoicescustomcats, &v) != 0 && v.text) {
+  const int read = GetProfileSetting(store, kProChoicescustomcats, &v);
+  // Not read, the picker would show none checked: the sheet says so once
+  // (and then writes nothing back).
+  if (read == kSettingUnread) {
+    ReadSheetSettings(page);
+    return;
+  }
+  if (read != 0 && v.text) {
     LocalFree(const_cast<WCHAR*>(v.text));
     v.text = nullptr;
   }

@@ -2,9 +2,11 @@
 
 #include "flash/categories.h"
 #include "flashui/category_tree.h"
+#include "flashui/store_failure.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/treeview.h"
 #include "platform/window.h"
@@ -15,12 +17,12 @@
 namespace {
 
 constexpr int kTree = 3251, kAllOn = 3252, kAllOff = 3253;
+constexpr char16_t kCaption[] = u"Categories";
 
 // The request of the opener while the picker runs.
 PickerRequest* Request = nullptr;
-
-// The picker's own copy of the tree rows (null when the tree could not be
-// had: the input set then stays as it was), and its last size.
+// The picker's own copy of the tree rows, taken before it opens, and its
+// last size.
 CategoryTreeRow* Rows = nullptr;
 int32_t RowCount = 0;
 RECT LastRect{};
@@ -44,16 +46,11 @@ void MoveSet(PickerSet& to, PickerSet& from) {
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
-  RowCount = 0;
-  Rows = AppStore() ? GetCategoryTreeRows(AppStore(), &RowCount, 1) : nullptr;
-  if (!Rows) RowCount = 0;
-  if (Rows) {
-    PickerSet& set = Request->set;
-    if (Request->usesText) MarkCategoriesFromIdText(Rows, RowCount, set.text, false);
-    else
-      MarkCategoriesFromIds(Rows, RowCount, set.ids, set.idCount, false);
-    MoveSet(Taken, set);
-  }
+  PickerSet& set = Request->set;
+  if (Request->usesText) MarkCategoriesFromIdText(Rows, RowCount, set.text, false);
+  else
+    MarkCategoriesFromIds(Rows, RowCount, set.ids, set.idCount, false);
+  MoveSet(Taken, set);
   HWND tree = GetDlgItem(dialog, kTree);
   FillCategoryTree(tree, Rows, RowCount, true, !Request->showPseudo);
   RevealCheckedCategories(tree, Rows, RowCount, Request->independentChecks);
@@ -83,9 +80,6 @@ void Answer(HWND dialog, INT_PTR result) {
 // picker nobody answered reaches it.
 void End() {
   if (Taken.ids || Taken.text) MoveSet(Request->set, Taken);
-  if (Rows) LocalFree(Rows);
-  Rows = nullptr;
-  RowCount = 0;
 }
 
 }  // namespace
@@ -122,10 +116,23 @@ INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 INT_PTR OpenCategoryPicker(HWND owner, PickerRequest* request) {
-  if (!request) return 0;
+  if (!request || !AppStore() || !ReadBeforeScreen(owner, kCaption, kCategoriesUnreadText)) return 0;
+  // The rows before the dialog: a picker without them would show no
+  // categories and hand back none.
+  RowCount = 0;
+  Rows = GetCategoryTreeRows(AppStore(), &RowCount, 1);
+  if (!Rows) {
+    SayStoreFailure(owner, kCategoriesUnreadText, kCaption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return 0;
+  }
   Request = request;
   const INT_PTR result =
       DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCategoryPickerDialogId), owner, CategoryPickerDlgProc, 0);
+  // Not shown (the program's close kept it shut, or it could not be made):
+  // the rows go unused and the set stays the opener's.
+  if (Rows) LocalFree(Rows);
+  Rows = nullptr;
+  RowCount = 0;
   Request = nullptr;
   return result;
 }

@@ -35,9 +35,10 @@ struct PickerRequest {
 };
 
 // Runs the picker modally over `owner` on `request`: 1 Done, 16 closed.
-// When the dialog cannot be made (-1), or the program's close ends it
-// unanswered or keeps it from opening (0), the input set is left in place
-// as the result.
+// The categories are read first (ReadBeforeScreen): when they cannot be, or
+// the dialog cannot be made (-1), or the program's close ends it unanswered
+// or keeps it from opening (0), the input set is left in place as the
+// result; a read that failed is said once over `owner`.
 INT_PTR OpenCategoryPicker(HWND owner, PickerRequest* request);
 INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -1,5 +1,7 @@
 #include "flashui/flash_hub.h"
 
+#include <algorithm>
+
 #include "app/app_records.h"
 #include "app/app_seams.h"
 #include "engine/preferences.h"
@@ -10,6 +12,7 @@
 #include "flashui/flash_fillers.h"
 #include "flashui/new_session_sheet.h"
 #include "flashui/setting_binders.h"
+#include "flashui/store_failure.h"
 #include "flashui/test_window.h"
 #include "flashui/test_window_answer.h"
 #include "flashui/test_window_events.h"
@@ -34,17 +37,28 @@ constexpr char16_t kFailureText[] =
 constexpr char16_t kResumeText[] =
     u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?";
 
-// The buttons that open another screen, one row each.
+// The buttons that open another screen, one row each. Every screen opens
+// only once what it shows has been read (ReadBeforeScreen); a read that
+// fails is said under the screen's caption with its text, and the screen
+// stays shut.
 struct HubButton {
   int id;
   void (*FlashHubScreens::*screen)(HWND owner);
+  const char16_t* caption;
+  const char16_t* unreadText;
 };
 constexpr HubButton kHubButtons[] = {
-    {3004, &FlashHubScreens::advancedSettings}, {3005, &FlashHubScreens::organizeFlashcards},
-    {3006, &FlashHubScreens::manageFlashcards}, {3007, &FlashHubScreens::manageCategories},
-    {3008, &FlashHubScreens::manageProfiles},   {3009, &FlashHubScreens::importCards},
-    {3010, &FlashHubScreens::exportCards},      {3011, &FlashHubScreens::statistics},
+    {3004, &FlashHubScreens::advancedSettings, u"Advanced Settings", kSettingsUnreadText},
+    {3005, &FlashHubScreens::organizeFlashcards, u"Organize Flashcards", kCardsUnreadText},
+    {3006, &FlashHubScreens::manageFlashcards, u"Manage Flashcards", kCardsUnreadText},
+    {3007, &FlashHubScreens::manageCategories, u"Manage Categories", kCategoriesUnreadText},
+    {3008, &FlashHubScreens::manageProfiles, u"Manage Profiles", u"Sorry, the profiles could not be read."},
+    {3009, &FlashHubScreens::importCards, u"Import", kCardsUnreadText},
+    {3010, &FlashHubScreens::exportCards, u"Export", kCardsUnreadText},
+    {3011, &FlashHubScreens::statistics, u"Statistics", kStatisticsUnreadText},
 };
+// A row without its words would open its screen unread or say nothing.
+static_assert(std::ranges::all_of(kHubButtons, [](const HubButton& b) { return b.caption && b.unreadText; }));
 
 // A session writes the store, which takes no write of ours while a batch
 // command runs: nothing starts then, a saved session staying saved.
@@ -106,7 +120,7 @@ void OnHubCommand(HWND hub, int id, int code) {
   }
   for (const HubButton& b : kHubButtons)
     if (b.id == id) {
-      if (HubScreens.*b.screen) (HubScreens.*b.screen)(hub);
+      if (HubScreens.*b.screen && ReadBeforeScreen(hub, b.caption, b.unreadText)) (HubScreens.*b.screen)(hub);
       return;
     }
 }

@@ -4,6 +4,7 @@
 #include "app/store_held.h"
 #include "engine/sql_db.h"
 #include "flash/categories.h"
+#include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
@@ -33,7 +34,12 @@ bool StoreFileRefused() { return FlashcardFileHeldElsewhere() || FlashcardFileDa
 
 bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text) {
   FlashcardStore* store = AppStore();
-  if (!store || (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0)) return true;
+  // In turn, the first failure ending the reads: a screen waits for
+  // another program's lock once.
+  if (!store ||
+      (LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0 &&
+       LoadFlashList(store, kFlashListProfiles)->loaded && LoadFlashList(store, kFlashListScorefiles)->loaded))
+    return true;
   SayStoreFailure(owner, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
   return false;
 }
