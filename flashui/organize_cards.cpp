@@ -450,7 +450,8 @@ void AnswerRowText(ListItemTextRequest* request) {
 
 void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
   OrganizePane& pane = Pane(side);
-  if (force || pane.category != category) {
+  // A pane whose cards could not be read reads them again.
+  if (force || pane.category != category || !pane.cards) {
     FreeChunkedArray(pane.cards);
     // The category is the pane's even unread: it is the learner's choice,
     // kept when the dialog ends.

@@ -55,7 +55,7 @@ void ShowOrganizeFlashcards(HWND owner);
 INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Loads the side's cards of `category` unless it shows them already and
-// `force` is false; shows the copy and move buttons the two categories
+// `force` is false (cards that could not be read are read again); shows the copy and move buttons the two categories
 // allow, and the list from its top. Cards that cannot be read are said
 // over the dialog (once the dialog shows, while it starts).
 void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force);

@@ -77,6 +77,9 @@ struct Road {
   bool opensHeld;
   bool saysHeld;
   std::function<void(HWND screen)> showsHeld = nullptr;
+  // Then, the file free again and the screen still up: what it shows after
+  // the learner's taps there.
+  std::function<void(HWND screen)> showsAfterLock = nullptr;
   // For the picker: its opener (the screen the hub's button opens), the
   // taps there before the last one, and the last one.
   int openerTemplate = 0;
@@ -243,6 +246,12 @@ std::vector<Road> RefusedReadsTest::Roads() {
          EXPECT_EQ(SelectedData(screen, kOrganizeLeftCombo), a);
          organizeCounts(screen, u"", u"");
          EXPECT_EQ(OrganizePanes[kOrganizeLeft].cards, nullptr);
+       },
+       [=](HWND screen) {
+         // The same category chosen again reads its cards.
+         flashfix::Choose(screen, kOrganizeLeftCombo, a);
+         flashfix::Choose(screen, kOrganizeRightCombo, d);
+         organizeCounts(screen, u"2", u"3");
        }},
       {"Manage Flashcards", 3006, kManageCardsDialogId, u"Manage Flashcards", kCardsText, "sorvi_flash_cards", true,
        [](HWND screen) {
@@ -279,13 +288,13 @@ std::vector<Road> RefusedReadsTest::Roads() {
        },
        true, true, [](HWND screen) { EXPECT_EQ(Text(screen, kStatisticsReport), u""); }},
       {"Export > cards in categories > Choose", 3010, kCategoryPickerDialogId, u"Categories", kCategoriesText,
-       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, kExportDialogId,
+       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kExportDialogId,
        [](HWND exporter) { flashfix::Choose(exporter, kExportScopeCombo, kExportScopeCategories); },
        [](HWND exporter) { Press(exporter, kExportChoose); }},
       // The sheet reads before each of its buttons, and says a refused read
       // as its own, before the picker would.
       {"Advanced Settings > Tests > Set", 3004, kCategoryPickerDialogId, u"Advanced Settings", kSettingsText,
-       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, kSheet,
+       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kSheet,
        [](HWND sheet) { AutoSetPropertySheetPage(sheet, kAdvancedTestsPage); },
        [](HWND sheet) { Press(AutoGetPropertySheetPage(sheet, kAdvancedTestsPage), 3574); }},
   };
@@ -345,6 +354,7 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
             stop();
             if (r.showsHeld) r.showsHeld(screen);
             other.reset();
+            if (r.showsAfterLock) r.showsAfterLock(screen);
           });
       if (!r.openerTemplate) after = StoreRows();
       EXPECT_EQ(opened, opens ? 1 : 0);
