@@ -85,6 +85,9 @@ struct Road {
   int openerTemplate = 0;
   std::function<void(HWND opener)> ready = nullptr;
   std::function<void(HWND opener)> tap = nullptr;
+  // Whether the road is taken with all in memory too (not where what the
+  // screen reads itself is another's to say).
+  bool fromMemory = true;
 };
 
 int32_t SelectedData(HWND dialog, int id) {
@@ -297,6 +300,15 @@ std::vector<Road> RefusedReadsTest::Roads() {
        "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kSheet,
        [](HWND sheet) { AutoSetPropertySheetPage(sheet, kAdvancedTestsPage); },
        [](HWND sheet) { Press(AutoGetPropertySheetPage(sheet, kAdvancedTestsPage), 3574); }},
+      // Its own reads of the card are not this table's.
+      {"Organize Flashcards > a card > Card Info", 3005, kSheet, u"Card Info", u"The card could not be read.",
+       "sorvi_flash_profilesettings", false,
+       [](HWND sheet) {
+         const std::u16string categories = Text(AutoGetPropertySheetPage(sheet, 0), kCardCategoriesField);
+         EXPECT_EQ(categories, u"A") << "the card's categories";
+       },
+       true, false, nullptr, nullptr, kOrganizeDialogId, nullptr,
+       [](HWND organize) { flashfix::Tap(organize, kOrganizeCardInfo); }, false},
   };
 }
 
@@ -315,8 +327,7 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
   constexpr int kWaitMs = 1000;
   for (const Road& r : Roads()) {
     for (const InMemory memory : {InMemory::kNothing, InMemory::kAll, InMemory::kAllButCategories}) {
-      // A picker is reached through its opener, which read all first.
-      if (r.openerTemplate && memory == InMemory::kNothing) continue;
+      if (!r.fromMemory && memory == InMemory::kAll) continue;
       SCOPED_TRACE(std::string(r.what) + (memory == InMemory::kNothing ? ", nothing read"
                                           : memory == InMemory::kAll   ? ", all read"
                                                                        : ", all but the categories read"));
@@ -338,9 +349,7 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
           r,
           [&] {
             rows = StoreRows();
-            if (!r.openerTemplate) Keep(memory);
-            else if (memory == InMemory::kAllButCategories)
-              UnloadCategories(store());
+            Keep(memory);
             other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
             SqlSetBusyWait(store()->database, kWaitMs);
             began = std::chrono::steady_clock::now();
@@ -431,9 +440,7 @@ TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
   const int opened = Travel(
       r,
       [&] {
-        if (!r.openerTemplate) Keep(InMemory::kNothing);
-        else
-          UnloadCategories(store());
+        Keep(InMemory::kNothing);
         ASSERT_TRUE(ZeroTableAndIndexPages(StoreHostPath(), r.table));
         rows = StoreRows();
       },
@@ -447,6 +454,6 @@ TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
   EXPECT_EQ(Changed(rows, StoreRows()), std::vector<std::string>{}) << "nothing written";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, DamagedReadsTest, ::testing::Range(0, 11));
+INSTANTIATE_TEST_SUITE_P(EveryRoad, DamagedReadsTest, ::testing::Range(0, 12));
 
 }  // namespace
