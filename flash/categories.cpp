@@ -978,7 +978,8 @@ int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
 }
 
 int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category) {
-  if (!store || !cards || CategoryExists(store, category) != 1) return 1;
+  // A change: the tree read on purpose, also after a read that failed.
+  if (!store || !cards || LoadCategories(store) != 0 || CategoryExists(store, category) != 1) return 1;
   bool added = false;
   for (uint32_t i = 0; i < count; ++i)
     if (AssignCard(store, cards[i * (stride ? stride : 1)], category) >= 0) added = true;
@@ -993,7 +994,7 @@ int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, 
     if (pane) AppendChunkedArray(pane, static_cast<uint32_t>(card), 0);
     return 0;
   }
-  if (CategoryExists(store, category) != 1) return 1;
+  if (LoadCategories(store) != 0 || CategoryExists(store, category) != 1) return 1;
   const int32_t assignment = AssignCard(store, card, category);
   if (assignment < 0) return 1;
   if (pane) {

@@ -166,8 +166,9 @@ int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32
 // For -3: whether the card has no category; else whether it is filed there
 // (a failed count counts as yes).
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category);
-// Files the cards in an existing category. 0 when at least one assignment
-// was added; 1 when none was or the category does not exist. `stride`
+// Files the cards in an existing category (the tree read on purpose, as
+// every change reads it). 0 when at least one assignment was added; 1 when
+// none was, or the category does not exist or cannot be read. `stride`
 // steps through `cards` (words).
 int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category);
 // Files the card (a real category) and appends {card, assignment id} to

@@ -108,7 +108,9 @@ int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* cou
   FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
-  if (!store || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
+  // A menu is a road of its own: read on purpose, also after a read that
+  // failed elsewhere.
+  if (!store || LoadCategories(store) != 0 || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
   int added = 0;
   bool checked = false;
   for (int32_t i = 0; i < n; ++i) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/engine_host.h"
 #include "engine/mem_handle.h"
 #include "engine/sql_db.h"
 #include "engine/text_buffer.h"
@@ -285,6 +286,31 @@ TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
   ASSERT_TRUE(LoadFlashList(store, kFlashListProfiles)->loaded);
   ASSERT_TRUE(LoadFlashList(store, kFlashListScorefiles)->loaded);
   for (const AccessorCase& c : cases) EXPECT_EQ(c.call(), c.read) << c.name << ", read";
+}
+
+// A read that failed is not tried again by the accessors, but the roads
+// that start outside the screens' reads read on purpose once the file is
+// free: the engine's name of a category (a filed card's notice) and a
+// change that files a card.
+TEST_F(RefusedReadsTest, RoadsOutsideTheScreensReadAgainOnceTheFileIsFree) {
+  const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
+  ASSERT_GE(fruit, 0);
+  const auto refuse = [&] {
+    UnloadCategories(store);
+    SqlSetBusyWait(store->database, 50);
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    EXPECT_NE(LoadCategories(store), 0);
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  };
+  refuse();
+  EXPECT_EQ(GetCategoryCount(store), kCategoryUnread) << "free, not read again by an accessor";
+  WCHAR name[16] = {};
+  uint32_t length = 16;
+  EXPECT_EQ(HostGetCategoryDisplayName(engine, fruit, name, &length), 0);
+  EXPECT_EQ(std::u16string(name), u"fruit");
+  refuse();
+  EXPECT_EQ(AddCardsToCategory(store, &card_, 1, 1, fruit), 0) << "filed, not refused for a tree not read";
 }
 
 // A record of a tree that could not be read would be taken for a category
