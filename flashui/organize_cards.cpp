@@ -450,6 +450,7 @@ void AnswerRowText(ListItemTextRequest* request) {
 
 void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
   OrganizePane& pane = Pane(side);
+  bool unread = false;
   // A pane whose cards could not be read reads them again.
   if (force || pane.category != category || !pane.cards) {
     FreeChunkedArray(pane.cards);
@@ -457,13 +458,18 @@ void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
     // kept when the dialog ends.
     pane.cards = AppStore() && !(Starting && StartUnread) ? ListCategoryCards(AppStore(), category) : nullptr;
     pane.category = category;
-    if (!pane.cards && AppStore()) {
-      if (!Starting) SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox);
-      StartUnread = true;
-    }
+    unread = !pane.cards && AppStore();
   }
   ShowButtons(dialog);
   RefreshOrganizePane(dialog, side, true, true, false, 0);
+  if (!unread) return;
+  if (Starting) {
+    StartUnread = true;
+    return;
+  }
+  // Said over the pane as it now is (no rows, no count).
+  UpdateWindow(dialog);
+  SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox);
 }
 
 void RefreshOrganizePane(HWND dialog, int side, bool resetTop, bool resetSelection, bool selectLast, int step) {
