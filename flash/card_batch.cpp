@@ -187,6 +187,8 @@ int RunInTransaction(FlashcardStore* store, int (*work)(FlashcardStore*, int32_t
 // A step's answer from the result of the card's write.
 int ChangedOrRefused(int rc) { return rc == 0 ? 0 : kCardNotChanged; }
 
+// The profile's scorefile for -1 and -2; kFlashUnread when the settings
+// cannot be read, on which the commands below act on no scorefile at all.
 int32_t ResolveScorefile(FlashcardStore* store, int32_t scorefile) {
   return scorefile == -1 || scorefile == -2 ? GetProfileScorefileId(store) : scorefile;
 }
@@ -232,6 +234,7 @@ int RemoveCardListFromAllCategories(FlashcardStore* store, const ChunkedArray* l
 int ApplyCardPriorityCodeToList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t code,
                                 ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   scorefile = ResolveScorefile(store, scorefile);
+  if (scorefile == kFlashUnread) return 1;
   return RunPerCard(store, list, 0, callback, context, unchanged, [&](int32_t card) {
     return ChangedOrRefused(ApplyCardPriorityCode(store, scorefile, card, code));
   });
@@ -240,6 +243,7 @@ int ApplyCardPriorityCodeToList(FlashcardStore* store, const ChunkedArray* list,
 int ResetCardScoresOfList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile,
                           ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   scorefile = ResolveScorefile(store, scorefile);
+  if (scorefile == kFlashUnread) return 1;
   if (!list)
     return RunInTransaction(
         store,
@@ -295,6 +299,7 @@ int ApplyBatchScoreOperation(FlashcardStore* store, const ChunkedArray* list, in
   if (unchanged) *unchanged = 0;
   if (operation < kBatchScoreSet || operation > kBatchScoreResetDifficulty) return 1;
   scorefile = ResolveScorefile(store, scorefile);
+  if (scorefile == kFlashUnread) return 1;
   const bool random = operation == kBatchScoreAddRandom || operation == kBatchScoreSubtractRandom;
   return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
     EngineLockGuard lock;
@@ -315,8 +320,9 @@ namespace {
 
 // Every row of every score table, of the assignments and of the cards.
 int DeleteEveryCard(FlashcardStore* store, int32_t) {
-  int rc = SQLITE_OK;
+  // Unread, the score rows would stay behind the cards.
   const int32_t n = GetScorefileCount(store);
+  int rc = n == kFlashUnread ? SQLITE_ERROR : SQLITE_OK;
   for (int32_t i = 0; rc == SQLITE_OK && i < n; ++i)
     rc = DeleteCardScores(store, nullptr, 0, 0, GetScorefileIdByIndex(store, i), nullptr, nullptr);
   if (rc == SQLITE_OK) rc = SqlDelete(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, nullptr, 0);

@@ -49,7 +49,8 @@ int RemoveCardListFromCategory(FlashcardStore* store, const ChunkedArray* list, 
 int RemoveCardListFromAllCategories(FlashcardStore* store, const ChunkedArray* list, ImportTransferCallback callback,
                                     void* context, uint32_t* unchanged);
 // The menu codes of ApplyCardPriorityCode (card_scores.h). Positions count
-// from 0 here. Scorefile -1 or -2: the current profile's.
+// from 0 here. Scorefile -1 or -2 (here and below): the current
+// profile's; 1, nothing done, when its settings cannot be read.
 int ApplyCardPriorityCodeToList(FlashcardStore* store, const ChunkedArray* list, int32_t scorefile, int32_t code,
                                 ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // Deletes the cards' score rows ("reset statistics"); without a list the

@@ -216,6 +216,7 @@ int FormatCardInfo(FlashcardStore* store, int32_t scorefile, int32_t card, uint3
       break;
   }
   if (scorefile == -1 || scorefile == -2) scorefile = GetProfileScorefileId(store);
+  if (scorefile == kFlashUnread) return 1;
   CardScoreRecord r;
   const int rc = ReadCardScore(store, scorefile, card, &r, 1);
   if (rc == 1) {
@@ -231,7 +232,8 @@ int FormatCardInfo(FlashcardStore* store, int32_t scorefile, int32_t card, uint3
 }
 
 int FormatCardCategories(FlashcardStore* store, int32_t card, TextBuffer* text) {
-  if (!store || !store->database || !text) return 1;
+  // Without the tree no category could be told to exist.
+  if (!store || !store->database || !text || GetCategoryCount(store) == kCategoryUnread) return 1;
   std::vector<int32_t> ids;
   if (SelectFlashInts(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount, kAssignCard,
                       card, kAssignCat, &ids) != 0)
@@ -312,6 +314,8 @@ int FormatCategoryStatistics(FlashcardStore* store, int32_t category, TextBuffer
   SqlQuery assigned{};
   if (category < 0) {
     total = SqlCount(db, kFlashCardsTable, nullptr);
+    // Refused, the next read would wait for the same lock again.
+    if (total < 0) return 1;
     FlashColumns oldest = SelectColumns({kScoreFirstReviewed});
     oldest.terms[0].aggregate = kSqlAggMin;
     const SqlQuery q = FlashSelect(ScoreRows(table), nullptr, 0, oldest);

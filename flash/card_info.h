@@ -52,7 +52,7 @@ inline constexpr uint32_t kCategoryPathMax = 120;
 
 // The field's text for the card. Scorefile -1 or -2: the current
 // profile's. 0 with the text; 1 (empty text) when the card, or for a score
-// field its score record, cannot be read. A card without a score row
+// field its score record or the profile's scorefile, cannot be read. A card without a score row
 // shows the new-card record.
 int FormatCardInfo(FlashcardStore* store, int32_t scorefile, int32_t card, uint32_t kind, WCHAR* buffer,
                    uint32_t length);
@@ -60,7 +60,8 @@ int FormatCardInfo(FlashcardStore* store, int32_t scorefile, int32_t card, uint3
 // that is no score field.
 int FormatScoreField(const CardScoreRecord* record, uint32_t kind, WCHAR* buffer, uint32_t length);
 // Appends the paths of the card's existing categories, joined by ", ".
-// 0; 1 when the assignments cannot be read or the text cannot grow.
+// 0; 1 when the assignments or the categories cannot be read, or the text
+// cannot grow.
 int FormatCardCategories(FlashcardStore* store, int32_t card, TextBuffer* text);
 
 // The "learned" test of the report can look at no more results than a

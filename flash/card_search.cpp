@@ -108,6 +108,9 @@ struct Builder {
   FlashcardStore* store;
   SqlText* text;
   char scores[kFlashScoresTableMax];
+  // A part of the query could not be made (a category's subcategories not
+  // read): the search fails rather than find fewer cards.
+  bool failed;
 };
 
 void AppendCategory(Builder& b, const FlashQueryCondition& c) {
@@ -122,6 +125,7 @@ void AppendCategory(Builder& b, const FlashQueryCondition& c) {
   if (c.kind == kQueryCategory) {
     uint32_t n = 0;
     int32_t* all = ExpandCategoryIds(b.store, &c.value, 1, &n);
+    if (!all) b.failed = true;
     if (all) ids.assign(all, all + n);
     if (all) LocalFree(all);
   }
@@ -301,6 +305,10 @@ void AppendGroup(Builder& b, const FlashQueryRecord& q, int32_t first, int32_t e
   }
 }
 
+// A list that takes no more records: what it holds is kept, as a search
+// keeps its first results.
+bool Full(const ChunkedArray* list) { return list->count >= static_cast<int64_t>(list->perChunk) * list->maxChunks; }
+
 bool KeepFiltered(FlashcardStore* store, sqlite3_stmt* s, int filter) {
   if (filter == 1) {
     const int32_t dictId = SqlColumnInt(s, kRowDictId);
@@ -332,7 +340,7 @@ ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query) 
   const int sorting = !filter && (IsScoreSort(query->sortKey) || CardColumn(query->sortKey) >= 0);
   SqlText text;
   SqlTextBegin(store->database, &text);
-  Builder b{store, &text, {}};
+  Builder b{store, &text, {}, false};
   FlashScoresTableName(query->scorefile, b.scores);
   int32_t first = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -343,6 +351,11 @@ ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query) 
   }
   if (sorting)
     SqlTextAppend(&text, query->sortDescending == 1 ? " ORDER BY \"sortkey\" DESC" : " ORDER BY \"sortkey\"");
+  if (b.failed) {
+    SqlTextEnd(store->database, &text);
+    FreeChunkedArray(list);
+    return nullptr;
+  }
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
   int step = s ? SQLITE_ROW : SQLITE_ERROR;
   while (s && (step = SqlStep(s)) == SQLITE_ROW) {
@@ -379,14 +392,19 @@ ChunkedArray* ListCategoryCards(FlashcardStore* store, int32_t category) {
     SqlTextAppendInt(&text, category);
     SqlTextAppend(&text, " ORDER BY \"id\"");
   }
+  // A read that fails is no empty category: the caller gets no list.
   sqlite3_stmt* s = SqlTextPrepare(store->database, &text);
-  if (!s) return list;
-  while (SqlStep(s) == SQLITE_ROW)
+  int step = s ? SQLITE_ROW : SQLITE_ERROR;
+  while (s && (step = SqlStep(s)) == SQLITE_ROW)
     if (AppendChunkedArray(list, static_cast<uint32_t>(SqlColumnInt(s, kListedCard)),
-                           none ? 0 : static_cast<uint32_t>(SqlColumnInt(s, kListedAssign))) != 0)
+                           none ? 0 : static_cast<uint32_t>(SqlColumnInt(s, kListedAssign))) != 0) {
+      step = Full(list) ? SQLITE_DONE : SQLITE_NOMEM;
       break;
+    }
   SqlFinalize(s);
-  return list;
+  if (step == SQLITE_DONE) return list;
+  FreeChunkedArray(list);
+  return nullptr;
 }
 
 int AppendQueryResults(sqlite3_stmt* statement, ChunkedArray* list) {
@@ -429,11 +447,15 @@ ChunkedArray* ListCardsOfCategories(FlashcardStore* store, const int32_t* ids, u
     SqlTextAppend(&text, "\"cat\" == ");
     SqlTextAppendInt(&text, id);
   }
+  // A read that fails is no category without cards: the caller gets no
+  // list.
+  bool read = true;
+  const auto append = [&](sqlite3_stmt* s) {
+    read = read && s && (AppendQueryResults(s, list) == 0 || Full(list));
+    SqlFinalize(s);
+  };
   if (real) {
-    if (sqlite3_stmt* s = SqlTextPrepare(store->database, &text)) {
-      AppendQueryResults(s, list);
-      SqlFinalize(s);
-    }
+    append(SqlTextPrepare(store->database, &text));
   } else {
     SqlTextEnd(store->database, &text);
   }
@@ -445,12 +467,13 @@ ChunkedArray* ListCardsOfCategories(FlashcardStore* store, const int32_t* ids, u
     SqlTextAppend(&text, "\" WHERE \"id\" NOT IN (SELECT \"card\" FROM \"");
     SqlTextAppend(&text, kFlashCategoryAssignsTable);
     SqlTextAppend(&text, "\")");
-    if (sqlite3_stmt* s = SqlTextPrepare(store->database, &text)) {
-      AppendQueryResults(s, list);
-      SqlFinalize(s);
-    }
+    if (read) append(SqlTextPrepare(store->database, &text));
+    else
+      SqlTextEnd(store->database, &text);
   }
-  return list;
+  if (read) return list;
+  FreeChunkedArray(list);
+  return nullptr;
 }
 
 int MoveCardInCategoryOrder(FlashcardStore* store, ChunkedArray* pairs, int32_t from, int32_t to) {

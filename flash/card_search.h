@@ -99,12 +99,15 @@ inline constexpr int32_t kSearchMaxChunks = 32;
 // that failed is no empty result). The caller frees it.
 ChunkedArray* SearchCards(FlashcardStore* store, const FlashQueryRecord* query);
 // For -3 the cards without assignment (width 1); otherwise {card,
-// assignment id} pairs ordered by assignment id (width 2).
+// assignment id} pairs ordered by assignment id (width 2). Null when the
+// cards cannot be read (never an empty list for a read that failed) or
+// memory runs out.
 ChunkedArray* ListCategoryCards(FlashcardStore* store, int32_t category);
 // A new list (width 1) of every card filed in any of the categories, each
 // once (with their subcategories when `withSubcategories`); when -3 is
-// among the ids the cards without any category follow. Null only when
-// memory runs out; the caller frees it.
+// among the ids the cards without any category follow. Null when the
+// cards or the subcategories cannot be read or memory runs out; the caller
+// frees it.
 ChunkedArray* ListCardsOfCategories(FlashcardStore* store, const int32_t* ids, uint32_t count, int withSubcategories);
 // Steps the statement (not finalized here) and appends each row's first
 // column to the list. 0 when the rows ended, 1 when the list filled up or

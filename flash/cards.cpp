@@ -77,6 +77,8 @@ int WriteScoreRows(FlashcardStore* store, const CardEditRecord* r, int32_t card)
   score.difficulty = r->initialDifficulty;
   if (r->scorefile != -2) return WriteCardScore(store, r->scorefile, card, &score);
   const int32_t n = GetScorefileCount(store);
+  // Unread, the card would have no score row in any scorefile.
+  if (n == kFlashUnread) return SQLITE_ERROR;
   for (int32_t i = 0; i < n; ++i) {
     CardScoreRecord copy = score;
     const int rc = WriteCardScore(store, GetScorefileIdByIndex(store, i), card, &copy);
@@ -159,7 +161,9 @@ int DeleteCard(FlashcardStore* store, int32_t card) {
   if (rc != SQLITE_OK) return rc;
   const SqlTerm byCard = Int(kAssignCard, card);
   rc = Delete(db, kFlashCategoryAssignsTable, kFlashAssignColumns, &byCard, 1);
+  // Unread, the card's score rows would stay behind it.
   const int32_t n = GetScorefileCount(store);
+  if (rc == SQLITE_OK && n == kFlashUnread) rc = SQLITE_ERROR;
   for (int32_t i = 0; rc == SQLITE_OK && i < n; ++i)
     rc = DeleteCardScores(store, &card, 1, 0, GetScorefileIdByIndex(store, i), nullptr, nullptr);
   const SqlTerm byId = Int(kCardId, card);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,16 @@ SqlTerm Int(uint32_t column, int32_t value, uint32_t connector = kSqlAnd) {
 
 FlashCategoryRecord* Records(FlashcardStore* store) {
   return static_cast<FlashCategoryRecord*>(store->categories.records);
+}
+
+// The tree as the accessors read it: read when it never was, or was let go
+// since; after a failed read, read again only when LoadCategories is asked
+// (the screens' read before they open, each change), so that a screen's
+// accessors wait for another program's lock once, not each in turn.
+bool TreeRead(FlashcardStore* store) {
+  if (!store) return false;
+  if (store->categories.loaded) return true;
+  return !store->categories.unread && LoadCategories(store) == 0;
 }
 
 int32_t IndexOf(FlashcardStore* store, int32_t id) {
@@ -225,8 +236,15 @@ int LoadCategories(FlashcardStore* store) {
   if (!store || !store->database) return 1;
   if (store->categories.loaded) return 0;
   EngineLockGuard lock;
+  // A read that fails leaves the tree unloaded and says so to the
+  // accessors until the next LoadCategories.
+  const auto unread = [store] {
+    UnloadCategories(store);
+    store->categories.unread = 1;
+    return 1;
+  };
   store->categories.count = 0;
-  if (EnsureCapacity(store, kCategoryGrowth) != 0) return 1;
+  if (EnsureCapacity(store, kCategoryGrowth) != 0) return unread();
   const FlashColumns select =
       SelectColumns({kCategoryId, kCategoryName, kCategoryParent, kCategorySort, kCategoryHidden});
   const SqlTerm order[2] = {Int(kCategoryParent, 0), Int(kCategorySort, 0)};
@@ -237,10 +255,7 @@ int LoadCategories(FlashcardStore* store) {
   // damaged page) is a failure, not an empty tree: the tree stays unloaded
   // and the next use reads again.
   sqlite3_stmt* s = SqlPrepareSelect(store->database, &q);
-  if (!s) {
-    UnloadCategories(store);
-    return 1;
-  }
+  if (!s) return unread();
   int step = SQLITE_DONE;
   while ((step = SqlStep(s)) == SQLITE_ROW) {
     FlashCategoryRecord r{};
@@ -252,17 +267,14 @@ int LoadCategories(FlashcardStore* store) {
     if (r.parent == r.id) continue;
     if (EnsureCapacity(store, store->categories.count + 1) != 0) {
       SqlFinalize(s);
-      UnloadCategories(store);
-      return 1;
+      return unread();
     }
     Records(store)[store->categories.count++] = r;
   }
   SqlFinalize(s);
-  if (step != SQLITE_DONE) {
-    UnloadCategories(store);
-    return 1;
-  }
+  if (step != SQLITE_DONE) return unread();
   store->categories.loaded = 1;
+  store->categories.unread = 0;
   return 0;
 }
 
@@ -292,21 +304,29 @@ void UnloadCategories(FlashcardStore* store) {
   store->categories.records = nullptr;
   store->categories.count = 0;
   store->categories.loaded = 0;
+  store->categories.unread = 0;
   ClearCategoryTreeRows(store);
 }
 
 int32_t GetCategoryCount(FlashcardStore* store) {
-  return store && LoadCategories(store) == 0 ? store->categories.count : 0;
+  if (!store) return 0;
+  return TreeRead(store) ? store->categories.count : kCategoryUnread;
 }
 
 const FlashCategoryRecord* GetCategoryRecord(FlashcardStore* store, int32_t id) {
-  if (!store || LoadCategories(store) != 0) return nullptr;
+  if (!store) return nullptr;
+  // Null is also an id not in the tree: a caller that reaches this with a
+  // tree that cannot be read skipped the read it owed first.
+  const bool read = TreeRead(store);
+  assert(read && "GetCategoryRecord on a tree that could not be read");
+  if (!read) return nullptr;
   const int32_t i = IndexOf(store, id);
   return i < 0 ? nullptr : &Records(store)[i];
 }
 
 int32_t FindCategoryByName(FlashcardStore* store, const WCHAR* name, int32_t parent, int largest) {
-  if (!store || !name || LoadCategories(store) != 0) return -1;
+  if (!store || !name) return -1;
+  if (!TreeRead(store)) return kCategoryUnread;
   int32_t found = -1;
   for (int32_t i = 0; i < store->categories.count; ++i) {
     const FlashCategoryRecord& r = Records(store)[i];
@@ -322,15 +342,20 @@ int IsValidCategoryName(FlashcardStore* store, const WCHAR* name, int32_t parent
   for (const WCHAR* p = name; *p; ++p)
     if (*p == u'/') return 0;
   if (parent == kCategoryRoot && (Equal(name, u"Uncategorized") || Equal(name, u"All"))) return 0;
-  return FindCategoryByName(store, name, parent, 0) < 0 ? 1 : 0;
+  const int32_t found = FindCategoryByName(store, name, parent, 0);
+  if (found == kCategoryUnread) return kCategoryUnread;
+  return found < 0 ? 1 : 0;
 }
 
 int32_t GetCategoryParent(FlashcardStore* store, int32_t id) {
+  if (!store) return -1;
+  if (!TreeRead(store)) return kCategoryUnread;
   const FlashCategoryRecord* r = GetCategoryRecord(store, id);
   return r ? r->parent : -1;
 }
 
 int32_t GetCategoryDepth(FlashcardStore* store, int32_t id) {
+  if (store && !TreeRead(store)) return kCategoryUnread;
   int32_t walk = GetCategoryParent(store, id);
   if (walk == -1) return -1;
   for (int32_t level = 0; level <= kCategoryMaxLevel; ++level) {
@@ -344,7 +369,8 @@ int32_t GetCategoryDepth(FlashcardStore* store, int32_t id) {
 int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int32_t* end) {
   if (first) *first = 0;
   if (end) *end = 0;
-  if (!store || LoadCategories(store) != 0) return 0;
+  if (!store) return 0;
+  if (!TreeRead(store)) return kCategoryUnread;
   if (parent == -1) parent = kCategoryRoot;
   const FlashCategoryRecord* r = Records(store);
   const int32_t n = store->categories.count;
@@ -359,11 +385,16 @@ int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int
 
 int32_t GetChildCategory(FlashcardStore* store, int32_t parent, int32_t n) {
   int32_t first = 0;
-  if (n < 0 || GetChildRange(store, parent < 0 ? kCategoryRoot : parent, &first, nullptr) <= n) return -1;
+  const int32_t children = GetChildRange(store, parent < 0 ? kCategoryRoot : parent, &first, nullptr);
+  if (children == kCategoryUnread) return kCategoryUnread;
+  if (n < 0 || children <= n) return -1;
   return Records(store)[first + n].id;
 }
 
-int CategoryExists(FlashcardStore* store, int32_t id) { return id >= 0 && GetCategoryDepth(store, id) >= 0 ? 1 : 0; }
+int CategoryExists(FlashcardStore* store, int32_t id) {
+  if (store && !TreeRead(store)) return kCategoryUnread;
+  return id >= 0 && GetCategoryDepth(store, id) >= 0 ? 1 : 0;
+}
 
 int GetCategoryDisplayName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length) {
   if (!length) return 1;
@@ -373,6 +404,8 @@ int GetCategoryDisplayName(FlashcardStore* store, int32_t id, WCHAR* buffer, uin
   std::u16string name;
   if (const char16_t* pseudo = PseudoName(id)) {
     name = pseudo;
+  } else if (store && !TreeRead(store)) {
+    return kCategoryUnread;
   } else if (const FlashCategoryRecord* r = store ? GetCategoryRecord(store, id) : nullptr) {
     name = reinterpret_cast<const char16_t*>(r->name);
   } else {
@@ -396,6 +429,7 @@ int FormatCategoryListLabel(FlashcardStore* store, int32_t id, WCHAR* buffer, ui
     label = kPseudoLabels[-id - 1];
   } else {
     EngineLockGuard lock;
+    if (store && !TreeRead(store)) return kCategoryUnread;
     const FlashCategoryRecord* r = store ? GetCategoryRecord(store, id) : nullptr;
     const int32_t level = r ? GetCategoryDepth(store, id) : -1;
     if (level < 0) return 1;
@@ -417,6 +451,8 @@ int WriteCategory(FlashcardStore* store, const FlashCategoryRecord* record) {
 int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length) {
   if (!buffer || !length) return 1;
   buffer[0] = 0;
+  if (!store) return 1;
+  if (!TreeRead(store)) return kCategoryUnread;
   std::vector<const FlashCategoryRecord*> chain;
   for (int32_t walk = id, step = 0; walk >= 0 && step < kMaxChainSteps; ++step) {
     const FlashCategoryRecord* r = GetCategoryRecord(store, walk);
@@ -787,7 +823,7 @@ int32_t* SplitCategory(FlashcardStore* store, int32_t id, int32_t perPart) {
 
 CategoryTreeRow* GetCategoryTreeRows(FlashcardStore* store, int32_t* count, int copy) {
   if (count) *count = 0;
-  if (!store || LoadCategories(store) != 0) return nullptr;
+  if (!TreeRead(store)) return nullptr;
   if (!store->categoryTreeRows) {
     std::vector<CategoryTreeRow> rows;
     std::vector<int32_t> order;
@@ -829,7 +865,8 @@ void ClearCategoryTreeRows(FlashcardStore* store) {
 
 int32_t* ExpandCategoryIds(FlashcardStore* store, const int32_t* ids, uint32_t count, uint32_t* outCount) {
   if (outCount) *outCount = 0;
-  if (!store) return nullptr;
+  // Without the tree no subcategory would be found.
+  if (!TreeRead(store)) return nullptr;
   std::vector<int32_t> all;
   for (uint32_t i = 0; ids && i < count; ++i) Collect(store, ids[i], &all, 0);
   auto* block = static_cast<int32_t*>(LocalAlloc(LPTR, (all.size() + 1) * sizeof(int32_t)));
@@ -870,7 +907,7 @@ int MoveCategoryAfter(FlashcardStore* store, int32_t id, int32_t target) { retur
 int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32_t* count, int32_t** ids) {
   if (count) *count = 0;
   if (ids) *ids = nullptr;
-  if (!store || !count || !ids) return 1;
+  if (!store || !count || !ids || !TreeRead(store)) return 1;
   std::vector<int32_t> cats;
   if (GetPref(store->engine, kPrefTopCategoriesOnly)) {
     for (int32_t i = 0, n = GetChildRange(store, kCategoryRoot, nullptr, nullptr); i < n; ++i)
@@ -902,7 +939,8 @@ int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32
     case 6: {
       int32_t* mine = nullptr;
       int32_t mineCount = 0;
-      GetCardCategoryIds(store, card, &mine, &mineCount);
+      // Unread, the card's own categories would be offered as ones to add.
+      if (GetCardCategoryIds(store, card, &mine, &mineCount) != 0) return 1;
       std::vector<int32_t> in(mine, mine + mineCount);
       if (mine) LocalFree(mine);
       if (!in.empty()) {
@@ -940,7 +978,8 @@ int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
 }
 
 int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category) {
-  if (!store || !cards || !CategoryExists(store, category)) return 1;
+  // A change: the tree read on purpose, also after a read that failed.
+  if (!store || !cards || LoadCategories(store) != 0 || CategoryExists(store, category) != 1) return 1;
   bool added = false;
   for (uint32_t i = 0; i < count; ++i)
     if (AssignCard(store, cards[i * (stride ? stride : 1)], category) >= 0) added = true;
@@ -955,7 +994,7 @@ int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, 
     if (pane) AppendChunkedArray(pane, static_cast<uint32_t>(card), 0);
     return 0;
   }
-  if (!CategoryExists(store, category)) return 1;
+  if (LoadCategories(store) != 0 || CategoryExists(store, category) != 1) return 1;
   const int32_t assignment = AssignCard(store, card, category);
   if (assignment < 0) return 1;
   if (pane) {
@@ -974,7 +1013,8 @@ int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category) {
 int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32_t* count) {
   if (count) *count = 0;
   if (ids) *ids = nullptr;
-  if (!store || !store->database) return 1;
+  // Without the tree every category would be dropped as gone.
+  if (!store || !store->database || !TreeRead(store)) return 1;
   EngineLockGuard lock;
   std::vector<int32_t> found;
   if (SelectFlashInts(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount, kAssignCard,
@@ -992,6 +1032,7 @@ int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32
 }
 
 int32_t ExistingCategoryOrFirst(FlashcardStore* store, int32_t category) {
-  if (!store || CategoryExists(store, category)) return category;
+  // Unread, the setting is shown as it is rather than replaced.
+  if (!store || CategoryExists(store, category) != 0) return category;
   return GetChildCategory(store, kCategoryRoot, 0);
 }

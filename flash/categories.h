@@ -10,6 +10,13 @@
 // -10 for an invalid name (also one longer than 39 units), -9 when the depth
 // or loop rule is broken, -1 on failure; rename and move return 10 and 9 for
 // the same rules.
+//
+// The accessors read the tree when it is not in memory. A read that fails
+// (another program's lock past the wait, a damaged page) is not tried again
+// by the accessors: each answers kCategoryUnread, or fails, at once, until
+// LoadCategories reads the tree on purpose (the screens do before they
+// open, and every change does). So a tree not read is never taken for an
+// empty one, and a screen waits for another program's lock once.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +38,9 @@ enum : int32_t {
 inline constexpr int32_t kCategoryMaxLevel = 2;
 inline constexpr int32_t kCategoryNameInvalid = -10;
 inline constexpr int32_t kCategoryRuleBroken = -9;
+// An accessor's answer while the tree cannot be read: no id, count, level,
+// pseudo id or result of its own, so never "none" or "no".
+inline constexpr int32_t kCategoryUnread = -8;
 
 struct FlashCategoryRecord {
   WCHAR name[kCategoryNameMax];
@@ -54,43 +64,56 @@ inline constexpr uint32_t kCategoryRowMarked = 1;
 
 // Loads the array once. 0; 1 when the table cannot be read (another
 // program's lock past the wait, a damaged page) or memory runs out: left
-// unloaded, read again by the next use.
+// unloaded, and the accessors answer kCategoryUnread until the next
+// LoadCategories reads it again.
 int LoadCategories(FlashcardStore* store);
 // Writes every dirty record in one transaction; with freeArray the array
 // is freed and marked unloaded. 0, or the SQLite code (records stay dirty).
 int FlushDirtyCategories(FlashcardStore* store, int freeArray);
-// Frees the array and the tree rows without writing.
+// Frees the array and the tree rows without writing; the next use reads
+// the tree again.
 void UnloadCategories(FlashcardStore* store);
 
+// The number of categories; kCategoryUnread.
 int32_t GetCategoryCount(FlashcardStore* store);
+// The record, null for an id not in the tree. Only for a tree that can be
+// read (LoadCategories first): null would also stand for a tree not read,
+// so the Debug build stops there.
 const FlashCategoryRecord* GetCategoryRecord(FlashcardStore* store, int32_t id);
 // First child of the parent whose name matches ("_" in either matches any
-// character); with largest the largest such id; -1 when none.
+// character); with largest the largest such id; -1 when none;
+// kCategoryUnread.
 int32_t FindCategoryByName(FlashcardStore* store, const WCHAR* name, int32_t parent, int largest);
+// 1 valid, 0 not; kCategoryUnread when a sibling's name could not be
+// compared.
 int IsValidCategoryName(FlashcardStore* store, const WCHAR* name, int32_t parent);
-int32_t GetCategoryParent(FlashcardStore* store, int32_t id);  // -1 unknown
-// Level 0..2; -1 unknown, for the root, or deeper (a damaged parent chain).
+int32_t GetCategoryParent(FlashcardStore* store, int32_t id);  // -1 unknown; kCategoryUnread
+// Level 0..2; -1 unknown, for the root, or deeper (a damaged parent chain);
+// kCategoryUnread.
 int32_t GetCategoryDepth(FlashcardStore* store, int32_t id);
-// Number of children; the run [*first, *end) in the array.
+// Number of children; the run [*first, *end) in the array (empty for
+// kCategoryUnread).
 int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int32_t* end);
+// The n-th child; -1 when none; kCategoryUnread.
 int32_t GetChildCategory(FlashcardStore* store, int32_t parent, int32_t n);
 // 1 when the id is a category whose chain reaches the root within three
-// steps.
+// steps; 0 when not; kCategoryUnread (compare with 1, not as a truth).
 int CategoryExists(FlashcardStore* store, int32_t id);
 // 0 with the name (pseudo names for -1, -2, -3), cut to *length - 1 units
 // and terminated; *length gets the units written. 1 and length 0 for an
-// unknown id.
+// unknown id; kCategoryUnread and length 0 for a real id while the tree
+// cannot be read.
 int GetCategoryDisplayName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length);
 // The label of a choice list: "None", "All", "Uncategorized", "Current
 // Cats:", "Avail Cats:" for the pseudo ids, else the name behind one blank
 // per level; cut to length - 1 units and terminated. 0; 1 (empty) for an
-// unknown id.
+// unknown id; kCategoryUnread (empty).
 int FormatCategoryListLabel(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length);
 // Writes the record's name, parent, sort and hidden flag to its row and
 // stamps "modified". 0 or the SQLite code.
 int WriteCategory(FlashcardStore* store, const FlashCategoryRecord* record);
 // "A/B/C" from the top level down; "/" inside a name is written "\". 0; 1
-// for an unknown id.
+// for an unknown id; kCategoryUnread (empty).
 int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length);
 
 int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source, int32_t parent, int32_t after);
@@ -119,12 +142,14 @@ int MergeSubcategories(FlashcardStore* store, int32_t id);
 int32_t* SplitCategory(FlashcardStore* store, int32_t id, int32_t perPart);
 
 // The rows in tree order ending with {-3, -2, 0}; the store's own unless
-// copy (then LocalFree it). Null on failure. Every structural change drops
-// the store's own rows, so a view keeps a copy.
+// copy (then LocalFree it). Null on failure: the tree cannot be read, or
+// memory runs out (never an empty tree: the last row is always there).
+// Every structural change drops the store's own rows, so a view keeps a
+// copy.
 CategoryTreeRow* GetCategoryTreeRows(FlashcardStore* store, int32_t* count, int copy);
 void ClearCategoryTreeRows(FlashcardStore* store);
 // The ids with all their subcategories, each once (LocalFree); pseudo ids
-// are kept. Null when memory runs out.
+// are kept. Null when the tree cannot be read or memory runs out.
 int32_t* ExpandCategoryIds(FlashcardStore* store, const int32_t* ids, uint32_t count, uint32_t* outCount);
 
 struct ChunkedArray;
@@ -135,13 +160,15 @@ struct ChunkedArray;
 int MoveCategory(FlashcardStore* store, int32_t id, int32_t target, int before);
 int MoveCategoryAfter(FlashcardStore* store, int32_t id, int32_t target);
 // The ids a combo box or menu offers (modes 2-7 add the pseudo entries);
-// a new array (LocalFree). 0; 1 when memory runs out.
+// a new array (LocalFree). 0; 1 when the tree (or, for mode 6, the card's
+// categories) cannot be read or memory runs out.
 int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32_t* count, int32_t** ids);
 // For -3: whether the card has no category; else whether it is filed there
 // (a failed count counts as yes).
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category);
-// Files the cards in an existing category. 0 when at least one assignment
-// was added; 1 when none was or the category does not exist. `stride`
+// Files the cards in an existing category (the tree read on purpose, as
+// every change reads it). 0 when at least one assignment was added; 1 when
+// none was, or the category does not exist or cannot be read. `stride`
 // steps through `cards` (words).
 int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category);
 // Files the card (a real category) and appends {card, assignment id} to
@@ -149,9 +176,11 @@ int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t cou
 int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, ChunkedArray* pane);
 int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category);
 // The card's categories that exist, in a new array (LocalFree; null for
-// none). 0; 1 on failure.
+// none). 0; 1 on failure, also when the tree cannot be read (no category
+// could be told to exist).
 int GetCardCategoryIds(FlashcardStore* store, int32_t card, int32_t** ids, int32_t* count);
 // The category a setting names, when it exists; else the first top-level
 // category (-1 without any), as a setting that names a deleted one is
 // shown. Nothing is written: the screen that shows it writes its choice.
+// While the tree cannot be read the category comes back as it is.
 int32_t ExistingCategoryOrFirst(FlashcardStore* store, int32_t category);

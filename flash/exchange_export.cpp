@@ -69,7 +69,6 @@ struct ExportContext {
   std::vector<uint32_t> remapSlots;
   uint32_t written = 0;
   TextBuffer text{};
-  bool categoriesAvailable = false;
 };
 
 std::u16string WithoutAt(const std::u16string& s) {
@@ -221,7 +220,8 @@ int WriteXmlDictRefs(ExportContext* c, const ExportItem& item) {
 int WriteXmlCatAssigns(ExportContext* c, int32_t card) {
   int32_t* ids = nullptr;
   int32_t count = 0;
-  if (GetCardCategoryIds(c->store, card, &ids, &count) != 0 || !ids) return 0;
+  if (GetCardCategoryIds(c->store, card, &ids, &count) != 0) return 1;
+  if (!ids) return 0;
   int rc = 0;
   for (int32_t i = 0; i < count; ++i) {
     WCHAR path[kPathMax] = {};
@@ -234,8 +234,8 @@ int WriteXmlCatAssigns(ExportContext* c, int32_t card) {
 }
 
 int WriteXmlScores(ExportContext* c, int32_t card) {
-  int rc = 0;
   const int32_t n = GetScorefileCount(c->store);
+  int rc = n == kFlashUnread ? 1 : 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t scorefile = GetScorefileIdByIndex(c->store, i);
     CardScoreRecord s;
@@ -619,7 +619,7 @@ int WriteXmlHead(ExportContext* c) {
   root[n++] = Wide(kXmlRootPlatform, platform);
   root[n++] = Int(kXmlRootCreated, FlashNow());
   rc |= WriteXmlElement(&c->text, kXmlStartTag, kXmlSorviFlash, root, n);
-  if (c->settings.target == kExportTargetCards && c->settings.scope == kExportScopeAll && c->categoriesAvailable) {
+  if (c->settings.target == kExportTargetCards && c->settings.scope == kExportScopeAll) {
     rc |= WriteXmlElement(&c->text, kXmlStartTag, kXmlCategories, nullptr, 0);
     for (const int32_t id : CategoryTree(c)) {
       WCHAR path[kPathMax] = {};
@@ -667,7 +667,7 @@ int RunExport(ExportContext* c) {
     if (!list) return 1;
     rc = WriteCardList(c, list, static_cast<uint32_t>(list->count));
     FreeChunkedArray(list);
-  } else if (!xml && c->categoriesAvailable) {
+  } else if (!xml) {
     if (chosen && (!run.categoryIds || run.categoryCount == 0)) return 0;
     rc = WriteByCategory(c, chosen);
   } else if (!chosen) {
@@ -713,7 +713,12 @@ int ExportFlashcards(DictEngine* engine, ExportSettingsRecord* settings) {
         return 1;
       }
       if (s.remap) CollectRemapSlots(c);
-      c->categoriesAvailable = LoadCategories(c->store) == 0;
+      // Read on purpose before the cards: a tree or a list not read would
+      // leave the cards' categories and scores out of the file unsaid.
+      if (LoadCategories(c->store) != 0 || !LoadFlashList(c->store, kFlashListScorefiles)->loaded) {
+        FreeExportContext(c);
+        return 1;
+      }
     }
   }
   c->block = static_cast<uint8_t*>(MemAlloc(kExportBlockSize + kBlockSlack));

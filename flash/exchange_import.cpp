@@ -687,6 +687,8 @@ int32_t FindOrCreateImportScorefile(FlashImport* im, const std::u16string& full)
   const std::u16string name = full.substr(0, kListNameMax);
   if (name.empty()) return -1;
   int32_t id = FindScorefileByName(im->store, W(name), 0);
+  // A list not read holds no name to match: no second scorefile of it.
+  if (id == kFlashUnread) return -1;
   if (id < 0) {
     id = CreateScorefile(im->store, W(name), -1);
     if (id < 0) return -1;
@@ -1268,6 +1270,11 @@ FlashImport* CreateFlashImport(DictEngine* engine, const ImportSettingsRecord* s
         }
     }
     im->defaultScorefile = GetProfileScorefileId(store);
+    // Settings not read name no scorefile: none would be taken for theirs.
+    if (im->defaultScorefile == kFlashUnread) {
+      delete im;
+      return nullptr;
+    }
     if (im->defaultScorefile < 0) im->defaultScorefile = -1;
     // Targets found among the rows are used only with the option.
     if (!settings->storeDefinitions) im->chineseTarget = im->englishTarget = kNoSlot;
@@ -1440,8 +1447,12 @@ int UndoLastFlashImport(FlashcardStore* store) {
   // The store keeps one scorefile: one the import made that is the only
   // one left stays (its rows of the cards taken back go with them).
   if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last))
-    for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last))
-      if (rc == SQLITE_OK && GetScorefileCount(store) > 1) rc = DeleteScorefile(store, id);
+    for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last)) {
+      const int32_t left = rc == SQLITE_OK ? GetScorefileCount(store) : 0;
+      if (left == kFlashUnread) rc = SQLITE_ERROR;
+      else if (left > 1)
+        rc = DeleteScorefile(store, id);
+    }
   if (rc == SQLITE_OK && range(kRangeAssigns, &first, &last)) {
     SqlTerm where[2] = {FlashIntTerm(kAssignId, first), FlashIntTerm(kAssignId, last)};
     where[0].op = kSqlOpGreaterEqual;
@@ -1449,7 +1460,10 @@ int UndoLastFlashImport(FlashcardStore* store) {
     rc = SqlDelete(db, kFlashCategoryAssignsTable, kFlashAssignColumns, where, 2);
   }
   if (rc == SQLITE_OK && range(kRangeCategories, &first, &last)) {
-    // Children before their parents, so no deletion moves a child up.
+    // Children before their parents, so no deletion moves a child up. The
+    // tree read first: unread, every category would pass for one already
+    // gone.
+    if (LoadCategories(store) != 0) rc = SQLITE_ERROR;
     std::vector<int32_t> ids = IdsInRange(db, kCategoryRows, kCategoryId, first, last);
     for (auto it = ids.rbegin(); rc == SQLITE_OK && it != ids.rend(); ++it)
       if (GetCategoryRecord(store, *it)) {

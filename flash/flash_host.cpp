@@ -89,7 +89,7 @@ FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath) 
     // anything is written into it.
     store->damaged = static_cast<uint8_t>(SqlIsDamage(SqlCheckFile(store->database, 1)));
     const int32_t wanted = GetPref(engine, kPrefCurrentProfile);
-    if (ProfileExists(store, wanted)) {
+    if (ProfileExists(store, wanted) == 1) {
       store->currentProfile = wanted;
     } else if (!store->profiles.loaded) {
       // No memory for the list: no store, rather than a current profile
@@ -163,12 +163,24 @@ const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore) {
   return nullptr;
 }
 
+namespace {
+
+// A category's name the engine asks for outside the flashcard screens (the
+// notice of a card filed there): the tree is read on purpose, also after a
+// read that failed before.
+int CategoryNameForEngine(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length) {
+  if (store && id >= 0) LoadCategories(store);
+  return GetCategoryDisplayName(store, id, buffer, length);
+}
+
+}  // namespace
+
 void FillFlashcardHost(EngineHost* host) {
   if (!host) return;
   host->openFlashcardStore = OpenFlashcardStoreFromEngine;
   host->closeFlashcardStore = CloseFlashcardStore;
   host->isFlashcardIndexCurrent = IsFlashcardIndexCurrent;
   host->saveCard = SaveCard;
-  host->getCategoryDisplayName = GetCategoryDisplayName;
+  host->getCategoryDisplayName = CategoryNameForEngine;
   host->relinkCardsOfUserEntry = RelinkCardsOfUserEntry;
 }

@@ -72,6 +72,17 @@ void ReloadAfterRollback(SqlDb*, void* context, int64_t value) {
   SetPref(store->engine, kPrefCurrentProfile, store->currentProfile);
 }
 
+// The list as the accessors read it: loaded when it never was, or was let
+// go since; after a failed read only LoadFlashList reads it again (the
+// screens' read before they open, each change), so that a screen's
+// accessors wait for another program's lock once, not each in turn. Null
+// for another kind; else check `loaded`.
+FlashList* ReadList(FlashcardStore* store, uint32_t kind) {
+  FlashList* list = store ? ListOf(store, kind) : nullptr;
+  if (!list || list->loaded || list->unread) return list;
+  return LoadFlashList(store, kind);
+}
+
 int32_t IndexOfId(const FlashList* list, int32_t id) {
   for (int32_t i = 0; i < list->count; ++i)
     if (list->records[i].id == id) return i;
@@ -129,9 +140,15 @@ FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind) {
   q.orderCount = 1;
   // A table that cannot be read (another program's lock past the wait, a
   // damaged page) leaves the list empty and unloaded: taken for loaded, it
-  // would stay empty once the file answers again.
+  // would stay empty once the file answers again. The accessors say "not
+  // read" until the list is loaded on purpose.
+  const auto unread = [list] {
+    FreeFlashList(list);
+    list->unread = 1;
+    return list;
+  };
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
-  if (!stmt) return list;
+  if (!stmt) return unread();
   int step = SQLITE_DONE;
   while (SqlIsRow(step = SqlStep(stmt))) {
     FlashListRecord r{};
@@ -140,16 +157,14 @@ FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind) {
     r.sort = FlashColumnInt(stmt, select, k->sortColumn);
     if (Append(list, r) != 0) {
       // Out of memory: a part of the list would pass for the whole one and
-      // be written back so; it stays unloaded and the next use tries again.
-      FreeFlashList(list);
+      // be written back so; it stays unloaded.
       SqlFinalize(stmt);
-      return list;
+      return unread();
     }
   }
   SqlFinalize(stmt);
-  if (step != SQLITE_DONE) FreeFlashList(list);
-  else
-    list->loaded = 1;
+  if (step != SQLITE_DONE) return unread();
+  list->loaded = 1;
   return list;
 }
 
@@ -165,7 +180,8 @@ int32_t CreateFlashListRecord(FlashcardStore* store, uint32_t kind, const WCHAR*
   EngineLockGuard lock;
   SqlDb* db = store->database;
   FlashList* list = LoadFlashList(store, kind);
-  if (SqlBegin(db) != SQLITE_OK) return kFlashCreateFailed;
+  // Unread, the new record's place behind the others is unknown.
+  if (!list->loaded || SqlBegin(db) != SQLITE_OK) return kFlashCreateFailed;
   int rc = SQLITE_OK;
   // Dirty records first, so that a later rollback's reload loses nothing.
   SaveFlashListRecords(store, kind, 0);
@@ -323,8 +339,9 @@ int MoveScorefile(FlashcardStore* store, int32_t position, int up) {
 }
 
 int GetFlashListName(FlashcardStore* store, uint32_t kind, int32_t id, WCHAR* buffer, uint32_t* length) {
-  FlashList* list = store ? LoadFlashList(store, kind) : nullptr;
+  FlashList* list = ReadList(store, kind);
   if (!list || !length) return 1;
+  if (!list->loaded) return kFlashUnread;
   const int32_t at = IndexOfId(list, id);
   if (at < 0) return 1;
   if (buffer && *length) WideStrCopyN(buffer, list->records[at].name, *length);
@@ -341,7 +358,8 @@ int GetScorefileName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t*
 
 FlashListName* CopyFlashList(FlashcardStore* store, uint32_t kind, int32_t* count) {
   if (count) *count = 0;
-  FlashList* list = store ? LoadFlashList(store, kind) : nullptr;
+  FlashList* list = ReadList(store, kind);
+  if (list && !list->loaded && count) *count = kFlashUnread;
   if (!list || list->count == 0) return nullptr;
   auto* names = static_cast<FlashListName*>(LocalAlloc(LPTR, list->count * sizeof(FlashListName)));
   if (!names) return nullptr;
@@ -360,32 +378,44 @@ FlashListName* CopyScorefileList(FlashcardStore* store, int32_t* count) {
   return CopyFlashList(store, kFlashListScorefiles, count);
 }
 
-int32_t GetProfileCount(FlashcardStore* store) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListProfiles) : nullptr;
-  return list ? list->count : 0;
-}
-int32_t GetScorefileCount(FlashcardStore* store) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListScorefiles) : nullptr;
-  return list ? list->count : 0;
+namespace {
+
+int32_t CountOf(FlashcardStore* store, uint32_t kind) {
+  const FlashList* list = ReadList(store, kind);
+  if (!list) return 0;
+  return list->loaded ? list->count : kFlashUnread;
 }
 
+int32_t IdAt(FlashcardStore* store, uint32_t kind, int32_t position) {
+  const FlashList* list = ReadList(store, kind);
+  if (!list) return -1;
+  if (!list->loaded) return kFlashUnread;
+  return position >= 0 && position < list->count ? list->records[position].id : -1;
+}
+
+}  // namespace
+
+int32_t GetProfileCount(FlashcardStore* store) { return CountOf(store, kFlashListProfiles); }
+int32_t GetScorefileCount(FlashcardStore* store) { return CountOf(store, kFlashListScorefiles); }
+
 int32_t GetProfileIdByIndex(FlashcardStore* store, int32_t position) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListProfiles) : nullptr;
-  return list && position >= 0 && position < list->count ? list->records[position].id : -1;
+  return IdAt(store, kFlashListProfiles, position);
 }
 int32_t GetScorefileIdByIndex(FlashcardStore* store, int32_t position) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListScorefiles) : nullptr;
-  return list && position >= 0 && position < list->count ? list->records[position].id : -1;
+  return IdAt(store, kFlashListScorefiles, position);
 }
 
 int ProfileExists(FlashcardStore* store, int32_t id) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListProfiles) : nullptr;
-  return list && IndexOfId(list, id) >= 0 ? 1 : 0;
+  const FlashList* list = ReadList(store, kFlashListProfiles);
+  if (!list) return 0;
+  if (!list->loaded) return kFlashUnread;
+  return IndexOfId(list, id) >= 0 ? 1 : 0;
 }
 
 int32_t FindScorefileByName(FlashcardStore* store, const WCHAR* pattern, int largest) {
-  FlashList* list = store ? LoadFlashList(store, kFlashListScorefiles) : nullptr;
+  FlashList* list = ReadList(store, kFlashListScorefiles);
   if (!list || !pattern) return -1;
+  if (!list->loaded) return kFlashUnread;
   int32_t found = -1;
   for (int32_t i = 0; i < list->count; ++i) {
     const WCHAR* name = list->records[i].name;
@@ -461,7 +491,10 @@ int SelectFlashProfile(FlashcardStore* store, int32_t id) {
 int32_t GetCurrentProfileId(FlashcardStore* store) {
   if (!store) return -1;
   if (store->currentProfile == 0 || store->currentProfile == -1) {
-    store->currentProfile = GetProfileIdByIndex(store, 0);
+    // A list not read names no first profile: asked again next time.
+    const int32_t first = GetProfileIdByIndex(store, 0);
+    if (first == kFlashUnread) return kFlashUnread;
+    store->currentProfile = first;
   }
   return store->currentProfile;
 }

@@ -6,6 +6,13 @@
 // caller's when one is open) and changes memory only once the file has
 // changed; a rollback, here or later in a caller's transaction, reloads
 // the lists, the settings cache and the current profile from the file.
+//
+// The accessors read a list when it is not in memory. A read that fails
+// (another program's lock past the wait, a damaged page) is not tried again
+// by the accessors: each answers kFlashUnread (store_types.h) at once
+// until LoadFlashList reads the list on purpose (the screens do before they
+// open, and every change does). So a list not read is never taken for an
+// empty one, and a screen waits for another program's lock once.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +36,15 @@ inline constexpr int32_t kFlashCreateFailed = -1;
 // Result of a rename onto another record's name.
 inline constexpr int kFlashRenameTaken = 10;
 
-// Loads the list when it is not loaded (an unreadable table or running out
-// of memory gives an empty list left unloaded: the next use reads again).
-// The list, or null for another kind.
+// Loads the list when it is not loaded, also after a failed read (an
+// unreadable table or running out of memory gives an empty list left
+// unloaded, and the accessors answer kFlashUnread until the next
+// LoadFlashList). The list, or null for another kind.
 FlashList* LoadFlashList(FlashcardStore* store, uint32_t kind);
 void FreeFlashList(FlashList* list);
 
-// New id; kFlashNameTaken; kFlashCreateFailed. A scorefile gets its score
+// New id; kFlashNameTaken; kFlashCreateFailed (also when the list cannot be
+// read). A scorefile gets its score
 // table (with the rows of `source` copied when source != -1), a profile the
 // settings of `source` (or preset 0 for -1). Row and table or settings are
 // made together or not at all.
@@ -60,22 +69,26 @@ int MoveFlashListRecord(FlashcardStore* store, uint32_t kind, int32_t position, 
 int MoveProfile(FlashcardStore* store, int32_t position, int up);
 int MoveScorefile(FlashcardStore* store, int32_t position, int up);
 // 0 and the name cut to *length units (terminated) with *length set to the
-// full length; 1 for an id not in the list.
+// full length; 1 for an id not in the list; kFlashUnread.
 int GetFlashListName(FlashcardStore* store, uint32_t kind, int32_t id, WCHAR* buffer, uint32_t* length);
 int GetProfileName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length);
 int GetScorefileName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length);
-// A new array the caller frees with LocalFree, or null when empty.
+// A new array the caller frees with LocalFree, or null when empty or not
+// read (*count kFlashUnread then).
 FlashListName* CopyFlashList(FlashcardStore* store, uint32_t kind, int32_t* count);
 FlashListName* CopyProfileList(FlashcardStore* store, int32_t* count);
 FlashListName* CopyScorefileList(FlashcardStore* store, int32_t* count);
+// The count; kFlashUnread.
 int32_t GetProfileCount(FlashcardStore* store);
 int32_t GetScorefileCount(FlashcardStore* store);
-int32_t GetProfileIdByIndex(FlashcardStore* store, int32_t position);  // -1 past the end
+// The id at the position; -1 past the end; kFlashUnread.
+int32_t GetProfileIdByIndex(FlashcardStore* store, int32_t position);
 int32_t GetScorefileIdByIndex(FlashcardStore* store, int32_t position);
+// 1 or 0; kFlashUnread (compare with 1, not as a truth).
 int ProfileExists(FlashcardStore* store, int32_t id);
 // The first scorefile whose name matches `pattern` ("_" in either name
 // matches any one character); with `largest`, the largest id of all that
-// match. -1 when none does.
+// match. -1 when none does; kFlashUnread.
 int32_t FindScorefileByName(FlashcardStore* store, const WCHAR* pattern, int largest);
 // Deletes every row of the scorefile's table; the table stays.
 int ClearScorefile(FlashcardStore* store, int32_t scorefile);
@@ -89,7 +102,8 @@ int SaveScorefileList(FlashcardStore* store);
 // preference 82; 0.
 int SelectFlashProfile(FlashcardStore* store, int32_t id);
 // The current profile; when it is 0 or -1 the first profile becomes
-// current (-1 without profiles).
+// current (-1 without profiles; kFlashUnread, the current one left as it
+// is, when the list cannot be read).
 int32_t GetCurrentProfileId(FlashcardStore* store);
 // Sets "laststart" and "lastend" of the profile row; the update's result.
 int SetProfileSessionTimes(FlashcardStore* store, int32_t id, int32_t start, int32_t end);

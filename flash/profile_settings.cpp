@@ -172,7 +172,9 @@ int WritePresetSettings(FlashcardStore* store, int32_t profile, uint32_t preset)
   ProfileSettingRecord one{};
   one.present = one.dirty = 1;
   const int32_t scorefile = GetScorefileIdByIndex(store, 0);
-  if (scorefile != -1) {
+  // A list not read names no scorefile to give the profile.
+  if (scorefile == kFlashUnread) rc = SQLITE_ERROR;
+  else if (scorefile != -1) {
     one.id = kSetScorefile;
     one.value = scorefile;
     rc = SaveProfileSettings(store, profile, &one, 1);
@@ -242,6 +244,8 @@ int LoadCurrentProfileSettings(FlashcardStore* store) {
   if (store->settingsLoaded) return 0;
   EngineLockGuard lock;
   const int32_t profile = GetCurrentProfileId(store);
+  // No profile known: an empty set would pass for its settings.
+  if (profile == kFlashUnread) return 1;
   for (uint32_t i = 0; i < kProfileSettingCount; ++i) store->settings[i].id = i;
   const int rc = LoadProfileSettings(store, profile, store->settings, kProfileSettingCount);
   if (rc == 0) store->settingsLoaded = 1;
@@ -315,7 +319,10 @@ int UnsavedProfileSettingsDiffer(FlashcardStore* store) {
 
 int32_t GetProfileScorefileId(FlashcardStore* store) {
   ProfileSettingValue v{};
-  if (GetProfileSetting(store, kSetScorefile, &v) != 0) return -1;
+  const int read = GetProfileSetting(store, kSetScorefile, &v);
+  // -1 is "none", which callers take for the current profile's.
+  if (read == kSettingUnread) return kFlashUnread;
+  if (read != 0) return -1;
   if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
   return v.value == 0 || v.value == -1 || v.value == -2 ? -1 : v.value;
 }

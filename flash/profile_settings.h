@@ -97,7 +97,8 @@ int HasUnsavedProfileSettings(const FlashcardStore* store);
 // otherwise from the store (a setting the store lacks reads as 0, as the
 // settings sheets show it), or when the store cannot be read; else 0.
 int UnsavedProfileSettingsDiffer(FlashcardStore* store);
-// "pro_scorefile", or -1 when absent, 0, -1 or -2.
+// "pro_scorefile", or -1 when absent, 0, -1 or -2; kFlashUnread when the
+// settings cannot be read (-1 would be taken for the profile's own).
 int32_t GetProfileScorefileId(FlashcardStore* store);
 
 // Score bands of a test type (0 Review Only ... 5 Tone Practice): the

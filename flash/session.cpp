@@ -518,7 +518,7 @@ void LoadDisplaySettings(DisplaySettings* d, FlashcardStore* store) {
   d->buttonScoreType = Setting(store, kProButtonscoretype);
   d->buttonCategory = Setting(store, kProButtoncat);
   d->buttonCategoryId = Setting(store, kProButtonwhichcat);
-  d->buttonCategoryExists = d->buttonCategoryId >= 0 ? CategoryExists(store, d->buttonCategoryId) : 0;
+  d->buttonCategoryExists = d->buttonCategoryId >= 0 && CategoryExists(store, d->buttonCategoryId) == 1 ? 1 : 0;
   d->reverseAnswerButtons = Setting(store, kProReverseanswerbtnorder);
   d->alwaysOne1 = 1;
   d->alwaysZero = 0;

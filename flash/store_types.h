@@ -26,7 +26,16 @@ struct FlashList {
   int32_t capacity;
   int32_t count;
   uint8_t loaded;
+  // The last read failed: the accessors answer "not read" without reading
+  // again until the list is loaded on purpose (LoadFlashList).
+  uint8_t unread;
 };
+
+// What the list and settings accessors answer for what could not be read
+// (another program's lock past the wait, a damaged page): no id, count,
+// position or "none" of theirs (-1, and the 0, -1 and -2 a profile's
+// scorefile setting holds for none), so never taken for one.
+inline constexpr int32_t kFlashUnread = -3;
 
 // One setting of a profile (profile_settings).
 inline constexpr uint32_t kProfileSettingCount = 171;
@@ -51,4 +60,7 @@ struct FlashCategoryList {
   MemHandle* handle;
   int32_t count;
   uint8_t loaded;
+  // The last read failed: the accessors answer "not read" without reading
+  // again until the tree is loaded on purpose (LoadCategories).
+  uint8_t unread;
 };

@@ -80,19 +80,22 @@ void SetCustomCategories(HWND page) {
   FlashcardStore* store = AppStore();
   if (!store) return;
   ProfileSettingValue v{0, nullptr};
-  if (GetProfileSetting(store, kProChoicescustomcats, &v) != 0 && v.text) {
+  const int read = GetProfileSetting(store, kProChoicescustomcats, &v);
+  // Not read, the picker would show none checked: the sheet says so once
+  // (and then writes nothing back).
+  if (read == kSettingUnread) {
+    ReadSheetSettings(page);
+    return;
+  }
+  if (read != 0 && v.text) {
     LocalFree(const_cast<WCHAR*>(v.text));
     v.text = nullptr;
   }
-  PickerIds = nullptr;
-  PickerIdCount = 0;
-  PickerTextList = const_cast<WCHAR*>(v.text);  // the picker frees it
-  PickerUsesText = 1;
-  PickerShowPseudo = 1;
-  PickerIndependentChecks = 0;
-  const INT_PTR answered = OpenCategoryPicker(page);
-  WCHAR* chosen = PickerTextList;
-  PickerTextList = nullptr;
+  // The text goes to the picker; what comes back (the checks, or the text
+  // itself when the picker was not answered) is freed here.
+  PickerRequest request{{nullptr, 0, const_cast<WCHAR*>(v.text)}, true, true, false};
+  const INT_PTR answered = OpenCategoryPicker(page, &request);
+  WCHAR* chosen = request.set.text;
   const ProfileSettingValue list{0, chosen ? chosen : u""};
   if (answered > 0) SetProfileSetting(store, kProChoicescustomcats, &list);
   if (chosen) LocalFree(chosen);

@@ -8,6 +8,7 @@
 #include "flashui/export_dialog.h"
 #include "flashui/flash_fillers.h"
 #include "flashui/query_rows.h"
+#include "flashui/store_failure.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
 #include "flashui/transfer_workers.h"
@@ -69,12 +70,20 @@ void Start(HWND dialog, HWND owner, const ChunkedArray* results) {
 
 // The arguments of a command, read from the dialog: false when it has
 // nothing to run with (no choice made, an amount out of range, no
-// scorefile).
+// scorefile, or a profile's scorefile that could not be read, said here:
+// taken for none, the command would act on another scorefile's rows).
 struct BatchArguments {
   int32_t first, second, third;
 };
 bool ReadArguments(HWND dialog, int id, BatchArguments* a) {
   const int32_t scorefile = GetProfileScorefileId(AppStore());
+  const bool scored =
+      id == kBatchScore || id == kBatchResetDifficulty || id == kBatchResetStatistics || id == kBatchSetPriority;
+  if (scored && scorefile == kFlashUnread) {
+    SayStoreFailure(dialog, u"Sorry, the profile's scorefile could not be read.", u"Batch Commands",
+                    MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return false;
+  }
   switch (id) {
     case kBatchAdd:
     case kBatchRemove:

@@ -103,8 +103,9 @@ inline constexpr UINT_PTR kSearchBlinkTimer = 37129;
 inline constexpr UINT kSearchBlinkPeriod = 500;
 // Sent to the Manage window: run the search now.
 inline constexpr UINT RunCardSearchMessage = 0x8301;
-// Posted by Manage Flashcards and Statistics to themselves when their first
-// read failed as they opened: the failure is said once they are up.
+// Posted by Manage Flashcards, Organize and Statistics to themselves when
+// their first read failed as they opened: the failure is said once they are
+// up.
 inline constexpr UINT SayFirstReadFailedMessage = 0x830D;
 // The pending "*Search" button's colour.
 inline constexpr uint32_t kSearchBlinkRed = 255, kSearchBlinkGreen = 102, kSearchBlinkBlue = 0;

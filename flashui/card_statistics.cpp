@@ -23,9 +23,10 @@ constexpr uint16_t kReportTextSize = 14;
 // The category combo with "All" first.
 constexpr int32_t kStatisticsChoices = 2;
 constexpr char16_t kTitle[] = u"Statistics";
-constexpr char16_t kUnreadText[] = u"Sorry, the statistics could not be read.";
 
-void SayUnread(HWND dialog) { SayStoreFailure(dialog, kUnreadText, kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST); }
+void SayUnread(HWND dialog) {
+  SayStoreFailure(dialog, kStatisticsUnreadText, kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
 
 // The report of the category. A read the store refused (another program's
 // lock, a damaged file) shows no report and is for the caller to say:
@@ -86,7 +87,5 @@ INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 INT_PTR OpenCategoryStatistics(HWND owner) {
-  // The category combo, and the one kept, checked against the tree.
-  if (!ReadBeforeScreen(owner, kTitle, kUnreadText)) return 0;
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCardStatisticsDialogId), owner, CategoryStatisticsDlgProc, 0);
 }

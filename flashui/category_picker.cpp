@@ -2,9 +2,11 @@
 
 #include "flash/categories.h"
 #include "flashui/category_tree.h"
+#include "flashui/store_failure.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/treeview.h"
 #include "platform/window.h"
@@ -12,20 +14,15 @@
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
 
-PickerSet PickerInOut = {};
-int32_t*& PickerIds = PickerInOut.ids;
-int32_t& PickerIdCount = PickerInOut.idCount;
-WCHAR*& PickerTextList = PickerInOut.text;
-uint8_t PickerUsesText = 0;
-uint8_t PickerShowPseudo = 0;
-uint8_t PickerIndependentChecks = 0;
-
 namespace {
 
 constexpr int kTree = 3251, kAllOn = 3252, kAllOff = 3253;
+constexpr char16_t kCaption[] = u"Categories";
 
-// The picker's own copy of the tree rows (null when the tree could not be
-// had: the input set then stays as it was), and its last size.
+// The request of the opener while the picker runs.
+PickerRequest* Request = nullptr;
+// The picker's own copy of the tree rows, taken before it opens, and its
+// last size.
 CategoryTreeRow* Rows = nullptr;
 int32_t RowCount = 0;
 RECT LastRect{};
@@ -49,18 +46,14 @@ void MoveSet(PickerSet& to, PickerSet& from) {
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
-  RowCount = 0;
-  Rows = AppStore() ? GetCategoryTreeRows(AppStore(), &RowCount, 1) : nullptr;
-  if (!Rows) RowCount = 0;
-  if (Rows) {
-    if (PickerUsesText) MarkCategoriesFromIdText(Rows, RowCount, PickerTextList, false);
-    else
-      MarkCategoriesFromIds(Rows, RowCount, PickerIds, PickerIdCount, false);
-    MoveSet(Taken, PickerInOut);
-  }
+  PickerSet& set = Request->set;
+  if (Request->usesText) MarkCategoriesFromIdText(Rows, RowCount, set.text, false);
+  else
+    MarkCategoriesFromIds(Rows, RowCount, set.ids, set.idCount, false);
+  MoveSet(Taken, set);
   HWND tree = GetDlgItem(dialog, kTree);
-  FillCategoryTree(tree, Rows, RowCount, true, PickerShowPseudo == 0);
-  RevealCheckedCategories(tree, Rows, RowCount, PickerIndependentChecks != 0);
+  FillCategoryTree(tree, Rows, RowCount, true, !Request->showPseudo);
+  RevealCheckedCategories(tree, Rows, RowCount, Request->independentChecks);
   GetClientRect(dialog, &LastRect);
   LayoutCategoryTreePage(dialog, kCategoryTreePicker);
 }
@@ -70,11 +63,12 @@ void Start(HWND dialog) {
 void Answer(HWND dialog, INT_PTR result) {
   if (Rows) {
     ReadTreeChecks(GetDlgItem(dialog, kTree), Rows, RowCount);
-    FreeSet(PickerInOut);
+    PickerSet& set = Request->set;
+    FreeSet(set);
     FreeSet(Taken);
-    if (PickerUsesText) PickerTextList = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
+    if (Request->usesText) set.text = JoinMarkedCategoryIds(nullptr, Rows, RowCount);
     else
-      PickerIds = CollectMarkedCategoryIds(Rows, RowCount, &PickerIdCount);
+      set.ids = CollectMarkedCategoryIds(Rows, RowCount, &set.idCount);
     LocalFree(Rows);
     Rows = nullptr;
     RowCount = 0;
@@ -85,10 +79,7 @@ void Answer(HWND dialog, INT_PTR result) {
 // Ended unanswered, the opener gets its own set back: no check of a
 // picker nobody answered reaches it.
 void End() {
-  if (Taken.ids || Taken.text) MoveSet(PickerInOut, Taken);
-  if (Rows) LocalFree(Rows);
-  Rows = nullptr;
-  RowCount = 0;
+  if (Taken.ids || Taken.text) MoveSet(Request->set, Taken);
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->idFrom == kTree && !PickerIndependentChecks) PostCategoryCheckToggle(dialog, header);
+      if (header && header->idFrom == kTree && !Request->independentChecks) PostCategoryCheckToggle(dialog, header);
       return FALSE;
     }
     case kToggleCategoryMessage:
@@ -124,18 +115,32 @@ INT_PTR CategoryPickerDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
-INT_PTR OpenCategoryPicker(HWND owner) {
-  return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCategoryPickerDialogId), owner, CategoryPickerDlgProc, 0);
+INT_PTR OpenCategoryPicker(HWND owner, PickerRequest* request) {
+  if (!request || !AppStore() || !ReadBeforeScreen(owner, kCaption, kCategoriesUnreadText)) return 0;
+  // The rows before the dialog: a picker without them would show no
+  // categories and hand back none.
+  RowCount = 0;
+  Rows = GetCategoryTreeRows(AppStore(), &RowCount, 1);
+  if (!Rows) {
+    SayStoreFailure(owner, kCategoriesUnreadText, kCaption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return 0;
+  }
+  Request = request;
+  const INT_PTR result =
+      DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kCategoryPickerDialogId), owner, CategoryPickerDlgProc, 0);
+  // Not shown (the program's close kept it shut, or it could not be made):
+  // the rows go unused and the set stays the opener's.
+  if (Rows) LocalFree(Rows);
+  Rows = nullptr;
+  RowCount = 0;
+  Request = nullptr;
+  return result;
 }
 
 bool PickCategoryIds(HWND owner, int32_t** ids, int32_t* count) {
-  PickerInOut = PickerSet{*ids, *count, nullptr};
-  PickerUsesText = 0;
-  PickerShowPseudo = 0;
-  PickerIndependentChecks = 1;
-  const INT_PTR result = OpenCategoryPicker(owner);
-  *ids = PickerInOut.ids;
-  *count = PickerInOut.idCount;
-  PickerInOut = PickerSet{};
+  PickerRequest request{{*ids, *count, nullptr}, false, false, true};
+  const INT_PTR result = OpenCategoryPicker(owner, &request);
+  *ids = request.set.ids;
+  *count = request.set.idCount;
   return result > 0;
 }

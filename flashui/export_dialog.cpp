@@ -152,18 +152,14 @@ void ChooseCategories(HWND dialog) {
     std::copy(ExportDialog.categories, ExportDialog.categories + ExportDialog.categoryCount, start);
     std::sort(start, start + ExportDialog.categoryCount);
   }
-  PickerIds = start;
-  PickerIdCount = start ? static_cast<int32_t>(ExportDialog.categoryCount) : 0;
-  PickerTextList = nullptr;
-  PickerUsesText = 0;
-  PickerShowPseudo = 1;
-  PickerIndependentChecks = 0;
-  OpenCategoryPicker(dialog);
+  PickerRequest request{
+      {start, start ? static_cast<int32_t>(ExportDialog.categoryCount) : 0, nullptr}, false, true, false};
+  // Unread or unanswered, the picker hands the chosen set back as it was.
+  OpenCategoryPicker(dialog, &request);
   FreeCategories();
-  ExportDialog.categories = PickerIds;
-  ExportDialog.categoryCount = PickerIds && PickerIdCount > 0 ? static_cast<uint32_t>(PickerIdCount) : 0;
-  PickerIds = nullptr;
-  PickerIdCount = 0;
+  ExportDialog.categories = request.set.ids;
+  ExportDialog.categoryCount =
+      request.set.ids && request.set.idCount > 0 ? static_cast<uint32_t>(request.set.idCount) : 0;
 }
 
 // Asks for the file: false when the user cancels (nothing is written then).

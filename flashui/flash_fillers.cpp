@@ -57,6 +57,8 @@ int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   if (createNew) AddRow(combo, u"(create new)", kCreateNewScorefile);
   FlashcardStore* store = AppStore();
+  // Read on purpose, also after a read that failed: once for the combo.
+  if (store) LoadFlashList(store, kFlashListScorefiles);
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetScorefileIdByIndex(store, i);
     WCHAR name[kScorefileNameUnits] = {};
@@ -71,6 +73,8 @@ int32_t FillProfileCombo(HWND combo) {
   if (!combo) return CB_ERR;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   FlashcardStore* store = AppStore();
+  // Read on purpose, also after a read that failed: once for the combo.
+  if (store) LoadFlashList(store, kFlashListProfiles);
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetProfileIdByIndex(store, i);
     WCHAR name[kProfileNameUnits + 1] = {};
@@ -104,7 +108,9 @@ int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* cou
   FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
-  if (!store || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
+  // A menu is a road of its own: read on purpose, also after a read that
+  // failed elsewhere.
+  if (!store || LoadCategories(store) != 0 || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
   int added = 0;
   bool checked = false;
   for (int32_t i = 0; i < n; ++i) {
@@ -130,7 +136,11 @@ int AppendCategorySeamItems(HMENU menu, UINT firstId, int32_t category, int32_t*
   FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
-  if (!menu || !store || ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0) return 0;
+  // The main window reads no tree before: read on purpose, also after a
+  // read that failed elsewhere.
+  if (!menu || !store || LoadCategories(store) != 0 ||
+      ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0)
+    return 0;
   int added = 0;
   for (int32_t i = 0; i < n && added < maxValues; ++i) {
     WCHAR label[kCategoryLabelUnits] = {};

@@ -36,16 +36,28 @@ constexpr char16_t kResumeText[] =
     u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?";
 constexpr char16_t kResumeUnreadText[] = u"Sorry, the saved session could not be resumed now; it is kept to resume later.";
 
-// The buttons that open another screen, one row each.
+// The buttons that open another screen, one row each. Every screen opens
+// only once what it shows has been read (ReadBeforeScreen); a read that
+// fails is said under the screen's caption with its text, and the screen
+// stays shut. A row is made with all four (no row without its words).
 struct HubButton {
+  using Screen = void (*FlashHubScreens::*)(HWND owner);
+  constexpr HubButton(int id, Screen screen, const char16_t* caption, const char16_t* unreadText)
+      : id(id), screen(screen), caption(caption), unreadText(unreadText) {}
   int id;
-  void (*FlashHubScreens::*screen)(HWND owner);
+  Screen screen;
+  const char16_t* caption;
+  const char16_t* unreadText;
 };
 constexpr HubButton kHubButtons[] = {
-    {3004, &FlashHubScreens::advancedSettings}, {3005, &FlashHubScreens::organizeFlashcards},
-    {3006, &FlashHubScreens::manageFlashcards}, {3007, &FlashHubScreens::manageCategories},
-    {3008, &FlashHubScreens::manageProfiles},   {3009, &FlashHubScreens::importCards},
-    {3010, &FlashHubScreens::exportCards},      {3011, &FlashHubScreens::statistics},
+    {3004, &FlashHubScreens::advancedSettings, u"Advanced Settings", kSettingsUnreadText},
+    {3005, &FlashHubScreens::organizeFlashcards, u"Organize Flashcards", kCardsUnreadText},
+    {3006, &FlashHubScreens::manageFlashcards, u"Manage Flashcards", kCardsUnreadText},
+    {3007, &FlashHubScreens::manageCategories, u"Manage Categories", kCategoriesUnreadText},
+    {3008, &FlashHubScreens::manageProfiles, u"Manage Profiles", u"Sorry, the profiles could not be read."},
+    {3009, &FlashHubScreens::importCards, u"Import", kCardsUnreadText},
+    {3010, &FlashHubScreens::exportCards, u"Export", kCardsUnreadText},
+    {3011, &FlashHubScreens::statistics, u"Statistics", kStatisticsUnreadText},
 };
 
 // A session writes the store, which takes no write of ours while a batch
@@ -109,7 +121,7 @@ void OnHubCommand(HWND hub, int id, int code) {
   }
   for (const HubButton& b : kHubButtons)
     if (b.id == id) {
-      if (HubScreens.*b.screen) (HubScreens.*b.screen)(hub);
+      if (HubScreens.*b.screen && ReadBeforeScreen(hub, b.caption, b.unreadText)) (HubScreens.*b.screen)(hub);
       return;
     }
 }

@@ -53,7 +53,6 @@ namespace {
 constexpr uint16_t kQuickTextSize = 14;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 constexpr char16_t kTitle[] = u"Manage Flashcards";
-constexpr char16_t kCardsUnreadText[] = u"Sorry, the flashcards could not be read.";
 // The category combo: "All" (-2) first, then the categories.
 constexpr int32_t kManageCategoryChoices = 3;
 constexpr int kWideMinimum = 296;
@@ -505,7 +504,5 @@ INT_PTR ManageFlashcardsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 INT_PTR OpenManageFlashcards(HWND owner) {
-  // The category combo and the scorefile of the search.
-  if (!ReadBeforeScreen(owner, kTitle, kCardsUnreadText)) return 0;
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kManageCardsDialogId), owner, ManageFlashcardsDlgProc, 0);
 }

@@ -189,6 +189,11 @@ void SplitSelected(HWND dialog) {
   const int32_t s = Selected(dialog);
   if (s == -1) return;
   const int32_t depth = GetCategoryDepth(AppStore(), s);
+  // A tree not read is no category too deep.
+  if (depth == kCategoryUnread) {
+    SayStoreFailure(dialog, kCategoriesUnreadText, u"Split Category", kErrorBox);
+    return;
+  }
   if (depth < 0 || depth >= kCategoryMaxLevel) {
     MessageBoxW(dialog, u"Cannot create a category more than 3 levels deep, or which loops back onto itself.",
                 u"Category Error", kErrorBox);

@@ -41,6 +41,7 @@ OrganizePane OrganizePanes[2] = {{-1, nullptr}, {-1, nullptr}};
 namespace {
 
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
+constexpr char16_t kTitle[] = u"Organize Flashcards";
 // The combos: the categories, then "Uncategorized".
 constexpr int32_t kOrganizeChoices = 5;
 
@@ -52,6 +53,11 @@ constexpr SideIds kSides[2] = {{kOrganizeLeftCombo, kOrganizeLeftList, kOrganize
 
 int LastWidth = 0, LastHeight = 0;
 SHACTIVATEINFO ActivateInfo{};
+// While the dialog starts: a pane that cannot be read is said once it
+// shows, and the other pane is not read then (one wait for another
+// program's lock, one box).
+bool Starting = false;
+bool StartUnread = false;
 
 OrganizePane& Pane(int side) { return OrganizePanes[side]; }
 int Other(int side) { return side == kOrganizeLeft ? kOrganizeRight : kOrganizeLeft; }
@@ -196,6 +202,9 @@ void ShowInfo(HWND dialog) {
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
   if (card < 0) return;
+  // The profile's settings (its scorefile) and the categories the sheet
+  // shows, read again when a change since dropped them.
+  if (!ReadBeforeScreen(dialog, u"Card Info", u"Sorry, the card could not be read.")) return;
   CardInfoCardId = card;
   OpenCardInfoSheet(dialog);
   const uint32_t changes = CardInfoChanges;
@@ -347,6 +356,8 @@ void Layout(HWND dialog) {
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
+  Starting = true;
+  StartUnread = false;
   OrganizeWindow = dialog;
   ActivateInfo = SHACTIVATEINFO{};
   ActivateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
@@ -366,6 +377,8 @@ void Start(HWND dialog) {
     SendDlgItemMessageW(dialog, side.list, kListSetFont, AppContextPointer ? AppContextPointer->fontId : 0, size);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   LoadOrganizePane(dialog, kOrganizeRight, right, true);
+  Starting = false;
+  if (StartUnread) PostMessageW(dialog, SayFirstReadFailedMessage, 0, 0);
   SendDlgItemMessageW(dialog, kOrganizeLeftList, kListSetFocusOnTap, 1, 0);
   const struct {
     int id, image;
@@ -437,13 +450,26 @@ void AnswerRowText(ListItemTextRequest* request) {
 
 void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
   OrganizePane& pane = Pane(side);
-  if (force || pane.category != category) {
+  bool unread = false;
+  // A pane whose cards could not be read reads them again.
+  if (force || pane.category != category || !pane.cards) {
     FreeChunkedArray(pane.cards);
-    pane.cards = AppStore() ? ListCategoryCards(AppStore(), category) : nullptr;
+    // The category is the pane's even unread: it is the learner's choice,
+    // kept when the dialog ends.
+    pane.cards = AppStore() && !(Starting && StartUnread) ? ListCategoryCards(AppStore(), category) : nullptr;
     pane.category = category;
+    unread = !pane.cards && AppStore();
   }
   ShowButtons(dialog);
   RefreshOrganizePane(dialog, side, true, true, false, 0);
+  if (!unread) return;
+  if (Starting) {
+    StartUnread = true;
+    return;
+  }
+  // Said over the pane as it now is (no rows, no count).
+  UpdateWindow(dialog);
+  SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox);
 }
 
 void RefreshOrganizePane(HWND dialog, int side, bool resetTop, bool resetSelection, bool selectLast, int step) {
@@ -459,7 +485,8 @@ void RefreshOrganizePane(HWND dialog, int side, bool resetTop, bool resetSelecti
   SetList(dialog, side, selection, top);
   if (!resetTop) SendMessageW(List(dialog, side), kListShowSelection, 0, 0);
   WCHAR number[24] = {};
-  WideFromInt(number, count);
+  // No count of cards not read.
+  if (Pane(side).cards) WideFromInt(number, count);
   SetDlgItemTextW(dialog, kSides[side].count, number);
   if (side == kOrganizeRight && LastWidth > 0) {
     PlaceCopyAllRow(dialog);
@@ -478,6 +505,7 @@ INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
       return TRUE;
     }
     case kListItemTextMessage: AnswerRowText(reinterpret_cast<ListItemTextRequest*>(lParam)); return TRUE;
+    case SayFirstReadFailedMessage: SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox); return TRUE;
     case WM_SIZE: Layout(dialog); return TRUE;
     case WM_SETTINGCHANGE: SHHandleWMSettingChange(dialog, wParam, lParam, &ActivateInfo); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;

@@ -38,7 +38,8 @@ enum : int {
 enum OrganizeSide : int { kOrganizeLeft = 0, kOrganizeRight = 1 };
 // A pane: its category (-3 the uncategorized cards, -1 none) and its cards
 // ({card, assignment id} records in category order; one word per card for
-// -3), null when the list could not be built (shown empty).
+// -3), null when they could not be read: no rows and no count are shown
+// then, and the failure is said once.
 struct OrganizePane {
   int32_t category;
   ChunkedArray* cards;
@@ -54,8 +55,9 @@ void ShowOrganizeFlashcards(HWND owner);
 INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Loads the side's cards of `category` unless it shows them already and
-// `force` is false; shows the copy and move buttons the two categories
-// allow, and the list from its top.
+// `force` is false (cards that could not be read are read again); shows the copy and move buttons the two categories
+// allow, and the list from its top. Cards that cannot be read are said
+// over the dialog (once the dialog shows, while it starts).
 void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force);
 // The list's count, then its selection: the last item (selectLast), else
 // the first (resetSelection), else the current one moved by `step`; the

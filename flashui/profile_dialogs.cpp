@@ -80,9 +80,14 @@ int ListId(const ListKind& kind) { return kind.base + 6; }
 
 void FillList(HWND dialog, const ListKind& kind) {
   const int slot = Slot(kind);
+  int32_t count = 0;
+  FlashListName* copy = AppStore() ? kind.copy(AppStore(), &count) : nullptr;
+  // A list that cannot be read again (a change refused, another program
+  // holding the file) is no empty one: the rows shown stay.
+  if (count == kFlashUnread) return;
   if (ListCopy[slot]) LocalFree(ListCopy[slot]);
-  ListCopyCount[slot] = 0;
-  ListCopy[slot] = AppStore() ? kind.copy(AppStore(), &ListCopyCount[slot]) : nullptr;
+  ListCopy[slot] = copy;
+  ListCopyCount[slot] = count;
   HWND list = GetDlgItem(dialog, ListId(kind));
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (int32_t i = 0; ListCopy[slot] && i < ListCopyCount[slot]; ++i) {

@@ -22,7 +22,6 @@ constexpr int kEditUnits = 20;
 // The open sheet's caption, and whether a read of it has failed.
 const char16_t* SheetCaption = u"";
 bool SheetUnread = false;
-constexpr char16_t kUnreadText[] = u"Sorry, the settings could not be read; they are left as they were.";
 
 }  // namespace
 
@@ -104,7 +103,7 @@ bool BeginSettingsSheet(HWND owner, const char16_t* caption) {
 
 bool ReadSheetSettings(HWND owner) {
   if (SheetUnread) return false;
-  SheetUnread = !ReadBeforeScreen(owner, SheetCaption, kUnreadText);
+  SheetUnread = !ReadBeforeScreen(owner, SheetCaption, kSettingsUnreadText);
   return !SheetUnread;
 }
 

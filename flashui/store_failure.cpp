@@ -5,6 +5,7 @@
 #include "engine/sql_db.h"
 #include "flash/card_rows.h"
 #include "flash/categories.h"
+#include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
 #include "flash/store.h"
 #include "platform/device_paths.h"
@@ -37,8 +38,11 @@ namespace {
 
 constexpr UINT kFailureBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
 
+// In turn, the first failure ending the reads: a screen waits for another
+// program's lock once.
 bool ReadScreenLists(FlashcardStore* store) {
-  return LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0;
+  return LoadCurrentProfileSettings(store) == 0 && LoadCategories(store) == 0 &&
+         LoadFlashList(store, kFlashListProfiles)->loaded && LoadFlashList(store, kFlashListScorefiles)->loaded;
 }
 
 // The rows of the card every screen over it shows: its own and its

@@ -29,13 +29,23 @@ void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, 
 // another program holds the program's flashcard file, or it is damaged.
 bool StoreFileRefused();
 
+// The screens' texts of a read that failed, each shared by the screens
+// that say it.
+inline constexpr char16_t kSettingsUnreadText[] = u"Sorry, the settings could not be read; they are left as they were.";
+inline constexpr char16_t kCardsUnreadText[] = u"Sorry, the flashcards could not be read.";
+inline constexpr char16_t kCategoriesUnreadText[] = u"Sorry, the categories could not be read.";
+inline constexpr char16_t kStatisticsUnreadText[] = u"Sorry, the statistics could not be read.";
+
 // What the flashcard screens read before they open, into memory where it
-// stays: the current profile's settings and the categories (the settings
-// sheets' controls, the category combos, the scorefile of a card search).
-// When the store cannot be read the failure is said over `owner`, under the
+// stays: the current profile's settings, the categories and the profile
+// and scorefile lists (the settings sheets' controls, the category trees
+// and combos, the lists, the scorefile of a card search). Read on purpose:
+// also what a read that failed left unread (flash/categories.h). When the
+// store cannot be read the failure is said over `owner`, under the
 // screen's `caption`, with the screen's `text` (StoreFailureText), and the
 // screen does not open: it would show and write back what it did not read.
-// True when both were read.
+// Every screen the hub opens passes here (kHubButtons, flash_hub.cpp), as
+// does the category picker (OpenCategoryPicker). True when all were read.
 bool ReadBeforeScreen(HWND owner, const char16_t* caption, const char16_t* text);
 
 // The same before a screen over one card (Card Info, Edit Card): what

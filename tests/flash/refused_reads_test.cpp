@@ -4,9 +4,11 @@
 // store without cards; and each reads again once the file is free.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
+#include "engine/engine_host.h"
 #include "engine/mem_handle.h"
 #include "engine/sql_db.h"
 #include "engine/text_buffer.h"
@@ -20,6 +22,7 @@
 #include "flash/query_image.h"
 #include "flash_fixture.h"
 #include "platform/heap.h"
+#include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
@@ -35,7 +38,8 @@ class RefusedReadsTest : public FlashTest {
     r.language = 0;
     r.headword = u"apple";
     r.duplicateMode = kDuplicateAllow;
-    ASSERT_GT(SaveCard(store, &r, -1), 0);
+    card_ = SaveCard(store, &r, -1);
+    ASSERT_GT(card_, 0);
     const ProfileSettingValue list{0, u"+7,~9,"};
     ASSERT_EQ(SetProfileSetting(store, kSetLimitCategories, &list), 0);
     ASSERT_EQ(SaveCurrentProfileSettings(store), 0);
@@ -56,6 +60,7 @@ class RefusedReadsTest : public FlashTest {
     SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
     read(false);
   }
+  int32_t card_ = 0;
 };
 
 TEST_F(RefusedReadsTest, SettingsUnreadAreNoAbsentSettings) {
@@ -128,27 +133,224 @@ TEST_F(RefusedReadsTest, StatisticsThatCouldNotReadAreNoStoreWithoutCards) {
   }
 }
 
+// One accessor of the category tree, the profile and scorefile lists or the
+// settings: what it answers while its data could not be read, and once the
+// file is free and the data read again.
+struct AccessorCase {
+  const char* name;
+  std::function<int64_t()> call;
+  int64_t unread, read;
+};
+
 // The category tree and the profile and scorefile lists, first read while
-// the file is held: no empty tree or list taken for the store's, which the
-// screens would go on showing once the file is free.
-TEST_F(RefusedReadsTest, CategoriesAndListsUnreadAreNoEmptyOnes) {
-  ASSERT_GE(CreateCategory(store, u"fruit", -1, kCategoryRoot, -1), 0);
-  HeldThenFree(true, [&](bool held) {
-    SCOPED_TRACE(held ? "held" : "free");
-    if (held) {
-      UnloadCategories(store);
-      FreeFlashList(LoadFlashList(store, kFlashListProfiles));
-      FreeFlashList(LoadFlashList(store, kFlashListScorefiles));
+// the file is held: every accessor answers "not read", distinct from every
+// "none" of its own, and at once (the failed read is not tried again on each
+// call, so that a screen waits for the lock once); once the file is free
+// and each is read on purpose, the store's own answers.
+TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
+  const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
+  ASSERT_GE(fruit, 0);
+  const int32_t card = card_;
+  ASSERT_EQ(AddCardsToCategory(store, &card, 1, 1, fruit), 0);
+  const int32_t profile = GetCurrentProfileId(store);
+  const int32_t scorefile = GetScorefileIdByIndex(store, 0);
+  const int32_t profiles = GetProfileCount(store);
+  ASSERT_GT(profile, 0);
+  ASSERT_GT(scorefile, 0);
+  ASSERT_GT(profiles, 0);
+  ASSERT_EQ(GetProfileScorefileId(store), scorefile);
+  WCHAR text[64] = {};
+  const auto name = [&](int rc) { return rc == 0 ? int64_t{text[0]} : int64_t{rc}; };
+  const auto freed = [](void* block, int64_t answer) {
+    if (block) LocalFree(block);
+    return answer;
+  };
+  constexpr int64_t kRows = 1;  // a result given
+  const AccessorCase cases[] = {
+      {"GetCategoryCount", [&] { return GetCategoryCount(store); }, kCategoryUnread, 1},
+      {"FindCategoryByName", [&] { return FindCategoryByName(store, u"fruit", kCategoryRoot, 0); }, kCategoryUnread,
+       fruit},
+      {"FindCategoryByName, none", [&] { return FindCategoryByName(store, u"pear", kCategoryRoot, 0); },
+       kCategoryUnread, -1},
+      {"IsValidCategoryName", [&] { return IsValidCategoryName(store, u"pear", kCategoryRoot); }, kCategoryUnread, 1},
+      {"IsValidCategoryName, taken", [&] { return IsValidCategoryName(store, u"fruit", kCategoryRoot); },
+       kCategoryUnread, 0},
+      {"GetCategoryParent", [&] { return GetCategoryParent(store, fruit); }, kCategoryUnread, kCategoryRoot},
+      {"GetCategoryDepth", [&] { return GetCategoryDepth(store, fruit); }, kCategoryUnread, 0},
+      {"GetChildRange", [&] { return GetChildRange(store, kCategoryRoot, nullptr, nullptr); }, kCategoryUnread, 1},
+      {"GetChildCategory", [&] { return GetChildCategory(store, kCategoryRoot, 0); }, kCategoryUnread, fruit},
+      {"CategoryExists", [&] { return CategoryExists(store, fruit); }, kCategoryUnread, 1},
+      {"CategoryExists, gone", [&] { return CategoryExists(store, fruit + 100); }, kCategoryUnread, 0},
+      {"GetCategoryDisplayName",
+       [&] {
+         uint32_t length = 64;
+         return name(GetCategoryDisplayName(store, fruit, text, &length));
+       },
+       kCategoryUnread, u'f'},
+      {"FormatCategoryListLabel", [&] { return name(FormatCategoryListLabel(store, fruit, text, 64)); },
+       kCategoryUnread, u'f'},
+      {"GetCategoryPath", [&] { return name(GetCategoryPath(store, fruit, text, 64)); }, kCategoryUnread, u'f'},
+      {"GetCategoryTreeRows",
+       [&] {
+         int32_t n = -1;
+         CategoryTreeRow* rows = GetCategoryTreeRows(store, &n, 1);
+         return freed(rows, rows ? n : 0);
+       },
+       0, 2},
+      {"ExpandCategoryIds",
+       [&] {
+         uint32_t n = 0;
+         int32_t* ids = ExpandCategoryIds(store, &fruit, 1, &n);
+         return freed(ids, ids ? kRows : 0);
+       },
+       0, kRows},
+      {"ListCategoryChoices",
+       [&] {
+         int32_t n = 0, *ids = nullptr;
+         const int rc = ListCategoryChoices(store, 4, -1, &n, &ids);
+         return freed(ids, rc == 0 ? n : -rc);
+       },
+       -1, 2},
+      {"GetCardCategoryIds",
+       [&] {
+         int32_t n = 0, *ids = nullptr;
+         const int rc = GetCardCategoryIds(store, card, &ids, &n);
+         return freed(ids, rc == 0 ? n : -rc);
+       },
+       -1, 1},
+      {"ExistingCategoryOrFirst, gone", [&] { return ExistingCategoryOrFirst(store, fruit + 100); }, fruit + 100,
+       fruit},
+      {"GetProfileCount", [&] { return GetProfileCount(store); }, kFlashUnread, profiles},
+      {"GetScorefileCount", [&] { return GetScorefileCount(store); }, kFlashUnread, 1},
+      {"GetProfileIdByIndex", [&] { return GetProfileIdByIndex(store, 0); }, kFlashUnread, profile},
+      {"GetProfileIdByIndex, past the end", [&] { return GetProfileIdByIndex(store, 5); }, kFlashUnread, -1},
+      {"GetScorefileIdByIndex", [&] { return GetScorefileIdByIndex(store, 0); }, kFlashUnread, scorefile},
+      {"ProfileExists", [&] { return ProfileExists(store, profile); }, kFlashUnread, 1},
+      {"ProfileExists, gone", [&] { return ProfileExists(store, profile + 100); }, kFlashUnread, 0},
+      {"FindScorefileByName", [&] { return FindScorefileByName(store, u"nothing like it", 0); }, kFlashUnread, -1},
+      {"GetProfileName",
+       [&] {
+         uint32_t length = 64;
+         return GetProfileName(store, profile, text, &length) == 0 ? int64_t{length > 0} : kFlashUnread;
+       },
+       kFlashUnread, 1},
+      {"GetScorefileName",
+       [&] {
+         uint32_t length = 64;
+         return GetScorefileName(store, scorefile, text, &length) == 0 ? int64_t{length > 0} : kFlashUnread;
+       },
+       kFlashUnread, 1},
+      {"CopyProfileList",
+       [&] {
+         int32_t n = 0;
+         FlashListName* names = CopyProfileList(store, &n);
+         return freed(names, n);
+       },
+       kFlashUnread, profiles},
+      {"GetCurrentProfileId, none chosen",
+       [&] {
+         const int32_t chosen = store->currentProfile;
+         store->currentProfile = 0;
+         const int32_t id = GetCurrentProfileId(store);
+         if (id == kFlashUnread) store->currentProfile = chosen;
+         return id;
+       },
+       kFlashUnread, profile},
+      {"GetProfileScorefileId", [&] { return GetProfileScorefileId(store); }, kFlashUnread, scorefile},
+  };
+  constexpr int kWaitMs = 300;
+  UnloadProfileSettingsCache(store);
+  UnloadCategories(store);
+  FreeFlashList(&store->profiles);
+  FreeFlashList(&store->scorefiles);
+  SqlSetBusyWait(store->database, kWaitMs);
+  {
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    // The reads a screen makes before it opens, each refused.
+    EXPECT_NE(LoadCurrentProfileSettings(store), 0);
+    EXPECT_NE(LoadCategories(store), 0);
+    EXPECT_FALSE(LoadFlashList(store, kFlashListProfiles)->loaded);
+    EXPECT_FALSE(LoadFlashList(store, kFlashListScorefiles)->loaded);
+    const auto began = std::chrono::steady_clock::now();
+    for (const AccessorCase& c : cases) EXPECT_EQ(c.call(), c.unread) << c.name << ", held";
+    const auto spent = std::chrono::steady_clock::now() - began;
+    // The settings alone are read again by each accessor that needs them.
+    EXPECT_LT(spent, std::chrono::milliseconds(2 * kWaitMs)) << "no accessor waited for the lock again";
+  }
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  // Free, but the reads that failed are not tried again by the accessors.
+  EXPECT_EQ(GetCategoryCount(store), kCategoryUnread) << "free, not read yet";
+  EXPECT_EQ(GetProfileCount(store), kFlashUnread) << "free, not read yet";
+  ASSERT_EQ(LoadCategories(store), 0);
+  ASSERT_TRUE(LoadFlashList(store, kFlashListProfiles)->loaded);
+  ASSERT_TRUE(LoadFlashList(store, kFlashListScorefiles)->loaded);
+  for (const AccessorCase& c : cases) EXPECT_EQ(c.call(), c.read) << c.name << ", read";
+}
+
+// A read that failed is not tried again by the accessors, but the roads
+// that start outside the screens' reads read on purpose once the file is
+// free: the engine's name of a category (a filed card's notice) and a
+// change that files a card.
+TEST_F(RefusedReadsTest, RoadsOutsideTheScreensReadAgainOnceTheFileIsFree) {
+  const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
+  ASSERT_GE(fruit, 0);
+  const auto refuse = [&] {
+    UnloadCategories(store);
+    SqlSetBusyWait(store->database, 50);
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    EXPECT_NE(LoadCategories(store), 0);
+    SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  };
+  refuse();
+  EXPECT_EQ(GetCategoryCount(store), kCategoryUnread) << "free, not read again by an accessor";
+  WCHAR name[16] = {};
+  uint32_t length = 16;
+  EXPECT_EQ(HostGetCategoryDisplayName(engine, fruit, name, &length), 0);
+  EXPECT_EQ(std::u16string(name), u"fruit");
+  refuse();
+  EXPECT_EQ(AddCardsToCategory(store, &card_, 1, 1, fruit), 0) << "filed, not refused for a tree not read";
+}
+
+// A record of a tree that could not be read would be taken for a category
+// that is not there: the Debug build stops at a caller that skipped the
+// read it owed first.
+TEST_F(RefusedReadsTest, ARecordOfATreeNotReadIsAProgrammingError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
+  ASSERT_GE(fruit, 0);
+  ASSERT_NE(GetCategoryRecord(store, fruit), nullptr);
+  UnloadCategories(store);
+  store->categories.unread = 1;  // as a read refused by another program leaves it
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(GetCategoryRecord(store, fruit), nullptr), "could not be read");
+}
+
+// The cards of a category or of several, read while the file is held or
+// with the assignments' page zeroed: no list, never an empty one.
+TEST_F(RefusedReadsTest, CardsOfACategoryUnreadAreNoEmptyList) {
+  const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
+  ASSERT_GE(fruit, 0);
+  ASSERT_EQ(AddCardsToCategory(store, &card_, 1, 1, fruit), 0);
+  const auto lists = [&](bool expectRead, const char* how) {
+    for (const int32_t category : {fruit, int32_t{kCategoryUncategorized}}) {
+      ChunkedArray* one = ListCategoryCards(store, category);
+      ChunkedArray* several = ListCardsOfCategories(store, &category, 1, 1);
+      EXPECT_EQ(one != nullptr, expectRead) << how << ", category " << category;
+      EXPECT_EQ(several != nullptr, expectRead) << how << ", category " << category;
+      if (one) {
+        EXPECT_EQ(one->count, category == fruit ? 1 : 0);
+      }
+      if (several) {
+        EXPECT_EQ(several->count, category == fruit ? 1 : 0);
+      }
+      FreeChunkedArray(one);
+      FreeChunkedArray(several);
     }
-    EXPECT_EQ(LoadCategories(store), held ? 1 : 0);
-    EXPECT_EQ(GetCategoryCount(store), held ? 0 : 1);
-    for (const uint32_t kind : {kFlashListProfiles, kFlashListScorefiles}) {
-      const FlashList* list = LoadFlashList(store, kind);
-      ASSERT_NE(list, nullptr);
-      EXPECT_EQ(list->loaded, held ? 0 : 1) << "kind " << kind;
-      EXPECT_EQ(list->count > 0, !held) << "kind " << kind;
-    }
-  });
+  };
+  HeldThenFree(true, [&](bool held) { lists(!held, held ? "held" : "free"); });
+  ASSERT_TRUE(ZeroTableAndIndexPages(HostOf(kDefaultKvb), "sorvi_flash_categoryassigns"));
+  lists(false, "damaged");
 }
 
 }  // namespace

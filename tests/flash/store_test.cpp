@@ -394,7 +394,8 @@ TEST_F(FlashTest, TheHostTableCarriesTheStoreServices) {
   EXPECT_EQ(fresh.closeFlashcardStore, &CloseFlashcardStore);
   EXPECT_EQ(fresh.isFlashcardIndexCurrent, &IsFlashcardIndexCurrent);
   EXPECT_EQ(fresh.saveCard, &SaveCard);
-  EXPECT_EQ(fresh.getCategoryDisplayName, &GetCategoryDisplayName);
+  // GetCategoryDisplayName after a read on purpose (refused_reads_test).
+  EXPECT_NE(fresh.getCategoryDisplayName, nullptr);
   EXPECT_EQ(fresh.relinkCardsOfUserEntry, &RelinkCardsOfUserEntry);
 }
 

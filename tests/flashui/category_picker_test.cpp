@@ -43,32 +43,33 @@ std::u16string IdText(const IdList& ids) {
 class CategoryPickerTest : public FlashWindowTest {
  protected:
   void TearDown() override {
-    if (PickerIds) LocalFree(PickerIds);
-    if (PickerTextList) LocalFree(PickerTextList);
-    PickerIds = nullptr;
-    PickerIdCount = 0;
-    PickerTextList = nullptr;
-    PickerUsesText = PickerShowPseudo = PickerIndependentChecks = 0;
+    FreeSet();
     FlashWindowTest::TearDown();
+  }
+  void FreeSet() {
+    if (request_.set.ids) LocalFree(request_.set.ids);
+    if (request_.set.text) LocalFree(request_.set.text);
+    request_.set = PickerSet{};
   }
   // Hands the set to the picker in the form the options ask for.
   void GiveSet(const IdList& ids) {
-    if (PickerUsesText) {
+    if (request_.usesText) {
       const std::u16string text = IdText(ids);
-      PickerTextList = static_cast<WCHAR*>(LocalAlloc(LPTR, (text.size() + 1) * sizeof(WCHAR)));
-      std::copy(text.begin(), text.end(), PickerTextList);
+      request_.set.text = static_cast<WCHAR*>(LocalAlloc(LPTR, (text.size() + 1) * sizeof(WCHAR)));
+      std::copy(text.begin(), text.end(), request_.set.text);
     } else {
-      PickerIds = static_cast<int32_t*>(LocalAlloc(LPTR, (ids.size() + 1) * sizeof(int32_t)));
-      std::copy(ids.begin(), ids.end(), PickerIds);
-      PickerIdCount = static_cast<int32_t>(ids.size());
+      request_.set.ids = static_cast<int32_t*>(LocalAlloc(LPTR, (ids.size() + 1) * sizeof(int32_t)));
+      std::copy(ids.begin(), ids.end(), request_.set.ids);
+      request_.set.idCount = static_cast<int32_t>(ids.size());
     }
   }
   INT_PTR Run(std::function<void(HWND dialog, HWND tree)> script) {
     const int hook = AutoHookDialog(kCategoryPickerDialogId, [&](HWND dialog) { script(dialog, GetDlgItem(dialog, kTree)); });
-    const INT_PTR result = OpenCategoryPicker(main_);
+    const INT_PTR result = OpenCategoryPicker(main_, &request_);
     AutoUnhookDialog(hook);
     return result;
   }
+  PickerRequest request_{};
 };
 
 TEST_F(CategoryPickerTest, EachOpenersOptionsCheckTapAndReturnTheSet) {
@@ -83,9 +84,9 @@ TEST_F(CategoryPickerTest, EachOpenersOptionsCheckTapAndReturnTheSet) {
   const int32_t a = cat_.a, b = cat_.b, c = cat_.c, d = cat_.d;
   for (const Opener& o : openers) {
     SCOPED_TRACE(o.name);
-    PickerUsesText = o.text;
-    PickerShowPseudo = o.pseudo;
-    PickerIndependentChecks = o.independent;
+    request_.usesText = o.text;
+    request_.showPseudo = o.pseudo;
+    request_.independentChecks = o.independent;
     GiveSet({b, c, d});
     IdList start, afterB, allOn, allOff, afterA, listed;
     bool bShown = false, aExpanded = false;
@@ -115,38 +116,35 @@ TEST_F(CategoryPickerTest, EachOpenersOptionsCheckTapAndReturnTheSet) {
     EXPECT_EQ(allOff, IdList{});
     const IdList chosen = o.independent ? IdList{a} : Sorted({a, b, c});
     EXPECT_EQ(afterA, chosen) << "A on";
+    const PickerSet& set = request_.set;
     if (o.text) {
-      ASSERT_NE(PickerTextList, nullptr);
-      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(PickerTextList)), IdText(chosen));
-      EXPECT_EQ(PickerIds, nullptr);
-      LocalFree(PickerTextList);
-      PickerTextList = nullptr;
+      ASSERT_NE(set.text, nullptr);
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(set.text)), IdText(chosen));
+      EXPECT_EQ(set.ids, nullptr);
     } else {
-      ASSERT_NE(PickerIds, nullptr);
-      EXPECT_EQ(IdList(PickerIds, PickerIds + PickerIdCount), chosen) << "ascending";
-      EXPECT_EQ(PickerTextList, nullptr);
-      LocalFree(PickerIds);
-      PickerIds = nullptr;
-      PickerIdCount = 0;
+      ASSERT_NE(set.ids, nullptr);
+      EXPECT_EQ(IdList(set.ids, set.ids + set.idCount), chosen) << "ascending";
+      EXPECT_EQ(set.text, nullptr);
     }
+    FreeSet();
   }
 }
 
 TEST_F(CategoryPickerTest, NothingCheckedGivesNothingBackAndTheInputIsTaken) {
-  for (uint8_t text : {0, 1}) {
-    PickerUsesText = text;
+  for (bool text : {false, true}) {
+    request_.usesText = text;
     GiveSet({cat_.d});
-    EXPECT_EQ(Run([](HWND dialog, HWND tree) {
-                EXPECT_EQ(PickerIds, nullptr) << "the input is freed once the tree shows it";
-                EXPECT_EQ(PickerTextList, nullptr);
+    EXPECT_EQ(Run([&](HWND dialog, HWND tree) {
+                EXPECT_EQ(request_.set.ids, nullptr) << "the input is taken once the tree shows it";
+                EXPECT_EQ(request_.set.text, nullptr);
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(3253, BN_CLICKED), 0);
                 EXPECT_TRUE(treeprobe::CheckedIds(tree).empty());
                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
               }),
               1);
-    EXPECT_EQ(PickerIds, nullptr);
-    EXPECT_EQ(PickerIdCount, 0);
-    EXPECT_EQ(PickerTextList, nullptr);
+    EXPECT_EQ(request_.set.ids, nullptr);
+    EXPECT_EQ(request_.set.idCount, 0);
+    EXPECT_EQ(request_.set.text, nullptr);
   }
 }
 

@@ -1,25 +1,40 @@
 // Reads another program refuses, by the learner's road: the hub up, another
-// program holding the flashcard file exclusively past the wait, a tap on a
-// screen's button, its OK or Start. Each screen says so once, under its own
-// caption, and neither shows nor writes back what it could not read: the
-// profile's settings rows stay as they were, whatever the screen's OK did
-// once the file was free again. A damaged file is said as damaged.
+// program holding the flashcard file exclusively past the wait, or a page
+// of a table zeroed, a tap on a screen's button (and, for the category
+// picker, on its opener's), its OK or Start. Each screen reads what it
+// shows before it opens, says a read that failed once, under its own
+// caption, within one wait for the lock, and neither shows nor writes back
+// what it could not read: the store's rows stay as they were, and once the
+// file is free the screen shows the store's own.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_startup.h"
+#include "flash/exchange_export_settings.h"
+#include "flashui/advanced_settings_rules.h"
 #include "flashui/card_screens_state.h"
+#include "flashui/manage_categories.h"
+#include "flashui/organize_cards.h"
+#include "flashui/setting_binders.h"
+#include "flashui/store_failure.h"
+#include "flashui/transfer_state.h"
 #include "platform/device_paths.h"
 #include "platform/dialog_automation.h"
 #include "platform/message.h"
 #include "platform/propsheet.h"
 #include "resources/card_dialogs.h"
+#include "resources/category_dialogs.h"
+#include "resources/flash_session_dialogs.h"
+#include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/flashui/refused_writes.h"
+#include "tests/flashui/tree_probe.h"
 #include "tests/support/damaged_page.h"
 
 namespace {
@@ -38,54 +53,149 @@ std::u16string Text(HWND dialog, int id) {
   return std::u16string(text.c_str());
 }
 
+// What the learner's taps find in memory: nothing (a profile just chosen,
+// the categories and lists let go), everything (read by a screen before),
+// or everything but the categories.
+enum class InMemory { kNothing, kAll, kAllButCategories };
+
+// One road of the learner's to a screen: the hub's button; for the category
+// picker, the screen that button opens and the taps there.
+struct Road {
+  const char* what;
+  int button;
+  int templateId;  // the screen's
+  const char16_t* caption;
+  const char16_t* text;  // what the box of a refused read says after "Sorry, "
+  // The table whose page is zeroed, and whether the screen then opens
+  // (what the hub's read does not read, the screen says itself).
+  const char* table;
+  bool opensDamaged;
+  // What the screen shows of the store once it is free.
+  std::function<void(HWND screen)> shows;
+  // The file held with all in memory: whether the screen opens, whether it
+  // says a read of its own that failed, and what it shows then.
+  bool opensHeld;
+  bool saysHeld;
+  std::function<void(HWND screen)> showsHeld = nullptr;
+  // Then, the file free again and the screen still up: what it shows after
+  // the learner's taps there.
+  std::function<void(HWND screen)> showsAfterLock = nullptr;
+  // For the picker: its opener (the screen the hub's button opens), the
+  // taps there before the last one, and the last one.
+  int openerTemplate = 0;
+  std::function<void(HWND opener)> ready = nullptr;
+  std::function<void(HWND opener)> tap = nullptr;
+  // Whether the road is taken with all in memory too (not where what the
+  // screen reads itself is another's to say).
+  bool fromMemory = true;
+};
+
+int32_t SelectedData(HWND dialog, int id) {
+  const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+  return at < 0 ? -1 : static_cast<int32_t>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, at, 0));
+}
+
 class RefusedReadsTest : public FlashWindowTest {
  protected:
-  // Every row of the profiles' settings, read through a connection of the
-  // test's own.
-  std::vector<std::string> SettingsRows() {
+  // Every row of every table of the store, read through a connection of
+  // the test's own; a table that cannot be read (its page zeroed) as such.
+  std::vector<std::string> StoreRows() {
     std::vector<std::string> rows;
     sqlite3* conn = nullptr;
     EXPECT_EQ(sqlite3_open_v2(StoreHostPath().c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> tables;
     sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(conn, "SELECT * FROM sorvi_flash_profilesettings ORDER BY rowid", -1, &stmt, nullptr),
-              SQLITE_OK);
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const auto* text = sqlite3_column_text(stmt, i);
-        row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
-      }
-      rows.push_back(row);
-    }
+    if (sqlite3_prepare_v2(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &stmt,
+                           nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
+    for (const std::string& table : tables) {
+      stmt = nullptr;
+      int step = SQLITE_ERROR;
+      if (sqlite3_prepare_v2(conn, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), -1, &stmt, nullptr) ==
+          SQLITE_OK)
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+          std::string row = table + ":";
+          for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto* text = sqlite3_column_text(stmt, i);
+            row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
+          }
+          rows.push_back(row);
+        }
+      if (step != SQLITE_DONE) rows.push_back(table + ": not readable");
+      sqlite3_finalize(stmt);
+    }
     sqlite3_close(conn);
     return rows;
   }
-  // In the hub, the learner taps `button` while another program holds the
-  // file. Once the screen it opens (template `templateId`) is up and has
-  // said what it had to say as it opened, `held` runs on it; then the file
-  // is let go, `free` runs, and OK closes the screen. The number of
-  // screens that opened.
-  int TapWhileHeld(int button, int templateId, std::function<void(HWND)> held = nullptr,
-                   std::function<void(HWND)> free = nullptr) {
-    std::unique_ptr<HeldByAnotherProgram> other;
+  // The rows one of the two lists holds and the other not, each marked
+  // with the list's sign ("-" before, "+" after).
+  static std::vector<std::string> Changed(const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
+    std::vector<std::string> changed;
+    for (const std::string& row : before)
+      if (std::find(after.begin(), after.end(), row) == after.end()) changed.push_back("-" + row);
+    for (const std::string& row : after)
+      if (std::find(before.begin(), before.end(), row) == before.end()) changed.push_back("+" + row);
+    return changed;
+  }
+  // Only the profiles' settings (a sheet's OK writes them).
+  std::vector<std::string> SettingsRows() {
+    std::vector<std::string> rows;
+    for (const std::string& row : StoreRows())
+      if (row.rfind("sorvi_flash_profilesettings:", 0) == 0) rows.push_back(row);
+    return rows;
+  }
+  void Keep(InMemory memory) {
+    UnloadProfileSettingsCache(store());
+    UnloadCategories(store());
+    FreeFlashList(&store()->profiles);
+    FreeFlashList(&store()->scorefiles);
+    if (memory == InMemory::kNothing) return;
+    ASSERT_EQ(LoadCurrentProfileSettings(store()), 0);
+    ASSERT_TRUE(LoadFlashList(store(), kFlashListProfiles)->loaded);
+    ASSERT_TRUE(LoadFlashList(store(), kFlashListScorefiles)->loaded);
+    if (memory == InMemory::kAll) {
+      ASSERT_EQ(LoadCategories(store()), 0);
+    }
+  }
+  // The learner's road to `r`'s screen: `atTap` runs just before the last
+  // tap (the hub's button, or the opener's), `afterTap` once it has
+  // returned; `inScreen` on the screen once it is up and has said what it
+  // had to say as it opened, before its OK. The number of times the screen
+  // opened.
+  int Travel(const Road& r, const std::function<void()>& atTap, const std::function<void()>& afterTap,
+             const std::function<void(HWND)>& inScreen) {
     int opened = 0;
-    const int hook = AutoHookDialog(templateId, [&](HWND screen) {
+    const auto ok = [](HWND window, int templateId) {
+      if (!IsWindow(window)) return;
+      if (templateId == kSheet) PostMessageW(window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      else
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    const int hook = AutoHookDialog(r.templateId, [&](HWND screen) {
       ++opened;
       PumpPendingMessages();
-      if (held) held(screen);
-      other.reset();
-      if (free) free(screen);
-      if (!IsWindow(screen)) return;
-      if (templateId == kSheet) PostMessageW(screen, PSM_PRESSBUTTON, PSBTN_OK, 0);
-      else
-        PostMessageW(screen, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      if (inScreen) inScreen(screen);
+      ok(screen, r.templateId);
     });
-    InTheHub({[&] {
-      other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
-      Press(FlashHubWindow, button);
-      other.reset();
-    }});
+    const auto last = [&](HWND window, const std::function<void(HWND)>& tap) {
+      if (atTap) atTap();
+      tap(window);
+      if (afterTap) afterTap();
+    };
+    if (!r.openerTemplate) {
+      InTheHub({[&] { last(FlashHubWindow, [&](HWND hub) { Press(hub, r.button); }); }});
+    } else {
+      const int opener = AutoHookDialog(r.openerTemplate, [&](HWND window) {
+        if (r.ready) r.ready(window);
+        last(window, r.tap);
+        ok(window, r.openerTemplate);
+      });
+      InTheHub({[&] { Press(FlashHubWindow, r.button); }});
+      AutoUnhookDialog(opener);
+    }
     AutoUnhookDialog(hook);
     return opened;
   }
@@ -96,72 +206,179 @@ class RefusedReadsTest : public FlashWindowTest {
     for (size_t i = from; i < log.size(); ++i) said.push_back(log[i].caption + u": " + log[i].text);
     return said;
   }
+  std::vector<Road> Roads();
 };
 
-// Each screen with the profile's settings not read yet (a profile just
-// chosen in the hub), and, for the screens that can open on what is in
-// memory, read before.
-TEST_F(RefusedReadsTest, EveryScreenSaysTheFileInUseAndShowsNothingItCouldNotRead) {
+constexpr char16_t kSettingsText[] = u"The settings could not be read; they are left as they were.";
+constexpr char16_t kCardsText[] = u"The flashcards could not be read.";
+constexpr char16_t kCategoriesText[] = u"The categories could not be read.";
+constexpr char16_t kStatisticsText[] = u"The statistics could not be read.";
+
+// Every screen the hub opens, and the category picker from each of its
+// openers.
+std::vector<Road> RefusedReadsTest::Roads() {
+  const int32_t a = cat_.a, b = cat_.b, c = cat_.c, d = cat_.d;
+  const auto tree = [=](HWND screen, int id, std::vector<int32_t> ids) {
+    EXPECT_EQ(treeprobe::Ids(GetDlgItem(screen, id)), ids) << "the store's categories";
+  };
+  const auto pickerShows = [=](HWND picker) { tree(picker, 3251, {a, b, c, d, kCategoryUncategorized}); };
+  const auto organizeCounts = [](HWND screen, const std::u16string& left, const std::u16string& right) {
+    EXPECT_EQ(Text(screen, kOrganizeLeftCount), left);
+    EXPECT_EQ(Text(screen, kOrganizeRightCount), right);
+  };
+  return {
+      {"Advanced Settings", 3004, kSheet, u"Advanced Settings", kSettingsText, "sorvi_flash_profilesettings", false,
+       [](HWND sheet) {
+         EXPECT_FALSE(SheetSettingsUnread());
+         AutoSetPropertySheetPage(sheet, kAdvancedCardsPage);
+         EXPECT_EQ(SelectedData(AutoGetPropertySheetPage(sheet, kAdvancedCardsPage), 3541), 1)
+             << "the profile's card selection";
+       },
+       true, false},
+      {"New Flashcard Session", 3002, kSheet, u"New Flashcard Session", kSettingsText, "sorvi_flash_profilesettings",
+       false, [](HWND) { EXPECT_FALSE(SheetSettingsUnread()); }, true, false},
+      {"Organize Flashcards", 3005, kOrganizeDialogId, u"Organize Flashcards", kCardsText,
+       "sorvi_flash_categoryassigns", true,
+       [=](HWND screen) {
+         EXPECT_EQ(SelectedData(screen, kOrganizeLeftCombo), a) << "the learner's categories, no fallback";
+         EXPECT_EQ(SelectedData(screen, kOrganizeRightCombo), d);
+         organizeCounts(screen, u"2", u"3");
+       },
+       true, true,
+       [=](HWND screen) {
+         EXPECT_EQ(SelectedData(screen, kOrganizeLeftCombo), a);
+         organizeCounts(screen, u"", u"");
+         EXPECT_EQ(OrganizePanes[kOrganizeLeft].cards, nullptr);
+       },
+       [=](HWND screen) {
+         // The same category chosen again reads its cards.
+         flashfix::Choose(screen, kOrganizeLeftCombo, a);
+         flashfix::Choose(screen, kOrganizeRightCombo, d);
+         organizeCounts(screen, u"2", u"3");
+       }},
+      {"Manage Flashcards", 3006, kManageCardsDialogId, u"Manage Flashcards", kCardsText, "sorvi_flash_cards", true,
+       [](HWND screen) {
+         Press(screen, kManageSearch);
+         EXPECT_EQ(Text(screen, kManageCount), u"10");
+       },
+       true, true,
+       [](HWND screen) {
+         EXPECT_EQ(Text(screen, kManageCount), u"") << "no count of cards not read";
+         EXPECT_EQ(Text(screen, kManageSearch), u"*Search") << "the search waits to be run again";
+         EXPECT_EQ(ManageCards.results, nullptr);
+       }},
+      {"Manage Categories", 3007, kManageCategoriesDialogId, u"Manage Categories", kCategoriesText,
+       "sorvi_flash_categories", false,
+       [=](HWND screen) {
+         tree(screen, kCategoriesTree, {a, b, c, d});
+       },
+       true, false,
+       [=](HWND screen) {
+         tree(screen, kCategoriesTree, {a, b, c, d});
+       }},
+      {"Manage Profiles", 3008, kProfilesDialogId, u"Manage Profiles", u"The profiles could not be read.",
+       "sorvi_flash_profiles", false,
+       [this](HWND screen) {
+         EXPECT_EQ(SendDlgItemMessageW(screen, 4086, LB_GETCOUNT, 0, 0), GetProfileCount(store()));
+       },
+       true, false},
+      {"Import", 3009, kImportDialogId, u"Import", kCardsText, "sorvi_flash_scorefiles", false, nullptr, true, false},
+      {"Export", 3010, kExportDialogId, u"Export", kCardsText, "sorvi_flash_categories", false, nullptr, true, false},
+      {"Statistics", 3011, kCardStatisticsDialogId, u"Statistics", kStatisticsText, "sorvi_flash_cards", true,
+       [](HWND screen) {
+         flashfix::Choose(screen, kStatisticsCategory, kCategoryRoot);
+         EXPECT_EQ(Text(screen, kStatisticsReport).substr(0, 15), u"Total Cards: 10");
+       },
+       true, true, [](HWND screen) { EXPECT_EQ(Text(screen, kStatisticsReport), u""); }},
+      {"Export > cards in categories > Choose", 3010, kCategoryPickerDialogId, u"Categories", kCategoriesText,
+       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kExportDialogId,
+       [](HWND exporter) { flashfix::Choose(exporter, kExportScopeCombo, kExportScopeCategories); },
+       [](HWND exporter) { Press(exporter, kExportChoose); }},
+      // The sheet reads before each of its buttons, and says a refused read
+      // as its own, before the picker would.
+      {"Advanced Settings > Tests > Set", 3004, kCategoryPickerDialogId, u"Advanced Settings", kSettingsText,
+       "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kSheet,
+       [](HWND sheet) { AutoSetPropertySheetPage(sheet, kAdvancedTestsPage); },
+       [](HWND sheet) { Press(AutoGetPropertySheetPage(sheet, kAdvancedTestsPage), 3574); }},
+      // Its own reads of the card are not this table's.
+      {"Organize Flashcards > a card > Card Info", 3005, kSheet, u"Card Info", u"The card could not be read.",
+       "sorvi_flash_profilesettings", false,
+       [](HWND sheet) {
+         const std::u16string categories = Text(AutoGetPropertySheetPage(sheet, 0), kCardCategoriesField);
+         EXPECT_EQ(categories, u"A") << "the card's categories";
+       },
+       true, false, nullptr, nullptr, kOrganizeDialogId, nullptr,
+       [](HWND organize) { flashfix::Tap(organize, kOrganizeCardInfo); }, false},
+  };
+}
+
+// Each road with the file held past the wait: with nothing in memory the
+// screen does not open; with everything in memory it opens on what was
+// read, and what it reads itself and cannot is said, not shown empty; with
+// all but the categories it does not open. One box each time, under the
+// screen's caption, within one wait for the lock; no row of the store
+// changed; and once the file is free the same road shows the store's own.
+TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce) {
   Set(kProUnlearnedratio, 1);
+  Set(kProCardselection, 1);
   ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
-  struct Case {
-    const char* what;
-    int button, templateId;
-    bool settingsRead;
-    const char16_t* caption;
-    const char16_t* text;
-    bool opens;
-    std::function<void(HWND)> held = nullptr, free = nullptr;
-    bool categoriesRead = true;  // else the screen is the first to read them
-  };
-  const auto emptyList = [](HWND screen) {
-    EXPECT_EQ(Text(screen, kManageCount), u"") << "no count of cards not read";
-    EXPECT_EQ(Text(screen, kManageSearch), u"*Search") << "the search waits to be run again";
-    EXPECT_EQ(ManageCards.results, nullptr);
-  };
-  const auto searchAgain = [](HWND screen) {
-    Press(screen, kManageSearch);
-    EXPECT_EQ(Text(screen, kManageCount), u"10");
-  };
-  const auto noReport = [](HWND screen) { EXPECT_EQ(Text(screen, kStatisticsReport), u""); };
-  const auto reportAgain = [](HWND screen) {
-    flashfix::Choose(screen, kStatisticsCategory, kCategoryRoot);
-    EXPECT_EQ(Text(screen, kStatisticsReport).substr(0, 15), u"Total Cards: 10");
-  };
-  const Case cases[] = {
-      {"Advanced Settings", 3004, kSheet, false, u"Advanced Settings",
-       u"The settings could not be read; they are left as they were.", false},
-      {"New Flashcard Session", 3002, kSheet, false, u"New Flashcard Session",
-       u"The settings could not be read; they are left as they were.", false},
-      {"Manage Flashcards", 3006, kManageCardsDialogId, false, u"Manage Flashcards",
-       u"The flashcards could not be read.", false},
-      {"Manage Flashcards, settings read", 3006, kManageCardsDialogId, true, u"Manage Flashcards",
-       u"The flashcards could not be read.", true, emptyList, searchAgain},
-      {"Manage Flashcards, settings read, categories not", 3006, kManageCardsDialogId, true, u"Manage Flashcards",
-       u"The flashcards could not be read.", false, nullptr, nullptr, false},
-      {"Statistics", 3011, kCardStatisticsDialogId, false, u"Statistics", u"The statistics could not be read.", false},
-      {"Statistics, settings read", 3011, kCardStatisticsDialogId, true, u"Statistics",
-       u"The statistics could not be read.", true, noReport, reportAgain},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    UnloadProfileSettingsCache(store());
-    if (c.settingsRead) {
-      ASSERT_EQ(LoadCurrentProfileSettings(store()), 0);
+  ::SetPref(engine(), kPrefManageCategory, cat_.a);
+  ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
+  constexpr int kWaitMs = 1000;
+  for (const Road& r : Roads()) {
+    for (const InMemory memory : {InMemory::kNothing, InMemory::kAll, InMemory::kAllButCategories}) {
+      if (!r.fromMemory && memory == InMemory::kAll) continue;
+      SCOPED_TRACE(std::string(r.what) + (memory == InMemory::kNothing ? ", nothing read"
+                                          : memory == InMemory::kAll   ? ", all read"
+                                                                       : ", all but the categories read"));
+      const bool opens = memory == InMemory::kAll && r.opensHeld;
+      const bool says = !opens || r.saysHeld;
+      // The rows as the last tap finds them, and as it leaves them (a hub's
+      // screen once it has closed; an opener's tap before the opener
+      // closes, which writes what it showed).
+      std::vector<std::string> rows, after;
+      const size_t boxes = AutoMessageBoxLog().size();
+      if (says) AutoExpectMessageBox(kHeld + std::u16string(r.text), r.caption, IDOK);
+      std::unique_ptr<HeldByAnotherProgram> other;
+      std::chrono::steady_clock::time_point began;
+      std::chrono::steady_clock::duration took{};
+      const auto stop = [&] {
+        if (took == std::chrono::steady_clock::duration{}) took = std::chrono::steady_clock::now() - began;
+      };
+      const int opened = Travel(
+          r,
+          [&] {
+            rows = StoreRows();
+            Keep(memory);
+            other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
+            SqlSetBusyWait(store()->database, kWaitMs);
+            began = std::chrono::steady_clock::now();
+          },
+          [&] {
+            stop();
+            other.reset();
+            if (r.openerTemplate) after = StoreRows();
+          },
+          [&](HWND screen) {
+            stop();
+            if (r.showsHeld) r.showsHeld(screen);
+            other.reset();
+            if (r.showsAfterLock) r.showsAfterLock(screen);
+          });
+      if (!r.openerTemplate) after = StoreRows();
+      EXPECT_EQ(opened, opens ? 1 : 0);
+      EXPECT_LT(took, std::chrono::milliseconds(kWaitMs * 3 / 2)) << "one wait for the lock";
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(BoxesSince(boxes), says
+                                       ? std::vector<std::u16string>{r.caption + std::u16string(u": ") + kHeld + r.text}
+                                       : std::vector<std::u16string>{})
+          << "said once";
+      EXPECT_EQ(Changed(rows, after), std::vector<std::string>{}) << "nothing written";
+      // The file free, the same road shows the store's own.
+      const size_t before = AutoMessageBoxLog().size();
+      EXPECT_EQ(Travel(r, nullptr, nullptr, r.shows), 1);
+      EXPECT_EQ(AutoMessageBoxLog().size(), before) << "nothing to say";
     }
-    if (c.categoriesRead) {
-      ASSERT_EQ(LoadCategories(store()), 0);
-    } else {
-      UnloadCategories(store());
-    }
-    const std::vector<std::string> rows = SettingsRows();
-    const size_t boxes = AutoMessageBoxLog().size();
-    AutoExpectMessageBox(kHeld + std::u16string(c.text), c.caption, IDOK);
-    EXPECT_EQ(TapWhileHeld(c.button, c.templateId, c.held, c.free), c.opens ? 1 : 0);
-    EXPECT_TRUE(AutoScriptFailures().empty());
-    EXPECT_EQ(BoxesSince(boxes), std::vector<std::u16string>{c.caption + std::u16string(u": ") + kHeld + c.text})
-        << "said once";
-    EXPECT_EQ(SettingsRows(), rows) << "nothing written back";
   }
   UnloadProfileSettingsCache(store());
   ProfileSettingValue ratio{};
@@ -180,14 +397,18 @@ TEST_F(RefusedReadsTest, StartWhileTheFileIsHeldSaysSoNotAConfigurationError) {
   HWND window = nullptr;
   std::vector<std::string> afterHeld;
   const auto start = [](HWND sheet) { Press(AutoGetPropertySheetPage(sheet, 0), 3104); };
-  EXPECT_EQ(TapWhileHeld(
-                3002, kSheet,
+  Road newSession{};
+  newSession.button = 3002;
+  newSession.templateId = kSheet;
+  std::unique_ptr<HeldByAnotherProgram> other;
+  EXPECT_EQ(Travel(
+                newSession, [&] { other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE"); },
+                [&] { other.reset(); },
                 [&](HWND sheet) {
                   start(sheet);
                   EXPECT_TRUE(IsWindow(sheet)) << "the sheet stays";
                   EXPECT_EQ(AppTestWindow, nullptr);
-                },
-                [&](HWND sheet) {
+                  other.reset();
                   afterHeld = SettingsRows();
                   start(sheet);
                   window = AppTestWindow;
@@ -199,24 +420,40 @@ TEST_F(RefusedReadsTest, StartWhileTheFileIsHeldSaysSoNotAConfigurationError) {
   EXPECT_EQ(afterHeld, rows) << "the refused Start wrote nothing";
 }
 
-// A settings table damaged behind the program's back: Advanced Settings
-// names the damaged file as start-up does, and opens on nothing.
-TEST_F(RefusedReadsTest, ADamagedFileIsSaidAsDamaged) {
-  UnloadProfileSettingsCache(store());
-  ASSERT_TRUE(ZeroTablePage(StoreHostPath(), "sorvi_flash_profilesettings"));
-  AutoExpectMessageBox(DamagedFileText(Utf8ToUtf16(store()->database->path), true) +
-                           u" The settings could not be read; they are left as they were.",
-                       u"Advanced Settings", IDOK);
-  int opened = 0;
-  const int hook = AutoHookDialog(kSheet, [&](HWND sheet) {
-    ++opened;
-    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-  });
-  InTheHub({[&] { Press(FlashHubWindow, 3004); }});
-  AutoUnhookDialog(hook);
-  EXPECT_EQ(opened, 0);
+// Each road with a page of its table zeroed behind the program's back,
+// nothing in memory: the damaged file named as start-up names it, once;
+// the screen opens only when the hub's read does not reach that table, and
+// then says its own read; no row of the store changed.
+class DamagedReadsTest : public RefusedReadsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
+  const std::vector<Road> roads = Roads();
+  ASSERT_LT(static_cast<size_t>(GetParam()), roads.size());
+  const Road& r = roads[static_cast<size_t>(GetParam())];
+  SCOPED_TRACE(std::string(r.what) + ", " + r.table + " damaged");
+  ::SetPref(engine(), kPrefManageCategory, cat_.a);
+  ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
+  std::vector<std::string> rows;
+  const size_t boxes = AutoMessageBoxLog().size();
+  const std::u16string text = DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + r.text;
+  AutoExpectMessageBox(text, r.caption, IDOK);
+  const int opened = Travel(
+      r,
+      [&] {
+        Keep(InMemory::kNothing);
+        ASSERT_TRUE(ZeroTableAndIndexPages(StoreHostPath(), r.table));
+        rows = StoreRows();
+      },
+      nullptr,
+      [&](HWND screen) {
+        if (r.showsHeld) r.showsHeld(screen);
+      });
+  EXPECT_EQ(opened, r.opensDamaged ? 1 : 0);
   EXPECT_TRUE(AutoScriptFailures().empty());
-  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(BoxesSince(boxes), std::vector<std::u16string>{r.caption + std::u16string(u": ") + text}) << "said once";
+  EXPECT_EQ(Changed(rows, StoreRows()), std::vector<std::string>{}) << "nothing written";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, DamagedReadsTest, ::testing::Range(0, 12));
 
 }  // namespace

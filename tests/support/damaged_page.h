@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 inline bool ZeroTablePage(const std::string& hostPath, const std::string& table) {
   sqlite3* conn = nullptr;
@@ -42,4 +43,23 @@ inline bool ZeroTablePage(const std::string& hostPath, const std::string& table)
   f.seekp(24);
   f.write(reinterpret_cast<const char*>(counter), 4);
   return static_cast<bool>(f);
+}
+
+// The same for the table and each of its indexes, so that a read an index
+// covers meets the damage too. False when any cannot be found.
+inline bool ZeroTableAndIndexPages(const std::string& hostPath, const std::string& table) {
+  std::vector<std::string> names;
+  sqlite3* conn = nullptr;
+  if (sqlite3_open_v2(hostPath.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT name FROM sqlite_master WHERE tbl_name = '" + table + "' AND rootpage > 0";
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(conn);
+  bool zeroed = !names.empty();
+  for (const std::string& name : names) zeroed = ZeroTablePage(hostPath, name) && zeroed;
+  return zeroed;
 }

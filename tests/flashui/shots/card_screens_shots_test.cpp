@@ -46,9 +46,6 @@ namespace {
 class CardScreensShotsTest : public flashfix::ScreenShotsTest {
  protected:
   void TearDown() override {
-    if (PickerIds) LocalFree(PickerIds);
-    PickerIds = nullptr;
-    PickerIdCount = 0;
     SaveRegistryRecord(kLastFlashQueryRecord, nullptr);
     flashfix::ScreenShotsTest::TearDown();
   }
@@ -153,18 +150,15 @@ TEST_P(CardScreensShotsTest, ManageCategoriesSplitOrganizeAndThePicker) {
   });
   EXPECT_EQ(OpenOrganizeFlashcards(main_), 1);
 
-  PickerUsesText = 0;
-  PickerShowPseudo = 1;
-  PickerIndependentChecks = 0;
-  PickerIds = static_cast<int32_t*>(LocalAlloc(LPTR, 2 * sizeof(int32_t)));
-  PickerIds[0] = cat_.b;
-  PickerIds[1] = cat_.d;
-  PickerIdCount = 2;
+  PickerRequest picker{{static_cast<int32_t*>(LocalAlloc(LPTR, 2 * sizeof(int32_t))), 2, nullptr}, false, true, false};
+  picker.set.ids[0] = cat_.b;
+  picker.set.ids[1] = cat_.d;
   On(kCategoryPickerDialogId, [&](HWND dialog) {
     Save(dialog, "category-picker");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(OpenCategoryPicker(main_), 1);
+  EXPECT_EQ(OpenCategoryPicker(main_, &picker), 1);
+  if (picker.set.ids) LocalFree(picker.set.ids);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardScreensShotsTest,
