@@ -443,6 +443,78 @@ TEST_F(FrequencyDictTest, AtEveryKeystrokeTheWordTypedStaysAmongTheFirstRows) {
   }
 }
 
+TEST_F(FrequencyDictTest, AWordLongerThanTheLettersTypedComesByItsCount) {
+  // The words of three and four syllables the letters may grow into came
+  // after every word of the letters' length however rare, and among
+  // themselves by pinyin; where the last syllable typed was the whole one
+  // of their second, at the count of the rarest word of that syllable
+  // before them (the device dictionary's first rows then in the comments).
+  // Now by their count: the word typed leads the commoner words only, and
+  // any word far rarer than it comes after it.
+  const struct {
+    const char16_t* query;
+    const char16_t* word;
+    std::size_t within;                 // among the first this many distinct rows
+    std::vector<std::u16string> after;  // rarer rows that come after it
+  } cases[] = {
+      // 卫生 威慑 为生 尾声 微升 委身 维生 尾生 为什么: 9,561 in dict.txt, 委身 26
+      {u"weishe", u"为什么", 3, {u"尾声", u"微升", u"委身", u"维生", u"尾生"}},
+      // 卫生 为生 尾声 委身 微升 维生 尾生 维生素 … 为什么 14th
+      {u"weishen", u"为什么", 3, {u"委身", u"维生", u"尾生", u"维生素"}},
+      // 中国 中国钹 中国菜 中国产 中国城 …: pinyin order
+      {u"zhongguo", u"中国共产党", 3, {u"中国钹", u"中国菜", u"中国产", u"中国城"}},
+      // 电视 殿试 滇䴓 点视 电视棒 电视机; after 电视, 殿试 (the letters
+      // typed) and the commoner 电视台, 电视剧
+      {u"dianshi", u"电视机", 5, {u"滇䴓", u"点视", u"电视棒"}},
+      {u"bangong", u"办公室", 3, {u"半拱", u"半公开"}},            // 办公 半拱 半公开 办公楼 办公室
+      {u"buke", u"不可避免", 3, {u"卜课", u"不可避", u"不可导"}},  // 不可 补课 不克 卜课 不可避 …
+      {u"chuzu", u"出租车", 3, {u"除罪", u"出罪"}},                // 出租 除罪 出罪 出租车
+      // after 兴起 星期 性情 星球 刑期 (the letters typed) and the week
+      // days written more often; 行箧 and 性侵 came before all of them
+      {u"xingqi", u"星期一", 10, {u"行箧", u"性侵"}},
+      {u"xingqiy", u"星期一", 1, {}},
+      // 服务 服务费 服务器 服务生 服务台 服务台 服务业 服务员; after 服务
+      // and the commoner 服务器, 服务业
+      {u"fuwu", u"服务员", 4, {u"服务费", u"服务生", u"服务台"}},
+      {u"jisuan", u"计算机", 3, {u"肌酸", u"计算尺"}},  // 计算 肌酸 计算尺 计算机
+      {u"haok", u"好看", 1, {u"兞"}},                  // 兞 (a rare character read hao ke) 好看
+  };
+  auto check = [this](const char16_t* query, const char16_t* word, std::size_t within,
+                      const std::vector<std::u16string>& after) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, query, 4096, true);
+    const std::vector<std::u16string> first = Leading(heads, within);
+    EXPECT_NE(std::find(first.begin(), first.end(), word), first.end())
+        << db::Utf16ToUtf8(query) << " gives " << Joined(Leading(heads, 12));
+    const auto at = [&heads](const std::u16string& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+    for (const std::u16string& rarer : after) {
+      ASSERT_LT(at(rarer), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(query) << ": "
+                                                                     << db::Utf16ToUtf8(rarer);
+      EXPECT_LT(at(word), at(rarer)) << db::Utf16ToUtf8(query) << ": " << db::Utf16ToUtf8(rarer) << " in "
+                                     << Joined(Leading(heads, 12));
+    }
+  };
+  for (const auto& c : cases) check(c.query, c.word, c.within, c.after);
+
+  // Typed letter by letter to the whole word: the word stays among the
+  // first three rows.
+  const struct {
+    const char16_t* typed;  // the first keystroke checked
+    const char16_t* rest;   // then letter by letter
+    const char16_t* word;
+  } words[] = {
+      {u"weishe", u"nme", u"为什么"},   {u"dianshij", u"i", u"电视机"}, {u"bangong", u"shi", u"办公室"},
+      {u"chuzu", u"che", u"出租车"},    {u"xingqiy", u"i", u"星期一"},  {u"fuwuy", u"uan", u"服务员"},
+      {u"jisuan", u"ji", u"计算机"},    {u"haok", u"an", u"好看"},
+  };
+  for (const auto& w : words) {
+    const std::u16string rest = w.rest;
+    for (std::size_t k = 0; k <= rest.size(); ++k) {
+      const std::u16string typed = w.typed + rest.substr(0, k);
+      check(typed.c_str(), w.word, 3, {});
+    }
+  }
+}
+
 TEST_F(FrequencyDictTest, ARareCharacterFollowsTheCommonOnesOfItsSyllable) {
   // A character the standard list leaves out ranks no higher than the last
   // common character, however names or stray text count it: 杩 "headboard"
@@ -580,6 +652,7 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
   EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency + stats_.variants, stats_.entries);
   EXPECT_GT(stats_.fromWords, 0u);
 }
+
 
 }  // namespace
 }  // namespace devicedata
