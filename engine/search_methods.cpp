@@ -272,13 +272,13 @@ uint32_t BandsOfHalvings(uint32_t uncounted, uint32_t halvings) {
 // on (see SearchSyllableKey), m the syllables it matched: an item's rank
 // is its frequency band, behind by WholeSyllableLead unless its last
 // syllable is the whole one the letters of a cut-short last syllable spell,
-// and by kExactLengthLead when its word is longer than m characters. By
-// rank, then by entry (the dictionary's order among words of one count);
-// the ranks are appended to *ranks in that order. Without a frequency table
-// every band is 0: the leads alone, then the entry order.
+// and by kExactLengthLead when its word is longer than `typed` characters
+// (at most m). By rank, then by entry (the dictionary's order among words
+// of one count); the ranks are appended to *ranks in that order. Without a
+// frequency table every band is 0: the leads alone, then the entry order.
 void RankTonelessResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
-                         uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t m, WCHAR wildcard,
-                         uint32_t options, std::vector<uint32_t>* ranks) {
+                         uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t m, uint32_t typed,
+                         WCHAR wildcard, uint32_t options, std::vector<uint32_t>* ranks) {
   const uint32_t count = list->count - before;
   std::vector<uint32_t> whole;  // entries of the whole syllable, ascending
   if (high[m - 1] - low[m - 1] > 5 && SpellsWholeSyllable(engine, low[m - 1], high[m - 1])) {
@@ -311,7 +311,7 @@ void RankTonelessResults(DictEngine* engine, TableCursor* index, uint16_t slot, 
     const bool isWhole = !cutShortWhole || std::binary_search(whole.begin(), whole.end(), item.entry);
     uint32_t rank = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
     if (!isWhole) rank += wholeLead;
-    if (lengths[i] > m) rank += lengthLead;
+    if (lengths[i] > typed) rank += lengthLead;
     ranked[i] = {uint64_t{rank} << 32 | item.entry, item};
   }
   if (bands) ResetCursor(bands);
@@ -506,11 +506,17 @@ int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
     if (list->count > before) list->bestMatch = t;
   }
   // Typed without tones, as far as it matched: the commoner words first.
+  // A word is as long as the letters when no longer than the fewest
+  // syllables any key reads them as: "xia" is one syllable before it is xi
+  // a (西安).
   const uint32_t matched = t < n ? t : n;
   const bool ranked = cursor && list->count > before && IsTonelessKey(low, high, matched);
-  if (ranked)
-    RankTonelessResults(engine, cursor, slot, list, before, low, high, matched, one,
+  if (ranked) {
+    uint32_t typed = matched;
+    for (uint32_t k = 0; k < m->keys.count; ++k) typed = std::min(typed, WideStrLen(m->keys.items[k].low));
+    RankTonelessResults(engine, cursor, slot, list, before, low, high, matched, typed, one,
                         p ? uint32_t{kPrefixSingleColumn0} : 0u, ranks);
+  }
   if (cursor) ResetCursor(cursor);
   // A key with ranges that some typed tones keep from being ranked above
   // (a syllable typed without its tone covers the codes of its five tones)
