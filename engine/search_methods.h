@@ -110,14 +110,16 @@ std::vector<uint32_t> OrderCandidatesByEntry(const uint32_t* values, uint32_t n,
 // The entries of one key pair. A key typed without tones (as far as it
 // matched) lists its entries commonest first by the dictionary's frequency
 // table (kEntryFrequencyType), then by entry, whatever their length: words
-// longer than its syllables count as a quarter as common, and where its
-// last syllable is cut short (its range spans several syllables: "beij",
-// "x", and "xia", which may go on as xian, xiang, xiao) and its letters
-// spell a syllable of two letters or more whole, the words whose last
-// syllable is not that one count as 32 times rarer when the key is that
-// one syllable, twice in a word (so 见 leads 将 at "jian", 北京 leads 北极
-// at "beiji", 计算 leads 计算机 at "jisuan", and 为什么 leads 尾声 at
-// "weishen"). Without the table the same leads, then entry order. Each
+// longer than the fewest syllables any of the query's keys reads the
+// letters as count as a quarter as common ("xia" is one syllable before it
+// is xi a), and where its last syllable is cut short (its range spans
+// several syllables: "beij", "x", and "xia", which may go on as xian,
+// xiang, xiao) and its letters spell a syllable of two letters or more
+// whole, the words whose last syllable is not that one count as 32 times
+// rarer when the key is that one syllable, twice in a word (so 见 leads 将
+// at "jian", 北京 leads 北极 at "beiji", 计算 leads 计算机 at "jisuan", and
+// 为什么 leads 尾声 at "weishen"). Without the table the same leads, then
+// entry order. Each
 // item's rank, the lower the commoner, is appended to *ranks (when given)
 // so that the keys' items can be put in one order; a key with tones typed
 // is not ranked and appends nothing.
