@@ -305,8 +305,8 @@ std::uint64_t EstimatedWordCount(const WordCounts& counts, std::u16string_view w
       const double logShare = best[from].logShare + std::log(static_cast<double>(it->second)) - logTotal;
       if (best[end].reached && logShare <= best[end].logShare) continue;
       // Two characters or more (a pair of surrogates is one).
-      const bool word2 = end - from > 2 || (end - from == 2 && (word[from] & 0xFC00) != 0xD800);
-      best[end] = {logShare, true, best[from].grown || word2};
+      const bool longPart = end - from > 2 || (end - from == 2 && (word[from] & 0xFC00) != 0xD800);
+      best[end] = {logShare, true, best[from].grown || longPart};
     }
   }
   const Split& whole = best[word.size()];

@@ -132,8 +132,8 @@ Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRo
 
 // How often jieba's model meets a word that dict.txt does not list, the
 // way it scores any string: by the likeliest split of the word into words
-// it lists (the product of their counts over the total, total × Π count /
-// total), taken only when that split holds a listed word of two
+// it lists (total × Π (count / total): each part's share of the total,
+// multiplied), taken only when that split holds a listed word of two
 // characters or more, which the word grows out of (中国人 as 中国 + 人,
 // about 675; 不客气 as 不 + 客气, about 9): characters side by side say
 // nothing of a word made of them, as a character's count is of it alone.
