@@ -345,10 +345,9 @@ void SortSearchResults(DictEngine* engine, const SearchRequest* r, int32_t kind,
   };
   if (r->sortMode == kSortKeepOrder || list->count == 1) {
     for (uint32_t i = 0; i < list->count; ++i) clearRank(list->items[i]);
-  } else if (r->sortMode == kSortByRank && kind == kSearchChineseHeadword && (methodFlags & kMethodAllSingle) &&
-             (list->flags & kResultFoundOrder)) {
-    // One-syllable keys cut short ("x", "ma"): the order they were found in,
-    // commonest first, each item once.
+  } else if (r->sortMode == kSortByRank && kind == kSearchChineseHeadword && (list->flags & kResultFoundOrder)) {
+    // Pinyin typed without tones: the order the items were found in,
+    // commonest first whatever their length, each item once.
     std::vector<uint64_t> keys(list->count);
     for (uint32_t i = 0; i < list->count; ++i) {
       clearRank(list->items[i]);

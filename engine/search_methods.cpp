@@ -203,18 +203,18 @@ bool MakeTriples(DictEngine* engine, SearchMethod* m) {
   return m->tripleCount > 0;
 }
 
-// Whether a key was typed without tones and its last syllable cut short:
-// every character a run of whole syllables (all five tones of each), the
-// last spanning more than one syllable ("bei j" as bei, j..jun).
-bool IsCutShortKey(const WCHAR* low, const WCHAR* high, uint32_t n) {
-  if (n == 0) return false;
-  for (uint32_t i = 0; i < n; ++i) {
+// Whether the first m units of a key were typed without tones: each a
+// run of whole syllables (all five tones of each; the last may span more
+// than one syllable, "bei j" as bei, j..jun).
+bool IsTonelessKey(const WCHAR* low, const WCHAR* high, uint32_t m) {
+  if (m == 0) return false;
+  for (uint32_t i = 0; i < m; ++i) {
     const WCHAR lo = low[i], hi = high[i];
     if (lo < kSyllableFirst || hi > kSyllableLastArea + 1 || hi <= lo || (lo - kSyllableFirst) % 5 != 0 ||
         (hi - kSyllableFirst) % 5 != 0)
       return false;
   }
-  return high[n - 1] - low[n - 1] > 5;
+  return true;
 }
 
 // Whether the letters of a cut-short last syllable spell its first
@@ -253,6 +253,13 @@ TableCursor* FrequencyTable(DictEngine* engine, uint16_t slot, uint32_t* uncount
 // likely a stop on the way: 歇息 not before 谢谢, 3.5 times as common.
 uint32_t WholeSyllableLead(uint32_t syllables) { return syllables == 1 ? 5 : 1; }
 
+// How far the words of no more characters than the syllables typed lead
+// the longer words those syllables start, in halvings of the count: the
+// letters typed are all of such a word, so 计算 comes before 计算机 (1.2
+// times as common) and a letter-word after the words of its syllable (T恤
+// of xu), but 为什么 before 尾声 and 卫生 (48 and 2.2 times rarer).
+constexpr uint32_t kExactLengthLead = 2;
+
 // The bands `halvings` halvings of the count span (kEntryFrequencyType);
 // at least 1, so that without counts (every band 0) the lead still tells.
 uint32_t BandsOfHalvings(uint32_t uncounted, uint32_t halvings) {
@@ -261,58 +268,58 @@ uint32_t BandsOfHalvings(uint32_t uncounted, uint32_t halvings) {
   return (span + (kFrequencyBandScale - 1) / 2) / (kFrequencyBandScale - 1);
 }
 
-// Orders the items a cut-short key added from `before` on (see
-// SearchSyllableKey): by frequency band, those whose last syllable is the
-// whole one the letters spell ahead by WholeSyllableLead and in their
-// entry order, then by entry. Without a frequency table every band is 0:
-// the whole syllable's first.
-void OrderCutShortResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
-                          uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t n, WCHAR wildcard,
-                          uint32_t options) {
+// Ranks and orders the items a key typed without tones added from `before`
+// on (see SearchSyllableKey), m the syllables it matched: an item's rank
+// is its frequency band, behind by WholeSyllableLead unless its last
+// syllable is the whole one the letters of a cut-short last syllable spell,
+// and by kExactLengthLead when its word is longer than `typed` characters
+// (at most m). By rank, then by entry (the dictionary's order among words
+// of one count); the ranks are appended to *ranks in that order. Without a
+// frequency table every band is 0: the leads alone, then the entry order.
+void RankTonelessResults(DictEngine* engine, TableCursor* index, uint16_t slot, SearchResultList* list,
+                         uint32_t before, const WCHAR* low, const WCHAR* high, uint32_t m, uint32_t typed,
+                         WCHAR wildcard, uint32_t options, std::vector<uint32_t>* ranks) {
   const uint32_t count = list->count - before;
   std::vector<uint32_t> whole;  // entries of the whole syllable, ascending
-  if (SpellsWholeSyllable(engine, low[n - 1], high[n - 1])) {
-    WCHAR wholeHigh[kSyllableKeyUnits];
-    WideStrCopyN(wholeHigh, high, kSyllableKeyUnits);
-    wholeHigh[n - 1] = static_cast<WCHAR>(low[n - 1] + 5);
+  if (high[m - 1] - low[m - 1] > 5 && SpellsWholeSyllable(engine, low[m - 1], high[m - 1])) {
+    WCHAR wholeLow[kSyllableKeyUnits] = {}, wholeHigh[kSyllableKeyUnits] = {};
+    std::copy(low, low + m, wholeLow);
+    std::copy(high, high + m, wholeHigh);
+    wholeHigh[m - 1] = static_cast<WCHAR>(low[m - 1] + 5);
     if (SearchResultList* own = NewResultList(0)) {
-      SearchPrefixIndex(index, slot, low, wholeHigh, own, n, wildcard, options);
+      SearchPrefixIndex(index, slot, wholeLow, wholeHigh, own, m, wildcard, options);
       for (uint32_t i = 0; i < own->count; ++i) whole.push_back(own->items[i].entry);
       FreeResultList(own);
       std::sort(whole.begin(), whole.end());
     }
   }
+  const bool cutShortWhole = !whole.empty();
   uint32_t uncounted = 0;
   TableCursor* bands = FrequencyTable(engine, slot, &uncounted);
   const uint32_t banded = bands ? GetTableEntryCount(bands) : 0;
-  const uint32_t lead = BandsOfHalvings(uncounted, WholeSyllableLead(n));
+  const uint32_t wholeLead = BandsOfHalvings(uncounted, WholeSyllableLead(m));
+  const uint32_t lengthLead = BandsOfHalvings(uncounted, kExactLengthLead);
+  std::vector<uint16_t> lengths(count);
+  GetEntryWordLengths(engine, list->items + before, count, 0xFFFFFFFF, lengths.data());
   struct Ranked {
-    uint64_t key;  // the band, the rest behind by the lead; then the entry
+    uint64_t key;  // the rank, then the entry
     SearchResultItem item;
   };
   std::vector<Ranked> ranked(count);
-  std::vector<uint32_t> own;  // the whole syllable's items
   for (uint32_t i = 0; i < count; ++i) {
     const SearchResultItem& item = list->items[before + i];
-    const bool isWhole = std::binary_search(whole.begin(), whole.end(), item.entry);
-    const uint32_t band = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
-    ranked[i] = {(uint64_t{band} + (isWhole ? 0 : lead)) << 32 | item.entry, item};
-    if (isWhole) own.push_back(i);
+    const bool isWhole = !cutShortWhole || std::binary_search(whole.begin(), whole.end(), item.entry);
+    uint32_t rank = item.entry < banded ? ReadSingleValue(bands, 0, item.entry) : 0;
+    if (!isWhole) rank += wholeLead;
+    if (lengths[i] > typed) rank += lengthLead;
+    ranked[i] = {uint64_t{rank} << 32 | item.entry, item};
   }
   if (bands) ResetCursor(bands);
-  // The whole syllable's words keep the dictionary's order among
-  // themselves (a letter-word, T恤 of xu, after the words of its syllable
-  // however common): none counts as commoner than one before it.
-  std::sort(own.begin(), own.end(),
-            [&ranked](uint32_t a, uint32_t b) { return ranked[a].item.entry < ranked[b].item.entry; });
-  uint64_t rarest = 0;
-  for (uint32_t i : own) {
-    rarest = std::max(rarest, ranked[i].key >> 32);
-    ranked[i].key = rarest << 32 | ranked[i].item.entry;
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
+  for (uint32_t i = 0; i < count; ++i) {
+    list->items[before + i] = ranked[i].item;
+    if (ranks) ranks->push_back(static_cast<uint32_t>(ranked[i].key >> 32));
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
-  for (uint32_t i = 0; i < count; ++i) list->items[before + i] = ranked[i].item;
-  list->flags |= kResultFoundOrder;
 }
 
 // How CreateSearchMethod parses a query into syllable keys.
@@ -392,7 +399,8 @@ void FreeSearchMethod(SearchMethod* m) {
   std::free(m);
 }
 
-int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, SearchResultList* list, uint32_t keyIndex) {
+int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, SearchResultList* list, uint32_t keyIndex,
+                      std::vector<uint32_t>* ranks) {
   if (keyIndex >= m->keys.count) return kSearchNothing;
   const WCHAR* low = m->keys.items[keyIndex].low;
   const WCHAR* high = m->keys.items[keyIndex].high;
@@ -497,17 +505,25 @@ int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
     }
     if (list->count > before) list->bestMatch = t;
   }
-  // A cut-short last syllable: the commoner words it may become first.
-  if (cursor && t >= n && list->count > before && IsCutShortKey(low, high, n))
-    OrderCutShortResults(engine, cursor, slot, list, before, low, high, n, one,
-                         p ? uint32_t{kPrefixSingleColumn0} : 0u);
+  // Typed without tones, as far as it matched: the commoner words first.
+  // A word is as long as the letters when no longer than the fewest
+  // syllables any key reads them as: "xia" is one syllable before it is xi
+  // a (西安).
+  const uint32_t matched = t < n ? t : n;
+  const bool ranked = cursor && list->count > before && IsTonelessKey(low, high, matched);
+  if (ranked) {
+    uint32_t typed = matched;
+    for (uint32_t k = 0; k < m->keys.count; ++k) typed = std::min(typed, WideStrLen(m->keys.items[k].low));
+    RankTonelessResults(engine, cursor, slot, list, before, low, high, matched, typed, one,
+                        p ? uint32_t{kPrefixSingleColumn0} : 0u, ranks);
+  }
   if (cursor) ResetCursor(cursor);
-  // A key with ranges (a syllable typed without its tone covers the codes
-  // of its five tones) is read row by row, so its entries would come tone by
-  // tone; the dictionary orders the entries of the same letters as a
-  // learner wants them (commoner first, then by tone), and that order is
-  // the one kept: the key's results by entry number. The keys keep their
-  // own order.
+  // A key with ranges that some typed tones keep from being ranked above
+  // (a syllable typed without its tone covers the codes of its five tones)
+  // is read row by row, so its entries would come tone by tone; the
+  // dictionary orders the entries of the same letters as a learner wants
+  // them (commoner first, then by tone), and that order is the one kept:
+  // the key's results by entry number. The keys keep their own order.
   // Only such tone ranges: other ranges (wildcards, partial syllables)
   // keep the index's order. What counts is the part of the key that
   // matched: a key that matched only in part ("wo ai ni" as "wo") keeps
@@ -520,7 +536,7 @@ int SearchSyllableKey(DictEngine* engine, SearchMethod* m, uint16_t slot, Search
     if (!toneRanges) break;
   }
   auto byEntry = [](const SearchResultItem& a, const SearchResultItem& b) { return a.entry < b.entry; };
-  if (toneRanges && list->count - before > 1 &&
+  if (toneRanges && !ranked && list->count - before > 1 &&
       !std::is_sorted(list->items + before, list->items + list->count, byEntry))
     std::stable_sort(list->items + before, list->items + list->count, byEntry);
   if (t < n) {
@@ -578,27 +594,52 @@ int SearchChineseHeadword(DictEngine* engine, SearchMethod* m, uint16_t slot, Se
   int state = kSearchNothing;
   uint32_t remainder = 0;
   uint32_t base = list->count;
+  // The rank of each item from base on (kUnranked: its key was not ranked).
+  constexpr uint32_t kUnranked = 0xFFFFFFFF;
+  std::vector<uint32_t> ranks;
+  auto removeFront = [&](uint32_t c0) {
+    RemoveResultListRange(list, base, c0);
+    ranks.erase(ranks.begin(), ranks.begin() + (c0 - base));
+  };
   for (uint32_t idx = m->keys.count; idx-- > 0;) {
     uint32_t c0 = list->count;
     uint32_t savedBest = list->bestMatch;
-    int r = SearchSyllableKey(engine, m, slot, list, idx);
+    int r = SearchSyllableKey(engine, m, slot, list, idx, &ranks);
+    ranks.resize(list->count - base, kUnranked);
     uint32_t len = WideStrLen(m->keys.items[idx].low);
     uint32_t rem = len > list->bestMatch ? len - list->bestMatch : 0;
     if (r == kSearchNothing) continue;
     if (r == state) {
       if (state == kSearchPartial && rem < remainder) {
-        RemoveResultListRange(list, base, c0);
+        removeFront(c0);
         remainder = rem;
       }
     } else if (r == kSearchExact || (r == kSearchExactButErhua && state != kSearchExact) ||
                (r == kSearchPartial && state == kSearchNothing)) {
-      RemoveResultListRange(list, base, c0);
+      removeFront(c0);
       state = r;
       if (r == kSearchPartial) remainder = rem;
     } else {
       DropFrom(list, c0);
+      ranks.resize(c0 - base);
       list->bestMatch = savedBest;
     }
+  }
+  // Every key ranked: the keys' items together in one order, by rank, then
+  // entry, and the list marked so that the sort keeps it (an entry two keys
+  // found stays where its better rank puts it).
+  if (!ranks.empty() && std::find(ranks.begin(), ranks.end(), kUnranked) == ranks.end()) {
+    const uint32_t count = list->count - base;
+    std::vector<uint64_t> keys(count);
+    for (uint32_t i = 0; i < count; ++i) keys[i] = uint64_t{ranks[i]} << 32 | list->items[base + i].entry;
+    std::vector<uint32_t> order(count);
+    for (uint32_t i = 0; i < count; ++i) order[i] = i;
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+      std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+      std::vector<SearchResultItem> items(list->items + base, list->items + list->count);
+      for (uint32_t i = 0; i < count; ++i) list->items[base + i] = items[order[i]];
+    }
+    list->flags |= kResultFoundOrder;
   }
   if (state == kSearchExactButErhua) state = kSearchExact;
   if (state == kSearchExact && (m->parseWord & 1)) state = kSearchPartial;

@@ -93,6 +93,10 @@ void FreeSearchMethod(SearchMethod* method);
 // the first of the parses CreateSearchMethod makes, without the rest.
 int QueryIsShortenedToParse(DictEngine* engine, const SearchRequest* request);
 
+// The entries of every key of the query (see SearchSyllableKey). When every
+// key that kept entries was ranked, their entries come in one order, by
+// rank, then entry, and the list is marked (kResultFoundOrder) so that the
+// sort keeps that order.
 int SearchChineseHeadword(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
 int SearchChineseText(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
 int SearchEnglishHeadword(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list);
@@ -103,19 +107,24 @@ int SearchEnglishWords(DictEngine* engine, SearchMethod* method, uint16_t slot, 
 // the order sorting entry << 32 | index gives. SearchEnglishWords visits
 // its candidates so.
 std::vector<uint32_t> OrderCandidatesByEntry(const uint32_t* values, uint32_t n, uint32_t mask, uint32_t bits);
-// The entries of one key pair. A key typed without tones whose last
-// syllable is cut short (its range spans several syllables: "beij", "x",
-// and "xia", which may go on as xian, xiang, xiao) lists its entries
-// commonest first by the dictionary's frequency table
-// (kEntryFrequencyType), then by entry; those whose last syllable is the
-// one its letters spell whole, if they spell one of two letters or more,
-// count as 32 times as common when the key is that one syllable, twice in
-// a word (so 见 leads 将 at "jian", and 北京 leads 北极 at "beiji"). Without
-// the table those come first, then the rest, each in entry order. It then
-// marks the list (kResultFoundOrder) so that the sort keeps that order
-// among entries of one length.
+// The entries of one key pair. A key typed without tones (as far as it
+// matched) lists its entries commonest first by the dictionary's frequency
+// table (kEntryFrequencyType), then by entry, whatever their length: words
+// longer than the fewest syllables any of the query's keys reads the
+// letters as count as a quarter as common ("xia" is one syllable before it
+// is xi a), and where its last syllable is cut short (its range spans
+// several syllables: "beij", "x", and "xia", which may go on as xian,
+// xiang, xiao) and its letters spell a syllable of two letters or more
+// whole, the words whose last syllable is not that one count as 32 times
+// rarer when the key is that one syllable, twice in a word (so 见 leads 将
+// at "jian", 北京 leads 北极 at "beiji", 计算 leads 计算机 at "jisuan", and
+// 为什么 leads 尾声 at "weishen"). Without the table the same leads, then
+// entry order. Each
+// item's rank, the lower the commoner, is appended to *ranks (when given)
+// so that the keys' items can be put in one order; a key with tones typed
+// is not ranked and appends nothing.
 int SearchSyllableKey(DictEngine* engine, SearchMethod* method, uint16_t slot, SearchResultList* list,
-                      uint32_t keyIndex);
+                      uint32_t keyIndex, std::vector<uint32_t>* ranks = nullptr);
 // 0 when SearchChineseHeadword in this built-in dictionary cannot come out
 // exact (kSearchExact), found by walking the prefix index for each key
 // without listing an entry; 1 when it may, or when that cannot be told so

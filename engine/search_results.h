@@ -23,7 +23,7 @@ enum : uint32_t {
   kResultNoTones = 0x4,               // the query's syllables carried no tones
   kResultSearchWork1 = 0x8,           // used while a search runs
   kResultSearchWork2 = 0x10,
-  kResultFoundOrder = 0x20,  // while a search runs: the items of a cut-short syllable came by frequency
+  kResultFoundOrder = 0x20,  // while a search runs: the items came commonest first (pinyin without tones)
 };
 
 struct SearchResultItem {

@@ -25,6 +25,9 @@ namespace {
 namespace db = databuild;
 
 const std::string kExcerpt = std::string(SORVI_DEVICEDATA_EXCERPTS) + "/frequency";
+// The sum of the counts of the whole dict.txt (jieba 0.42.1) that the
+// excerpt's lines come from.
+constexpr std::uint64_t kJiebaTotal = 60101967;
 
 db::CedictRow Row(const char16_t* traditional, const char16_t* simplified, const char* pinyin,
                   std::vector<std::u16string> definitions = {u"x"}) {
@@ -45,6 +48,8 @@ TEST(JiebaDict, LinesAndTheirFaults) {
   EXPECT_EQ(counts.words[u"的"], 318825u);  // after a byte-order mark
   EXPECT_EQ(counts.words[u"了"], 883634u);  // no tag
   EXPECT_EQ(counts.words[u"你好"], 725u);   // listed twice: the larger count
+  // Every line's count in the total, as jieba sums them.
+  EXPECT_EQ(counts.total, 318825u + 725u + 883634u + 700u);
 
   const struct {
     const char* text;
@@ -145,6 +150,52 @@ TEST(RowFrequency, WordsShareOutByReadingsAndFallBack) {
     EXPECT_EQ(f.wordCount, c.asWord) << c.why;
     EXPECT_EQ(f.source, c.source) << c.why;
   }
+}
+
+TEST(RowFrequency, AWordDictTxtLeavesOutCountsByTheWordsItSplitsInto) {
+  // A total of 10,000: a word's share of it is its count / 10,000. 𠀀 is
+  // one character of two UTF-16 units.
+  WordCounts counts;
+  std::string error;
+  ASSERT_EQ(ReadJiebaDict("中国 1000\n人 2000\n不 2500\n可能 400\n不可 300\n能 1000\n可 500\n客气 100\n"
+                          "好 1500\n你 600\n\xF0\xA0\x80\x80 100\n",
+                          &counts, &error),
+            0)
+      << error;
+  ASSERT_EQ(counts.total, 10000u);
+  const struct {
+    db::CedictRow row;
+    std::uint64_t inText;
+    FrequencySource source;
+    const char16_t* grownFrom;  // the listed word it may not outnumber
+    const char* why;
+  } cases[] = {
+      {Row(u"中國", u"中国", "Zhong1 guo2"), 1000, FrequencySource::Words, nullptr, "listed: its own count"},
+      {Row(u"中國人", u"中国人", "Zhong1 guo2 ren2"), 200, FrequencySource::Estimated, u"中国",
+       "中国 + 人: 1000 x 2000 / 10000"},
+      {Row(u"不可能", u"不可能", "bu4 ke3 neng2"), 100, FrequencySource::Estimated, u"可能",
+       "the likeliest split, 不 + 可能 (100), not 不可 + 能 (30) nor 不 + 可 + 能 (12.5)"},
+      {Row(u"不客氣", u"不客气", "bu4 ke4 qi5"), 25, FrequencySource::Estimated, u"客气", "不 + 客气, though 客 is unlisted"},
+      {Row(u"你好", u"你好", "ni3 hao3"), 0, FrequencySource::None, nullptr,
+       "two characters side by side: no word of them"},
+      {Row(u"\U00020000好", u"\U00020000好", "xx5 hao3"), 0, FrequencySource::None, nullptr,
+       "a character beyond the BMP is one character"},
+      {Row(u"中國話", u"中国话", "Zhong1 guo2 hua4"), 0, FrequencySource::None, nullptr, "话 unlisted: no split"},
+      {Row(u"能", u"能", "neng2"), 1000, FrequencySource::Words, nullptr, "one character: as before"},
+  };
+  for (const auto& c : cases) {
+    const Frequency f = CedictRowFrequency(counts, c.row);
+    EXPECT_EQ(f.count, c.inText) << c.why;
+    EXPECT_EQ(f.source, c.source) << c.why;
+    // The English ranks keep an estimated word uncounted.
+    if (c.source == FrequencySource::Estimated) {
+      EXPECT_EQ(f.wordCount, 0u) << c.why;
+    }
+    if (c.grownFrom) {
+      EXPECT_LT(f.count, counts.words.at(c.grownFrom)) << c.why;
+    }
+  }
+  EXPECT_EQ(EstimatedWordCount(WordCounts(), u"中国人"), 0u) << "no total: nothing to share";
 }
 
 TEST(ReadingScale, TheMedianRatioOfTheCharactersBothCount) {
@@ -263,6 +314,10 @@ class FrequencyDictTest : public fetchfix::EngineFixture {
         << error;
     ASSERT_FALSE(counts_.common.empty());
     ASSERT_EQ(counts_.readingScale, MeasureReadingScale(counts_));  // measured as the files are read
+    // The excerpt holds some of dict.txt's lines; a word it leaves out is a
+    // share of the whole file's total.
+    ASSERT_LT(counts_.total, kJiebaTotal);
+    counts_.total = kJiebaTotal;
     ASSERT_EQ(BuildCedictData(rows_, u"", &file_, &expected_, &stats_, &error, &counts_), 0) << error;
     files_.Add(file_);
     ASSERT_NE(Create(), nullptr);
@@ -443,6 +498,84 @@ TEST_F(FrequencyDictTest, AtEveryKeystrokeTheWordTypedStaysAmongTheFirstRows) {
   }
 }
 
+TEST_F(FrequencyDictTest, AWordLongerThanTheLettersTypedComesByItsCount) {
+  // The words of three and four syllables the letters may grow into came
+  // after every word of the letters' length however rare, and among
+  // themselves by pinyin; where the last syllable typed was the whole one
+  // of their second, at the count of the rarest word of that syllable
+  // before them (the device dictionary's first rows then in the comments).
+  // Now by their count: the word typed leads the commoner words only, and
+  // any word far rarer than it comes after it.
+  const struct {
+    const char16_t* query;
+    const char16_t* word;
+    std::size_t within;                 // among the first this many distinct rows
+    std::vector<std::u16string> after;  // rarer rows that come after it
+  } cases[] = {
+      // 卫生 威慑 为生 尾声 微升 委身 维生 尾生 为什么: 9,561 in dict.txt, 委身 26
+      {u"weishe", u"为什么", 3, {u"尾声", u"微升", u"委身", u"维生", u"尾生"}},
+      // 卫生 为生 尾声 委身 微升 维生 尾生 维生素 … 为什么 14th
+      {u"weishen", u"为什么", 3, {u"委身", u"维生", u"尾生", u"维生素"}},
+      // 中国 中国钹 中国菜 中国产 中国城 …: pinyin order
+      {u"zhongguo", u"中国共产党", 3, {u"中国钹", u"中国菜", u"中国产", u"中国城"}},
+      // 电视 殿试 滇䴓 点视 电视棒 电视机; after 电视, 殿试 (the letters
+      // typed) and the commoner 电视台, 电视剧
+      {u"dianshi", u"电视机", 5, {u"滇䴓", u"点视", u"电视棒"}},
+      {u"bangong", u"办公室", 3, {u"半拱", u"半公开"}},            // 办公 半拱 半公开 办公楼 办公室
+      {u"buke", u"不可避免", 3, {u"卜课", u"不可避", u"不可导"}},  // 不可 补课 不克 卜课 不可避 …
+      {u"chuzu", u"出租车", 3, {u"除罪", u"出罪"}},                // 出租 除罪 出罪 出租车
+      // after 兴起 星期 性情 星球 刑期 (the letters typed) and the week
+      // days written more often; 行箧 and 性侵 came before all of them
+      {u"xingqi", u"星期一", 10, {u"行箧", u"性侵"}},
+      {u"xingqiy", u"星期一", 1, {}},
+      // 服务 服务费 服务器 服务生 服务台 服务台 服务业 服务员; after 服务
+      // and the commoner 服务器, 服务业
+      {u"fuwu", u"服务员", 4, {u"服务费", u"服务生", u"服务台"}},
+      {u"jisuan", u"计算机", 3, {u"肌酸", u"计算尺"}},  // 计算 肌酸 计算尺 计算机
+      {u"haok", u"好看", 1, {u"兞"}},                  // 兞 (a rare character read hao ke) 好看
+      // dict.txt counts 中国 and 人, 不 and 可能, not 中国人 (115th, after
+      // every counted 中国X) or 不可能 (38th, after 卜课 and every
+      // counted 不可X); they count as its model meets them in text.
+      {u"zhongguo", u"中国人", 5, {u"中国城", u"中国人大", u"中国菜", u"中国钹"}},
+      {u"buke", u"不可能", 7, {u"卜课", u"不可避", u"不可导"}},
+  };
+  auto check = [this](const char16_t* query, const char16_t* word, std::size_t within,
+                      const std::vector<std::u16string>& after) {
+    const std::vector<std::u16string> heads = ResultHeadwords(engine_, expected_.headwords, query, 4096, true);
+    const std::vector<std::u16string> first = Leading(heads, within);
+    EXPECT_NE(std::find(first.begin(), first.end(), word), first.end())
+        << db::Utf16ToUtf8(query) << " gives " << Joined(Leading(heads, 12));
+    const auto at = [&heads](const std::u16string& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
+    for (const std::u16string& rarer : after) {
+      ASSERT_LT(at(rarer), static_cast<std::ptrdiff_t>(heads.size())) << db::Utf16ToUtf8(query) << ": "
+                                                                     << db::Utf16ToUtf8(rarer);
+      EXPECT_LT(at(word), at(rarer)) << db::Utf16ToUtf8(query) << ": " << db::Utf16ToUtf8(rarer) << " in "
+                                     << Joined(Leading(heads, 12));
+    }
+  };
+  for (const auto& c : cases) check(c.query, c.word, c.within, c.after);
+
+  // Typed letter by letter to the whole word: the word stays among the
+  // first three rows.
+  const struct {
+    const char16_t* typed;  // the first keystroke checked
+    const char16_t* rest;   // then letter by letter
+    const char16_t* word;
+  } words[] = {
+      {u"weishe", u"nme", u"为什么"},   {u"dianshij", u"i", u"电视机"}, {u"bangong", u"shi", u"办公室"},
+      {u"chuzu", u"che", u"出租车"},    {u"xingqiy", u"i", u"星期一"},  {u"fuwuy", u"uan", u"服务员"},
+      {u"jisuan", u"ji", u"计算机"},    {u"haok", u"an", u"好看"},      {u"zhongguor", u"en", u"中国人"},
+      {u"buken", u"eng", u"不可能"},
+  };
+  for (const auto& w : words) {
+    const std::u16string rest = w.rest;
+    for (std::size_t k = 0; k <= rest.size(); ++k) {
+      const std::u16string typed = w.typed + rest.substr(0, k);
+      check(typed.c_str(), w.word, 3, {});
+    }
+  }
+}
+
 TEST_F(FrequencyDictTest, ARareCharacterFollowsTheCommonOnesOfItsSyllable) {
   // A character the standard list leaves out ranks no higher than the last
   // common character, however names or stray text count it: 杩 "headboard"
@@ -577,9 +710,12 @@ TEST_F(FrequencyDictTest, ToneLessGroupsStayTogetherInTheirOrder) {
         << db::Utf16ToUtf8(expected_.headwords[i - 1]) << " then " << db::Utf16ToUtf8(expected_.headwords[i]);
   }
   // The progress counts add up.
-  EXPECT_EQ(stats_.fromWords + stats_.fromReadings + stats_.withoutFrequency + stats_.variants, stats_.entries);
+  EXPECT_EQ(stats_.fromWords + stats_.estimated + stats_.fromReadings + stats_.withoutFrequency + stats_.variants,
+            stats_.entries);
   EXPECT_GT(stats_.fromWords, 0u);
+  EXPECT_GT(stats_.estimated, 0u);
 }
+
 
 }  // namespace
 }  // namespace devicedata

@@ -41,10 +41,11 @@ const CountedRow kRows[] = {
 
 class CutShortOrderTest : public fetchfix::EngineFixture {
  protected:
-  void Build(bool frequencies) {
-    for (const CountedRow& r : kRows) rows_.push_back(Row(r.simplified, r.simplified, r.pinyin, {u"x"}));
+  void Build(bool frequencies, const CountedRow* rows = kRows, std::size_t count = std::size(kRows)) {
+    for (std::size_t i = 0; i < count; ++i)
+      rows_.push_back(Row(rows[i].simplified, rows[i].simplified, rows[i].pinyin, {u"x"}));
     db::DictionarySpec dict = ChineseDict(rows_, 1, u"CEDICT");
-    for (std::size_t i = 0; i < dict.entries.size(); ++i) dict.entries[i].index.frequency = kRows[i].count;
+    for (std::size_t i = 0; i < dict.entries.size(); ++i) dict.entries[i].index.frequency = rows[i].count;
     dict.frequencies = frequencies;
     AddDict(dict);
     ASSERT_NE(Create(), nullptr);
@@ -111,6 +112,39 @@ TEST_F(CutShortOrderTest, WithoutAFrequencyTableTheEntryOrderTells) {
       {u"xia", {u"下", u"夏", u"瞎", u"呷", u"先", u"现", u"想", u"香", u"小", u"笑"}},
       {u"xiexi", {u"歇息", u"谢谢", u"写信"}},
       {u"beij", {u"北极", u"背脊", u"北疆", u"北京", u"背景"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Typed(c.query), c.heads) << db::Utf16ToUtf8(c.query);
+}
+
+// Words of every length, by syllable letters (ji suan, ji suan chi, ji
+// suan ji; wei shen, wei shen me, wei sheng; xi, xi an, xia, xiao),
+// commonest first within each, with their counts in dict.txt.
+const CountedRow kLongerRows[] = {
+    {u"计算", "ji4 suan4", 5235},        {u"肌酸", "ji1 suan1", 0},           {u"计算尺", "ji4 suan4 chi3", 31},
+    {u"计算机", "ji4 suan4 ji1", 6396},  {u"委身", "wei3 shen1", 26},         {u"为什么", "wei4 shen2 me5", 9561},
+    {u"卫生", "wei4 sheng1", 4290},      {u"尾声", "wei3 sheng1", 200},       {u"西", "xi1", 8000},
+    {u"西安", "Xi1 an1", 2576},          {u"下", "xia4", 9000},               {u"小", "xiao3", 57969},
+};
+
+TEST_F(CutShortOrderTest, LongerWordsComeByTheirCountAQuarterAsCommon) {
+  // A word longer than the letters typed counts as a quarter as common
+  // (they came after every word of the letters' length, and among
+  // themselves by pinyin); as long as the letters means no longer than
+  // the fewest syllables they read as, so "xia" lists its characters
+  // before 西安 of xi a, which is not 32 times as common as 小.
+  Build(true, kLongerRows, std::size(kLongerRows));
+  const struct {
+    const char16_t* query;
+    Heads heads;
+  } cases[] = {
+      {u"jisuan", {u"计算", u"计算机", u"计算尺", u"肌酸"}},           // 计算 肌酸 计算尺 计算机
+      {u"weishe", {u"卫生", u"为什么", u"尾声", u"委身"}},             // 卫生 尾声 委身 为什么
+      // Its second syllable the whole one typed: 为什么 counts as twice
+      // its quarter, ahead of 卫生 (it came last, and at the count of 委身,
+      // the rarest word of shen before it, even among longer words).
+      {u"weishen", {u"为什么", u"卫生", u"尾声", u"委身"}},            // 卫生 尾声 委身 为什么
+      {u"xia", {u"下", u"小", u"西安"}},
+      {u"xian", {u"西安"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Typed(c.query), c.heads) << db::Utf16ToUtf8(c.query);
 }

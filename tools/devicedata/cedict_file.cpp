@@ -372,6 +372,7 @@ int BuildCedictData(const std::vector<db::CedictRow>& rows, const std::u16string
       case FrequencySource::Readings: ++st.fromReadings; break;
       case FrequencySource::None: ++st.withoutFrequency; break;
       case FrequencySource::Variant: ++st.variants; break;
+      case FrequencySource::Estimated: ++st.estimated; break;
     }
     ex.texts.push_back(e.text);
     ex.headwords.push_back(r.simplified);

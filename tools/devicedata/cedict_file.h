@@ -34,6 +34,7 @@ struct CedictBuildStats {
   std::size_t fromReadings = 0;      // kHanyuPinlu alone
   std::size_t withoutFrequency = 0;  // neither: 0
   std::size_t variants = 0;          // variants of another row's form of their word: 0
+  std::size_t estimated = 0;         // words dict.txt leaves out, by the words they split into
   std::uint64_t commonFloor = 0;     // the count of the last common character (CedictCommonCharacterFloor)
 };
 

@@ -221,11 +221,13 @@ int main(int argc, char** argvIn) {
                 Name(output).c_str(), st.entries, st.rows, st.duplicates, q.senses, q.links, q.classifiers,
                 q.latinTokens, q.unknownSyllables, q.noDefinition, size, Seconds(start), built);
     if (frequencies)
-      std::printf("%-14s frequency: %zu entries from dict.txt (%zu words), %zu from kHanyuPinlu alone, %zu from "
-                  "neither (0), %zu variants of another row's form (0); a kHanyuPinlu count worth %.2f of "
-                  "dict.txt; %zu common characters listed, the last counting %ju\n",
-                  "", st.fromWords, counts.words.size(), st.fromReadings, st.withoutFrequency, st.variants,
-                  counts.readingScale, counts.common.size(), static_cast<std::uintmax_t>(st.commonFloor));
+      std::printf("%-14s frequency: %zu entries from dict.txt (%zu words), %zu by the dict.txt words they split "
+                  "into, %zu from kHanyuPinlu alone, %zu from neither (0), %zu variants of another row's form (0); "
+                  "a kHanyuPinlu count worth %.2f of dict.txt; %zu common characters listed, the last counting "
+                  "%ju\n",
+                  "", st.fromWords, counts.words.size(), st.estimated, st.fromReadings, st.withoutFrequency,
+                  st.variants, counts.readingScale, counts.common.size(),
+                  static_cast<std::uintmax_t>(st.commonFloor));
     return 0;
   }
   if (cmd == "unihan" && (argc == 4 || argc == 5)) {

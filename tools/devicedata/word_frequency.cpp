@@ -1,6 +1,7 @@
 #include "tools/devicedata/word_frequency.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,7 @@ int ReadJiebaDict(std::string_view text, WordCounts* counts, std::string* error)
     if (!databuild::Utf8ToUtf16(row.substr(0, blank), &word)) return bad("the word is not UTF-8 text");
     std::uint64_t& kept = counts->words[word];
     kept = std::max(kept, n);
+    counts->total += n;
   }
   return 0;
 }
@@ -266,6 +268,13 @@ Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRo
                              const ListedReadings* listed) {
   if (VariantOfItsOwnWord(row)) return {0, 0, FrequencySource::Variant};
   Frequency f = WordFrequency(counts, row, listed);
+  // A word dict.txt leaves out, counted in text by the words it splits
+  // into. The English ranks keep it uncounted: they weigh a word against
+  // the others of its sense by how often it was met as that word, and this
+  // is how often the string is met in text (不可能 as 不 + 可能).
+  if (f.source == FrequencySource::None && row.simplified.size() >= 2)
+    if (const std::uint64_t n = EstimatedWordCount(counts, row.simplified); n != 0)
+      f = {n, 0, FrequencySource::Estimated};
   // The character's count is mostly its surname's: a row that is not the
   // surname takes half, as a meaning one place after it.
   if (row.simplified.size() == 1 && counts.surnamesFirst.count(row.simplified[0]) != 0 && !IsSurnameRow(row)) {
@@ -273,6 +282,36 @@ Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRo
     f.wordCount /= 2;
   }
   return f;
+}
+
+std::uint64_t EstimatedWordCount(const WordCounts& counts, std::u16string_view word) {
+  if (counts.total == 0 || word.empty()) return 0;
+  // The likeliest split of each start of the word, by the log of its
+  // share of the total; whether it holds a word of two characters or more.
+  struct Split {
+    double logShare = 0;
+    bool reached = false, grown = false;
+  };
+  const double logTotal = std::log(static_cast<double>(counts.total));
+  std::vector<Split> best(word.size() + 1);
+  best[0].reached = true;
+  std::u16string part;
+  for (std::size_t end = 1; end <= word.size(); ++end) {
+    for (std::size_t from = 0; from < end; ++from) {
+      if (!best[from].reached) continue;
+      part.assign(word.substr(from, end - from));
+      auto it = counts.words.find(part);
+      if (it == counts.words.end() || it->second == 0) continue;
+      const double logShare = best[from].logShare + std::log(static_cast<double>(it->second)) - logTotal;
+      if (best[end].reached && logShare <= best[end].logShare) continue;
+      // Two characters or more (a pair of surrogates is one).
+      const bool longPart = end - from > 2 || (end - from == 2 && (word[from] & 0xFC00) != 0xD800);
+      best[end] = {logShare, true, best[from].grown || longPart};
+    }
+  }
+  const Split& whole = best[word.size()];
+  if (!whole.reached || !whole.grown) return 0;
+  return Rounded(std::exp(whole.logShare + logTotal));
 }
 
 std::uint64_t CharacterFrequency(const WordCounts& counts, char16_t ch) {

@@ -29,7 +29,9 @@
 // kill" does not rank as if it were as common as the name Liu). A row that
 // calls itself a variant of another form of its own simplified word (墖
 // "old variant of 塔", 于 "...; variant of 於|于") counts 0: the word's
-// count is that other row's.
+// count is that other row's. A word of two characters or more that
+// dict.txt leaves out is counted in text as jieba's own model would meet
+// it (EstimatedWordCount): dict.txt counts 中国 and 人, not 中国人.
 //
 // dict.txt is "word count [tag]" a line, UTF-8. A malformed line stops the
 // read with its line number and the reason.
@@ -61,6 +63,9 @@ struct WordCounts {
   // The common characters of the standard list (Unihan kTGH: the first
   // 3,500 of the 2013 table of general standard Chinese characters).
   std::unordered_set<char16_t> common;
+  // The sum of dict.txt's counts, a line each (as jieba sums them): what a
+  // word's count is a share of.
+  std::uint64_t total = 0;
   // How many dict.txt counts one kHanyuPinlu count is worth
   // (MeasureReadingScale); ReadWordCountFiles measures it.
   double readingScale = 1;
@@ -70,7 +75,8 @@ struct WordCounts {
 constexpr std::uint32_t kCommonCharacterCount = 3500;
 
 // The words of dict.txt added to `counts` (a word listed twice keeps the
-// larger count). 0, or 1 with "line N: reason".
+// larger count) and their counts to its total. 0, or 1 with "line N:
+// reason".
 int ReadJiebaDict(std::string_view text, WordCounts* counts, std::string* error);
 
 // Every character's kHanyuPinlu ("de(75596) dì(157) dí(84)") added to
@@ -101,10 +107,11 @@ int ReadWordCountFiles(const std::string& wordsPath, const std::string& readings
 
 // Where a row's frequency came from.
 enum class FrequencySource {
-  None,      // in neither source: 0
-  Words,     // dict.txt (for one character with kHanyuPinlu, as above)
-  Readings,  // kHanyuPinlu alone (scaled in text)
-  Variant,   // a variant of another row's form of the same simplified word: 0
+  None,       // in neither source: 0
+  Words,      // dict.txt (for one character with kHanyuPinlu, as above)
+  Readings,   // kHanyuPinlu alone (scaled in text)
+  Variant,    // a variant of another row's form of the same simplified word: 0
+  Estimated,  // a word dict.txt leaves out, by the words it splits into (in text only)
 };
 struct Frequency {
   std::uint64_t count = 0;      // in text: the entry order and its bands
@@ -122,6 +129,17 @@ ListedReadings ListCharacterReadings(const std::vector<databuild::CedictRow>& ro
 // still gets 0); without, among all of kHanyuPinlu's.
 Frequency CedictRowFrequency(const WordCounts& counts, const databuild::CedictRow& row,
                              const ListedReadings* listed = nullptr);
+
+// How often jieba's model meets a word that dict.txt does not list, the
+// way it scores any string: by the likeliest split of the word into words
+// it lists (total × Π (count / total): each part's share of the total,
+// multiplied), taken only when that split holds a listed word of two
+// characters or more, which the word grows out of (中国人 as 中国 + 人,
+// about 675; 不客气 as 不 + 客气, about 9): characters side by side say
+// nothing of a word made of them, as a character's count is of it alone.
+// Below the count of every part by its making. 0 when the word has no
+// such split, or its count rounds to 0.
+std::uint64_t EstimatedWordCount(const WordCounts& counts, std::u16string_view word);
 
 // A character's own frequency as a word, whatever its reading: its dict.txt
 // count, else the sum of its kHanyuPinlu counts, else 0.
