@@ -1,7 +1,9 @@
 #include "app/entry_editor.h"
 
+#include "app/damaged_files.h"
 #include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
+#include "app/store_held.h"
 #include "app/tool_buttons.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
@@ -105,13 +107,18 @@ void Done(HWND dialog) {
   if (headword) {
     if (LookupSaveEditEntry(session, word.text ? word.text : u"", altword.text ? altword.text : u"",
                             pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0) {
-      const DictSlot* target = GetUserDictSlot(session->engine, session->editSlot);
-      const bool held = target && SqlLockedByOtherProgram(target->db);
-      // The dictionary written to, or, without one, the one left unopened
+      const uint16_t slot = session->editSlot;
+      // The dictionary written to, or, without one, the file left unopened
       // that kept a new one from being made.
-      const char* damaged = target ? (SqlFileDamaged(target->db) ? target->db->path : nullptr)
-                                   : FindDamagedUserDict(session->engine);
-      const std::u16string text = EntrySaveFailureText(held, damaged ? Utf8ToUtf16(damaged).c_str() : nullptr);
+      DamagedFile damaged;
+      bool isDamaged = DamagedUserDict(slot, &damaged);
+      if (!isDamaged && !GetUserDictSlot(session->engine, slot))
+        if (const char* unopened = FindUnopenedDamagedDatabase(session->engine)) {
+          damaged = DamagedFile{Utf8ToUtf16(unopened), DamagedFileKind::kNotOpened};
+          isDamaged = true;
+        }
+      if (isDamaged) MarkDamagedFileSaid(damaged.path);
+      const std::u16string text = EntrySaveFailureText(UserDictHeldElsewhere(slot), isDamaged ? &damaged : nullptr);
       if (MessageBoxW(dialog, text.c_str(), u"Save Failed", MB_OKCANCEL | kErrorBox) == IDCANCEL) return;
     }
     LookupHandleCommand(session, kLookupEditShow, kRefreshEntry);

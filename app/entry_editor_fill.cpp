@@ -1,6 +1,7 @@
 #include "app/entry_editor_fill.h"
 
 #include "app/combo_fillers.h"
+#include "app/damaged_files.h"
 #include "app/tool_buttons.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
@@ -75,13 +76,9 @@ void SetEditorButtonImage(HWND dialog, int id, int image) {
 
 }  // namespace
 
-std::u16string EntrySaveFailureText(bool heldElsewhere, const char16_t* damaged) {
-  if (heldElsewhere) return u"Sorry, the user dictionary is in use by another program. The entry could not be saved.";
-  if (damaged)
-    return u"Sorry, the user dictionary " + std::u16string(damaged) +
-           u" is damaged: some of its entries or settings cannot be read, so Sorvi makes no changes to it. Please "
-           u"close Sorvi and replace the file with a backup copy, or move it elsewhere. The entry could not be saved.";
-  return u"The entry could not be saved due to an unknown error.";
+std::u16string EntrySaveFailureText(bool heldElsewhere, const DamagedFile* damaged) {
+  if (!heldElsewhere && !damaged) return u"The entry could not be saved due to an unknown error.";
+  return UserDictFailureText(u"Sorry, the entry could not be saved.", heldElsewhere, damaged);
 }
 
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
