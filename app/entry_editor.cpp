@@ -5,6 +5,7 @@
 #include "app/input_sheet.h"
 #include "app/store_held.h"
 #include "app/tool_buttons.h"
+#include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
@@ -72,6 +73,19 @@ void OpenSheetForFocus(HWND dialog) {
   if (target) SetFocus(target);
 }
 
+// Fills the dialog; an entry that could not be read is said, and the dialog
+// ends without writing anything, rather than stay bound to the entry with
+// its fields empty.
+void Fill(HWND dialog) {
+  if (FillEntryEditor(dialog)) return;
+  uint16_t slot = kNoDictSlot;
+  LookupGetEditTarget(AppSession(), nullptr, &slot, nullptr, nullptr);
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  SayUserDictFailure(owner ? owner : dialog, slot, u"Sorry, the entry could not be read.", u"Read Failed",
+                     MB_OK | kErrorBox);
+  EndDialog(dialog, IDCANCEL);
+}
+
 void Unlock(HWND dialog) {
   const int answer =
       MessageBoxW(dialog,
@@ -80,12 +94,12 @@ void Unlock(HWND dialog) {
                   u"Unlock Entry?", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   LookupHandleCommand(AppSession(), kLookupEditReplace, 1);
-  FillEntryEditor(dialog);
+  Fill(dialog);
 }
 
 void Done(HWND dialog) {
   LookupSession* session = AppSession();
-  if (!session) return;
+  if (!session || EntryEditor.entryUnread) return;
   const EditorSwitches& s = EntryEditor.switches;
   if (s.newEntry) {
     HWND combo = GetDlgItem(dialog, kEditorDictCombo);
@@ -145,7 +159,7 @@ void OnCommand(HWND dialog, int id) {
       break;
     case kEditorNewButton:
       LookupHandleCommand(AppSession(), kLookupEditPrepare, 1);
-      FillEntryEditor(dialog);
+      Fill(dialog);
       break;
     case kEditorUnlockButton:
       Unlock(dialog);
@@ -160,7 +174,7 @@ void OnNotify(HWND dialog, const NMHDR* header) {
   if (header->code == kTapholdTapCode && id == kEditorInputButton) {
     OpenSheetForFocus(dialog);
   } else if (header->code == kTapholdTapCode && id == kEditorLanguageButton) {
-    if (LookupHandleCommand(AppSession(), kLookupEditLanguage, 0) == 0) FillEntryEditor(dialog);
+    if (LookupHandleCommand(AppSession(), kLookupEditLanguage, 0) == 0) Fill(dialog);
   } else if (header->code == kFieldPen) {
     const auto* pen = reinterpret_cast<const FieldNotify*>(header);
     if (pen->payload.pen.flags & kFieldPenHeld) ShowEditContextMenu(dialog, pen);
@@ -175,7 +189,7 @@ INT_PTR EntryEditorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
       EntryEditor = EntryEditorState{};
       InitFullScreenDialog(dialog);
       SetupFields(dialog);
-      FillEntryEditor(dialog);
+      Fill(dialog);
       return FALSE;
     }
     case WM_COMMAND:

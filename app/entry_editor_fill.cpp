@@ -145,10 +145,10 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
   InvalidateRect(field, nullptr, TRUE);
 }
 
-void FillEntryEditor(HWND dialog) {
+bool FillEntryEditor(HWND dialog) {
   LookupSession* session = AppSession();
   DictEngine* engine = AppEngine();
-  if (!session || !engine) return;
+  if (!session || !engine) return true;
   uint32_t language = 0, entry = kNoEntry, link = kNoEntry;
   uint16_t slot = kNoDictSlot;
   LookupGetEditTarget(session, &language, &slot, &entry, &link);
@@ -156,12 +156,17 @@ void FillEntryEditor(HWND dialog) {
   const EditorSwitches s = DecideEditorSwitches(language, slotSet, slotSet && IsDictSlotOpen(engine, slot) != 0,
                                                 entry, link, HostIsFlashcardIndexCurrent(engine) != 0);
   EntryEditor.switches = s;
+  EntryEditor.entryUnread = false;
   HideChildWindows(dialog);
   ApplyPlaces(dialog);
 
   LockedText word, altword, pron, defn;
   if (!s.newEntry) {
-    LookupReadEditEntry(session, &word.handle, &altword.handle, &pron.handle, &defn.handle);
+    // An entry that could not be read is not shown empty: Done would write
+    // the empty fields over it. (One gone since is saved anew by Done.)
+    const int read = LookupReadEditEntry(session, &word.handle, &altword.handle, &pron.handle, &defn.handle);
+    EntryEditor.entryUnread = read != 0 && read != kUserDictNoEntry;
+    if (EntryEditor.entryUnread) return false;
     word.Lock();
     altword.Lock();
     pron.Lock();
@@ -198,4 +203,5 @@ void FillEntryEditor(HWND dialog) {
                                  : (latin ? kToolImageEnglish : kToolImageEnglishHan));
   for (int id : {kEditorInputButton, kEditorLanguageButton, kEditorCancelButton, kEditorDoneButton})
     ShowDlgItem(dialog, id, true);
+  return true;
 }

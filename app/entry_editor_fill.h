@@ -73,11 +73,15 @@ int PlaceEntryEditor(int width, int height, bool chinese, EditorPlace* places);
 struct EntryEditorState {
   EditorSwitches switches;
   int focusField;  // the field FillEntryEditor gave the focus
+  bool entryUnread;  // the entry edited could not be read: Done writes nothing
 };
 extern EntryEditorState EntryEditor;
 
-// Lays out and fills the dialog from the session's edit state.
-void FillEntryEditor(HWND dialog);
+// Lays out and fills the dialog from the session's edit state. False when
+// the entry edited could not be read (another program holds the file past
+// the wait, or it is damaged): nothing is filled, and the dialog must not
+// stay bound to the entry.
+bool FillEntryEditor(HWND dialog);
 // Shows the label and the field, puts `text` in (none: an empty field) and
 // makes the field editable with a border, or read-only without.
 void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, bool editable);

@@ -115,7 +115,8 @@ TEST_F(DamagedUserDictTest, ADictionaryThatCannotBeOpenedIsNamedOnceAndNeverRepl
 // The entries page of the user dictionary shown zeroed behind the program's
 // back (another program's stray write). Whichever road meets it first says
 // so once, naming the file: a search, the entry shown again (a tap on its
-// row), Delete Entry, a new entry saved into it. The roads that follow say nothing more; no entry is shown as
+// row), Delete Entry, a new entry saved into it, the editor opened on the
+// entry. The roads that follow say nothing more; no entry is shown as
 // deleted, nothing is written, no other dictionary is made.
 TEST_F(DamagedUserDictTest, ADictionaryDamagedWhileOpenIsSaidOnceWhereItIsMet) {
   struct Road {
@@ -148,6 +149,14 @@ TEST_F(DamagedUserDictTest, ADictionaryDamagedWhileOpenIsSaidOnceWhereItIsMet) {
          });
        },
        u"Sorry, the entry could not be saved.", u"Save Failed", IDOK},
+      {"the editor opened on its entry",
+       [&](uint16_t, uint32_t) {
+         RunEditor([&](HWND dialog) {
+           Fill(dialog, kChineseDefnField, u"apple");
+           Press(dialog, kEditorDoneButton);
+         });
+       },
+       u"Sorry, the entry could not be read.", u"Read Failed", IDOK},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);

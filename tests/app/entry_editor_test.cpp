@@ -373,6 +373,64 @@ TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
   for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
 }
 
+// The editor opened on an entry while another program holds the file: a
+// lock that keeps readers out past the wait is said, the editor never shows
+// (no empty form bound to the entry), and Done, were it pressed once the
+// lock is gone, writes nothing over the entry; a lock that keeps only
+// writers out lets the entry be read. The entry is unchanged either way.
+TEST_F(EntryEditorTest, TheEditorOpenedUnderAnotherProgramsLockShowsNoEmptyForm) {
+  int32_t uid = -1;
+  const uint16_t slot = ShowUserEntry(&uid);
+  SqlDb* db = engine()->slots[slot]->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  struct Case {
+    const char* begin;
+    bool refused;
+  } cases[] = {{"BEGIN EXCLUSIVE", true}, {"BEGIN IMMEDIATE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.begin);
+    AutoResetDialogScripts();
+    if (c.refused)
+      AutoExpectMessageBox(u"Sorry, the user dictionary is in use by another program. The entry could not be read.",
+                           u"Read Failed", IDOK);
+    SqlSetBusyWait(db, 100);
+    bool shown = false;
+    std::u16string simp;
+    INT_PTR result = 0;
+    {
+      OtherProgramLock other(path, c.begin);
+      ASSERT_TRUE(other.held());
+      result = RunEditor([&](HWND dialog) {
+        shown = IsWindowVisible(dialog) != 0;
+        simp = FieldText(GetDlgItem(dialog, kSimpField));
+        Fill(dialog, kSimpField, u"苹果");
+        Fill(dialog, kPronField, u"ping2 guo3");
+        Fill(dialog, kChineseDefnField, u"apple");
+        other.Release();
+        if (c.refused) Press(dialog, kEditorDoneButton);
+      });
+    }
+    SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.refused ? 1u : 0u);
+    if (c.refused && !AutoMessageBoxLog().empty()) {
+      EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_EQ(shown, !c.refused);
+    EXPECT_EQ(simp, c.refused ? u"" : u"好") << "nothing shown but what was read";
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 1);
+    MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+    ASSERT_EQ(ReadUserDictEntry(engine(), slot, uid, &word, &altword, &pron, &defn), 0);
+    ASSERT_NE(word, nullptr);
+    ASSERT_NE(defn, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(word->data)), u"好") << "the entry is unchanged";
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(defn->data)), u"good");
+    for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+  }
+}
+
 TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFileOrItsDamage) {
   EXPECT_EQ(std::u16string(EntrySaveFailureText(true)),
             u"Sorry, the user dictionary is in use by another program. The entry could not be saved.");
