@@ -85,19 +85,30 @@ std::vector<DamagedFile> Unsaid(bool everyKind) {
 }  // namespace
 
 std::u16string DamagedFilesText(std::span<const DamagedFile> files) {
-  std::u16string text;
+  // What each kind's files are, in one sentence a kind.
+  std::vector<std::u16string> said;
+  const char16_t* tail = u"";
   for (const KindWords& words : kKindWords) {
     std::vector<std::u16string> paths;
     for (const DamagedFile& f : files)
       if (f.kind == words.kind) paths.push_back(f.path);
     if (paths.empty()) continue;
     const int several = paths.size() > 1 ? 1 : 0;
-    if (!text.empty()) text += u"\n\n";
-    text += u"Sorry, " + std::u16string(words.subject[several]) + u" " + JoinPaths(paths) + words.what[several] +
-            u" Please close Sorvi and replace " + (several ? u"each file" : u"the file") +
-            u" with a backup copy, or move it elsewhere" + words.tail + u".";
+    said.push_back(std::u16string(words.subject[several]) + u" " + JoinPaths(paths) + words.what[several]);
+    tail = words.tail;
   }
-  return text;
+  if (said.empty()) return u"";
+  // What the user can do is said once: a box taller than the screen would
+  // hide its own button.
+  const bool oneFile = files.size() == 1;
+  std::u16string text = u"Sorry, " + said[0];
+  for (size_t i = 1; i < said.size(); ++i) {
+    said[i][0] = static_cast<char16_t>(said[i][0] - u'a' + u'A');
+    text += u"\n\n" + said[i];
+  }
+  text += said.size() > 1 ? u"\n\n" : u" ";
+  return text + u"Please close Sorvi and replace " + (oneFile ? u"the file" : u"each file") +
+         u" with a backup copy, or move it elsewhere" + (said.size() == 1 ? tail : u"") + u".";
 }
 
 const char16_t* DamagedFilesTitle(std::span<const DamagedFile> files) {

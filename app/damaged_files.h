@@ -24,8 +24,9 @@ struct DamagedFile {
 };
 
 // What the program says of damaged files: for each kind, the files of that
-// kind named in one sentence, with what the damage means and what the user
-// can do; the kinds in the order of DamagedFileKind, a blank line between.
+// kind named in one sentence with what the damage means, the kinds in the
+// order of DamagedFileKind (a blank line between), then once what the user
+// can do.
 std::u16string DamagedFilesText(std::span<const DamagedFile> files);
 // The title of the box that says them: "Damaged Flashcard File" or
 // "Damaged File" for one, "Damaged Files" for several.

@@ -334,7 +334,8 @@ TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
 }
 
 // Several damaged files: each kind's files in one sentence, the kinds one
-// after another; the title says there are several.
+// after another, what the user can do said once; the title says there are
+// several.
 TEST(StartupTexts, SeveralDamagedFilesAreNamedTogether) {
   using K = DamagedFileKind;
   struct Case {
@@ -348,9 +349,8 @@ TEST(StartupTexts, SeveralDamagedFilesAreNamedTogether) {
        u"Damaged Files"},
       {{{u"A.kvb", K::kNotOpened}, {u"Cards.kvb", K::kFlashcards}},
        u"Sorry, your flashcard file Cards.kvb is damaged: some of its cards, categories or settings cannot be read, "
-       u"and changes made now may be lost. Please close Sorvi and replace the file with a backup copy, or move it "
-       u"elsewhere to start a new flashcard file.\n\nSorry, the file A.kvb is damaged and cannot be read, so Sorvi has "
-       u"not opened it. Please close Sorvi and replace the file with a backup copy, or move it elsewhere.",
+       u"and changes made now may be lost.\n\nThe file A.kvb is damaged and cannot be read, so Sorvi has not opened "
+       u"it.\n\nPlease close Sorvi and replace each file with a backup copy, or move it elsewhere.",
        u"Damaged Files"},
       {{{u"Words.kvb", K::kUserDictionary}, {u"More.kvb", K::kUserDictionary}},
        u"Sorry, the user dictionaries Words.kvb and More.kvb are damaged: some of their entries or settings cannot be "
