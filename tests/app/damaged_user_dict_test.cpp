@@ -49,31 +49,7 @@ class DamagedUserDictTest : public EntryEditorTest {
 // it may be the one meant), and the file stays as it was. Moved away, as
 // the box says, the next start is a sound one.
 TEST_F(DamagedUserDictTest, ADictionaryThatCannotBeOpenedIsNamedOnceAndNeverReplaced) {
-  struct Damage {
-    const char* what;
-    std::function<bool(const std::string& host)> apply;
-  } damages[] = {
-      {"its entries page zeroed", [](const std::string& host) { return ZeroTablePage(host, "sorvi_dict_entries"); }},
-      {"its properties page zeroed",
-       [](const std::string& host) { return ZeroTablePage(host, "sorvi_dict_properties"); }},
-      {"cut to half its size",
-       [](const std::string& host) {
-         std::filesystem::resize_file(host, std::filesystem::file_size(host) / 2);
-         return true;
-       }},
-      {"cut to one page",
-       [](const std::string& host) {
-         std::filesystem::resize_file(host, 4096);
-         return true;
-       }},
-      {"its first 16 bytes overwritten",
-       [](const std::string& host) {
-         std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
-         f.write("0123456789abcdef", 16);
-         return static_cast<bool>(f);
-       }},
-  };
-  for (const Damage& d : damages) {
+  for (const FileDamage& d : FileDamages({"sorvi_dict_entries", "sorvi_dict_properties"})) {
     SCOPED_TRACE(d.what);
     const auto [slot, device, host] = ShowUserEntryFile();
     End();

@@ -11,8 +11,6 @@
 
 #include "engine/entry_fetch.h"
 #include "engine/lookup_services.h"
-#include "engine/search.h"
-#include "engine/search_results.h"
 #include "tests/engine_userdict/userdict_fixture.h"
 #include "tests/support/damaged_page.h"
 
@@ -47,19 +45,6 @@ class DamageTest : public UserDictTest {
     for (const DamagedDatabase& d : found) out.emplace_back(d.path, d.kind);
     return out;
   }
-  std::vector<uint32_t> Found(const char16_t* query, uint16_t slot) {
-    SearchRequest r{};
-    r.query = query;
-    r.language = kLanguageChinese;
-    r.currentSlot = 65535;
-    r.sortMode = kSortByRank;
-    std::vector<uint32_t> uids;
-    SearchResultList* list = Search(engine, &r);
-    for (uint32_t i = 0; list && i < list->count; ++i)
-      if (list->items[i].first == slot) uids.push_back(list->items[i].entry);
-    FreeResultList(list);
-    return uids;
-  }
 };
 
 // Each way a file is found damaged as the engine opens it: left unopened,
@@ -67,41 +52,18 @@ class DamageTest : public UserDictTest {
 // it unasked; the file stays as it was. A sound file opens and takes the
 // entries.
 TEST_F(DamageTest, AFileThatCannotBeOpenedKeepsANewDictionaryFromBeingMade) {
-  struct Case {
-    const char* what;
-    std::function<bool(const std::string& host)> damage;  // null: sound
-  } cases[] = {
-      {"sound", nullptr},
-      {"cut to half its size",
-       [](const std::string& host) {
-         std::filesystem::resize_file(host, std::filesystem::file_size(host) / 2);
-         return true;
-       }},
-      {"cut to one page",
-       [](const std::string& host) {
-         std::filesystem::resize_file(host, 4096);
-         return true;
-       }},
-      {"its first 16 bytes overwritten",
-       [](const std::string& host) {
-         std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
-         f.write("0123456789abcdef", 16);
-         return static_cast<bool>(f);
-       }},
-      {"its entries page zeroed", [](const std::string& host) { return ZeroTablePage(host, "sorvi_dict_entries"); }},
-      {"its properties page zeroed",
-       [](const std::string& host) { return ZeroTablePage(host, "sorvi_dict_properties"); }},
-  };
-  for (const Case& c : cases) {
+  std::vector<FileDamage> cases = FileDamages({"sorvi_dict_entries", "sorvi_dict_properties"});
+  cases.insert(cases.begin(), FileDamage{"sound", nullptr});
+  for (const FileDamage& c : cases) {
     SCOPED_TRACE(c.what);
     MakeWords();
     DestroyEngineAndFree();
-    if (c.damage) {
-      ASSERT_TRUE(c.damage(Host()));
+    if (c.apply) {
+      ASSERT_TRUE(c.apply(Host()));
     }
     const std::string before = Bytes();
     MakeEngine({kPath});
-    if (!c.damage) {
+    if (!c.apply) {
       EXPECT_EQ(engine->slotCount, 1);
       EXPECT_TRUE(Scan().empty());
       EXPECT_EQ(FindOrCreateUserDict(engine, kLanguageChinese), 0) << "the dictionary there";
@@ -147,7 +109,7 @@ TEST_F(DamageTest, EveryRoadToADictionaryDamagedWhileOpenFailsAsDamage) {
       {"a search and the rows it lists",
        [&](uint16_t slot, int32_t uid) {
          // The search tables are sound and find the entry; its row is not.
-         const std::vector<uint32_t> found = Found(u"hao", slot);
+         const std::vector<uint32_t> found = SearchedUids(engine, u"hao", kLanguageChinese, slot);
          EXPECT_EQ(found, std::vector<uint32_t>{static_cast<uint32_t>(uid)});
          for (uint32_t entry : found) {
            WCHAR text[64] = {};
