@@ -9,7 +9,6 @@
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
-#include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"

@@ -297,7 +297,6 @@ int64_t SqlSetSoftHeapLimit(int64_t limit) { return sqlite3_soft_heap_limit64(li
 int SqlExecRaw(SqlDb* db, const char* utf8Sql) {
   if (!db || !utf8Sql) return SQLITE_MISUSE;
   EngineLockGuard lock;
-  if (db->transactionDepth == 0) db->lockWaitGaveUp = 0;
   if (SqlChangeRefusedHere(db, utf8Sql)) return SQLITE_BUSY;
   return Exec(db, utf8Sql);
 }

@@ -178,10 +178,8 @@ int64_t SqlSetSoftHeapLimit(int64_t limit);
 // fail on a damaged page without the file being said to be damaged.
 //
 // Runs one statement text as it is (no composition): the builder's composed
-// changes, and statements it has no composer for (pragmas). Outside a
-// transaction it is a change of its own: a wait given up before it is
-// forgotten (SqlLockedByOtherProgram). SQLITE_BUSY when the text may not
-// run on this thread now (SqlChangeRefusedHere).
+// changes, and statements it has no composer for (pragmas). SQLITE_BUSY
+// when the text may not run on this thread now (SqlChangeRefusedHere).
 int SqlExecRaw(SqlDb* db, const char* utf8Sql);
 // Compiles one statement text; null when SQLite cannot (a damaged schema
 // among the causes). The caller steps it with SqlStep and finalizes it.
