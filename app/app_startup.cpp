@@ -9,6 +9,7 @@
 #include "app/app_registry.h"
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
+#include "app/damaged_files.h"
 #include "app/main_notify.h"
 #include "engine/db_file.h"
 #include "engine/dict_engine.h"
@@ -72,14 +73,8 @@ void AbandonStart(MemHandle* engineRecord, MemHandle* dictsRecord) {
 }  // namespace
 
 std::u16string DamagedFileText(const std::u16string& path, bool isStore) {
-  if (isStore)
-    return u"Sorry, your flashcard file " + path +
-           u" is damaged: some of its cards, categories or settings cannot be read, and changes made now may be "
-           u"lost. Please close Sorvi and replace the file with a backup copy, or move it elsewhere to start a new "
-           u"flashcard file.";
-  return u"Sorry, the file " + path +
-         u" is damaged and cannot be read, so Sorvi has not opened it. Please close Sorvi and replace the file with a "
-         u"backup copy, or move it elsewhere.";
+  const DamagedFile file{path, isStore ? DamagedFileKind::kFlashcards : DamagedFileKind::kNotOpened};
+  return DamagedFilesText({&file, 1});
 }
 
 int StartApplication() {
@@ -163,11 +158,10 @@ int StartApplication() {
                 u"oldest one, but we recommend that you double-check your system and remove any additional "
                 u"databases (backup copies, e.g.) in order to avoid opening one of them accidentally.",
                 u"Multiple Flashcard Datatabase", kStopBox);
-  // Said once, before anything is written into the file.
-  int isStore = 0;
-  if (const char* damaged = FindDamagedDatabaseFile(engine, &isStore))
-    MessageBoxW(nullptr, DamagedFileText(Utf8ToUtf16(damaged), isStore != 0).c_str(),
-                isStore ? u"Damaged Flashcard File" : u"Damaged File", kStopBox);
+  // Every damaged file, in one box, said once, before anything is written
+  // into one.
+  ForgetDamagedFilesSaid();
+  SayDamagedFiles(nullptr, true);
 
   LookupSessionParams session = {};
   session.recentQueries = key ? LoadRegistryRecord(key, kRecentQueriesRecord) : nullptr;

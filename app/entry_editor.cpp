@@ -1,12 +1,14 @@
 #include "app/entry_editor.h"
 
+#include "app/damaged_files.h"
 #include "app/entry_editor_fill.h"
 #include "app/input_sheet.h"
+#include "app/store_held.h"
 #include "app/tool_buttons.h"
+#include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
-#include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"
@@ -70,6 +72,19 @@ void OpenSheetForFocus(HWND dialog) {
   if (target) SetFocus(target);
 }
 
+// Fills the dialog; an entry that could not be read is said, and the dialog
+// ends without writing anything, rather than stay bound to the entry with
+// its fields empty.
+void Fill(HWND dialog) {
+  if (FillEntryEditor(dialog)) return;
+  uint16_t slot = kNoDictSlot;
+  LookupGetEditTarget(AppSession(), nullptr, &slot, nullptr, nullptr);
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  SayUserDictFailure(owner ? owner : dialog, slot, u"Sorry, the entry could not be read.", u"Read Failed",
+                     MB_OK | kErrorBox);
+  EndDialog(dialog, IDCANCEL);
+}
+
 void Unlock(HWND dialog) {
   const int answer =
       MessageBoxW(dialog,
@@ -78,12 +93,12 @@ void Unlock(HWND dialog) {
                   u"Unlock Entry?", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   LookupHandleCommand(AppSession(), kLookupEditReplace, 1);
-  FillEntryEditor(dialog);
+  Fill(dialog);
 }
 
 void Done(HWND dialog) {
   LookupSession* session = AppSession();
-  if (!session) return;
+  if (!session || EntryEditor.entryUnread) return;
   const EditorSwitches& s = EntryEditor.switches;
   if (s.newEntry) {
     HWND combo = GetDlgItem(dialog, kEditorDictCombo);
@@ -105,13 +120,18 @@ void Done(HWND dialog) {
   if (headword) {
     if (LookupSaveEditEntry(session, word.text ? word.text : u"", altword.text ? altword.text : u"",
                             pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0) {
-      const DictSlot* target = GetUserDictSlot(session->engine, session->editSlot);
-      const bool held = target && SqlLockedByOtherProgram(target->db);
-      // The dictionary written to, or, without one, the one left unopened
+      const uint16_t slot = session->editSlot;
+      // The dictionary written to, or, without one, the file left unopened
       // that kept a new one from being made.
-      const char* damaged = target ? (SqlFileDamaged(target->db) ? target->db->path : nullptr)
-                                   : FindDamagedUserDict(session->engine);
-      const std::u16string text = EntrySaveFailureText(held, damaged ? Utf8ToUtf16(damaged).c_str() : nullptr);
+      DamagedFile damaged;
+      bool isDamaged = DamagedUserDict(slot, &damaged);
+      if (!isDamaged && !GetUserDictSlot(session->engine, slot))
+        if (const char* unopened = FindUnopenedDamagedDatabase(session->engine)) {
+          damaged = DamagedFile{Utf8ToUtf16(unopened), DamagedFileKind::kNotOpened};
+          isDamaged = true;
+        }
+      if (isDamaged) MarkDamagedFileSaid(damaged.path);
+      const std::u16string text = EntrySaveFailureText(UserDictHeldElsewhere(slot), isDamaged ? &damaged : nullptr);
       if (MessageBoxW(dialog, text.c_str(), u"Save Failed", MB_OKCANCEL | kErrorBox) == IDCANCEL) return;
     }
     LookupHandleCommand(session, kLookupEditShow, kRefreshEntry);
@@ -138,7 +158,7 @@ void OnCommand(HWND dialog, int id) {
       break;
     case kEditorNewButton:
       LookupHandleCommand(AppSession(), kLookupEditPrepare, 1);
-      FillEntryEditor(dialog);
+      Fill(dialog);
       break;
     case kEditorUnlockButton:
       Unlock(dialog);
@@ -153,7 +173,7 @@ void OnNotify(HWND dialog, const NMHDR* header) {
   if (header->code == kTapholdTapCode && id == kEditorInputButton) {
     OpenSheetForFocus(dialog);
   } else if (header->code == kTapholdTapCode && id == kEditorLanguageButton) {
-    if (LookupHandleCommand(AppSession(), kLookupEditLanguage, 0) == 0) FillEntryEditor(dialog);
+    if (LookupHandleCommand(AppSession(), kLookupEditLanguage, 0) == 0) Fill(dialog);
   } else if (header->code == kFieldPen) {
     const auto* pen = reinterpret_cast<const FieldNotify*>(header);
     if (pen->payload.pen.flags & kFieldPenHeld) ShowEditContextMenu(dialog, pen);
@@ -168,7 +188,7 @@ INT_PTR EntryEditorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
       EntryEditor = EntryEditorState{};
       InitFullScreenDialog(dialog);
       SetupFields(dialog);
-      FillEntryEditor(dialog);
+      Fill(dialog);
       return FALSE;
     }
     case WM_COMMAND:

@@ -1,6 +1,7 @@
 #include "app/entry_editor_fill.h"
 
 #include "app/combo_fillers.h"
+#include "app/damaged_files.h"
 #include "app/tool_buttons.h"
 #include "engine/dict_engine.h"
 #include "engine/engine_host.h"
@@ -75,13 +76,9 @@ void SetEditorButtonImage(HWND dialog, int id, int image) {
 
 }  // namespace
 
-std::u16string EntrySaveFailureText(bool heldElsewhere, const char16_t* damaged) {
-  if (heldElsewhere) return u"Sorry, the user dictionary is in use by another program. The entry could not be saved.";
-  if (damaged)
-    return u"Sorry, the user dictionary " + std::u16string(damaged) +
-           u" is damaged: some of its entries or settings cannot be read, so Sorvi makes no changes to it. Please "
-           u"close Sorvi and replace the file with a backup copy, or move it elsewhere. The entry could not be saved.";
-  return u"The entry could not be saved due to an unknown error.";
+std::u16string EntrySaveFailureText(bool heldElsewhere, const DamagedFile* damaged) {
+  if (!heldElsewhere && !damaged) return u"The entry could not be saved due to an unknown error.";
+  return UserDictFailureText(u"Sorry, the entry could not be saved.", heldElsewhere, damaged);
 }
 
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,
@@ -148,10 +145,10 @@ void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, 
   InvalidateRect(field, nullptr, TRUE);
 }
 
-void FillEntryEditor(HWND dialog) {
+bool FillEntryEditor(HWND dialog) {
   LookupSession* session = AppSession();
   DictEngine* engine = AppEngine();
-  if (!session || !engine) return;
+  if (!session || !engine) return true;
   uint32_t language = 0, entry = kNoEntry, link = kNoEntry;
   uint16_t slot = kNoDictSlot;
   LookupGetEditTarget(session, &language, &slot, &entry, &link);
@@ -159,12 +156,17 @@ void FillEntryEditor(HWND dialog) {
   const EditorSwitches s = DecideEditorSwitches(language, slotSet, slotSet && IsDictSlotOpen(engine, slot) != 0,
                                                 entry, link, HostIsFlashcardIndexCurrent(engine) != 0);
   EntryEditor.switches = s;
+  EntryEditor.entryUnread = false;
   HideChildWindows(dialog);
   ApplyPlaces(dialog);
 
   LockedText word, altword, pron, defn;
   if (!s.newEntry) {
-    LookupReadEditEntry(session, &word.handle, &altword.handle, &pron.handle, &defn.handle);
+    // An entry that could not be read is not shown empty: Done would write
+    // the empty fields over it. (One gone since is saved anew by Done.)
+    const int read = LookupReadEditEntry(session, &word.handle, &altword.handle, &pron.handle, &defn.handle);
+    EntryEditor.entryUnread = read != 0 && read != kUserDictNoEntry;
+    if (EntryEditor.entryUnread) return false;
     word.Lock();
     altword.Lock();
     pron.Lock();
@@ -201,4 +203,5 @@ void FillEntryEditor(HWND dialog) {
                                  : (latin ? kToolImageEnglish : kToolImageEnglishHan));
   for (int id : {kEditorInputButton, kEditorLanguageButton, kEditorCancelButton, kEditorDoneButton})
     ShowDlgItem(dialog, id, true);
+  return true;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/types.h"
 
+struct DamagedFile;
 struct LookupSession;
 
 enum : int {
@@ -53,10 +54,11 @@ EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOp
 
 // What a save the dictionary refused says: that another program holds the
 // user dictionary's file (past the wait), which is the user's to end; that
-// SQLite reports the file `damaged` (its device path; null: not), named as
-// start-up names a damaged file, with what the user can do; or the unknown
-// error.
-std::u16string EntrySaveFailureText(bool heldElsewhere, const char16_t* damaged = nullptr);
+// SQLite reports the file `damaged` (null: not: the dictionary written to,
+// or a file left unopened that kept a new one from being made), named as
+// start-up names a damaged file, with what the user can do
+// (UserDictFailureText); or the unknown error.
+std::u16string EntrySaveFailureText(bool heldElsewhere, const DamagedFile* damaged = nullptr);
 
 // The controls' rectangles in 96-dpi units, by control id (absent: zero).
 struct EditorPlace {
@@ -71,11 +73,15 @@ int PlaceEntryEditor(int width, int height, bool chinese, EditorPlace* places);
 struct EntryEditorState {
   EditorSwitches switches;
   int focusField;  // the field FillEntryEditor gave the focus
+  bool entryUnread;  // the entry edited could not be read: Done writes nothing
 };
 extern EntryEditorState EntryEditor;
 
-// Lays out and fills the dialog from the session's edit state.
-void FillEntryEditor(HWND dialog);
+// Lays out and fills the dialog from the session's edit state. False when
+// the entry edited could not be read (another program holds the file past
+// the wait, or it is damaged): nothing is filled, and the dialog must not
+// stay bound to the entry.
+bool FillEntryEditor(HWND dialog);
 // Shows the label and the field, puts `text` in (none: an empty field) and
 // makes the field editable with a border, or read-only without.
 void SetupEditorField(HWND dialog, int labelId, int fieldId, const WCHAR* text, bool editable);

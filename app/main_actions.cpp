@@ -8,6 +8,7 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
+#include "app/damaged_files.h"
 #include "app/field_gestures.h"
 #include "app/field_selection.h"
 #include "app/main_input.h"
@@ -128,11 +129,8 @@ void DeleteCustomEntry() {
     // the entry, which the user would otherwise take for deleted.
     const int rc = LookupHandleCommand(AppSession(), kLookupEditDelete, -1);
     if (rc != 0 && rc != kUserDictNoEntry)
-      MessageBoxW(owner,
-                  HeldFileFailureText(u"Sorry, the entry could not be deleted.", UserDictHeldElsewhere(slot),
-                                      HeldFile::kUserDictionary)
-                      .c_str(),
-                  u"Delete Failed", MB_OK | MB_ICONERROR);
+      SayUserDictFailure(owner, slot, u"Sorry, the entry could not be deleted.", u"Delete Failed",
+                         MB_OK | MB_ICONERROR);
     return;
   }
   MessageBoxW(owner, u"Sorry, entries can only be deleted from editable dictionaries.", u"Can't Delete Entry", 0x40010);

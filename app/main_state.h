@@ -57,6 +57,8 @@ inline constexpr UINT_PTR kSearchTimer = 0x9102;       // the search delay
 // Private messages the main window accepts; the two other screens send
 // (kMainPrefsChanged, kMainAvizodActivated) are the shell's (app_seams.h).
 inline constexpr UINT kMainItemTextRequest = 0x82E0;  // a list's row text
+// Posted by the window to itself: say the user dictionaries met damaged.
+inline constexpr UINT kMainSayDamaged = 0x82E1;
 // The two that other processes may post.
 inline constexpr UINT kAppActivate = 0x8306;
 // Look up a text: lParam is the text (LocalAlloc'd, freed by the receiver)

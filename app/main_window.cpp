@@ -4,6 +4,7 @@
 #include "app/app_records.h"
 #include "app/app_seams.h"
 #include "app/app_startup.h"
+#include "app/damaged_files.h"
 #include "app/main_actions.h"
 #include "app/main_input.h"
 #include "app/main_layout.h"
@@ -221,9 +222,7 @@ void OnBringForward() {
   SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | 1));
 }
 
-}  // namespace
-
-LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleMainMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       // A program started again in this process (the tests do) after a close
@@ -318,7 +317,24 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMainItemTextRequest:
       OnItemTextRequest(reinterpret_cast<const ListItemTextRequest*>(lParam));
       return 0;
+    case kMainSayDamaged:
+      SayDamagedFiles(hwnd, false);
+      return 0;
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
+}
+
+}  // namespace
+
+LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = HandleMainMessage(hwnd, msg, wParam, lParam);
+  // A user dictionary that a read, a search or a change met damaged, on any
+  // road through the window (a tap, a key, a search, a row drawn, a
+  // command), is said once the message that met it is done: a box inside
+  // the handler would run a message loop in the middle of the session's
+  // update.
+  if (msg != kMainSayDamaged && MainWindow.window == hwnd && DamagedUserDictsUnsaid())
+    PostMessageW(hwnd, kMainSayDamaged, 0, 0);
+  return result;
 }

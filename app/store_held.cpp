@@ -16,7 +16,7 @@ bool FlashcardFileHeldElsewhere() {
 
 bool FlashcardFileDamaged() {
   const FlashcardStore* store = AppStore();
-  return store && (store->damaged || SqlFileDamaged(store->database));
+  return store && SqlFileDamaged(store->database);
 }
 
 bool UserDictHeldElsewhere(uint16_t slot) {

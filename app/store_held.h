@@ -13,9 +13,9 @@
 
 // The program's flashcard file (false without a store).
 bool FlashcardFileHeldElsewhere();
-// The program's flashcard file is damaged: SQLite's check when it was
-// opened found damage, or a statement on it has met a damaged page since
-// (SqlFileDamaged). False without a store.
+// The program's flashcard file is damaged: SQLite has said so on its handle
+// (SqlFileDamaged), by its check when the store opened it or a statement
+// that met a damaged page since. False without a store.
 bool FlashcardFileDamaged();
 // The user dictionary of an engine slot; of an item of the engine's
 // dictionary lists (false for anything but an open user dictionary).

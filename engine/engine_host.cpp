@@ -25,6 +25,12 @@ void HostCloseFlashcardStore(DictEngine* engine, FlashcardStore* store) {
   if (close && store) close(store);
 }
 
+SqlDb* HostGetFlashcardDatabase(DictEngine* engine) {
+  auto database = Member(engine, &EngineHost::getFlashcardDatabase);
+  FlashcardStore* store = GetFlashcardStore(engine);
+  return database && store ? database(store) : nullptr;
+}
+
 int32_t HostSaveCard(DictEngine* engine, CardEditRecord* record, int32_t card) {
   auto save = Member(engine, &EngineHost::saveCard);
   FlashcardStore* store = GetFlashcardStore(engine);

@@ -18,6 +18,7 @@
 
 struct DictEngine;
 struct FlashcardStore;
+struct SqlDb;
 
 // Input of SaveCard, cleared by the caller.
 struct CardEditRecord {
@@ -73,6 +74,8 @@ struct EngineHost {
   // writes back what is unsaved and frees the store (0).
   FlashcardStore* (*openFlashcardStore)(DictEngine* engine, void* arg);
   int (*closeFlashcardStore)(FlashcardStore* store);
+  // The engine's database the store holds (one of its user databases).
+  SqlDb* (*getFlashcardDatabase)(FlashcardStore* store);
   // Card id, or -1. Card id -1 inserts.
   int32_t (*saveCard)(FlashcardStore* store, CardEditRecord* record, int32_t cardId);
   // 1 when the store's indexes are current, 0 while they need their upgrade.
@@ -97,6 +100,7 @@ const EngineHost* GetEngineHost(const DictEngine* engine);
 // with no flashcard database or no fonts.
 FlashcardStore* HostOpenFlashcardStore(DictEngine* engine, void* arg);           // null
 void HostCloseFlashcardStore(DictEngine* engine, FlashcardStore* store);         // nothing
+SqlDb* HostGetFlashcardDatabase(DictEngine* engine);                             // null
 int32_t HostSaveCard(DictEngine* engine, CardEditRecord* record, int32_t card);  // -1
 int HostIsFlashcardIndexCurrent(DictEngine* engine);                             // 1 (no store to upgrade)
 int HostRelinkCardsOfUserEntry(DictEngine* engine, uint32_t creator, uint32_t dictId, int32_t uid);  // 0

@@ -445,17 +445,9 @@ int LookupReadEditEntry(LookupSession* s, MemHandle** word, MemHandle** altword,
 int LookupSaveEditEntry(LookupSession* s, const WCHAR* word, const WCHAR* altword, const WCHAR* pron,
                         const WCHAR* defn) {
   DictEngine* engine = s->engine;
-  if (s->editSlot != kNoDictSlot && !IsDictSlotOpen(engine, s->editSlot))
-    s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);
-  if (s->editSlot == kNoDictSlot) {
-    // A user dictionary left unopened for damage may be the one meant: no
-    // new file takes its place unasked.
-    if (FindDamagedUserDict(engine)) return 1;
-    const int rc = CreateUserDictFileNamed(engine, s->editLanguage, 65535, nullptr);
-    if (rc & 0xFFFF) return rc & 0xFFFF;
-    s->editSlot = FindDictByLanguages(engine, s->editLanguage, 65535);
-    if (s->editSlot == kNoDictSlot) return 1;
-  }
+  if (s->editSlot == kNoDictSlot || !IsDictSlotOpen(engine, s->editSlot))
+    s->editSlot = FindOrCreateUserDict(engine, s->editLanguage);
+  if (s->editSlot == kNoDictSlot) return 1;
   const uint16_t slot = s->editSlot;
   if (GetDictLanguage(engine, slot) == kLanguageEnglish) {
     altword = nullptr;

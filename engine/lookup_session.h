@@ -233,9 +233,9 @@ int LookupSetEditDict(LookupSession* session, uint16_t slot);
 // caller frees) when there is one.
 int LookupReadEditEntry(LookupSession* session, MemHandle** word, MemHandle** altword, MemHandle** pron,
                         MemHandle** defn);
-// 0 saved, else a failure. Without a dictionary to write to, one is made
-// for the editor's language, unless the engine holds a user dictionary it
-// left unopened for damage (FindDamagedUserDict): 1, nothing made.
+// 0 saved, else a failure. Without a dictionary to write to, the one the
+// editor's language goes to (FindOrCreateUserDict); 1 when there is none
+// and none may be made (a database left unopened for damage is there).
 int LookupSaveEditEntry(LookupSession* session, const WCHAR* word, const WCHAR* altword, const WCHAR* pron,
                         const WCHAR* defn);
 

@@ -126,13 +126,6 @@ int SqlLockedByOtherProgram(const SqlDb* db) { return db && db->lockWaitGaveUp ?
 
 int SqlFileDamaged(const SqlDb* db) { return db && db->damageSeen ? 1 : 0; }
 
-void SqlNoteResult(sqlite3* conn, int result) {
-  if (!conn || !SqlIsDamage(result)) return;
-  EngineLockGuard lock;
-  for (SqlDb* db : OpenHandles())
-    if (db->conn == conn) NoteResult(db, result);
-}
-
 int SqlTransactionOwnedElsewhere(const SqlDb* db) {
   return db && db->transactionDepth > 0 && db->ownerThread != GetCurrentThreadId() ? 1 : 0;
 }
@@ -263,19 +256,20 @@ int SqlCheckFile(SqlDb* db, int wholeFile) {
   if (!db) return SQLITE_MISUSE;
   EngineLockGuard lock;
   // One row is enough: the first problem found says the file is damaged.
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db->conn, wholeFile ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master", -1,
-                              &stmt, nullptr);
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      rc = !wholeFile || (answer && std::strcmp(answer, "ok") == 0) ? SQLITE_OK : SQLITE_CORRUPT;
-    } else if (rc == SQLITE_DONE) {
-      rc = SQLITE_ERROR;  // every check answers a row
-    }
+  sqlite3_stmt* stmt = SqlPrepareRaw(db, wholeFile ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master");
+  if (!stmt) {
+    const int rc = sqlite3_errcode(db->conn);
+    return rc != SQLITE_OK ? rc : SQLITE_ERROR;
+  }
+  int rc = SqlStep(stmt);
+  if (rc == SQLITE_ROW) {
+    const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    rc = !wholeFile || (answer && std::strcmp(answer, "ok") == 0) ? SQLITE_OK : SQLITE_CORRUPT;
+  } else if (rc == SQLITE_DONE) {
+    rc = SQLITE_ERROR;  // every check answers a row
   }
   sqlite3_finalize(stmt);
+  // What the check found is SQLite's word on the file too.
   NoteResult(db, rc);
   return rc;
 }
@@ -305,6 +299,29 @@ int SqlExecRaw(SqlDb* db, const char* utf8Sql) {
   EngineLockGuard lock;
   if (SqlChangeRefusedHere(db, utf8Sql)) return SQLITE_BUSY;
   return Exec(db, utf8Sql);
+}
+
+sqlite3_stmt* SqlPrepareRaw(SqlDb* db, const char* utf8Sql) {
+  if (!db || !utf8Sql) return nullptr;
+  EngineLockGuard lock;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(db->conn, utf8Sql, -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) return stmt;
+  NoteResult(db, rc);
+  sqlite3_finalize(stmt);
+  return nullptr;
+}
+
+int SqlStep(sqlite3_stmt* statement) {
+  EngineLockGuard lock;
+  const int rc = sqlite3_step(statement);
+  // The statement knows only its connection.
+  if (SqlIsDamage(rc)) {
+    sqlite3* conn = sqlite3_db_handle(statement);
+    for (SqlDb* db : OpenHandles())
+      if (db->conn == conn) NoteResult(db, rc);
+  }
+  return rc;
 }
 
 void SqlSetProgressHandler(SqlDb* db, int (*callback)(void*), void* argument) {

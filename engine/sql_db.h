@@ -26,6 +26,7 @@
 struct MemHandle;
 struct SqlDb;
 struct sqlite3;
+struct sqlite3_stmt;
 
 inline constexpr uint32_t kSqlPathMax = 512;
 // How long a statement waits for a lock another program holds on the file
@@ -110,9 +111,6 @@ int SqlLockedByOtherProgram(const SqlDb* db);
 // so it stays said until the handle is closed: a read that failed on such
 // a file failed for it, whatever else the caller did since.
 int SqlFileDamaged(const SqlDb* db);
-// For the builder's own modules: notes a statement's result on the handle
-// of its connection (damage, see SqlFileDamaged). Any result is accepted.
-void SqlNoteResult(sqlite3* conn, int result);
 
 // Transactions nest: the outermost level is BEGIN IMMEDIATE/COMMIT/ROLLBACK,
 // inner levels are savepoints. The outermost level takes the file's write
@@ -174,9 +172,21 @@ int SqlSetSafeJournal(SqlDb* db);
 // Passes the limit to SQLite (process-wide); returns the previous limit.
 int64_t SqlSetSoftHeapLimit(int64_t limit);
 
-// Runs one statement text as it is (no composition). For statements the
-// builder has no composer for (pragmas).
+// Every statement of the builder runs through the three below, which note
+// on the handle what SQLite says of the file as it runs (damage, see
+// SqlFileDamaged): a statement that reached SQLite in any other way would
+// fail on a damaged page without the file being said to be damaged.
+//
+// Runs one statement text as it is (no composition): the builder's composed
+// changes, and statements it has no composer for (pragmas). SQLITE_BUSY
+// when the text may not run on this thread now (SqlChangeRefusedHere).
 int SqlExecRaw(SqlDb* db, const char* utf8Sql);
+// Compiles one statement text; null when SQLite cannot (a damaged schema
+// among the causes). The caller steps it with SqlStep and finalizes it.
+sqlite3_stmt* SqlPrepareRaw(SqlDb* db, const char* utf8Sql);
+// Steps a statement compiled on a handle of this module; SQLite's result.
+// Holds the engine lock for the call.
+int SqlStep(sqlite3_stmt* statement);
 
 // Calls callback(argument) every 1024 virtual-machine steps; a non-zero
 // result stops the running statement (SQLITE_INTERRUPT). Null callback

@@ -126,7 +126,7 @@ int SqlLoadPropertySet(SqlDb* db, const char* table, int32_t set, SqlPropertyLis
     return rc != SQLITE_OK ? rc : SQLITE_ERROR;
   }
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  while ((rc = SqlStep(stmt)) == SQLITE_ROW) {
     SqlPropertyEntry* e = EntryForName(list, reinterpret_cast<const char*>(sqlite3_column_text(stmt, kPropId)));
     if (!e) continue;
     if (sqlite3_column_int(stmt, kPropIsString) == 0) {
@@ -146,7 +146,6 @@ int SqlLoadPropertySet(SqlDb* db, const char* table, int32_t set, SqlPropertyLis
     }
     e->hasValue = 1;
   }
-  SqlNoteResult(db->conn, rc);
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }

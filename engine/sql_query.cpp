@@ -307,8 +307,7 @@ int64_t SqlCount(SqlDb* db, const char* table, const SqlQuery* query) {
   }
   sqlite3_stmt* stmt = SqlTextPrepare(db, &t);
   if (!stmt) return -1;
-  const int rc = sqlite3_step(stmt);
-  SqlNoteResult(db->conn, rc);
+  const int rc = SqlStep(stmt);
   int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
   sqlite3_finalize(stmt);
   return n;
@@ -350,19 +349,11 @@ int SqlSelectAggregates(SqlDb* db, const char* table, const SqlColumnDef* column
   }
   sqlite3_stmt* stmt = SqlTextPrepare(db, &t);
   if (!stmt) return -1;
-  int rc = sqlite3_step(stmt);
-  SqlNoteResult(db->conn, rc);
+  int rc = SqlStep(stmt);
   const int n = static_cast<int>(conditionCount + sumCount);
   for (int c = 0; c < n; ++c) results[c] = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, c) : 0;
   sqlite3_finalize(stmt);
   return rc == SQLITE_ROW ? 0 : -1;
-}
-
-int SqlStep(sqlite3_stmt* statement) {
-  EngineLockGuard lock;
-  const int rc = sqlite3_step(statement);
-  SqlNoteResult(sqlite3_db_handle(statement), rc);
-  return rc;
 }
 
 int SqlIsRow(int stepResult) { return stepResult == SQLITE_ROW; }

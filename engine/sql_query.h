@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/sql_db.h"
 #include "engine/sql_text.h"
 #include "platform/types.h"
 
@@ -77,8 +78,8 @@ int SqlSelectAggregates(SqlDb* db, const char* table, const SqlColumnDef* column
                         uint32_t sumCount, const SqlQuery* setQuery, int64_t* results);
 
 // Reading rows. Each holds the engine lock for its call; a caller reading
-// many rows from a shared handle holds it around the whole read.
-int SqlStep(sqlite3_stmt* statement);
+// many rows from a shared handle holds it around the whole read. Rows are
+// stepped with SqlStep (engine/sql_db.h), which notes damage on the handle.
 int SqlIsRow(int stepResult);
 int32_t SqlColumnInt(sqlite3_stmt* statement, int column);
 int64_t SqlColumnInt64(sqlite3_stmt* statement, int column);

@@ -42,8 +42,7 @@ int CreateColumnIndex(SqlDb* db, const char* table, const char* column) {
 int ProbeFirstStep(SqlDb* db, SqlText* t) {
   sqlite3_stmt* stmt = SqlTextPrepare(db, t);
   if (!stmt) return kSqlProbeFailed;
-  const int rc = sqlite3_step(stmt);
-  SqlNoteResult(db->conn, rc);
+  const int rc = SqlStep(stmt);
   sqlite3_finalize(stmt);
   return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : kSqlProbeFailed;
 }

@@ -193,8 +193,7 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
     // A statement run on its own is a change of its own: a wait given up
     // before it says nothing of it.
     if (db->transactionDepth == 0) db->lockWaitGaveUp = 0;
-    rc = SqlChangeRefusedHere(db, t->data) ? SQLITE_BUSY : sqlite3_exec(db->conn, t->data, nullptr, nullptr, nullptr);
-    SqlNoteResult(db->conn, rc);
+    rc = SqlExecRaw(db, t->data);
   } else if (db) {
     rc = SQLITE_NOMEM;
   }
@@ -203,13 +202,7 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
 }
 
 sqlite3_stmt* SqlTextPrepare(SqlDb* db, SqlText* t) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = SQLITE_OK;
-  if (db && !t->failed && (rc = sqlite3_prepare_v2(db->conn, t->data, -1, &stmt, nullptr)) != SQLITE_OK) {
-    SqlNoteResult(db->conn, rc);
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-  }
+  sqlite3_stmt* stmt = db && !t->failed ? SqlPrepareRaw(db, t->data) : nullptr;
   SqlTextEnd(db, t);
   return stmt;
 }

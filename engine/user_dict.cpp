@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/dict_engine.h"
 #include "engine/dict_order.h"
 #include "engine/dict_set.h"
+#include "engine/engine_host.h"
 #include "engine/engine_time.h"
 #include "engine/sql_db.h"
 #include "engine/sql_properties.h"
@@ -507,21 +509,36 @@ int SetUserDictIcon(DictEngine* engine, uint16_t slot, const WCHAR* iconText, ui
   return bad == 0 && SaveUserDictProperties(s) == SQLITE_OK ? 0 : 1;
 }
 
-const char* FindDamagedUserDict(DictEngine* engine) {
-  if (!engine) return nullptr;
+uint32_t FindDamagedDatabases(DictEngine* engine, DamagedDatabase* out, uint32_t max) {
+  if (!engine) return 0;
   EngineLockGuard lock;
+  const SqlDb* store = HostGetFlashcardDatabase(engine);
+  uint32_t found = 0;
   for (uint32_t i = 0; i < engine->userDbCount; ++i) {
-    SqlDb* db = engine->userDbs[i];
-    if (!db || !SqlFileDamaged(db)) continue;
-    bool open = false;
-    for (uint16_t slot = 0; !open && slot < engine->slotCount; ++slot)
-      open = engine->slots[slot] && engine->slots[slot]->db == db;
-    // The schema alone: the tables' own pages may be the damaged ones.
-    if (!open && SqlTableExists(db, kUserDictPropertiesTable, 0) == 1 &&
-        SqlTableExists(db, kUserDictEntriesTable, 0) == 1)
-      return db->path;
+    const SqlDb* db = engine->userDbs[i];
+    if (!SqlFileDamaged(db)) continue;
+    uint8_t kind = db == store ? kDamagedFlashcards : kDamagedNotOpened;
+    for (uint16_t slot = 0; kind == kDamagedNotOpened && slot < engine->slotCount; ++slot)
+      if (engine->slots[slot] && engine->slots[slot]->db == db) kind = kDamagedUserDict;
+    if (out && found < max) out[found] = DamagedDatabase{db->path, kind};
+    ++found;
   }
+  return found;
+}
+
+const char* FindUnopenedDamagedDatabase(DictEngine* engine) {
+  std::vector<DamagedDatabase> found(FindDamagedDatabases(engine, nullptr, 0));
+  FindDamagedDatabases(engine, found.data(), static_cast<uint32_t>(found.size()));
+  for (const DamagedDatabase& d : found)
+    if (d.kind == kDamagedNotOpened) return d.path;
   return nullptr;
+}
+
+uint16_t FindOrCreateUserDict(DictEngine* engine, uint32_t language) {
+  uint16_t slot = FindDictByLanguages(engine, language, 65535);
+  if (slot != kNoDictSlot || FindUnopenedDamagedDatabase(engine)) return slot;
+  if (CreateUserDictFileNamed(engine, language, 65535, nullptr) != 0) return kNoDictSlot;
+  return FindDictByLanguages(engine, language, 65535);
 }
 
 uint16_t FindDictByLanguages(DictEngine* engine, uint32_t language, uint32_t transLanguage) {

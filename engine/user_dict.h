@@ -112,11 +112,35 @@ int IsUserDictDatabase(SqlDb* db, int entriesMustHaveRows);
 // file SQLite reports damaged (its quick check, SqlFileDamaged then says
 // so), which is left unopened and unwritten.
 int OpenUserDict(DictEngine* engine, SqlDb* db);
-// The UTF-8 device path of a user dictionary the engine holds but did not
-// open because SQLite reports the file damaged; null when there is none.
-// No user dictionary is made unasked while one is there: it may be the one
-// meant.
-const char* FindDamagedUserDict(DictEngine* engine);
+// Where a database of the engine that SQLite has said is damaged stands.
+enum : uint8_t {
+  kDamagedNotOpened = 0,   // neither a dictionary slot nor the flashcard store took it
+  kDamagedUserDict = 1,    // an open user dictionary: met damaged since it was opened
+  kDamagedFlashcards = 2,  // the flashcard store's (its check at open, or a read since)
+};
+struct DamagedDatabase {
+  const char* path;  // UTF-8 device path, the handle's
+  uint8_t kind;
+};
+// The one scan for damage: every database of the engine on whose handle
+// SQLite has said the file is damaged (SqlFileDamaged), in the engine's
+// order, the first `max` into out (may be null with 0). How many there are.
+// Reads nothing: every database was read as the engine opened it (its
+// schema, and a user dictionary's or the store's pages by SQLite's quick
+// check), and what SQLite said then stays on its handle. A file that could
+// not be opened for damage may have been a user dictionary or the
+// flashcard file: nothing tells which.
+uint32_t FindDamagedDatabases(DictEngine* engine, DamagedDatabase* out, uint32_t max);
+// The path of the first database FindDamagedDatabases lists as not opened,
+// or null. No user dictionary is made unasked while one is there: it may be
+// the one meant.
+const char* FindUnopenedDamagedDatabase(DictEngine* engine);
+// The dictionary that entries of this language go to when nobody chose
+// one: the newest open, unlocked user dictionary of that headword language
+// (FindDictByLanguages), or a new one made for it, except while a damaged
+// database the engine could not open is there (FindUnopenedDamagedDatabase).
+// 65535 when there is none and none was made.
+uint16_t FindOrCreateUserDict(DictEngine* engine, uint32_t language);
 // Frees what OpenUserDict put into a slot (not the database).
 void FreeUserDictSlot(DictSlot* slot);
 

@@ -11,6 +11,7 @@
 #include "engine/chinese_units.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
+#include "engine/entry_fetch.h"
 #include "engine/entry_formatter.h"
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
@@ -184,11 +185,14 @@ int LoadUserDictEntryText(DictEngine* engine, const EntryFetchRequest* request, 
   DictSlot* s = GetUserDictSlot(engine, static_cast<uint16_t>(request->slot));
   if (!s) return 0;
   EngineLockGuard lock;
+  // A read that fails (a damaged page, another program's lock) is no
+  // missing entry: the entry would be shown as deleted.
   sqlite3_stmt* stmt = SelectUserDictEntry(s->db, static_cast<int32_t>(request->entry));
-  if (!stmt) return 1;
-  if (!SqlIsRow(SqlStep(stmt))) {
+  if (!stmt) return kFetchUnreadable;
+  const int step = SqlStep(stmt);
+  if (!SqlIsRow(step)) {
     SqlFinalize(stmt);
-    return kUserDictNoEntry;
+    return step == SQLITE_DONE ? kUserDictNoEntry : kFetchUnreadable;
   }
   FormatUserDictEntry(engine, request, buffer, SqlColumnText(stmt, 0), SqlColumnText(stmt, 1),
                       SqlColumnText(stmt, 2), SqlColumnText(stmt, 3));

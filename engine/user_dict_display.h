@@ -10,7 +10,8 @@ struct EntryFetchRequest;
 struct TextBuffer;
 
 // Display text of a user entry for the entry fetch: 0; 65532 when the
-// entry does not exist (0 also for a slot without database). With
+// entry does not exist (0 also for a slot without database); 65534
+// (kFetchUnreadable) when it could not be read. With
 // kFetchDictNameAfter the dictionary's short name follows in brackets.
 int LoadUserDictEntryText(DictEngine* engine, const EntryFetchRequest* request, TextBuffer* buffer);
 // Formats one entry (texts as stored, UTF-8) with the style codes of the

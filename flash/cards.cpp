@@ -190,13 +190,8 @@ int ConvertCardToUserDictEntry(FlashcardStore* store, int32_t card) {
   DictEngine* engine = store->engine;
   const uint32_t language =
       GetCardLanguage(store, card) == kCardLanguageChinese ? static_cast<uint32_t>(kCardLanguageChinese) : 0u;
-  constexpr uint32_t kAnyLanguage = 65535;
-  uint16_t slot = FindDictByLanguages(engine, language, kAnyLanguage);
-  if (slot == kNoCardSlot) {
-    if (CreateUserDictFileNamed(engine, language, kAnyLanguage, nullptr) != 0) return 1;
-    slot = FindDictByLanguages(engine, language, kAnyLanguage);
-    if (slot == kNoCardSlot) return 1;
-  }
+  const uint16_t slot = FindOrCreateUserDict(engine, language);
+  if (slot == kNoCardSlot) return 1;
   std::u16string texts[4];
   MemHandle* h = NewMemHandle(2);
   if (!h) return 1;

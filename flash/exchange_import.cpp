@@ -350,12 +350,8 @@ std::u16string JoinedText(const ImportCard& c) {
 uint16_t DefinitionTarget(FlashImport* im, uint32_t language) {
   uint16_t* target = language == kCardLanguageChinese ? &im->chineseTarget : &im->englishTarget;
   if (*target != kNoSlot) return *target;
-  uint16_t slot = FindDictByLanguages(im->engine, language, kAnyLanguage);
-  if (slot == kNoSlot) {
-    if (CreateUserDictFileNamed(im->engine, language, kAnyLanguage, nullptr) != 0) return kNoSlot;
-    slot = FindDictByLanguages(im->engine, language, kAnyLanguage);
-    if (slot == kNoSlot) return kNoSlot;
-  }
+  const uint16_t slot = FindOrCreateUserDict(im->engine, language);
+  if (slot == kNoSlot) return kNoSlot;
   if (BeginUserDictImport(im->engine, slot) != 0) return kNoSlot;
   // The chunk spans this database from now on.
   SqlDb* db = UserDictDb(im->engine, slot);

@@ -86,14 +86,16 @@ FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath) 
   if (store->database) {
     // Rows on a damaged page are missing to every read, while the rest of
     // the file answers as if nothing were wrong: the learner is told before
-    // anything is written into it.
-    store->damaged = static_cast<uint8_t>(SqlIsDamage(SqlCheckFile(store->database, 1)));
+    // anything is written into it. What the check finds stays on the handle
+    // (SqlFileDamaged).
+    SqlCheckFile(store->database, 1);
     const int32_t wanted = GetPref(engine, kPrefCurrentProfile);
     if (ProfileExists(store, wanted) == 1) {
       store->currentProfile = wanted;
     } else if (!store->profiles.loaded) {
-      // No memory for the list: no store, rather than a current profile
-      // chosen from a list that could not be read.
+      // The list could not be read (another program's lock past the wait,
+      // damage, no memory): no store, rather than a current profile chosen
+      // from a list that could not be read.
       store->database = nullptr;
     } else {
       store->currentProfile = GetProfileIdByIndex(store, 0);
@@ -141,27 +143,7 @@ int CloseFlashcardStore(FlashcardStore* store) {
   return 0;
 }
 
-const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore) {
-  if (isStore) *isStore = 0;
-  if (!engine) return nullptr;
-  EngineLockGuard lock;
-  const FlashcardStore* store = engine->flashcards;
-  if (store && store->database && store->damaged) {
-    if (isStore) *isStore = 1;
-    return store->database->path;
-  }
-  // Only a file that neither the store nor a dictionary slot could take is
-  // looked at: the others have read their schema already. A user
-  // dictionary refused for damage has had SQLite's quick check.
-  for (uint32_t i = 0; i < engine->userDbCount; ++i) {
-    SqlDb* db = engine->userDbs[i];
-    bool taken = !db || (store && db == store->database);
-    for (uint16_t slot = 0; !taken && slot < engine->slotCount; ++slot)
-      taken = engine->slots[slot] && engine->slots[slot]->db == db;
-    if (!taken && (SqlFileDamaged(db) || SqlIsDamage(SqlCheckFile(db, 0)))) return db->path;
-  }
-  return nullptr;
-}
+SqlDb* GetFlashcardDatabase(FlashcardStore* store) { return store ? store->database : nullptr; }
 
 namespace {
 
@@ -179,6 +161,7 @@ void FillFlashcardHost(EngineHost* host) {
   if (!host) return;
   host->openFlashcardStore = OpenFlashcardStoreFromEngine;
   host->closeFlashcardStore = CloseFlashcardStore;
+  host->getFlashcardDatabase = GetFlashcardDatabase;
   host->isFlashcardIndexCurrent = IsFlashcardIndexCurrent;
   host->saveCard = SaveCard;
   host->getCategoryDisplayName = CategoryNameForEngine;

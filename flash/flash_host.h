@@ -10,12 +10,14 @@
 struct DictEngine;
 struct EngineHost;
 struct FlashcardStore;
+struct SqlDb;
 
 // The store over the oldest flashcard database among the engine's open
 // databases, or over a new one created at `defaultPath` (a UTF-8 device
 // path, may be null) when none qualifies. Null when neither works. An
 // existing database is checked page by page as it is opened (SQLite's
-// quick check); damage found marks the store (FlashcardStore::damaged).
+// quick check); damage found stays on its handle (SqlFileDamaged), where
+// the engine's scan for damage finds it (FindDamagedDatabases).
 FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath);
 // The host-table form: `arg` is the default path (const char*) as the
 // creator of the engine passed it in EngineParams.flashcardArg.
@@ -24,14 +26,8 @@ FlashcardStore* OpenFlashcardStoreFromEngine(DictEngine* engine, void* arg);
 // database stays open (the engine closes it). 0; null is accepted.
 int CloseFlashcardStore(FlashcardStore* store);
 
-// The device path (UTF-8) of a database file of the engine that SQLite
-// reports damaged, or null: the store's own when its check at open found
-// damage (*isStore 1), else the first other database SQLite has said is
-// damaged (a user dictionary left unopened for it) or whose schema cannot
-// be read at all (*isStore 0: a flashcard file or a user dictionary that
-// could not be opened for it). Reads the schema of each database that
-// neither the store nor a dictionary slot holds, no more.
-const char* FindDamagedDatabaseFile(DictEngine* engine, int* isStore);
+// The engine's database the store holds; null for no store.
+SqlDb* GetFlashcardDatabase(FlashcardStore* store);
 
 // Puts the store's services into a host table (the other members are left
 // as they are).

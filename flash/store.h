@@ -26,7 +26,6 @@ struct FlashcardStore {
   uint8_t settingsLoaded;
   uint8_t severalDatabases;
   uint8_t needsIndexUpgrade;
-  uint8_t damaged;  // SQLite's check of the file found damage when it was opened
   FlashCategoryList categories;
   void* categoryTreeRows;
   int32_t categoryTreeRowCount;

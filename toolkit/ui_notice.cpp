@@ -146,18 +146,22 @@ int ReportCardAdded(HWND parent, int code, int32_t category) {
   }
 }
 
-std::u16string HeldFileFailureText(const char16_t* text, bool heldElsewhere, HeldFile file) {
+std::u16string CauseThenFailureText(const std::u16string& cause, const char16_t* text) {
   std::u16string said = text ? text : u"";
-  if (!heldElsewhere) return said;
   static constexpr char16_t kSorry[] = u"Sorry, ";
   if (said.starts_with(kSorry)) {
     said.erase(0, std::char_traits<char16_t>::length(kSorry));
     if (!said.empty() && said[0] >= u'a' && said[0] <= u'z') said[0] = static_cast<char16_t>(said[0] - u'a' + u'A');
   }
-  const std::u16string held = file == HeldFile::kUserDictionary
+  return said.empty() ? cause : cause + u" " + said;
+}
+
+std::u16string HeldFileFailureText(const char16_t* text, bool heldElsewhere, HeldFile file) {
+  if (!heldElsewhere) return text ? text : u"";
+  return CauseThenFailureText(file == HeldFile::kUserDictionary
                                   ? u"Sorry, the user dictionary is in use by another program."
-                                  : u"Sorry, the flashcard file is in use by another program.";
-  return said.empty() ? held : held + u" " + said;
+                                  : u"Sorry, the flashcard file is in use by another program.",
+                              text);
 }
 
 std::u16string CodePageMissingText(uint32_t encoding, bool reading) {

@@ -53,6 +53,9 @@ enum class HeldFile { kFlashcards, kUserDictionary };
 // leading "Sorry, ": such a file is the user's to free, which no other cause
 // the screen names would tell.
 std::u16string HeldFileFailureText(const char16_t* text, bool heldElsewhere, HeldFile file);
+// A failure said after the sentence that names its cause: `cause`, then
+// `text` without its leading "Sorry, " (the cause says it already).
+std::u16string CauseThenFailureText(const std::u16string& cause, const char16_t* text);
 
 // The message of a text refused because no installed data file carries the
 // code page of `encoding` (1 GB-2312, 2 Big5): `reading` for a text read

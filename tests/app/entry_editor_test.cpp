@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/damaged_files.h"
 #include "app/entry_editor.h"
 #include "app/entry_editor_fill.h"
 #include "app/main_actions.h"
@@ -32,9 +33,9 @@
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "resources/tool_images.h"
+#include "tests/app/entry_editor_fixture.h"
 #include "tests/app/input_sheet_fixture.h"
 #include "tests/app/reader_probe.h"
-#include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 #include "toolkit/control_taphold.h"
@@ -55,87 +56,6 @@ std::vector<int> Shown(HWND dialog) {
     if (IsWindowVisible(GetDlgItem(dialog, id))) ids.push_back(id);
   return ids;
 }
-
-class EntryEditorTest : public sheetfix::SheetTest {
- protected:
-  // Runs action 19; `user` acts on the open dialog, which is then cancelled
-  // unless it closed. The dialog's result: IDOK when Done closed it, IDCANCEL
-  // when it stayed open; -1 when it never opened.
-  INT_PTR RunEditor(const std::function<void(HWND dialog)>& user) {
-    const int hook = AutoHookDialog(kEntryEditorDialog, [&](HWND dialog) {
-      user(dialog);
-      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    static INT_PTR result;
-    result = -1;
-    AppSeams.openAddEditEntryDialog = [](HWND owner) { result = OpenAddEditEntryDialog(owner); };
-    ExecuteAction(kActionAddEditEntry, -1);
-    Pump();
-    AutoUnhookDialog(hook);
-    FillAppSeams(&AppSeams);
-    return result;
-  }
-  // A Chinese user dictionary with 好 shown in the main window: its slot.
-  uint16_t ShowUserEntry(int32_t* uid = nullptr) {
-    const uint16_t slot = GetDictCount(engine());
-    EXPECT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
-    const int32_t id = AddUserDictEntry(engine(), slot, u"好", u"好", u"hao3", u"good");
-    EXPECT_GE(id, 0);
-    EXPECT_EQ(LookupShowEntry(session(), slot, static_cast<uint32_t>(id)), 0);
-    Pump();
-    if (uid) *uid = id;
-    return slot;
-  }
-  static void Press(HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    Pump();
-  }
-  static void Tap(HWND dialog, int id) {
-    ControlNotify n{};
-    n.header = {GetDlgItem(dialog, id), static_cast<UINT_PTR>(id), kTapholdTapCode};
-    SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&n));
-    Pump();
-  }
-  static void Fill(HWND dialog, int id, const std::u16string& text) {
-    SendDlgItemMessageW(dialog, id, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text.c_str()));
-  }
-  static bool Bordered(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_BORDER) != 0; }
-  static bool Editable(HWND dialog, int id) { return ProbeIsEditable(GetDlgItem(dialog, id)); }
-  static int Focus(HWND dialog) { return GetParent(GetFocus()) == dialog ? GetDlgCtrlID(GetFocus()) : 0; }
-  FlashcardStore* Store() const { return GetFlashcardStore(engine()); }
-  // A new user dictionary with 好 shown, and its file: the device path a
-  // box names and the host path.
-  struct ShownDict {
-    uint16_t slot;
-    std::u16string device;
-    std::string host;
-  };
-  ShownDict ShowUserEntryFile() {
-    ShownDict d{ShowUserEntry(), u"", ""};
-    d.device = Utf8ToUtf16(engine()->slots[d.slot]->db->path);
-    EXPECT_TRUE(DevicePathToHostPath(d.device.c_str(), &d.host));
-    return d;
-  }
-  // What a file holds, byte for byte.
-  static std::string Bytes(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // The database files of My Documents (flashcards and user dictionaries).
-  int DatabaseFiles() const {
-    int n = 0;
-    for (const auto& file : std::filesystem::directory_iterator(tree_.root().path() / "My Documents"))
-      n += file.path().extension() == ".kvb";
-    return n;
-  }
-  // Entries in all user dictionaries.
-  int32_t UserEntries() const {
-    int32_t n = 0;
-    for (uint16_t slot = 0; slot < GetDictCount(engine()); ++slot)
-      if (IsDictSlotOpen(engine(), slot)) n += GetUserDictEntryCount(engine(), slot);
-    return n;
-  }
-};
 
 const std::vector<int> kChineseNew = {kSimpLabel,         kSimpField,         kTradLabel,          kTradField,
                                       kPronLabel,         kPronField,         kChineseDefnLabel,   kChineseDefnField,
@@ -468,89 +388,61 @@ TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
   for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
 }
 
-// A user dictionary with a page of its entries or of its properties zeroed
-// (a bad sector): the start that opens it says once that the file is
-// damaged, naming it, and leaves it unopened; a new entry then makes no
-// second dictionary in its place, says why it was not saved, and the file
-// stays as it was.
-TEST_F(EntryEditorTest, ADamagedUserDictionaryIsSaidAtTheStartAndNotReplaced) {
-  for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
-    SCOPED_TRACE(table);
-    const auto [slot, device, host] = ShowUserEntryFile();
-    DestroyWindow(main_);
-    Drain();
-    ShutdownApplication();
-    ASSERT_TRUE(ZeroTablePage(host, table));
-    const std::string damaged = Bytes(host);
+// The editor opened on an entry while another program holds the file: a
+// lock that keeps readers out past the wait is said, the editor never shows
+// (no empty form bound to the entry), and Done, were it pressed once the
+// lock is gone, writes nothing over the entry; a lock that keeps only
+// writers out lets the entry be read. The entry is unchanged either way.
+TEST_F(EntryEditorTest, TheEditorOpenedUnderAnotherProgramsLockShowsNoEmptyForm) {
+  int32_t uid = -1;
+  const uint16_t slot = ShowUserEntry(&uid);
+  SqlDb* db = engine()->slots[slot]->db;
+  std::string path;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
+  struct Case {
+    const char* begin;
+    bool refused;
+  } cases[] = {{"BEGIN EXCLUSIVE", true}, {"BEGIN IMMEDIATE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.begin);
     AutoResetDialogScripts();
-    AutoExpectMessageBox(DamagedFileText(device, false), u"Damaged File", IDOK);
-    StartAgain();
-    EXPECT_TRUE(AutoScriptFailures().empty());
-    EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "said once";
-    EXPECT_EQ(GetDictCount(engine()), slot) << "left unopened";
-
-    const int files = DatabaseFiles();
-    AutoResetDialogScripts();
-    AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
-    EXPECT_EQ(RunEditor([&](HWND dialog) {
-                Fill(dialog, kSimpField, u"中");
-                Press(dialog, kEditorDoneButton);
-              }),
-              IDCANCEL);
-    EXPECT_TRUE(AutoScriptFailures().empty());
-    EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
-    EXPECT_EQ(DatabaseFiles(), files) << "no new dictionary beside the damaged one";
-    EXPECT_EQ(GetDictCount(engine()), slot);
-    EXPECT_TRUE(Bytes(host) == damaged) << "the damaged file is not written to";
-
-    // Moved away, as the box says: the next start is a sound one.
-    DestroyWindow(main_);
-    Drain();
-    ShutdownApplication();
-    std::filesystem::remove(host);
-    AutoResetDialogScripts();
-    StartAgain();
-    EXPECT_TRUE(AutoMessageBoxLog().empty());
-  }
-}
-
-// A page of an open user dictionary zeroed behind the program's back: the
-// save of a new entry into it, which first meets the damage, says the file
-// is damaged, naming it, as does the next, and an edit of an entry whose
-// own pages can still be read; none writes into the file or makes another.
-TEST_F(EntryEditorTest, ASaveThatMeetsDamageSaysSoAndWritesNothing) {
-  for (const char* table : {"sorvi_dict_entries", "sorvi_dict_properties"}) {
-    SCOPED_TRACE(table);
-    const auto [slot, device, host] = ShowUserEntryFile();
-    ASSERT_TRUE(ZeroTablePage(host, table));
-    const std::string damaged = Bytes(host);
-    const int files = DatabaseFiles();
-    AutoResetDialogScripts();
-    for (int done = 0; done < 2; ++done)
-      AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
-    EXPECT_EQ(RunEditor([&](HWND dialog) {
-                Press(dialog, kEditorNewButton);
-                Fill(dialog, kSimpField, u"中");
-                Press(dialog, kEditorDoneButton);
-                Press(dialog, kEditorDoneButton);
-              }),
-              IDCANCEL);
-    EXPECT_TRUE(AutoScriptFailures().empty());
-    EXPECT_EQ(AutoMessageBoxLog().size(), 2u);
-    if (std::string(table) == kUserDictPropertiesTable) {
-      // The entry shown still reads (its own pages are sound), and its edit
-      // would touch no damaged page: refused all the same.
-      AutoResetDialogScripts();
-      AutoExpectMessageBox(EntrySaveFailureText(false, device.c_str()), u"Save Failed", IDCANCEL);
-      RunEditor([&](HWND dialog) {
-        Fill(dialog, kChineseDefnField, u"good; fine");
-        Press(dialog, kEditorDoneButton);
+    if (c.refused)
+      AutoExpectMessageBox(u"Sorry, the user dictionary is in use by another program. The entry could not be read.",
+                           u"Read Failed", IDOK);
+    SqlSetBusyWait(db, 100);
+    bool shown = false;
+    std::u16string simp;
+    INT_PTR result = 0;
+    {
+      OtherProgramLock other(path, c.begin);
+      ASSERT_TRUE(other.held());
+      result = RunEditor([&](HWND dialog) {
+        shown = IsWindowVisible(dialog) != 0;
+        simp = FieldText(GetDlgItem(dialog, kSimpField));
+        Fill(dialog, kSimpField, u"苹果");
+        Fill(dialog, kPronField, u"ping2 guo3");
+        Fill(dialog, kChineseDefnField, u"apple");
+        other.Release();
+        if (c.refused) Press(dialog, kEditorDoneButton);
       });
-      EXPECT_TRUE(AutoScriptFailures().empty());
-      EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "the shown entry's edit";
     }
-    EXPECT_TRUE(Bytes(host) == damaged) << "the damaged file is not written to";
-    EXPECT_EQ(DatabaseFiles(), files);
+    SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.refused ? 1u : 0u);
+    if (c.refused && !AutoMessageBoxLog().empty()) {
+      EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_EQ(shown, !c.refused);
+    EXPECT_EQ(simp, c.refused ? u"" : u"好") << "nothing shown but what was read";
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(GetUserDictEntryCount(engine(), slot), 1);
+    MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+    ASSERT_EQ(ReadUserDictEntry(engine(), slot, uid, &word, &altword, &pron, &defn), 0);
+    ASSERT_NE(word, nullptr);
+    ASSERT_NE(defn, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(word->data)), u"好") << "the entry is unchanged";
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(defn->data)), u"good");
+    for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
   }
 }
 
@@ -558,13 +450,21 @@ TEST(EntryEditorSwitches, ASaveFailureNamesAnotherProgramHoldingTheFileOrItsDama
   EXPECT_EQ(std::u16string(EntrySaveFailureText(true)),
             u"Sorry, the user dictionary is in use by another program. The entry could not be saved.");
   EXPECT_EQ(std::u16string(EntrySaveFailureText(false)), u"The entry could not be saved due to an unknown error.");
-  // A damaged file is named, with what the user can do; a wait given up
-  // since is the newer cause.
-  EXPECT_EQ(EntrySaveFailureText(false, u"\\My Documents\\Words.kvb"),
-            u"Sorry, the user dictionary \\My Documents\\Words.kvb is damaged: some of its entries or settings cannot be "
-            u"read, so Sorvi makes no changes to it. Please close Sorvi and replace the file with a backup copy, or move "
-            u"it elsewhere. The entry could not be saved.");
-  EXPECT_EQ(EntrySaveFailureText(true, u"\\My Documents\\Words.kvb"), EntrySaveFailureText(true));
+  // A damaged file is named, as the dictionary written to or as the file
+  // left unopened that kept a new one from being made, with what the user
+  // can do; a wait given up since is the newer cause.
+  const DamagedFile open{u"\\My Documents\\Words.kvb", DamagedFileKind::kUserDictionary};
+  const DamagedFile unopened{u"\\My Documents\\Words.kvb", DamagedFileKind::kNotOpened};
+  EXPECT_EQ(
+      EntrySaveFailureText(false, &open),
+      u"Sorry, the user dictionary \\My Documents\\Words.kvb is damaged: some of its entries or settings cannot be "
+      u"read, so Sorvi makes no changes to it. Please close Sorvi and replace the file with a backup copy, or move "
+      u"it elsewhere. The entry could not be saved.");
+  EXPECT_EQ(EntrySaveFailureText(false, &unopened),
+            u"Sorry, the file \\My Documents\\Words.kvb is damaged and cannot be read, so Sorvi has not opened it. "
+            u"Please close Sorvi and replace the file with a backup copy, or move it elsewhere. The entry could not be "
+            u"saved.");
+  EXPECT_EQ(EntrySaveFailureText(true, &open), EntrySaveFailureText(true));
 }
 
 // The task bar's ok belongs to the window in front: with the "Save Failed"

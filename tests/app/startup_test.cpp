@@ -19,11 +19,15 @@
 
 #include "app/app_registry.h"
 #include "app/app_startup.h"
+#include "app/damaged_files.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/mem_handle.h"
 #include "engine/sql_db.h"
+#include "engine/user_dict.h"
+#include "engine/user_dict_entries.h"
+#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/errors.h"
@@ -33,6 +37,7 @@
 #include "platform/window.h"
 #include "resources/resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/damaged_page.h"
 #include "toolkit/app_context.h"
 
 namespace {
@@ -263,6 +268,55 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
+// Every damaged file the start meets is named, in one box, none hiding
+// another: two user dictionaries left unopened, or the flashcard file (its
+// cards page zeroed: opened, and said to be damaged) beside a user
+// dictionary left unopened. The next start says them again.
+TEST_F(StartupTest, EveryDamagedFileIsNamedInOneBox) {
+  InstallDictionaryAndFonts();
+  const std::filesystem::path documents = tree_.root().path() / "My Documents";
+  struct Case {
+    const char* what;
+    bool store;
+    std::vector<std::u16string> dictionaries;
+  } cases[] = {
+      {"two user dictionaries", false, {u"One", u"Two"}},
+      {"the flashcard file beside a user dictionary", true, {u"One"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoResetDialogScripts();
+    ASSERT_EQ(StartApplication(), 0);
+    DictEngine* engine = AppContextPointer->engine;
+    std::vector<DamagedFile> files;
+    if (c.store) files.push_back({u"\\My Documents\\Sorvi Flashcards.kvb", DamagedFileKind::kFlashcards});
+    for (const std::u16string& name : c.dictionaries) {
+      const uint16_t slot = GetDictCount(engine);
+      ASSERT_EQ(CreateUserDictFileNamed(engine, kLanguageChinese, 65535, name.c_str()), 0);
+      ASSERT_GE(AddUserDictEntry(engine, slot, u"好", u"好", u"hao3", u"good"), 0);
+      files.push_back({u"\\My Documents\\" + name + u".kvb", DamagedFileKind::kNotOpened});
+    }
+    ShutdownApplication();
+    if (c.store) {
+      ASSERT_TRUE(ZeroTablePage((documents / "Sorvi Flashcards.kvb").string(), "sorvi_flash_cards"));
+    }
+    for (const std::u16string& name : c.dictionaries)
+      ASSERT_TRUE(ZeroTablePage((documents / (Utf16ToUtf8(name) + ".kvb")).string(), "sorvi_dict_entries"));
+    for (int start = 0; start < 2; ++start) {
+      AutoResetDialogScripts();
+      AutoExpectMessageBox(DamagedFilesText(files), u"Damaged Files", IDOK);
+      ASSERT_EQ(StartApplication(), 0);
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "one box";
+      EXPECT_EQ(GetDictCount(AppContextPointer->engine), 1u) << "the dictionaries left unopened";
+      EXPECT_EQ(AppContextPointer->flashcardStore != nullptr, true);
+      ShutdownApplication();
+    }
+    for (const auto& file : std::filesystem::directory_iterator(documents))
+      if (file.path().extension() == ".kvb") std::filesystem::remove(file.path());
+  }
+}
+
 TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
   struct Case {
     bool isStore;
@@ -277,6 +331,41 @@ TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
        u"close Sorvi and replace the file with a backup copy, or move it elsewhere."},
   };
   for (const Case& c : cases) EXPECT_EQ(DamagedFileText(u"\\My Documents\\Cards.kvb", c.isStore), c.text);
+}
+
+// Several damaged files: each kind's files in one sentence, the kinds one
+// after another, what the user can do said once; the title says there are
+// several.
+TEST(StartupTexts, SeveralDamagedFilesAreNamedTogether) {
+  using K = DamagedFileKind;
+  struct Case {
+    std::vector<DamagedFile> files;
+    std::u16string text;
+    std::u16string title;
+  } cases[] = {
+      {{{u"A.kvb", K::kNotOpened}, {u"B.kvb", K::kNotOpened}, {u"C.kvb", K::kNotOpened}},
+       u"Sorry, the files A.kvb, B.kvb and C.kvb are damaged and cannot be read, so Sorvi has not opened them. Please "
+       u"close Sorvi and replace each file with a backup copy, or move it elsewhere.",
+       u"Damaged Files"},
+      {{{u"A.kvb", K::kNotOpened}, {u"Cards.kvb", K::kFlashcards}},
+       u"Sorry, your flashcard file Cards.kvb is damaged: some of its cards, categories or settings cannot be read, "
+       u"and changes made now may be lost.\n\nThe file A.kvb is damaged and cannot be read, so Sorvi has not opened "
+       u"it.\n\nPlease close Sorvi and replace each file with a backup copy, or move it elsewhere.",
+       u"Damaged Files"},
+      {{{u"Words.kvb", K::kUserDictionary}, {u"More.kvb", K::kUserDictionary}},
+       u"Sorry, the user dictionaries Words.kvb and More.kvb are damaged: some of their entries or settings cannot be "
+       u"read, so Sorvi makes no changes to them. Please close Sorvi and replace each file with a backup copy, or move "
+       u"it elsewhere.",
+       u"Damaged Files"},
+      {{{u"Words.kvb", K::kUserDictionary}},
+       u"Sorry, the user dictionary Words.kvb is damaged: some of its entries or settings cannot be read, so Sorvi "
+       u"makes no changes to it. Please close Sorvi and replace the file with a backup copy, or move it elsewhere.",
+       u"Damaged File"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DamagedFilesText(c.files), c.text);
+    EXPECT_EQ(std::u16string(DamagedFilesTitle(c.files)), c.title);
+  }
 }
 
 TEST_F(StartupTest, ShutdownSavesTheRecordsAndARestartRestoresThem) {

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/sql_properties.h"
 #include "engine/system_services.h"
 #include "platform/engine_lock.h"
 #include "tests/engine_sql/sql_fixture.h"
@@ -562,4 +565,88 @@ TEST_F(SqlTest, TransactionOfAnotherThreadRefusesChangesHere) {
   EXPECT_EQ(CountItems({IntTerm(kId, kSqlOpEqual, 200)}), 0);
   EXPECT_EQ(CountItems({IntTerm(kN, kSqlOpEqual, 555)}), 0);
   EXPECT_EQ(SqlInsert(db, "items", kItems, row, 2, nullptr, 0), SQLITE_OK);
+}
+
+// Every road from the builder to SQLite notes on the handle what SQLite said
+// of the file: a statement stepped, a count, the aggregates, a table probed
+// for rows, a property set loaded, a change composed, a statement run as it
+// is, a check of the file. A file whose header is overwritten is said as
+// soon as it is opened (the open's own settings cannot be compiled). A road
+// that missed it would fail on damage without the file being said to be
+// damaged.
+TEST_F(SqlTest, EveryRoadOfTheBuilderNotesDamage) {
+  ASSERT_EQ(SqlExecRaw(db,
+                       "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, score REAL, data BLOB, n INTEGER);"
+                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200) "
+                       "INSERT INTO items (id, name, n) SELECT i, printf('%.300c', 'x'), i FROM k"),
+            SQLITE_OK);
+  ASSERT_EQ(SqlCreatePropertyTable(db, "props"), SQLITE_OK);
+  static const char* const kNames[] = {"Name"};
+  SqlPropertyList* list = SqlNewPropertyList(1, kNames, 1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(SqlSetPropertyText(list, 0, u"value"), 0);
+  ASSERT_EQ(SqlSavePropertySet(db, "props", 0, list), SQLITE_OK);
+  SqlClose(db);
+  db = nullptr;
+  const std::string sound = HostPath() + ".sound";
+  std::filesystem::copy_file(HostPath(), sound);
+  SqlQuery all{};
+  all.table = "items";
+  all.columns = kItems;
+  all.columnCount = 5;
+  auto zeroItems = [&] { return ZeroTablePage(HostPath(), "items"); };
+  struct Road {
+    const char* what;
+    std::function<bool()> damage;
+    std::function<void(SqlDb*)> run;
+    bool atOpen = false;
+  } roads[] = {
+      {"a statement stepped", zeroItems,
+       [&](SqlDb* d) {
+         sqlite3_stmt* stmt = SqlPrepareSelect(d, &all);
+         ASSERT_NE(stmt, nullptr);
+         while (SqlStep(stmt) == SQLITE_ROW) {
+         }
+         SqlFinalize(stmt);
+       }},
+      {"a count", zeroItems, [&](SqlDb* d) { EXPECT_EQ(SqlCount(d, "items", &all), -1); }},
+      {"the aggregates", zeroItems,
+       [&](SqlDb* d) {
+         const SqlTerm sum = IntTerm(kN, 0, 0);
+         int64_t results[2] = {};
+         EXPECT_EQ(SqlSelectAggregates(d, "items", kItems, nullptr, nullptr, 1, &sum, 1, nullptr, results), -1);
+       }},
+      {"a table probed for rows", zeroItems,
+       [&](SqlDb* d) { EXPECT_EQ(SqlTableExists(d, "items", 1), kSqlProbeFailed); }},
+      {"a property set loaded", [&] { return ZeroTablePage(HostPath(), "props"); },
+       [&](SqlDb* d) { EXPECT_NE(SqlLoadPropertySet(d, "props", 0, list), SQLITE_OK); }},
+      {"a change composed", zeroItems,
+       [&](SqlDb* d) {
+         const SqlTerm where = IntTerm(kId, kSqlOpEqual, 7);
+         EXPECT_NE(SqlDelete(d, "items", kItems, &where, 1), SQLITE_OK);
+       }},
+      {"a statement run as it is", zeroItems,
+       [&](SqlDb* d) { EXPECT_NE(SqlExecRaw(d, "UPDATE items SET n = n + 1"), SQLITE_OK); }},
+      {"a check of the file", zeroItems, [&](SqlDb* d) { EXPECT_EQ(SqlCheckFile(d, 1), SQLITE_CORRUPT); }},
+      {"the open of a file whose header is overwritten",
+       [&] {
+         std::fstream f(HostPath(), std::ios::binary | std::ios::in | std::ios::out);
+         f.write("0123456789abcdef", 16);
+         return static_cast<bool>(f);
+       },
+       [&](SqlDb* d) { EXPECT_EQ(SqlPrepareSelect(d, &all), nullptr); }, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    std::filesystem::copy_file(sound, HostPath(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(road.damage());
+    SqlDb* d = SqlOpen(kTestDbPath);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(SqlFileDamaged(d), road.atOpen ? 1 : 0);
+    road.run(d);
+    EXPECT_EQ(SqlFileDamaged(d), 1);
+    SqlClose(d);
+  }
+  SqlFreePropertyList(list);
+  db = SqlOpen(kTestDbPath);
 }

@@ -1,24 +1,7 @@
 // Search reaches user dictionaries like any other dictionary.
-#include "engine/search.h"
-#include "engine/search_results.h"
 #include "tests/engine_userdict/userdict_fixture.h"
 
 namespace {
-
-std::vector<uint32_t> Found(DictEngine* engine, const char16_t* query, uint16_t language, uint16_t slot) {
-  SearchRequest r{};
-  r.query = query;
-  r.language = language;
-  r.currentSlot = 65535;
-  r.sortMode = kSortByRank;
-  std::vector<uint32_t> uids;
-  SearchResultList* list = Search(engine, &r);
-  if (!list) return uids;
-  for (uint32_t i = 0; i < list->count; ++i)
-    if (list->items[i].first == slot) uids.push_back(list->items[i].entry);
-  FreeResultList(list);
-  return uids;
-}
 
 TEST_F(UserDictTest, SearchFindsUserEntries) {
   const uint16_t zh = NewDict(kLanguageChinese);
@@ -43,11 +26,11 @@ TEST_F(UserDictTest, SearchFindsUserEntries) {
       {u"apple", kLanguageEnglish, en, apple},
   };
   for (const Case& c : cases) {
-    const std::vector<uint32_t> uids = Found(engine, c.query, c.language, c.slot);
+    const std::vector<uint32_t> uids = SearchedUids(engine, c.query, c.language, c.slot);
     ASSERT_FALSE(uids.empty()) << Utf8(c.query);
     EXPECT_EQ(uids[0], static_cast<uint32_t>(c.uid)) << Utf8(c.query);
   }
-  EXPECT_TRUE(Found(engine, u"xyzzy", kLanguageEnglish, en).empty());
+  EXPECT_TRUE(SearchedUids(engine, u"xyzzy", kLanguageEnglish, en).empty());
 }
 
 }  // namespace

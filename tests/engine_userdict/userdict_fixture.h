@@ -14,6 +14,8 @@
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/mem_handle.h"
+#include "engine/search.h"
+#include "engine/search_results.h"
 #include "engine/sql_db.h"
 #include "engine/sql_query.h"
 #include "engine/sql_schema.h"
@@ -41,6 +43,23 @@ inline std::string Utf8(const WCHAR* s) {
 }
 
 inline std::u16string U16(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(u"<null>"); }
+
+// The entries of `slot` a ranked search of every dictionary finds, in the
+// order listed.
+inline std::vector<uint32_t> SearchedUids(DictEngine* engine, const char16_t* query, uint16_t language, uint16_t slot) {
+  SearchRequest r{};
+  r.query = query;
+  r.language = language;
+  r.currentSlot = 65535;
+  r.sortMode = kSortByRank;
+  std::vector<uint32_t> uids;
+  SearchResultList* list = Search(engine, &r);
+  if (!list) return uids;
+  for (uint32_t i = 0; i < list->count; ++i)
+    if (list->items[i].first == slot) uids.push_back(list->items[i].entry);
+  FreeResultList(list);
+  return uids;
+}
 
 class UserDictTest : public ::testing::Test {
  public:

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/sql_db.h"
 #include "engine/sql_schema.h"
-#include "flash/profile_lists.h"
-#include "flash/profile_settings.h"
+#include "engine/user_dict.h"
 #include "flash/card_batch.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
+#include "flash/profile_lists.h"
+#include "flash/profile_settings.h"
 #include "flash_fixture.h"
 #include "platform/heap.h"
 #include "tests/support/utf16_print.h"
@@ -215,9 +217,10 @@ TEST_F(FlashTest, OtherFilesArePassedOverAndNeverOverwritten) {
 
 // A page of zeros in the cards table: SQLite still counts the cards
 // (through an index) and the store's lists load, but rows are missing to
-// every read. The check at open marks the store damaged and names its
-// file; a sound store is not marked. A file that is no database at all
-// (its first page zeroed) is named too, as another file.
+// every read. The check at open leaves SQLite's word on the store's handle,
+// where the engine's one scan for damage finds it as the flashcard file; a
+// file that is no database at all (its first page zeroed) is found beside
+// it as a file not opened, whether the store is damaged or sound.
 TEST_F(FlashTest, ADamagedFileIsFoundWhereItIsOpened) {
   ASSERT_NE(Open(), nullptr);
   OnStore(
@@ -226,45 +229,54 @@ TEST_F(FlashTest, ADamagedFileIsFoundWhereItIsOpened) {
   Destroy();
   const std::string other = "\\My Documents\\Old Cards.kvb";
   std::filesystem::copy_file(HostOf(kDefaultKvb), HostOf(other));
+  const std::string sound = HostOf(kDefaultKvb) + ".sound";
+  std::filesystem::copy_file(HostOf(kDefaultKvb), sound);
   const int pageSize = std::stoi(Query(kDefaultKvb, "PRAGMA page_size"));
+  const int cardsPage =
+      std::stoi(Query(kDefaultKvb, "SELECT rootpage FROM sqlite_master WHERE name = 'sorvi_flash_cards'"));
   auto zeroPage = [&](const std::string& device, int page) {
     std::fstream f(HostOf(device), std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
     const std::string zeros(static_cast<size_t>(pageSize), '\0');
     f.write(zeros.data(), pageSize);
   };
-
-  int isStore = -1;
-  ASSERT_NE(Open({kDefaultKvb}), nullptr);
-  EXPECT_EQ(store->damaged, 0);
-  EXPECT_EQ(FindDamagedDatabaseFile(engine, &isStore), nullptr);
-  EXPECT_EQ(isStore, 0);
-  Destroy();
-
-  zeroPage(kDefaultKvb, std::stoi(Query(kDefaultKvb,
-                                        "SELECT rootpage FROM sqlite_master WHERE name = "
-                                        "'sorvi_flash_cards'")));
-  EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "400") << "the count still answers";
-  EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards WHERE defn IS NOT NULL"), "<none>");
   zeroPage(other, 1);
-  ASSERT_NE(Open({other, kDefaultKvb}), nullptr);
-  EXPECT_STREQ(store->database->path, kDefaultKvb);
-  EXPECT_EQ(GetProfileCount(store), 3) << "the lists load as if nothing were wrong";
-  EXPECT_EQ(store->damaged, 1);
-  const char* damaged = FindDamagedDatabaseFile(engine, &isStore);
-  ASSERT_NE(damaged, nullptr);
-  EXPECT_STREQ(damaged, kDefaultKvb);
-  EXPECT_EQ(isStore, 1);
-  Destroy();
-
-  // A sound store again: the file that could not be read is named.
-  std::filesystem::remove(HostOf(kDefaultKvb));
-  ASSERT_NE(Open({other}), nullptr);
-  EXPECT_EQ(store->damaged, 0);
-  damaged = FindDamagedDatabaseFile(engine, &isStore);
-  ASSERT_NE(damaged, nullptr);
-  EXPECT_STREQ(damaged, other.c_str());
-  EXPECT_EQ(isStore, 0);
+  using Found = std::vector<std::pair<std::string, uint8_t>>;
+  auto scan = [&] {
+    std::vector<DamagedDatabase> found(FindDamagedDatabases(engine, nullptr, 0));
+    EXPECT_EQ(FindDamagedDatabases(engine, found.data(), static_cast<uint32_t>(found.size())), found.size());
+    Found out;
+    for (const DamagedDatabase& d : found) out.emplace_back(d.path, d.kind);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool storeDamaged;
+    std::vector<std::string> files;
+    Found found;
+  } cases[] = {
+      {"a sound store alone", false, {kDefaultKvb}, {}},
+      {"a damaged store beside a file that is no database",
+       true,
+       {other, kDefaultKvb},
+       {{other, kDamagedNotOpened}, {kDefaultKvb, kDamagedFlashcards}}},
+      {"a sound store beside it", false, {other, kDefaultKvb}, {{other, kDamagedNotOpened}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(sound, HostOf(kDefaultKvb), std::filesystem::copy_options::overwrite_existing);
+    if (c.storeDamaged) {
+      zeroPage(kDefaultKvb, cardsPage);
+      EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards"), "400") << "the count still answers";
+      EXPECT_EQ(Query(kDefaultKvb, "SELECT count(*) FROM sorvi_flash_cards WHERE defn IS NOT NULL"), "<none>");
+    }
+    ASSERT_NE(Open(c.files), nullptr);
+    EXPECT_STREQ(store->database->path, kDefaultKvb);
+    EXPECT_EQ(GetProfileCount(store), 3) << "the lists load as if nothing were wrong";
+    EXPECT_EQ(SqlFileDamaged(store->database), c.storeDamaged ? 1 : 0);
+    EXPECT_EQ(scan(), c.found);
+    Destroy();
+  }
 }
 
 TEST_F(FlashTest, OldIndexSetIsUpgradedInOneTransaction) {

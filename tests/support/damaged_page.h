@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,4 +64,35 @@ inline bool ZeroTableAndIndexPages(const std::string& hostPath, const std::strin
   bool zeroed = !names.empty();
   for (const std::string& name : names) zeroed = ZeroTablePage(hostPath, name) && zeroed;
   return zeroed;
+}
+
+// The ways an SQLite file is found damaged when it is opened, each applied
+// to the file at `hostPath` behind the program's back: the first page of
+// each of `tables` zeroed, the file cut to half its size or to one page
+// (4096 bytes), its first 16 bytes (SQLite's own header text) overwritten.
+struct FileDamage {
+  std::string what;
+  std::function<bool(const std::string& hostPath)> apply;
+};
+inline std::vector<FileDamage> FileDamages(const std::vector<std::string>& tables) {
+  std::vector<FileDamage> damages;
+  for (const std::string& table : tables)
+    damages.push_back(
+        {"its " + table + " page zeroed", [table](const std::string& host) { return ZeroTablePage(host, table); }});
+  damages.push_back({"cut to half its size", [](const std::string& host) {
+                       std::error_code error;
+                       std::filesystem::resize_file(host, std::filesystem::file_size(host) / 2, error);
+                       return !error;
+                     }});
+  damages.push_back({"cut to one page", [](const std::string& host) {
+                       std::error_code error;
+                       std::filesystem::resize_file(host, 4096, error);
+                       return !error;
+                     }});
+  damages.push_back({"its first 16 bytes overwritten", [](const std::string& host) {
+                       std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
+                       f.write("0123456789abcdef", 16);
+                       return static_cast<bool>(f);
+                     }});
+  return damages;
 }
