@@ -34,6 +34,7 @@ constexpr char16_t kFailureText[] =
     u"handheld and try again.";
 constexpr char16_t kResumeText[] =
     u"Would you like to resume (Yes) or delete (No) the previously-saved flashcard session?";
+constexpr char16_t kHubCaption[] = u"Sorvi Flashcards";
 constexpr char16_t kResumeUnreadText[] = u"Sorry, the saved session could not be resumed now; it is kept to resume later.";
 
 // The buttons that open another screen, one row each. Every screen opens
@@ -54,7 +55,7 @@ constexpr HubButton kHubButtons[] = {
     {3005, &FlashHubScreens::organizeFlashcards, u"Organize Flashcards", kCardsUnreadText},
     {3006, &FlashHubScreens::manageFlashcards, u"Manage Flashcards", kCardsUnreadText},
     {3007, &FlashHubScreens::manageCategories, u"Manage Categories", kCategoriesUnreadText},
-    {3008, &FlashHubScreens::manageProfiles, u"Manage Profiles", u"Sorry, the profiles could not be read."},
+    {3008, &FlashHubScreens::manageProfiles, u"Manage Profiles", kProfilesUnreadText},
     {3009, &FlashHubScreens::importCards, u"Import", kCardsUnreadText},
     {3010, &FlashHubScreens::exportCards, u"Export", kCardsUnreadText},
     {3011, &FlashHubScreens::statistics, u"Statistics", kStatisticsUnreadText},
@@ -179,6 +180,8 @@ INT_PTR ShowFlashHub(HWND owner) {
     SetForegroundWindow(FlashHubWindow);
     return 0;
   }
+  // The hub shows the profiles: read first, as every screen it opens is.
+  if (!ReadBeforeScreen(owner, kHubCaption, kProfilesUnreadText)) return 0;
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kFlashHubDialogId), owner, FlashcardsHubDlgProc, 0);
 }
 

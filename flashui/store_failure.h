@@ -34,6 +34,7 @@ bool StoreFileRefused();
 inline constexpr char16_t kSettingsUnreadText[] = u"Sorry, the settings could not be read; they are left as they were.";
 inline constexpr char16_t kCardsUnreadText[] = u"Sorry, the flashcards could not be read.";
 inline constexpr char16_t kCategoriesUnreadText[] = u"Sorry, the categories could not be read.";
+inline constexpr char16_t kProfilesUnreadText[] = u"Sorry, the profiles could not be read.";
 inline constexpr char16_t kStatisticsUnreadText[] = u"Sorry, the statistics could not be read.";
 
 // What the flashcard screens read before they open, into memory where it

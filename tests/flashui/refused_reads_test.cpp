@@ -386,6 +386,54 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
   EXPECT_EQ(ratio.value, 1) << "the learner's setting kept";
 }
 
+// The hub itself, as Modules > Open Flashcards opens it over the main
+// window, with nothing read yet: held past the wait or its profiles' page
+// zeroed, one box under the hub's caption and no hub (not a hub with an
+// empty profile list); once the file is free the hub lists the profiles.
+TEST_F(RefusedReadsTest, TheHubReadsItsProfilesBeforeItOpens) {
+  struct Case {
+    const char* what;
+    bool damaged;  // last: the file stays damaged
+  } const cases[] = {{"held past the wait", false}, {"its profiles' page zeroed", true}};
+  int hubs = 0;
+  LRESULT listed = -1;
+  const int hook = AutoHookDialog(kFlashHubDialogId, [&](HWND hub) {
+    ++hubs;
+    listed = SendDlgItemMessageW(hub, 3003, CB_GETCOUNT, 0, 0);
+    PostMessageW(hub, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  const std::u16string profiles = u"The profiles could not be read.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keep(InMemory::kNothing);
+    const std::vector<std::string> rows = StoreRows();
+    const std::u16string said = c.damaged
+                                    ? DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + profiles
+                                    : kHeld + profiles;
+    const size_t boxes = AutoMessageBoxLog().size();
+    AutoExpectMessageBox(said, u"Sorvi Flashcards", IDOK);
+    hubs = 0;
+    {
+      std::unique_ptr<HeldByAnotherProgram> other;
+      if (c.damaged) ASSERT_TRUE(ZeroTableAndIndexPages(StoreHostPath(), "sorvi_flash_profiles"));
+      else
+        other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
+      AppSeams.openFlashcards(main_);
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(hubs, 0) << "no hub over what was not read";
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::u16string>{u"Sorvi Flashcards: " + said}) << "said once";
+    if (c.damaged) continue;
+    EXPECT_EQ(Changed(rows, StoreRows()), std::vector<std::string>{}) << "nothing written";
+    AppSeams.openFlashcards(main_);
+    EXPECT_EQ(hubs, 1) << "the file free, the hub opens";
+    EXPECT_EQ(listed, GetProfileCount(store())) << "the store's profiles";
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes + 1) << "nothing more to say";
+  }
+  AutoUnhookDialog(hook);
+}
+
 // Start Session on a sheet opened while the settings were in memory: the
 // file held says so, not "Configuration Error"; once it is free Start
 // starts the session.
