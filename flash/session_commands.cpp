@@ -974,7 +974,8 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
   if (!s) return 1;
   const ScoreFailure failed = pendingFlag ? ScorePendingAnswer(s) : ScoreFailure::kNone;
   const int result = saveFlag ? SaveFlashSession(s) : 0;
-  const bool noneShown = s->questionIndex < 0 && !s->retestPass;
+  // A card taken out lowers the question index, not the history's length.
+  const bool noneShown = s->questionIndex < 0 && s->orderCount == 0 && !s->retestPass;
   const bool statistics = s->display.showStats && s->correctAnswers + s->incorrectAnswers > 0;
   if (s->onEvent) {
     SessionEventRecord e{};

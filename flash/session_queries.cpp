@@ -349,7 +349,13 @@ int FormatSessionInfoText(FlashSession* s, int32_t item, WCHAR* buffer, uint32_t
     return 0;
   }
   if (item == kInfoCardCounter) {
-    const int64_t k = s->questionIndex + 1 - (s->state == kSessionBrowsing ? s->browsePosition : 0);
+    // A browsed card's number: the live card's less the cards asked after
+    // it; a card taken out keeps its entry and is no longer counted.
+    int64_t k = s->questionIndex + 1;
+    if (s->state == kSessionBrowsing) {
+      k -= s->browsePosition;
+      for (int32_t i = 0; i < s->browsePosition && i < s->orderCount; ++i) k += s->order[i] == kOrderRemoved;
+    }
     int64_t n = s->cardsToAsk;
     if (s->method == kSelectRepetitionSpaced && !s->retestPass && s->questionIndex < s->dueCount) n = s->dueCount;
     Put(n > 0 ? Decimal(k) + u"/" + Decimal(n) : Decimal(k), buffer, size);
