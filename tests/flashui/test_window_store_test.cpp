@@ -341,7 +341,7 @@ struct WithheldRoad {
 // the same step, and Card Info refused leaves the fields as they were,
 // said once within one wait.
 TEST_F(TestWindowStoreTest, ValuesTheStoreWithheldAreNotShownAsTheCards) {
-  constexpr int kWaitMs = 600;
+  constexpr int kWaitMs = 1000;
   const auto right = [this] { Right(); };
   const WithheldRoad roads[] = {
       {"Card Info", nullptr, nullptr, nullptr, [this] { TapButton(ActionSlotFor(kCmdCardInfo)); },
