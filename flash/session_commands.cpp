@@ -45,6 +45,8 @@ bool Emit(FlashSession* s, const SessionEventRecord& e) {
   ++s->eventDepth;
   s->onEvent(&e, s->userData, 1);
   --s->eventDepth;
+  // What a lock refused in this event is tried again in the next.
+  if (s->eventDepth == 0) s->rowReadsHeldOff = 0;
   if (!s->endPending || s->eventDepth != 0) return true;
   s->endPending = 0;
   ProcessSessionCommand(s, kCmdEnd, s->endArgument);
@@ -340,6 +342,9 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->currentChunk = chunk;
   s->currentFieldSet = fieldSet;
   s->dictRef = dictRef;
+  // The counts take the answer in; the card's own values are not read
+  // again under the lock that kept the next card's rows.
+  s->rowReadsHeldOff = SqlLockedByOtherProgram(s->store->database) ? 1 : 0;
   constexpr ValuedWord unread{kEventCardUnread, kUnreadNextCard};
   if (s->currentCard >= 0) return Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}, unread);
   s->state = kSessionQuestion;
@@ -974,7 +979,8 @@ int EndFlashSession(FlashSession* s, int saveFlag, int pendingFlag) {
   if (!s) return 1;
   const ScoreFailure failed = pendingFlag ? ScorePendingAnswer(s) : ScoreFailure::kNone;
   const int result = saveFlag ? SaveFlashSession(s) : 0;
-  const bool noneShown = s->questionIndex < 0 && !s->retestPass;
+  // A card taken out lowers the question index, not the history's length.
+  const bool noneShown = s->questionIndex < 0 && s->orderCount == 0 && !s->retestPass;
   const bool statistics = s->display.showStats && s->correctAnswers + s->incorrectAnswers > 0;
   if (s->onEvent) {
     SessionEventRecord e{};

@@ -13,6 +13,7 @@
 #include "engine/mem_handle.h"
 #include "engine/pinyin.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "engine/sql_query.h"
 #include "engine/stroke_index.h"
 #include "engine/text_buffer.h"
@@ -95,15 +96,24 @@ int32_t CardOnScreen(const FlashSession* s) {
   return s->order[0] == kOrderRemoved ? -1 : static_cast<int32_t>(s->order[0] & kOrderCardMask);
 }
 
-std::u16string InfoText(FlashSession* s, int32_t code) {
+// The text of a top field's code; *unread set when it is the card's and
+// the store would not give the card's score row.
+std::u16string InfoText(FlashSession* s, int32_t code, bool* unread) {
   const int32_t card = CardOnScreen(s);
   CardScoreRecord r;
   const bool cardCode = code >= 5 && code <= 11 && code != 9;
   // Without a card the card's texts are empty: a new card's would label
   // no card ("New", 100).
   if (cardCode && card < 0) return u"";
-  const bool hasRow = cardCode && ReadCardScore(s->store, s->scoring.scorefile, card, &r, 1) == 0;
-  if (cardCode && !hasRow) InitCardScoreRecord(&r);
+  // A row the store would not give is not a new card's: nothing is shown
+  // for it. A read another program's lock refused is not tried again in
+  // the same event: it would wait as long and fail the same.
+  if (cardCode &&
+      (s->rowReadsHeldOff || ReadCardScore(s->store, s->scoring.scorefile, card, &r, 0) != 0)) {
+    if (s->eventDepth > 0 && SqlLockedByOtherProgram(s->store->database)) s->rowReadsHeldOff = 1;
+    *unread = true;
+    return u"";
+  }
   switch (code) {
     case 0:
       return u"";
@@ -151,7 +161,7 @@ std::u16string InfoText(FlashSession* s, int32_t code) {
     }
     case 11: {
       WCHAR text[32];
-      FormatDueLabel(hasRow && r.lastReviewedTime != 0, r.lastReviewedTime, r.score, s->scoring.dayType,
+      FormatDueLabel(r.lastReviewedTime != 0, r.lastReviewedTime, r.score, s->scoring.dayType,
                      s->scoring.pointsPerDay, s->referenceTime, text, 32);
       return reinterpret_cast<const char16_t*>(text);
     }
@@ -349,15 +359,22 @@ int FormatSessionInfoText(FlashSession* s, int32_t item, WCHAR* buffer, uint32_t
     return 0;
   }
   if (item == kInfoCardCounter) {
-    const int64_t k = s->questionIndex + 1 - (s->state == kSessionBrowsing ? s->browsePosition : 0);
+    // A browsed card's number: the live card's less the cards asked after
+    // it; a card taken out keeps its entry and is no longer counted.
+    int64_t k = s->questionIndex + 1;
+    if (s->state == kSessionBrowsing) {
+      k -= s->browsePosition;
+      for (int32_t i = 0; i < s->browsePosition && i < s->orderCount; ++i) k += s->order[i] == kOrderRemoved;
+    }
     int64_t n = s->cardsToAsk;
     if (s->method == kSelectRepetitionSpaced && !s->retestPass && s->questionIndex < s->dueCount) n = s->dueCount;
     Put(n > 0 ? Decimal(k) + u"/" + Decimal(n) : Decimal(k), buffer, size);
     return 0;
   }
   const int32_t code = item == kInfoTopField1 ? s->display.topField1 : s->display.topField2;
-  Put(InfoText(s, code), buffer, size);
-  return 0;
+  bool unread = false;
+  Put(InfoText(s, code, &unread), buffer, size);
+  return unread ? 1 : 0;
 }
 
 int32_t GetSessionAnswerMarks(const FlashSession* s, uint8_t* marks, int32_t count) {

@@ -33,7 +33,9 @@ struct SessionDisplayLayout;
 int GetSessionDisplayLayout(const FlashSession* session, SessionDisplayLayout* layout);
 
 enum : int32_t { kInfoCardCounter = 0, kInfoTopField1 = 1, kInfoTopField2 = 2 };
-// 0 with the text of the status item.
+// 0 with the text of the status item; 1 with an empty text when it is a
+// value of the card's score row and the store would not give the row (a
+// new card's values would be shown as the card's).
 int FormatSessionInfoText(FlashSession* session, int32_t item, WCHAR* buffer, uint32_t size);
 // The due label of a card reviewed at lastReviewed with score: "New" when
 // never reviewed, else how long it is overdue ("1d 2h", "45m"), or "-" and

@@ -482,17 +482,26 @@ void RemoveWeighted(FlashSession* s, int32_t card) {
 
 }  // namespace
 
-void TakeCardOutOfList(FlashSession* s, int32_t card) {
+int32_t TakeCardOutOfList(FlashSession* s, int32_t card) {
   if (s->method == kSelectFrequency) {
     if (!RemoveFromRing(s, card)) RemoveWeighted(s, card);
-    return;
+    return 0;
   }
+  int32_t undrawn = 0;
   for (;;) {
     const int32_t at = FindChunkedArrayItem(s->cards, static_cast<uint32_t>(card));
-    if (at < 0) return;
+    if (at < 0) return undrawn;
     DeleteChunkedArrayItem(s->cards, at);
+    // A re-test's field sets go with its list, entry by entry.
+    if (s->fieldSequence && at < s->fieldSequenceLength) {
+      std::memmove(s->fieldSequence + at, s->fieldSequence + at + 1,
+                   static_cast<size_t>(s->fieldSequenceLength - at - 1));
+      --s->fieldSequenceLength;
+    }
     // A card already passed must not shift the next one out of turn.
     if (at < s->nextPosition) --s->nextPosition;
+    else
+      ++undrawn;
     if (s->cards->mark > at) --s->cards->mark;
     if (at < s->dueCount) --s->dueCount;
   }
@@ -506,8 +515,12 @@ int32_t NextBrowsablePosition(const FlashSession* s, int32_t from, int32_t step)
 }
 
 void TakeCardOutOfSession(FlashSession* s, int32_t card) {
+  int32_t asked = 0;
   for (int32_t i = s->orderCount - 1; i >= 0; --i)
-    if (static_cast<int32_t>(s->order[i] & kOrderCardMask) == card) DropOrderEntry(s, i);
+    if (static_cast<int32_t>(s->order[i] & kOrderCardMask) == card) {
+      DropOrderEntry(s, i);
+      ++asked;
+    }
   // A browsed card taken out gives way to the one asked before it, else to
   // the live card.
   if (s->state == kSessionBrowsing && s->browsePosition >= 0 && s->browsePosition < s->orderCount &&
@@ -520,7 +533,14 @@ void TakeCardOutOfSession(FlashSession* s, int32_t card) {
       s->browsePosition = -1;
     }
   }
-  TakeCardOutOfList(s, card);
+  const int32_t undrawn = TakeCardOutOfList(s, card);
+  // The session holds the card no more: its questions asked leave the
+  // question index and the cards to ask together, so that as many cards
+  // are still asked and the counter numbers and counts the cards it holds.
+  // A list each card is asked once from also loses its copies not drawn.
+  const bool listBound = s->method != kSelectFrequency && (s->noRepeat || s->unlimited);
+  s->questionIndex = std::max(s->questionIndex - asked, -1);
+  s->cardsToAsk = std::max(s->cardsToAsk - asked - (listBound ? undrawn : 0), s->questionIndex + 1);
 }
 
 int RemoveCardFromSession(FlashSession* s, int32_t card) {

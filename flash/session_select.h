@@ -104,12 +104,15 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
 // Taking a card out of a running session.
 // The card's remaining record leaves the card list (for Frequency adjust
 // its delay-ring entry if it has one, else its weighted record), so it is
-// not asked again.
-void TakeCardOutOfList(FlashSession* session, int32_t card);
+// not asked again; a re-test's field set goes with each copy. Returns how
+// many of the copies removed were not drawn yet.
+int32_t TakeCardOutOfList(FlashSession* session, int32_t card);
 // Every trace of the card goes: its order entries (each kept in its place
 // as kOrderRemoved, its undo row out of use), then its record in the card
-// list. A browsed card taken out gives way to the one before it, else to
-// the live state.
+// list. The question index and the cards to ask lose its questions asked
+// (and a list asked once its copies not drawn), so that the counter counts
+// and numbers the cards the session still holds. A browsed card taken out
+// gives way to the one before it, else to the live state.
 void TakeCardOutOfSession(FlashSession* session, int32_t card);
 // The order position nearest `from` in direction `step` (1 older, -1
 // newer), from 1 on, whose entry names a card; -1 when none.

@@ -62,15 +62,17 @@ constexpr char16_t kOutOfDueText[] =
     u"yet (Yes)\n- stop reviewing (No)\n- review those not-due-yet cards without extending their due dates "
     u"(Cancel)?";
 
-void ShowCardInformation(FlashSession* session, bool* definitionChanged) {
+// The card's sheet; its result flags (FlashScreens), 0 when it changed
+// nothing or could not read the card.
+uint32_t ShowCardInformation(FlashSession* session) {
   int32_t card = -1;
-  if (!FlashScreens.showCardInfoSheet || GetSessionCardId(session, &card) != 0 || card < 0) return;
+  if (!FlashScreens.showCardInfoSheet || GetSessionCardId(session, &card) != 0 || card < 0) return 0;
   HWND window = TestWindow.window;
   const bool hide = ShouldHideMenuBars();
   if (hide) SetFullScreenMode(window, false);
-  const uint32_t flags = FlashScreens.showCardInfoSheet(window, card);
+  const uint32_t changes = FlashScreens.showCardInfoSheet(window, card);
   if (hide && TestWindow.window) SetFullScreenMode(window, true);
-  if (flags & 1) *definitionChanged = true;
+  return changes;
 }
 
 void LoadCardStrokes(FlashSession* session) {
@@ -202,8 +204,10 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   FlashSession* session = e->session;
   HWND window = TestWindow.window;
   // The counts first: the boxes below show over them (the end's too), and
-  // they include the answer just given.
-  if (window && session)
+  // they include the answer just given. Under the card's sheet they wait
+  // for what the sheet changes: read before it, they would wait for
+  // another program's lock once more than the sheet does.
+  if (window && session && !w[kEventCardInfo])
     for (int32_t item = 0; item < 3; ++item)
       if (w[kEventTopField1 + item]) RefreshInfoField(item);
   if (w[kEventEnded]) {
@@ -241,11 +245,15 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
   }
   bool definition = w[kEventDefinition] != 0;
   if (w[kEventCardInfo]) {
-    // The card is drawn again only when the sheet changed its texts: a
-    // sheet that could not read the card changed nothing.
-    definition = false;
-    ShowCardInformation(session, &definition);
-    if (TestWindow.window != window) return;
+    // A sheet that changed nothing (or could not read the card, and said
+    // so) leaves the window as it was: nothing is read again. Else the top
+    // fields show the card as the sheet left it, and its text is drawn
+    // again when the sheet changed it.
+    const uint32_t changes = ShowCardInformation(session);
+    if (TestWindow.window != window || changes == 0) return;
+    for (int32_t item = 0; item < 3; ++item)
+      if (w[kEventTopField1 + item]) RefreshInfoField(item);
+    definition = (changes & 1) != 0;
   }
   if (w[kEventLayout]) {
     SessionDisplayLayout layout{};

@@ -1006,7 +1006,8 @@ TEST_F(SessionCommandTest, ACardThatCannotBeReadGoesBackUnshown) {
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(Asked(kEventCardUnread), 1);
     EXPECT_EQ(session->currentCard, -1) << "nothing shown as another";
-    EXPECT_EQ(session->questionIndex, 0);
+    EXPECT_EQ(session->questionIndex, -1) << "the card taken out no longer counted";
+    EXPECT_EQ(session->cardsToAsk, 2) << "three cards, one taken out";
     EXPECT_EQ(session->totalWeight, weight) << "a weighted card back with its weight";
     EXPECT_EQ(session->cards->count, listed - (m.method == kSelectFrequency ? 0 : 1)) << "only the card taken out";
     SessionActionButtons buttons;

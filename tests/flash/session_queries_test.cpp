@@ -185,17 +185,30 @@ TEST_F(QueryTest, BrowsingAndRevealButtons) {
 }
 
 TEST_F(QueryTest, CardCounter) {
+  // The history, newest first: five cards asked, the second newest (7)
+  // taken out of the session, its entry kept.
+  uint32_t order[] = {9, 8, 7, 6, 5};
+  s->order = order;
+  s->orderCount = 5;
   struct Case {
     int32_t method, state, questionIndex, browse, toAsk, due;
+    bool takenOut;
     const char16_t* text;
   } cases[] = {
-      {kSelectRandom, kSessionQuestion, 4, -1, 20, 0, u"5/20"},
-      {kSelectRandom, kSessionBrowsing, 4, 2, 20, 0, u"3/20"},
-      {kSelectRepetitionSpaced, kSessionQuestion, 2, -1, 50, 7, u"3/7"},
-      {kSelectRepetitionSpaced, kSessionQuestion, 7, -1, 50, 7, u"8/50"},
-      {kSelectRandom, kSessionQuestion, 0, -1, 0, 0, u"1"},
+      {kSelectRandom, kSessionQuestion, 4, -1, 20, 0, false, u"5/20"},
+      {kSelectRandom, kSessionBrowsing, 4, 2, 20, 0, false, u"3/20"},
+      {kSelectRepetitionSpaced, kSessionQuestion, 2, -1, 50, 7, false, u"3/7"},
+      {kSelectRepetitionSpaced, kSessionQuestion, 7, -1, 50, 7, false, u"8/50"},
+      {kSelectRandom, kSessionQuestion, 0, -1, 0, 0, false, u"1"},
+      // The card taken out lowered the question index and the cards to
+      // ask; browsing numbers the cards held.
+      {kSelectRandom, kSessionQuestion, 3, -1, 19, 0, true, u"4/19"},
+      {kSelectRandom, kSessionBrowsing, 3, 1, 19, 0, true, u"3/19"},
+      {kSelectRandom, kSessionBrowsing, 3, 3, 19, 0, true, u"2/19"},
+      {kSelectRandom, kSessionBrowsing, 3, 4, 19, 0, true, u"1/19"},
   };
   for (const Case& c : cases) {
+    order[2] = c.takenOut ? kOrderRemoved : 7;
     s->method = c.method;
     s->state = c.state;
     s->questionIndex = c.questionIndex;
@@ -206,6 +219,8 @@ TEST_F(QueryTest, CardCounter) {
     FormatSessionInfoText(s.get(), kInfoCardCounter, text, 16);
     EXPECT_EQ(Str(text), c.text);
   }
+  s->order = nullptr;
+  s->orderCount = 0;
 }
 
 TEST(SettingIds, MapTestTypesAndDirections) {

@@ -5,6 +5,8 @@
 // or undone as another; the learner stays on the card shown and is told
 // once, by the file's cause; Undo and the score buttons say a refused
 // write and change nothing.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,95 @@ TEST_F(TestWindowStoreTest, AnAnswerIsNotCheckedAgainstTextsUnread) {
   TapButton(1152);  // check
   ASSERT_NE(session(), nullptr);
   EXPECT_EQ(session()->state, kSessionAfterCorrect);
+}
+
+// The top fields show the card's score and its percent right. Each road
+// taken while another program holds the file exclusively past the wait,
+// from the first card (你: 250, three right and one wrong) revealed:
+struct WithheldRoad {
+  const char* what;
+  // Before the lock: from 你 revealed to where the road starts.
+  std::function<void()> ready;
+  // Under the lock before the road, with the box it says.
+  std::function<void()> before;
+  const char16_t* beforeSaid;
+  // The learner's tap, and the box it says.
+  std::function<void()> tap;
+  const char16_t* said;
+  const char16_t* caption;
+  // The fields keep what they showed before the lock (else they show
+  // nothing: no value of a row unread).
+  bool keeps;
+  // The waits for the lock the tap may take: the tap's own read first.
+  int waits;
+};
+
+// Fault: under another program's lock the top fields were refreshed from
+// a score row the store would not give, and showed a new card's values
+// ("100", "100%") as the card's; Card Info read them before its sheet read
+// the card, and waited for the lock twice more than once. Now a value the
+// store withheld is shown as nothing, a refusal is not waited for again in
+// the same step, and Card Info refused leaves the fields as they were,
+// said once within one wait.
+TEST_F(TestWindowStoreTest, ValuesTheStoreWithheldAreNotShownAsTheCards) {
+  constexpr int kWaitMs = 1000;
+  const auto right = [this] { Right(); };
+  const WithheldRoad roads[] = {
+      {"Card Info", nullptr, nullptr, nullptr, [this] { TapButton(ActionSlotFor(kCmdCardInfo)); },
+       u"The flashcard could not be read.", u"Card Info", true, 1},
+      {"✔, the answer refused", nullptr, nullptr, nullptr, right, kAnswerNotSaved, u"Results Not Saved", false, 2},
+      {"✔ again, the next card unread", nullptr, right, kAnswerNotSaved, right,
+       u"The next flashcard could not be read.", u"Read Failed", false, 1},
+      {"←, the card before unread",
+       [this] {
+         Right();
+         Reveal();
+       },
+       nullptr, nullptr, [this] { TapButton(ActionSlotFor(kCmdBack)); }, u"This flashcard could not be read.",
+       u"Read Failed", false, 2},
+  };
+  for (const WithheldRoad& r : roads) {
+    SCOPED_TRACE(r.what);
+    CardScoreRecord ni{};
+    InitCardScoreRecord(&ni);
+    ni.score = 250;
+    ni.correct = 3;
+    ni.incorrect = 1;
+    ni.reviewed = 4;
+    ni.lastReviewedTime = ni.firstReviewedTime;
+    ASSERT_EQ(WriteCardScore(store(), scorefile(), cards_.ni, &ni), 0);
+    Set(kProTopfield1, 7);  // the card's score
+    Set(kProTopfield2, 5);  // its percent right
+    Set(kProButtoninfo, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenOverA());
+    Reveal();
+    ASSERT_EQ(TextOf(kTestIdStatus1), u"250");
+    ASSERT_EQ(TextOf(kTestIdStatus2), u"75%");
+    if (r.ready) r.ready();
+    const std::u16string fields = TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2);
+    const size_t boxes = AutoMessageBoxLog().size();
+    std::chrono::steady_clock::duration took{};
+    {
+      flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+      SqlSetBusyWait(store()->database, kWaitMs);
+      if (r.before) {
+        AutoExpectMessageBox(std::u16string(kHeld) + u" " + r.beforeSaid, u"Results Not Saved", IDOK);
+        r.before();
+      }
+      AutoExpectMessageBox(std::u16string(kHeld) + u" " + r.said, r.caption, IDOK);
+      const auto began = std::chrono::steady_clock::now();
+      r.tap();
+      took = std::chrono::steady_clock::now() - began;
+      ASSERT_NE(session(), nullptr);
+      EXPECT_EQ(TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2), r.keeps ? fields : u"|")
+          << "no value of a row unread";
+    }
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes + (r.before ? 2u : 1u)) << "said once";
+    EXPECT_LT(took, std::chrono::milliseconds(kWaitMs * r.waits + kWaitMs / 2))
+        << "waited for the lock at most " << r.waits << " time(s)";
+    CloseWindow();
+  }
 }
 
 }  // namespace
