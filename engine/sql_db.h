@@ -187,8 +187,9 @@ int64_t SqlSetSoftHeapLimit(int64_t limit);
 
 // Every statement of the builder runs through the three below, which note
 // on the handle what SQLite says of the file as it runs (damage, see
-// SqlFileDamaged, and a failure's cause, SqlLockedByOtherProgram): a statement that reached SQLite in any other way would
-// fail on a damaged page without the file being said to be damaged.
+// SqlFileDamaged, and a failure's cause, SqlLockedByOtherProgram): a
+// statement that reached SQLite in any other way would fail on a damaged
+// page without the file being said to be damaged.
 //
 // Runs one statement text as it is (no composition): the builder's composed
 // changes, and statements it has no composer for (pragmas). SQLITE_BUSY

@@ -121,8 +121,8 @@ void ExportEntries(HWND dialog) {
 
 void SayNotUndone(HWND dialog) {
   MessageBoxW(dialog,
-              HeldFileFailureText(u"Sorry, the import could not be undone.", UserDictItemHeldElsewhere(ListOf(), ItemOf()),
-                                  HeldFile::kUserDictionary)
+              HeldFileFailureText(u"Sorry, the import could not be undone.",
+                                  UserDictItemHeldElsewhere(ListOf(), ItemOf()), HeldFile::kUserDictionary)
                   .c_str(),
               u"Cannot Undo", kErrorBox);
 }

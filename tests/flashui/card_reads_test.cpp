@@ -224,7 +224,8 @@ TEST_F(CardReadsTest, ScreensOverACardSayTheFileHeldAndWriteNothingBack) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.c.what);
-    Check(row.c, [this] { return std::make_shared<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE"); }, row.said);
+    Check(
+        row.c, [this] { return std::make_shared<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE"); }, row.said);
   }
 }
 

@@ -55,6 +55,16 @@ class DictTransferTest : public TransferTest {
     EXPECT_EQ(TransferState.transferDialog.load(), nullptr);
   }
   uint32_t Entries() { return GetDictEntryCount(engine(), slot_); }
+  // Undo tapped and its `question` answered Yes: the undo is said done.
+  void UndoSaidDone(const std::u16string& question) {
+    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
+    Run(0, [](HWND d) {
+      Press(d, kTransferUndo);
+      Click(d, kTransferExit);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+  }
   void ExpectWorkersGone() {
     for (TransferWorker* w : {&TransferState.importWorker, &TransferState.exportWorker}) {
       EXPECT_EQ(w->thread, nullptr);
@@ -111,15 +121,8 @@ TEST_F(DictTransferTest, ImportAddsTheEntriesAndUndoTakesThemBack) {
   ASSERT_EQ(GetDictListItemImportRange(engine(), 0, static_cast<uint32_t>(item_), &start, &end, &count), 0);
   WCHAR when[kSecondsTextSize] = {};
   FormatSecondsAsText(UtcToLocalSeconds(end), when, true, true);
-  AutoExpectMessageBox(u"Undo import of 3 entries which was completed at " +
-                           std::u16string(reinterpret_cast<char16_t*>(when)) + u"?",
-                       u"Undo Import?", IDYES);
-  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-  Run(0, [](HWND d) {
-    Press(d, kTransferUndo);
-    Click(d, kTransferExit);
-  });
-  EXPECT_TRUE(AutoScriptFailures().empty());
+  UndoSaidDone(u"Undo import of 3 entries which was completed at " + std::u16string(reinterpret_cast<char16_t*>(when)) +
+               u"?");
   EXPECT_EQ(Entries(), 0u);
 }
 
@@ -153,7 +156,8 @@ TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
   const std::u16string question = u"Undo import of 2 entries which was completed at " +
                                   std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
   SqlDb* db = engine()->slots[slot_]->db;
-  constexpr char16_t kHeld[] = u"Sorry, the user dictionary is in use by another program. The import could not be undone.";
+  constexpr char16_t kHeld[] =
+      u"Sorry, the user dictionary is in use by another program. The import could not be undone.";
   struct Case {
     const char* held;  // the other program's lock; null: the file takes no change
     bool asked;
@@ -184,13 +188,7 @@ TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
     EXPECT_EQ(Entries(), 2u);
   }
   AutoResetDialogScripts();
-  AutoExpectMessageBox(question, u"Undo Import?", IDYES);
-  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-  Run(0, [](HWND d) {
-    Press(d, kTransferUndo);
-    Click(d, kTransferExit);
-  });
-  EXPECT_TRUE(AutoScriptFailures().empty());
+  UndoSaidDone(question);
   EXPECT_EQ(Entries(), 0u);
 }
 

@@ -27,8 +27,8 @@
 #include "flashui/transfer_questions.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
-#include "platform/dialog.h"
 #include "platform/device_paths.h"
+#include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/engine_lock.h"
 #include "platform/window.h"
@@ -101,6 +101,21 @@ class ImportDialogTest : public TransferTest {
     const INT_PTR result = OpenImportDialog(main_);
     AutoUnhookDialog(hook);
     return result;
+  }
+  // The dialog opened, Undo tapped, the dialog left.
+  void TapUndo() {
+    EXPECT_EQ(Run([](HWND d) {
+                Press(d, kImportUndo);
+                Click(d, IDOK);
+              }),
+              1);
+  }
+  // Undo tapped and its `question` answered Yes: the undo is said done.
+  void UndoSaidDone(const std::u16string& question) {
+    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
+    TapUndo();
+    EXPECT_TRUE(AutoScriptFailures().empty());
   }
   // Starts the import at once; the dialog ends with it.
   INT_PTR RunImport() {
@@ -387,11 +402,7 @@ TEST_F(ImportDialogTest, EncodingCheckNoWritesNothing) {
 
 TEST_F(ImportDialogTest, UndoWithoutAnImport) {
   AutoExpectMessageBox(u"No previous import sessions were found to undo.", u"Cannot Undo", IDOK);
-  EXPECT_EQ(Run([](HWND d) {
-              Press(d, kImportUndo);
-              Click(d, IDOK);
-            }),
-            1);
+  TapUndo();
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
@@ -408,14 +419,7 @@ TEST_F(ImportDialogTest, UndoTakesTheLastImportBack) {
   FormatSecondsAsText(UtcToLocalSeconds(static_cast<uint32_t>(end)), when, true, true);
   const std::u16string question =
       u"Undo import of 3 cards which was completed at " + std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
-  AutoExpectMessageBox(question, u"Undo Import?", IDYES);
-  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-  EXPECT_EQ(Run([](HWND d) {
-              Press(d, kImportUndo);
-              Click(d, IDOK);
-            }),
-            1);
-  EXPECT_TRUE(AutoScriptFailures().empty());
+  UndoSaidDone(question);
   EXPECT_EQ(CardCount(), before);
   EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 1);
 }
@@ -482,11 +486,7 @@ TEST_F(ImportDialogTest, AnUndoThatCannotReadTheStoreSaysSoAndKeepsTheImport) {
       if (c.when == When::kAtTheQuestion && !asked) refuse();
       asked = true;
     });
-    EXPECT_EQ(Run([](HWND d) {
-                Press(d, kImportUndo);
-                Click(d, IDOK);
-              }),
-              1);
+    TapUndo();
     AutoUnhookDialog(hook);
     refused.reset();
     EXPECT_TRUE(AutoScriptFailures().empty());
@@ -496,14 +496,7 @@ TEST_F(ImportDialogTest, AnUndoThatCannotReadTheStoreSaysSoAndKeepsTheImport) {
     EXPECT_EQ(CardCount(), before + 3);
     // Let go, the same undo goes through.
     AutoResetDialogScripts();
-    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
-    AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-    EXPECT_EQ(Run([](HWND d) {
-                Press(d, kImportUndo);
-                Click(d, IDOK);
-              }),
-              1);
-    EXPECT_TRUE(AutoScriptFailures().empty());
+    UndoSaidDone(question);
     EXPECT_EQ(CardCount(), before);
   }
 }
