@@ -132,7 +132,9 @@ int GetDictListItemIds(DictEngine* engine, uint32_t list, uint32_t item, uint32_
 constexpr uint32_t kExportRecordCreatorOffset = 56;
 constexpr uint32_t kExportRecordBytes = 1096;
 int GetDictListItemIds2(DictEngine* engine, uint32_t list, uint32_t item, uint8_t* exportRecord);
-// The dictionary's last import (times and entry count), and its undo.
+// The dictionary's last import (times and entry count), and its undo, as
+// GetLastUserDictImport and UndoLastUserDictImport answer (1 for an item
+// that is no open user dictionary).
 int GetDictListItemImportRange(DictEngine* engine, uint32_t list, uint32_t item, uint32_t* first, uint32_t* last,
                                uint32_t* count);
 int UndoDictListItemImport(DictEngine* engine, uint32_t list, uint32_t item);

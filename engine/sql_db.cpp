@@ -25,12 +25,17 @@ std::vector<SqlDb*>& OpenHandles() {
   return handles;
 }
 
-// Damage met is the cause of the failure that follows, whatever wait was
-// given up before it.
+// The cause of a failure is the last one met: damage, whatever wait was
+// given up before it; any other failure but the lock's own (SQLITE_BUSY,
+// when the wait gave up) of the thread that gave up the wait.
 void NoteResult(SqlDb* db, int result) {
-  if (!SqlIsDamage(result)) return;
-  db->damageSeen = 1;
-  db->lockWaitGaveUp = 0;
+  if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return;
+  if (SqlIsDamage(result)) {
+    db->damageSeen = 1;
+    db->lockWaitGaveUp = 0;
+  } else if ((result & 0xFF) != SQLITE_BUSY && db->lockWaitThread == GetCurrentThreadId()) {
+    db->lockWaitGaveUp = 0;
+  }
 }
 
 int Exec(SqlDb* db, const char* sql) {
@@ -69,6 +74,7 @@ int WaitForOtherProgram(void* argument, int calls) {
   const int left = db->busyWaitMs - waited;
   if (left <= 0) {
     db->lockWaitGaveUp = 1;
+    db->lockWaitThread = GetCurrentThreadId();
     return 0;
   }
   const int step = kSqlBusyWaitSteps[calls < kSteps ? calls : kSteps - 1];
@@ -123,6 +129,12 @@ void SqlSetBusyWait(SqlDb* db, int milliseconds) {
 }
 
 int SqlLockedByOtherProgram(const SqlDb* db) { return db && db->lockWaitGaveUp ? 1 : 0; }
+
+void SqlStartAfresh(SqlDb* db) {
+  if (!db) return;
+  EngineLockGuard lock;
+  if (db->transactionDepth == 0 && db->lockWaitThread == GetCurrentThreadId()) db->lockWaitGaveUp = 0;
+}
 
 int SqlFileDamaged(const SqlDb* db) { return db && db->damageSeen ? 1 : 0; }
 
@@ -316,7 +328,7 @@ int SqlStep(sqlite3_stmt* statement) {
   EngineLockGuard lock;
   const int rc = sqlite3_step(statement);
   // The statement knows only its connection.
-  if (SqlIsDamage(rc)) {
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     sqlite3* conn = sqlite3_db_handle(statement);
     for (SqlDb* db : OpenHandles())
       if (db->conn == conn) NoteResult(db, rc);

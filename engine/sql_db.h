@@ -79,8 +79,10 @@ struct SqlDb {
   // How long a statement waits for another program's lock (ms).
   int busyWaitMs;
   // A statement gave up waiting for another program's lock since the last
-  // outermost SqlBegin (see SqlLockedByOtherProgram).
+  // outermost SqlBegin (see SqlLockedByOtherProgram), and the thread that
+  // ran it.
   uint8_t lockWaitGaveUp;
+  uint32_t lockWaitThread;
   // SQLite said the file is damaged on this handle (see SqlFileDamaged).
   uint8_t damageSeen;
 };
@@ -99,12 +101,23 @@ void SqlClose(SqlDb* db);
 void SqlSetBusyWait(SqlDb* db, int milliseconds);
 // 1 when a statement on the handle gave up waiting for a lock another
 // program holds on the file, since the last outermost SqlBegin began, or,
-// outside a transaction, since the last statement run on its own began
-// (each change starts afresh there): the failure a caller reports was that
-// program's, and is the user's to end. Not set by a change refused because
-// a transaction of another thread is open; ended by a statement that meets
-// damage in the file, whose failure is the file's (SqlFileDamaged).
+// outside a transaction, since the last composed change began (each change
+// starts afresh there, SqlStartAfresh): the failure a caller reports was
+// that program's, and is the user's to end. It names the cause of the last
+// failure met: a later statement that fails for a cause of its own (a read
+// of a table that is not there, a file that takes no change, a statement
+// stopped) ends it, as one that meets damage in the file does, whose
+// failure is the file's (SqlFileDamaged); a read that succeeds leaves it,
+// so that a list read again before the failure is told (the work of a
+// rollback, a screen's reload) does not hide it. Only a statement of the
+// thread that gave up ends it: another thread tells its own failure. Not
+// set by a change refused because a transaction of another thread is open.
 int SqlLockedByOtherProgram(const SqlDb* db);
+// A composed change starts on its own (SqlTextExec): outside a
+// transaction, a wait that this thread gave up before it says nothing of
+// its failure and is forgotten. A statement run as it is keeps it (the
+// pragmas that set the journal back after an import the lock refused).
+void SqlStartAfresh(SqlDb* db);
 // 1 when SQLite has said on this handle that the file is damaged: a
 // statement met a damaged page (SQLITE_CORRUPT, SQLITE_NOTADB) or
 // SqlCheckFile found damage. Damage does not heal while the file is open,
@@ -174,8 +187,9 @@ int64_t SqlSetSoftHeapLimit(int64_t limit);
 
 // Every statement of the builder runs through the three below, which note
 // on the handle what SQLite says of the file as it runs (damage, see
-// SqlFileDamaged): a statement that reached SQLite in any other way would
-// fail on a damaged page without the file being said to be damaged.
+// SqlFileDamaged, and a failure's cause, SqlLockedByOtherProgram): a
+// statement that reached SQLite in any other way would fail on a damaged
+// page without the file being said to be damaged.
 //
 // Runs one statement text as it is (no composition): the builder's composed
 // changes, and statements it has no composer for (pragmas). SQLITE_BUSY

@@ -190,9 +190,7 @@ int SqlTextExec(SqlDb* db, SqlText* t) {
   int rc = SQLITE_MISUSE;
   if (db && !t->failed) {
     EngineLockGuard lock;
-    // A statement run on its own is a change of its own: a wait given up
-    // before it says nothing of it.
-    if (db->transactionDepth == 0) db->lockWaitGaveUp = 0;
+    SqlStartAfresh(db);
     rc = SqlExecRaw(db, t->data);
   } else if (db) {
     rc = SQLITE_NOMEM;

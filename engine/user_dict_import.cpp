@@ -114,11 +114,12 @@ struct ImportRecord {
   int32_t last;
 };
 
-// 0 with the newest record, 1 when none, else the SQLite code.
+// 0 with the newest record, 1 when none, kSqlProbeFailed when it could
+// not be read (never 1, which SQLITE_ERROR is).
 int ReadNewestImport(SqlDb* db, ImportRecord* record) {
   record->id = -1;
   const int exists = SqlTableExists(db, kUserDictImportsTable, 0);
-  if (exists != 1) return exists == 0 ? 1 : SQLITE_ERROR;
+  if (exists != 1) return exists == 0 ? 1 : kSqlProbeFailed;
   SqlTerm select[5];
   for (int i = 0; i < 5; ++i) select[i] = IntTerm(i, 0);
   SqlTerm order = IntTerm(kImId, 0);
@@ -133,7 +134,7 @@ int ReadNewestImport(SqlDb* db, ImportRecord* record) {
   q.orderCount = 1;
   q.limit = 1;
   sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
-  if (!stmt) return SQLITE_ERROR;
+  if (!stmt) return kSqlProbeFailed;
   const int step = SqlStep(stmt);
   if (SqlIsRow(step)) {
     record->id = SqlColumnInt(stmt, 0);
@@ -143,7 +144,7 @@ int ReadNewestImport(SqlDb* db, ImportRecord* record) {
     record->last = SqlColumnInt(stmt, 4);
   }
   SqlFinalize(stmt);
-  return SqlIsRow(step) ? 0 : step == SQLITE_DONE ? 1 : step;
+  return SqlIsRow(step) ? 0 : step == SQLITE_DONE ? 1 : kSqlProbeFailed;
 }
 
 int DeleteRange(SqlDb* db, const char* table, const SqlColumnDef* columns, int column, int32_t first, int32_t last) {
@@ -151,6 +152,15 @@ int DeleteRange(SqlDb* db, const char* table, const SqlColumnDef* columns, int c
   where[0].op = kSqlOpGreaterEqual;
   where[1].op = kSqlOpLessEqual;
   return SqlDelete(db, table, columns, where, 2);
+}
+
+// The range's rows of an index table, when the dictionary has that table:
+// one that could not be looked for fails the change rather than leave
+// index rows of entries that are gone.
+int DeleteIndexRange(SqlDb* db, const char* table, const SqlColumnDef* columns, int32_t first, int32_t last) {
+  const int exists = SqlTableExists(db, table, 0);
+  if (exists == kSqlProbeFailed) return SQLITE_ERROR;
+  return exists == 1 ? DeleteRange(db, table, columns, 1, first, last) : SQLITE_OK;
 }
 
 }  // namespace
@@ -223,7 +233,7 @@ int GetLastUserDictImport(DictEngine* engine, uint16_t slot, uint32_t* startTime
   if (!s) return 1;
   EngineLockGuard lock;
   ImportRecord r{};
-  if (ReadNewestImport(s->db, &r) != 0) return 1;
+  if (const int found = ReadNewestImport(s->db, &r); found != 0) return found;
   if (startTime) *startTime = static_cast<uint32_t>(r.startTime);
   if (endTime) *endTime = static_cast<uint32_t>(r.endTime);
   if (count) *count = static_cast<uint32_t>(r.last - r.first + 1);
@@ -253,10 +263,10 @@ int UndoLastUserDictImport(DictEngine* engine, uint16_t slot) {
       for (uint32_t kind = 0; rc == SQLITE_OK && kind < 2; ++kind) {
         char name[32];
         PosdexTableName(n, kind, name);
-        if (SqlTableExists(db, name, 0) == 1) rc = DeleteRange(db, name, kPosdexColumns, 1, r.first, r.last);
+        rc = DeleteIndexRange(db, name, kPosdexColumns, r.first, r.last);
       }
-  } else if (rc == SQLITE_OK && SqlTableExists(db, kUserDictAlphadexTable, 0) == 1) {
-    rc = DeleteRange(db, kUserDictAlphadexTable, kAlphadexColumns, 1, r.first, r.last);
+  } else if (rc == SQLITE_OK) {
+    rc = DeleteIndexRange(db, kUserDictAlphadexTable, kAlphadexColumns, r.first, r.last);
   }
   int64_t count = -1;
   if (rc == SQLITE_OK) {

@@ -31,12 +31,14 @@ void ForgetUserDictImport(const DictSlot* slot);
 // runs). 0 or the SQLite code.
 int LogUserDictImportEntry(DictSlot* slot, int32_t uid);
 // 0 with the newest import's times and entry count; 1 without database or
-// record.
+// record; kSqlProbeFailed when the record could not be read (another
+// program's lock past the wait, a damaged page), never taken for none.
 int GetLastUserDictImport(DictEngine* engine, uint16_t slot, uint32_t* startTime, uint32_t* endTime,
                           uint32_t* count);
 // Removes the newest import's entries with their index rows and its record,
 // in one transaction. 0; 1 without database or usable record; 65534 locked
-// or importing; else the SQLite code (nothing changed).
+// or importing; kSqlProbeFailed when the record could not be read; else the
+// SQLite code (nothing changed).
 int UndoLastUserDictImport(DictEngine* engine, uint16_t slot);
 
 // The sort column of the slot's SortMethod (an entries column number).

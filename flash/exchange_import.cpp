@@ -1360,7 +1360,8 @@ int ImportDataBlock(FlashImport* im, const uint8_t* bytes, uint32_t* length, int
 int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* endTime, int32_t* cardCount) {
   if (!store || !store->database) return 1;
   EngineLockGuard lock;
-  if (SqlTableExists(store->database, kFlashImportsTable, 0) != 1) return 1;
+  const int logged = SqlTableExists(store->database, kFlashImportsTable, 0);
+  if (logged != 1) return logged == 0 ? 1 : kFlashUnread;
   const FlashColumns select = SelectColumns({kImportStartTime, kImportEndTime, kImportStartCard, kImportEndCard});
   SqlQuery q = FlashSelect(kImportRows, nullptr, 0, select);
   SqlTerm order = FlashIntTerm(kImportId, 0);
@@ -1369,10 +1370,10 @@ int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* en
   q.orderCount = 1;
   q.limit = 1;
   sqlite3_stmt* stmt = SqlPrepareSelect(store->database, &q);
-  if (!stmt) return 1;
-  int result = 1;
-  if (SqlStep(stmt) == SQLITE_ROW) {
-    result = 0;
+  if (!stmt) return kFlashUnread;
+  const int step = SqlStep(stmt);
+  const int result = step == SQLITE_ROW ? 0 : step == SQLITE_DONE ? 1 : kFlashUnread;
+  if (step == SQLITE_ROW) {
     auto column = [&](uint32_t c) { return FlashColumnInt(stmt, select, c); };
     if (startTime) *startTime = column(kImportStartTime);
     if (endTime) *endTime = column(kImportEndTime);
@@ -1385,19 +1386,23 @@ int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* en
 
 namespace {
 
-// The ids of `table` (its id column `id`) in [first, last].
-std::vector<int32_t> IdsInRange(SqlDb* db, const FlashTable& table, uint32_t id, int32_t first, int32_t last) {
-  std::vector<int32_t> ids;
+// The ids of `table` (its id column `id`) in [first, last] into *ids.
+// SQLITE_OK, else the failure of the read: a list cut short by it would
+// take back part of the import and drop its record as if whole.
+int IdsInRange(SqlDb* db, const FlashTable& table, uint32_t id, int32_t first, int32_t last,
+               std::vector<int32_t>* ids) {
+  ids->clear();
   SqlTerm where[2] = {FlashIntTerm(id, first), FlashIntTerm(id, last)};
   where[0].op = kSqlOpGreaterEqual;
   where[1].op = kSqlOpLessEqual;
   const FlashColumns select = SelectColumns({id});
   const SqlQuery q = FlashSelect(table, where, 2, select);
   sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
-  if (!stmt) return ids;
-  while (SqlStep(stmt) == SQLITE_ROW) ids.push_back(FlashColumnInt(stmt, select, id));
+  if (!stmt) return SQLITE_ERROR;
+  int step;
+  while ((step = SqlStep(stmt)) == SQLITE_ROW) ids->push_back(FlashColumnInt(stmt, select, id));
   SqlFinalize(stmt);
-  return ids;
+  return step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
 }  // namespace
@@ -1406,7 +1411,8 @@ int UndoLastFlashImport(FlashcardStore* store) {
   if (!store || !store->database) return 1;
   EngineLockGuard lock;
   SqlDb* db = store->database;
-  if (SqlTableExists(db, kFlashImportsTable, 0) != 1) return 1;
+  const int logged = SqlTableExists(db, kFlashImportsTable, 0);
+  if (logged != 1) return logged == 0 ? 1 : SQLITE_ERROR;
   // Every column in table order: row[c] holds column c.
   SqlTerm select[kImportColumnCount];
   for (uint32_t i = 0; i < kImportColumnCount; ++i) select[i] = FlashIntTerm(i, 0);
@@ -1419,14 +1425,12 @@ int UndoLastFlashImport(FlashcardStore* store) {
   sqlite3_stmt* stmt = SqlPrepareSelect(db, &q);
   if (!stmt) return 1;
   int32_t row[kImportColumnCount] = {};
-  bool found = false;
-  if (SqlStep(stmt) == SQLITE_ROW) {
-    found = true;
+  const int step = SqlStep(stmt);
+  if (step == SQLITE_ROW)
     for (uint32_t i = 0; i < kImportColumnCount; ++i)
       row[i] = SqlColumnIsNull(stmt, static_cast<int>(i)) ? -1 : SqlColumnInt(stmt, static_cast<int>(i));
-  }
   SqlFinalize(stmt);
-  if (!found) return 1;
+  if (step != SQLITE_ROW) return step == SQLITE_DONE ? 1 : step;
   auto range = [&row](uint32_t kind, int32_t* first, int32_t* last) {
     *first = row[kImportStartCard + 2 * kind];
     *last = row[kImportEndCard + 2 * kind];
@@ -1437,13 +1441,16 @@ int UndoLastFlashImport(FlashcardStore* store) {
   // Memory follows the file if anything below fails.
   rc = FlashRegisterRollback(store);
   int32_t first = 0, last = 0;
-  if (rc == SQLITE_OK && range(kRangeProfiles, &first, &last))
-    for (int32_t id : IdsInRange(db, kProfileRows, kListId, first, last))
+  std::vector<int32_t> ids;
+  if (rc == SQLITE_OK && range(kRangeProfiles, &first, &last) &&
+      (rc = IdsInRange(db, kProfileRows, kListId, first, last, &ids)) == SQLITE_OK)
+    for (int32_t id : ids)
       if (rc == SQLITE_OK) rc = DeleteProfile(store, id);
   // The store keeps one scorefile: one the import made that is the only
   // one left stays (its rows of the cards taken back go with them).
-  if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last))
-    for (int32_t id : IdsInRange(db, kScorefileRows, kListId, first, last)) {
+  if (rc == SQLITE_OK && range(kRangeScorefiles, &first, &last) &&
+      (rc = IdsInRange(db, kScorefileRows, kListId, first, last, &ids)) == SQLITE_OK)
+    for (int32_t id : ids) {
       const int32_t left = rc == SQLITE_OK ? GetScorefileCount(store) : 0;
       if (left == kFlashUnread) rc = SQLITE_ERROR;
       else if (left > 1)
@@ -1460,15 +1467,16 @@ int UndoLastFlashImport(FlashcardStore* store) {
     // tree read first: unread, every category would pass for one already
     // gone.
     if (LoadCategories(store) != 0) rc = SQLITE_ERROR;
-    std::vector<int32_t> ids = IdsInRange(db, kCategoryRows, kCategoryId, first, last);
+    if (rc == SQLITE_OK) rc = IdsInRange(db, kCategoryRows, kCategoryId, first, last, &ids);
     for (auto it = ids.rbegin(); rc == SQLITE_OK && it != ids.rend(); ++it)
       if (GetCategoryRecord(store, *it)) {
         const int r = DeleteCategory(store, *it);
         rc = r == 1 ? SQLITE_OK : r;
       }
   }
-  if (rc == SQLITE_OK && range(kRangeCards, &first, &last))
-    for (int32_t id : IdsInRange(db, kCardRows, kCardId, first, last))
+  if (rc == SQLITE_OK && range(kRangeCards, &first, &last) &&
+      (rc = IdsInRange(db, kCardRows, kCardId, first, last, &ids)) == SQLITE_OK)
+    for (int32_t id : ids)
       if (rc == SQLITE_OK) rc = DeleteCard(store, id);
   if (rc == SQLITE_OK) {
     const SqlTerm where = FlashIntTerm(kImportId, row[kImportId]);

@@ -87,14 +87,16 @@ int ImportDataBlock(FlashImport* import, const uint8_t* bytes, uint32_t* length,
 void EndFlashImport(FlashImport* import, int failed);
 
 // The most recent import: 0 with its times and card count (endcard -
-// startcard + 1, 0 without cards); 1 when there is none.
+// startcard + 1, 0 without cards); 1 when there is none; kFlashUnread
+// when the log could not be read (another program's lock past the wait,
+// a damaged page), never taken for none.
 int ReadFlashImportRecord(FlashcardStore* store, int32_t* startTime, int32_t* endTime, int32_t* cardCount);
 // Takes the most recent import back in one transaction: its profiles,
 // scorefiles (with their score tables), category assignments, categories
 // and cards (with their assignments and score rows) go, then its log row;
 // the lists are reloaded. Scores the import added to cards that existed
-// before it cannot be told apart and stay. 0; nonzero when there is no
-// import or a statement failed (nothing changed).
+// before it cannot be told apart and stay. 0; 1 when there is no import;
+// else the failure of a statement, a read among them (nothing changed).
 int UndoLastFlashImport(FlashcardStore* store);
 
 // The display text of a stored card that the duplicate question shows

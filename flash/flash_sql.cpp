@@ -78,9 +78,12 @@ int SelectFlashInts(SqlDb* db, const char* table, const SqlColumnDef* columns, u
   const SqlQuery q = FlashSelect(FlashTable{table, columns, columnCount}, &where, 1, select);
   sqlite3_stmt* statement = SqlPrepareSelect(db, &q);
   if (!statement) return 1;
-  while (SqlStep(statement) == SQLITE_ROW) out->push_back(FlashColumnInt(statement, select, selectColumn));
+  // A step that fails (another program's lock, a damaged page) ends the
+  // rows short: never taken for the last of them.
+  int step;
+  while ((step = SqlStep(statement)) == SQLITE_ROW) out->push_back(FlashColumnInt(statement, select, selectColumn));
   SqlFinalize(statement);
-  return 0;
+  return step == SQLITE_DONE ? 0 : 1;
 }
 
 std::u16string Str(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }

@@ -10,8 +10,9 @@
 //   are read through;
 // - texts between the engine's WCHAR strings and std::u16string.
 //
-// SelectFlashInts returns 0, or 1 when there is no database or the
-// statement does not compile.
+// SelectFlashInts returns 0, or 1 when there is no database, the
+// statement does not compile or a row could not be read (then `out` holds
+// the rows read before it, which the caller must not take for all).
 #pragma once
 
 #include <cstdint>

@@ -101,7 +101,12 @@ void EditCategories(HWND page) {
   FlashcardStore* store = AppStore();
   int32_t* old = nullptr;
   int32_t oldCount = 0;
-  if (GetCardCategoryIds(store, CardInfoCardId, &old, &oldCount) != 0) return;
+  // Unread, the picker would start from no categories and Done would take
+  // the card out of every one it is in.
+  if (GetCardCategoryIds(store, CardInfoCardId, &old, &oldCount) != 0) {
+    SayStoreFailure(page, kCategoriesUnreadText, u"Card Info", kSaveFailedBox);
+    return;
+  }
   std::sort(old, old + oldCount);
   auto* chosen = static_cast<int32_t*>(LocalAlloc(LPTR, sizeof(int32_t) * (oldCount + 1)));
   if (!chosen) {

@@ -119,11 +119,25 @@ void ExportEntries(HWND dialog) {
   if (StartExportThread(s, nullptr, nullptr, 0)) SetDlgItemTextW(dialog, kTransferExport, u"Stop");
 }
 
+void SayNotUndone(HWND dialog) {
+  MessageBoxW(dialog,
+              HeldFileFailureText(u"Sorry, the import could not be undone.",
+                                  UserDictItemHeldElsewhere(ListOf(), ItemOf()), HeldFile::kUserDictionary)
+                  .c_str(),
+              u"Cannot Undo", kErrorBox);
+}
+
 void UndoLastImport(HWND dialog) {
   if (ImportWorker().running) return;
   uint32_t start = 0, end = 0, count = 0;
-  if (GetDictListItemImportRange(AppEngine(), ListOf(), ItemOf(), &start, &end, &count) != 0) {
+  // A record that could not be read is no sign that there was no import.
+  const int found = GetDictListItemImportRange(AppEngine(), ListOf(), ItemOf(), &start, &end, &count);
+  if (found == 1) {
     MessageBoxW(dialog, u"No previous import sessions were found to undo.", u"Cannot Undo", kErrorBox);
+    return;
+  }
+  if (found != 0) {
+    SayNotUndone(dialog);
     return;
   }
   const std::u16string question = UndoQuestionText(static_cast<int32_t>(count), end, u"entries");
@@ -131,11 +145,7 @@ void UndoLastImport(HWND dialog) {
   if (UndoDictListItemImport(AppEngine(), ListOf(), ItemOf()) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(dialog,
-                HeldFileFailureText(u"Sorry, the import could not be undone.", UserDictItemHeldElsewhere(ListOf(), ItemOf()),
-                                    HeldFile::kUserDictionary)
-                    .c_str(),
-                u"Cannot Undo", kErrorBox);
+    SayNotUndone(dialog);
 }
 
 // Both workers have ended before the dialog goes: they report to it.

@@ -96,9 +96,16 @@ void UndoLastImport(HWND dialog) {
   // The running import still extends its log row.
   if (Worker().running) return;
   FlashcardStore* store = AppStore();
+  constexpr char16_t kNotUndone[] = u"Sorry, the import could not be undone.";
   int32_t start = 0, end = 0, cards = 0;
-  if (ReadFlashImportRecord(store, &start, &end, &cards) != 0) {
+  // A log that could not be read is no sign that there was no import.
+  const int found = ReadFlashImportRecord(store, &start, &end, &cards);
+  if (found == 1) {
     MessageBoxW(dialog, u"No previous import sessions were found to undo.", u"Cannot Undo", kErrorBox);
+    return;
+  }
+  if (found != 0) {
+    SayStoreFailure(dialog, kNotUndone, u"Cannot Undo", kErrorBox);
     return;
   }
   const std::u16string question = UndoQuestionText(cards, static_cast<uint32_t>(end), u"cards");
@@ -107,7 +114,7 @@ void UndoLastImport(HWND dialog) {
   if (UndoLastFlashImport(store) == 0)
     MessageBoxW(dialog, u"Import undo completed successfully.", u"Undo Succeeded", MB_OK | MB_ICONINFORMATION);
   else
-    SayStoreFailure(dialog, u"Sorry, the import could not be undone.", u"Cannot Undo", kErrorBox);
+    SayStoreFailure(dialog, kNotUndone, u"Cannot Undo", kErrorBox);
 }
 
 void StartOrStop(HWND dialog) {

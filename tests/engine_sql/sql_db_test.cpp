@@ -229,25 +229,48 @@ TEST_F(SqlTest, TheWaitForAnotherProgramLastsItsTimeAndIsRemembered) {
   ASSERT_EQ(SqlCommit(db), SQLITE_OK);
 }
 
-// A change run on its own, outside a transaction, starts afresh as a
-// transaction does: a wait given up before it is not taken for the cause
-// of its own failure (here a file that takes no change).
-TEST_F(SqlTest, AChangeRunOnItsOwnStartsAfresh) {
+// What follows a wait given up for another program's lock. A change run on
+// its own, outside a transaction, starts afresh as a transaction does, and
+// a read or a change that then fails for a cause of its own (here a file
+// that takes no change, a table that is not there) is not said to have met
+// that lock. What leaves the failure to be told keeps it: a read that goes
+// through (a list read again before the failure is told, the work of a
+// rollback), a pragma run as it is (the journal set back after an import),
+// and another thread's failure, which that thread tells.
+TEST_F(SqlTest, AStatementRunOnItsOwnStartsAfresh) {
   ASSERT_EQ(SqlCreateTable(db, "items", kItems, 5), SQLITE_OK);
-  SqlSetBusyWait(db, 50);
-  {
-    OtherProgramLock other(HostPath(), "BEGIN IMMEDIATE");
-    ASSERT_TRUE(other.held());
-    EXPECT_EQ(InsertItem(db, 1, "held") & 0xFF, SQLITE_BUSY);
-    EXPECT_EQ(SqlLockedByOtherProgram(db), 1);
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    int held;
+  } cases[] = {
+      {"a change the file refuses",
+       [&] {
+         ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 1"), SQLITE_OK);
+         EXPECT_NE(InsertItem(db, 2, "refused"), SQLITE_OK);
+         ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 0"), SQLITE_OK);
+       },
+       0},
+      {"a read that fails for a cause of its own", [&] { EXPECT_EQ(CountItemsIn("missing", {}), -1); }, 0},
+      {"a change that is taken", [&] { EXPECT_EQ(InsertItem(db, 3, "taken"), SQLITE_OK); }, 0},
+      {"a read that goes through", [&] { EXPECT_EQ(CountItems({}), 1); }, 1},
+      {"a pragma run as it is", [&] { EXPECT_EQ(SqlExecRaw(db, "PRAGMA journal_mode = DELETE"), SQLITE_OK); }, 1},
+      {"a read of another thread that fails for a cause of its own",
+       [&] { std::thread([this] { EXPECT_EQ(CountItemsIn("missing", {}), -1); }).join(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SqlSetBusyWait(db, 50);
+    {
+      OtherProgramLock other(HostPath(), "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.held());
+      EXPECT_EQ(InsertItem(db, 1, "held") & 0xFF, SQLITE_BUSY);
+      EXPECT_EQ(SqlLockedByOtherProgram(db), 1);
+    }
+    c.after();
+    EXPECT_EQ(SqlLockedByOtherProgram(db), c.held);
+    SqlSetBusyWait(db, kSqlBusyTimeoutMs);
   }
-  SqlSetBusyWait(db, kSqlBusyTimeoutMs);
-  ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 1"), SQLITE_OK);
-  EXPECT_NE(InsertItem(db, 2, "refused"), SQLITE_OK);
-  EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
-  ASSERT_EQ(SqlExecRaw(db, "PRAGMA query_only = 0"), SQLITE_OK);
-  EXPECT_EQ(InsertItem(db, 3, "taken"), SQLITE_OK);
-  EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
 }
 
 // A page of the file zeroed behind the program's back (a bad sector, another

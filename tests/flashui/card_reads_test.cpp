@@ -7,7 +7,6 @@
 // the learner taps after.
 #include <sqlite3.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +24,7 @@
 #include "resources/category_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/flashui/refused_writes.h"
+#include "tests/support/refused_column_reads.h"
 #include "toolkit/control_list.h"
 
 namespace {
@@ -37,27 +37,6 @@ using flashfix::Tap;
 constexpr int kSheet = -3;  // any property sheet
 constexpr char16_t kUnread[] = u"Sorry, the flashcard could not be read.";
 constexpr char16_t kHeld[] = u"Sorry, the flashcard file is in use by another program. ";
-
-// The cards' headwords refused to every read of the program's connection
-// while it lives: what a lock that ends between a screen's reads leaves
-// unread.
-class RefusedHeadwordReads {
- public:
-  explicit RefusedHeadwordReads(FlashcardStore* store) : conn_(store->database->conn) {
-    sqlite3_set_authorizer(conn_, Refuse, nullptr);
-  }
-  ~RefusedHeadwordReads() { sqlite3_set_authorizer(conn_, nullptr, nullptr); }
-  RefusedHeadwordReads(const RefusedHeadwordReads&) = delete;
-  RefusedHeadwordReads& operator=(const RefusedHeadwordReads&) = delete;
-
- private:
-  static int Refuse(void*, int action, const char* table, const char* column, const char*, const char*) {
-    const bool headword = action == SQLITE_READ && table && column && std::strcmp(table, "sorvi_flash_cards") == 0 &&
-                          std::strcmp(column, "hw") == 0;
-    return headword ? SQLITE_DENY : SQLITE_OK;
-  }
-  sqlite3* conn_;
-};
 
 int32_t RowOf(const ChunkedArray* list, int32_t card) {
   for (int32_t i = 0; list && i < list->count; ++i)
@@ -96,10 +75,13 @@ class CardReadsTest : public FlashWindowTest {
   }
 
   using Road = void (CardReadsTest::*)(std::function<void(std::function<void()>)>);
+  // What is tapped while the store refuses: Card Info itself, or, on a
+  // Card Info opened before the refusal, Edit Card or Edit Cats.
+  enum class Tapped { kCardInfo, kEditCard, kEditCats };
   struct Case {
     const char* what;
     Road road;
-    bool edit;  // Edit Card from a Card Info opened before the refusal
+    Tapped tap;
   };
   // The road taken with the store refusing (`refuse` makes the refusal,
   // which lasts as long as what it returns): one box of `said` under the
@@ -110,18 +92,19 @@ class CardReadsTest : public FlashWindowTest {
     const std::string rows = StoredRows(cards_.shui);
     ASSERT_NE(rows.find("水"), std::string::npos);
     const size_t boxes = AutoMessageBoxLog().size();
-    AutoExpectMessageBox(said, c.edit ? u"Edit Card" : u"Card Info", IDOK);
+    const bool onSheet = c.tap != Tapped::kCardInfo;
+    AutoExpectMessageBox(said, c.tap == Tapped::kEditCard ? u"Edit Card" : u"Card Info", IDOK);
     std::shared_ptr<void> refusal;
-    int sheets = 0, editors = 0;
+    int sheets = 0, editors = 0, pickers = 0;
     std::u16string before, after;
     const int sheetHook = AutoHookDialog(kSheet, [&](HWND sheet) {
       ++sheets;
       HWND page = AutoGetPropertySheetPage(sheet, 0);
-      if (c.edit && !refusal) {
-        before = FieldText(GetDlgItem(page, kCardTextField));
+      if (onSheet && !refusal) {
+        before = FieldText(GetDlgItem(page, kCardTextField)) + FieldText(GetDlgItem(page, kCardCategoriesField));
         refusal = refuse();
-        Press(page, kCardEditButton);
-        after = FieldText(GetDlgItem(page, kCardTextField));
+        Press(page, c.tap == Tapped::kEditCard ? kCardEditButton : kCardEditCategories);
+        after = FieldText(GetDlgItem(page, kCardTextField)) + FieldText(GetDlgItem(page, kCardCategoriesField));
       }
       refusal.reset();
       PostMessageW(sheet, WM_COMMAND, IDOK, 0);
@@ -131,20 +114,27 @@ class CardReadsTest : public FlashWindowTest {
       refusal.reset();
       Press(editor, kEditDone);
     });
+    const int pickerHook = AutoHookDialog(kCategoryPickerDialogId, [&](HWND picker) {
+      ++pickers;
+      refusal.reset();
+      PostMessageW(picker, WM_COMMAND, IDOK, 0);
+    });
     ::SetPref(engine(), kPrefCardInfoStatsPage, 0);
     (this->*c.road)([&](std::function<void()> tap) {
-      if (!c.edit) refusal = refuse();
+      if (!onSheet) refusal = refuse();
       tap();
       refusal.reset();
     });
     AutoUnhookDialog(sheetHook);
     AutoUnhookDialog(editHook);
+    AutoUnhookDialog(pickerHook);
     CloseWindow();
     EXPECT_TRUE(AutoScriptFailures().empty());
     EXPECT_EQ(AutoMessageBoxLog().size(), boxes + 1) << "said once";
-    EXPECT_EQ(sheets, c.edit ? 1 : 0);
+    EXPECT_EQ(sheets, onSheet ? 1 : 0);
     EXPECT_EQ(editors, 0) << "no editor over an unread card";
-    if (c.edit) {
+    EXPECT_EQ(pickers, 0) << "no picker over unread categories";
+    if (onSheet) {
       EXPECT_NE(before.find(u"水"), std::u16string::npos);
       EXPECT_EQ(after, before) << "Card Info keeps the card it read";
     }
@@ -211,20 +201,31 @@ class CardReadsTest : public FlashWindowTest {
 // every read: nothing was saved then). Card Info showed an empty card and
 // no categories, without a word. Now each reads the card first: the file
 // held, one box naming it, no screen, and the card's rows as they were
-// after whatever the learner does next.
+// after whatever the learner does next. Edit Cats tapped on a Card Info
+// that could read the card, with the file then held, returned without a
+// word: it now says the categories unread once and opens no picker (one
+// opened from no categories would take the card out of all of them).
 TEST_F(CardReadsTest, ScreensOverACardSayTheFileHeldAndWriteNothingBack) {
-  const Case cases[] = {
-      {"Card Info from Manage Flashcards", &CardReadsTest::FromManageFlashcards, false},
-      {"Edit Card from Manage Flashcards", &CardReadsTest::FromManageFlashcards, true},
-      {"Card Info from Organize", &CardReadsTest::FromOrganize, false},
-      {"Edit Card from Organize", &CardReadsTest::FromOrganize, true},
-      {"Card Info from a session", &CardReadsTest::FromSession, false},
-      {"Edit Card from a session", &CardReadsTest::FromSession, true},
+  const std::u16string cardUnread = kHeld + std::u16string(u"The flashcard could not be read.");
+  const std::u16string categoriesUnread = kHeld + std::u16string(u"The categories could not be read.");
+  const struct {
+    Case c;
+    const std::u16string& said;
+  } cases[] = {
+      {{"Card Info from Manage Flashcards", &CardReadsTest::FromManageFlashcards, Tapped::kCardInfo}, cardUnread},
+      {{"Edit Card from Manage Flashcards", &CardReadsTest::FromManageFlashcards, Tapped::kEditCard}, cardUnread},
+      {{"Edit Cats from Manage Flashcards", &CardReadsTest::FromManageFlashcards, Tapped::kEditCats}, categoriesUnread},
+      {{"Card Info from Organize", &CardReadsTest::FromOrganize, Tapped::kCardInfo}, cardUnread},
+      {{"Edit Card from Organize", &CardReadsTest::FromOrganize, Tapped::kEditCard}, cardUnread},
+      {{"Edit Cats from Organize", &CardReadsTest::FromOrganize, Tapped::kEditCats}, categoriesUnread},
+      {{"Card Info from a session", &CardReadsTest::FromSession, Tapped::kCardInfo}, cardUnread},
+      {{"Edit Card from a session", &CardReadsTest::FromSession, Tapped::kEditCard}, cardUnread},
+      {{"Edit Cats from a session", &CardReadsTest::FromSession, Tapped::kEditCats}, categoriesUnread},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Check(c, [this] { return std::make_shared<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE"); },
-          kHeld + std::u16string(u"The flashcard could not be read."));
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.c.what);
+    Check(
+        row.c, [this] { return std::make_shared<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE"); }, row.said);
   }
 }
 
@@ -234,12 +235,14 @@ TEST_F(CardReadsTest, ScreensOverACardSayTheFileHeldAndWriteNothingBack) {
 // so and does not open.
 TEST_F(CardReadsTest, AnEditorWithAnyReadRefusedDoesNotOpen) {
   const Case cases[] = {
-      {"Edit Card from Organize", &CardReadsTest::FromOrganize, true},
-      {"Edit Card from a session", &CardReadsTest::FromSession, true},
+      {"Edit Card from Organize", &CardReadsTest::FromOrganize, Tapped::kEditCard},
+      {"Edit Card from a session", &CardReadsTest::FromSession, Tapped::kEditCard},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Check(c, [this] { return std::make_shared<RefusedHeadwordReads>(store()); }, kUnread);
+    Check(
+        c, [this] { return std::make_shared<RefusedColumnReads>(store()->database->conn, "sorvi_flash_cards", "hw"); },
+        kUnread);
   }
 }
 

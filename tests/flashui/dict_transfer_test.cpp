@@ -55,6 +55,16 @@ class DictTransferTest : public TransferTest {
     EXPECT_EQ(TransferState.transferDialog.load(), nullptr);
   }
   uint32_t Entries() { return GetDictEntryCount(engine(), slot_); }
+  // Undo tapped and its `question` answered Yes: the undo is said done.
+  void UndoSaidDone(const std::u16string& question) {
+    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
+    Run(0, [](HWND d) {
+      Press(d, kTransferUndo);
+      Click(d, kTransferExit);
+    });
+    EXPECT_TRUE(AutoScriptFailures().empty());
+  }
   void ExpectWorkersGone() {
     for (TransferWorker* w : {&TransferState.importWorker, &TransferState.exportWorker}) {
       EXPECT_EQ(w->thread, nullptr);
@@ -111,15 +121,8 @@ TEST_F(DictTransferTest, ImportAddsTheEntriesAndUndoTakesThemBack) {
   ASSERT_EQ(GetDictListItemImportRange(engine(), 0, static_cast<uint32_t>(item_), &start, &end, &count), 0);
   WCHAR when[kSecondsTextSize] = {};
   FormatSecondsAsText(UtcToLocalSeconds(end), when, true, true);
-  AutoExpectMessageBox(u"Undo import of 3 entries which was completed at " +
-                           std::u16string(reinterpret_cast<char16_t*>(when)) + u"?",
-                       u"Undo Import?", IDYES);
-  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-  Run(0, [](HWND d) {
-    Press(d, kTransferUndo);
-    Click(d, kTransferExit);
-  });
-  EXPECT_TRUE(AutoScriptFailures().empty());
+  UndoSaidDone(u"Undo import of 3 entries which was completed at " + std::u16string(reinterpret_cast<char16_t*>(when)) +
+               u"?");
   EXPECT_EQ(Entries(), 0u);
 }
 
@@ -134,7 +137,10 @@ TEST_F(DictTransferTest, UndoWithoutAnImport) {
 
 // An undo the user dictionary refuses says why: another program holding
 // the file past the wait is named, as the user can end it; a file that
-// takes no change keeps the plain sentence. The entries stay either way.
+// takes no change keeps the plain sentence. Held so that even the import's
+// record cannot be read, the undo said there was no import to undo; it
+// now names the file held without asking first. The entries stay either
+// way, and once the file is free the undo takes them back.
 TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
   WriteDocument("entries.txt", "\xE7\x8C\xAB\tmao1\tcat\n\xE7\x8B\x97\tgou3\tdog\n");
   AcceptEncoding();
@@ -150,22 +156,26 @@ TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
   const std::u16string question = u"Undo import of 2 entries which was completed at " +
                                   std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
   SqlDb* db = engine()->slots[slot_]->db;
+  constexpr char16_t kHeld[] =
+      u"Sorry, the user dictionary is in use by another program. The import could not be undone.";
   struct Case {
-    bool held;
+    const char* held;  // the other program's lock; null: the file takes no change
+    bool asked;
     const char16_t* text;
   } cases[] = {
-      {true, u"Sorry, the user dictionary is in use by another program. The import could not be undone."},
-      {false, u"Sorry, the import could not be undone."},
+      {"BEGIN IMMEDIATE", true, kHeld},
+      {"BEGIN EXCLUSIVE", false, kHeld},
+      {nullptr, true, u"Sorry, the import could not be undone."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.held ? "held by another program" : "refused");
+    SCOPED_TRACE(c.held ? c.held : "refused");
     AutoResetDialogScripts();
-    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    if (c.asked) AutoExpectMessageBox(question, u"Undo Import?", IDYES);
     AutoExpectMessageBox(c.text, u"Cannot Undo", IDOK);
     {
       std::optional<flashfix::HeldByAnotherProgram> held;
       std::optional<flashfix::RefusedWrites> refused;
-      if (c.held) held.emplace(db);
+      if (c.held) held.emplace(db, c.held);
       else
         refused.emplace(db);
       Run(0, [](HWND d) {
@@ -174,9 +184,12 @@ TEST_F(DictTransferTest, AnUndoTheFileRefusesIsToldByItsCause) {
       });
     }
     EXPECT_TRUE(AutoScriptFailures().empty());
-    EXPECT_EQ(AutoMessageBoxLog().size(), 2u);
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.asked ? 2u : 1u);
     EXPECT_EQ(Entries(), 2u);
   }
+  AutoResetDialogScripts();
+  UndoSaidDone(question);
+  EXPECT_EQ(Entries(), 0u);
 }
 
 TEST_F(DictTransferTest, ExportWritesTheEntriesAsText) {

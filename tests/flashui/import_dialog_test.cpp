@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_startup.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/search_results.h"
@@ -21,16 +22,21 @@
 #include "flash/categories.h"
 #include "flash/exchange_import.h"
 #include "flash/store.h"
+#include "flash/store_schema.h"
 #include "flashui/import_dialog.h"
 #include "flashui/transfer_questions.h"
 #include "flashui/transfer_rules.h"
 #include "flashui/transfer_state.h"
+#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
 #include "platform/engine_lock.h"
 #include "platform/window.h"
+#include "tests/flashui/refused_writes.h"
 #include "tests/flashui/transfer_fixture.h"
+#include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
+#include "tests/support/refused_column_reads.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/ui_notice.h"
@@ -95,6 +101,21 @@ class ImportDialogTest : public TransferTest {
     const INT_PTR result = OpenImportDialog(main_);
     AutoUnhookDialog(hook);
     return result;
+  }
+  // The dialog opened, Undo tapped, the dialog left.
+  void TapUndo() {
+    EXPECT_EQ(Run([](HWND d) {
+                Press(d, kImportUndo);
+                Click(d, IDOK);
+              }),
+              1);
+  }
+  // Undo tapped and its `question` answered Yes: the undo is said done.
+  void UndoSaidDone(const std::u16string& question) {
+    AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
+    TapUndo();
+    EXPECT_TRUE(AutoScriptFailures().empty());
   }
   // Starts the import at once; the dialog ends with it.
   INT_PTR RunImport() {
@@ -381,11 +402,7 @@ TEST_F(ImportDialogTest, EncodingCheckNoWritesNothing) {
 
 TEST_F(ImportDialogTest, UndoWithoutAnImport) {
   AutoExpectMessageBox(u"No previous import sessions were found to undo.", u"Cannot Undo", IDOK);
-  EXPECT_EQ(Run([](HWND d) {
-              Press(d, kImportUndo);
-              Click(d, IDOK);
-            }),
-            1);
+  TapUndo();
   EXPECT_TRUE(AutoScriptFailures().empty());
 }
 
@@ -402,16 +419,86 @@ TEST_F(ImportDialogTest, UndoTakesTheLastImportBack) {
   FormatSecondsAsText(UtcToLocalSeconds(static_cast<uint32_t>(end)), when, true, true);
   const std::u16string question =
       u"Undo import of 3 cards which was completed at " + std::u16string(reinterpret_cast<char16_t*>(when)) + u"?";
-  AutoExpectMessageBox(question, u"Undo Import?", IDYES);
-  AutoExpectMessageBox(u"Import undo completed successfully.", u"Undo Succeeded", IDOK);
-  EXPECT_EQ(Run([](HWND d) {
-              Press(d, kImportUndo);
-              Click(d, IDOK);
-            }),
-            1);
-  EXPECT_TRUE(AutoScriptFailures().empty());
+  UndoSaidDone(question);
   EXPECT_EQ(CardCount(), before);
   EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 1);
+}
+
+// Undo while the store cannot be read: another program holds the file
+// past the wait as Undo is tapped or while its question is up, a page of
+// the cards is zeroed while the question is up, or the undo's read of the
+// import's cards is refused. A log that could not be read was taken for no
+// import ("No previous import sessions"), and a list of the import's cards
+// that could not be read for none: the import's record went and the undo
+// was said done with its cards still there. Each now says the failure
+// once, changes nothing and keeps the record; once the file is let go,
+// the undo works.
+TEST_F(ImportDialogTest, AnUndoThatCannotReadTheStoreSaysSoAndKeepsTheImport) {
+  WriteDocument("three.txt", "u1\tp\td\nu2\tp\td\nu3\tp\td\n");
+  const int32_t before = CardCount();
+  enum class When { kAtTheTap, kAtTheQuestion };
+  enum class Refusal { kHeld, kCardIdsUnread, kDamaged };
+  const struct {
+    const char* what;
+    When when;
+    Refusal refusal;
+  } cases[] = {
+      {"held as Undo is tapped", When::kAtTheTap, Refusal::kHeld},
+      {"held while the question is up", When::kAtTheQuestion, Refusal::kHeld},
+      {"the cards' ids refused to the undo", When::kAtTheQuestion, Refusal::kCardIdsUnread},
+      {"the cards' page zeroed while the question is up", When::kAtTheQuestion, Refusal::kDamaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoResetDialogScripts();
+    AcceptEncoding();
+    StoreImport(TextImport("three.txt"));
+    ASSERT_EQ(RunImport(), kTransferDoneResult);
+    ASSERT_EQ(CardCount(), before + 3);
+    int32_t start = 0, end = 0, cards = 0;
+    ASSERT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 0);
+    const std::u16string question = UndoQuestionText(cards, static_cast<uint32_t>(end), u"cards");
+    const std::u16string cause =
+        c.refusal == Refusal::kHeld      ? u"Sorry, the flashcard file is in use by another program. The import"
+        : c.refusal == Refusal::kDamaged ? DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" The import"
+                                         : u"Sorry, the import";
+    AutoResetDialogScripts();
+    std::shared_ptr<void> refused;
+    const auto refuse = [&] {
+      switch (c.refusal) {
+        case Refusal::kHeld:
+          refused = std::make_shared<flashfix::HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
+          break;
+        case Refusal::kCardIdsUnread:
+          refused = std::make_shared<RefusedColumnReads>(store()->database->conn, kFlashCardsTable, "id");
+          break;
+        case Refusal::kDamaged:
+          EXPECT_TRUE(ZeroTablePage(StorePath(), kFlashCardsTable));
+          break;
+      }
+    };
+    if (c.when == When::kAtTheTap) refuse();
+    else
+      AutoExpectMessageBox(question, u"Undo Import?", IDYES);
+    AutoExpectMessageBox(cause + u" could not be undone.", u"Cannot Undo", IDOK);
+    bool asked = false;
+    const int hook = AutoHookDialog(-1, [&](HWND) {
+      if (c.when == When::kAtTheQuestion && !asked) refuse();
+      asked = true;
+    });
+    TapUndo();
+    AutoUnhookDialog(hook);
+    refused.reset();
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), c.when == When::kAtTheQuestion ? 2u : 1u) << "said once";
+    EXPECT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 0) << "the import's record kept";
+    if (c.refusal == Refusal::kDamaged) break;
+    EXPECT_EQ(CardCount(), before + 3);
+    // Let go, the same undo goes through.
+    AutoResetDialogScripts();
+    UndoSaidDone(question);
+    EXPECT_EQ(CardCount(), before);
+  }
 }
 
 TEST_F(ImportDialogTest, AMissingFileSaysSoAndOffersStartAgain) {
