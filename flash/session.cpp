@@ -673,7 +673,13 @@ FlashSession* BuildFlashSession(FlashcardStore* store, SessionEventCallback onEv
   ReadForcedDictionaries(s);
   LoadScoringSettings(&s->scoring, store);
   LoadDisplaySettings(&s->display, store);
-  if (s->testType == kTestMultipleChoice) BuildChoicePools(s);
+  // Choices from pools the store could not fill would be no choices of its
+  // cards: no session then, as for a card list it could not read.
+  if (s->testType == kTestMultipleChoice && BuildChoicePools(s) != 0) {
+    s->profile = -1;
+    FreeFlashSession(s);
+    return nullptr;
+  }
   s->startTicks = GetTicks();
   s->startTime = GetUtcSeconds();
   if (status) *status = 0;

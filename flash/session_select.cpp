@@ -260,7 +260,8 @@ int SelectSessionCards(sqlite3_stmt* statement, ChunkedArray* list, const Select
   const int timeColumn = scoreColumn + 1, historyColumn = scoreColumn + 2;
   const bool judge = p.limitUnlearned || s.ratio || p.rowLimitOn;
   CardScoreRecord grades;
-  while (SqlStep(statement) == SQLITE_ROW) {
+  int step = SQLITE_DONE;
+  while ((step = SqlStep(statement)) == SQLITE_ROW) {
     const int32_t id = SqlColumnInt(statement, idColumn);
     DecodeScoreHistory(SqlColumnText(statement, historyColumn), &grades);
     if (grades.poolMark == kPoolExclude) continue;
@@ -295,6 +296,8 @@ int SelectSessionCards(sqlite3_stmt* statement, ChunkedArray* list, const Select
     if (s.Place(id, rank, scoreNull, score, column3) != 0) break;
   }
   SqlFinalize(statement);
+  // A read that failed part way (a damaged page) is no shorter session.
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return 1;
   s.DrainPools();
   const bool ratioOrdered = s.ratio != nullptr;
   if (s.ratio) s.MixRatio();
@@ -424,7 +427,8 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
   int rc = 0;
   {
     EngineLockGuard lock;
-    while (rc == 0 && SqlStep(statement) == SQLITE_ROW) {
+    int step = SQLITE_DONE;
+    while (rc == 0 && (step = SqlStep(statement)) == SQLITE_ROW) {
       const uint32_t id = static_cast<uint32_t>(SqlColumnInt(statement, kLengthRowId));
       const int32_t length = SqlColumnInt(statement, kLengthRowLength);
       if (allList && AppendChunkedArray(allList, id, 0) != 0) rc = 1;
@@ -437,6 +441,8 @@ int FillLengthPools(sqlite3_stmt* statement, ChunkedArray* const lengthLists[4],
       }
     }
     SqlFinalize(statement);
+    // A read that failed part way leaves no pools to draw choices from.
+    if (rc == 0 && step != SQLITE_DONE) rc = 1;
   }
   for (int i = 0; i < 4; ++i)
     if (lengthLists && lengthLists[i]) ShuffleChunkedArray(lengthLists[i], nullptr);

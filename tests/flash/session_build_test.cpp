@@ -18,6 +18,7 @@
 #include "flash/session.h"
 #include "platform/random.h"
 #include "session_fixture.h"
+#include "tests/support/damaged_page.h"
 
 namespace {
 
@@ -95,6 +96,47 @@ TEST_F(SessionBuildTest, StoredNumbersAtTheTopOfTheirRangeStartASession) {
   EXPECT_EQ(session->scoring.minDifficulty, INT32_MAX);
   EXPECT_EQ(session->cards->count, 5);
   EXPECT_EQ(session->cardsToAsk, 5);
+}
+
+// A page of the cards damaged part way through a list the session reads
+// (a bad sector): no session, rather than one short of the cards it could
+// not read. The list of cards asked, and the pools a multiple-choice
+// session draws its other choices from (here from every card, the cards
+// asked from one category, whose rows come before the damage).
+TEST_F(SessionBuildTest, ACardPageDamagedPartWayBuildsNoShorterSession) {
+  Plain();
+  Cards(1, 3000);
+  const int32_t first = Category(u"First");
+  ASSERT_EQ(AddCardsToCategory(store, std::vector<int32_t>{1, 2, 3, 4, 5}.data(), 5, 1, first), 0);
+  const std::u16string firstOnly = U(std::to_string(first) + ",");
+  struct Case {
+    const char* what;
+    bool choices;  // multiple-choice over the first category
+  } const cases[] = {{"the cards asked", false}, {"the other choices", true}};
+  const auto profile = [&](const Case& c) {
+    if (!c.choices) return;
+    Set(kProType, kTestMultipleChoice);
+    Set(kProChoicesfrom, 0);
+    SetText(kProCategories, firstOnly);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile(c);
+    Build();
+    ASSERT_NE(session, nullptr) << "sound, the session is built";
+    if (c.choices) {
+      EXPECT_EQ(session->cards->count, 5);
+    }
+  }
+  const std::string host = HostOf(kDefaultKvb);
+  ASSERT_TRUE(ZeroPage(host, TablePage(host, "sorvi_flash_cards", true)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile(c);
+    Build();
+    EXPECT_EQ(session, nullptr) << (session ? session->cards->count : 0) << " cards";
+    EXPECT_NE(status, 0);
+  }
 }
 
 TEST_F(SessionBuildTest, CategoriesAdmitExactlyTheChosenAssignments) {

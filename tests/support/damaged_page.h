@@ -16,17 +16,15 @@
 #include <string>
 #include <vector>
 
-inline bool ZeroTablePage(const std::string& hostPath, const std::string& table) {
+// The page numbered `page` (from 1) of the file zeroed, and the change
+// counter moved on.
+inline bool ZeroPage(const std::string& hostPath, int page) {
   sqlite3* conn = nullptr;
-  int page = 0, pageSize = 0;
+  int pageSize = 0;
   if (sqlite3_open_v2(hostPath.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    const std::string sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = '" +
-                            table + "'";
-    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-      page = sqlite3_column_int(stmt, 0);
-      pageSize = sqlite3_column_int(stmt, 1);
-    }
+    if (sqlite3_prepare_v2(conn, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      pageSize = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
   }
   sqlite3_close(conn);
@@ -45,6 +43,28 @@ inline bool ZeroTablePage(const std::string& hostPath, const std::string& table)
   f.seekp(24);
   f.write(reinterpret_cast<const char*>(counter), 4);
   return static_cast<bool>(f);
+}
+
+// The number of the first page of `table` (its root), or of its leaf pages
+// the middle one (so that a read of the table fails part way), or 0.
+inline int TablePage(const std::string& hostPath, const std::string& table, bool middleLeaf) {
+  sqlite3* conn = nullptr;
+  std::vector<int> pages;
+  if (sqlite3_open_v2(hostPath.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql =
+        middleLeaf ? "SELECT pageno FROM dbstat WHERE name = '" + table + "' AND pagetype = 'leaf' ORDER BY pageno"
+                   : "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'";
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW) pages.push_back(sqlite3_column_int(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(conn);
+  return pages.empty() ? 0 : pages[pages.size() / 2];
+}
+
+inline bool ZeroTablePage(const std::string& hostPath, const std::string& table) {
+  return ZeroPage(hostPath, TablePage(hostPath, table, false));
 }
 
 // The same for the table and each of its indexes, so that a read an index
