@@ -387,7 +387,7 @@ INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 INT_PTR OpenEditCardDialog(HWND owner) {
   EditedCard = EditedCardTexts{};
   if (EditCardId >= 0 &&
-      !ReadCardBeforeScreen(owner, EditCardId, u"Edit Card", u"Sorry, the flashcard could not be read.", ReadEditedCard))
+      !ReadCardBeforeScreen(owner, EditCardId, u"Edit Card", kCardUnreadText, ReadEditedCard))
     return kEditCancel;
   const INT_PTR result = DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kEditCardDialogId), owner, EditCardDlgProc, 0);
   EditedCard = EditedCardTexts{};

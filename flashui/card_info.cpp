@@ -43,7 +43,6 @@ constexpr uint16_t kInfoTextSize = 14;
 constexpr uint32_t kStatUnits = 64;
 constexpr uint32_t kCardTextBytes = 1024;
 constexpr UINT kSaveFailedBox = MB_OK | MB_ICONERROR | MB_TOPMOST;
-constexpr char16_t kCardUnreadText[] = u"Sorry, the flashcard could not be read.";
 
 // Codes of ApplyCardPriorityCode; the sheet's combo offers the first five.
 const OptionTable kPriorityCodeTable[] = {

@@ -202,9 +202,8 @@ void ShowInfo(HWND dialog) {
   int32_t row = -1;
   const int32_t card = SelectedCard(dialog, kOrganizeLeft, &row);
   if (card < 0) return;
-  // The profile's settings (its scorefile) and the categories the sheet
-  // shows, read again when a change since dropped them.
-  if (!ReadBeforeScreen(dialog, u"Card Info", u"Sorry, the card could not be read.")) return;
+  // The sheet reads what it shows before it opens; refused, it changed
+  // nothing.
   CardInfoCardId = card;
   OpenCardInfoSheet(dialog);
   const uint32_t changes = CardInfoChanges;

@@ -35,6 +35,7 @@ inline constexpr char16_t kSettingsUnreadText[] = u"Sorry, the settings could no
 inline constexpr char16_t kCardsUnreadText[] = u"Sorry, the flashcards could not be read.";
 inline constexpr char16_t kCategoriesUnreadText[] = u"Sorry, the categories could not be read.";
 inline constexpr char16_t kProfilesUnreadText[] = u"Sorry, the profiles could not be read.";
+inline constexpr char16_t kCardUnreadText[] = u"Sorry, the flashcard could not be read.";
 inline constexpr char16_t kStatisticsUnreadText[] = u"Sorry, the statistics could not be read.";
 
 // What the flashcard screens read before they open, into memory where it

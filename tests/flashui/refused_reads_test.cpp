@@ -301,7 +301,7 @@ std::vector<Road> RefusedReadsTest::Roads() {
        [](HWND sheet) { AutoSetPropertySheetPage(sheet, kAdvancedTestsPage); },
        [](HWND sheet) { Press(AutoGetPropertySheetPage(sheet, kAdvancedTestsPage), 3574); }},
       // Its own reads of the card are not this table's.
-      {"Organize Flashcards > a card > Card Info", 3005, kSheet, u"Card Info", u"The card could not be read.",
+      {"Organize Flashcards > a card > Card Info", 3005, kSheet, u"Card Info", u"The flashcard could not be read.",
        "sorvi_flash_profilesettings", false,
        [](HWND sheet) {
          const std::u16string categories = Text(AutoGetPropertySheetPage(sheet, 0), kCardCategoriesField);
