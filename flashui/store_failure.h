@@ -19,7 +19,7 @@ std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
 // The same for the program's store: held when a statement on it gave up
 // waiting for another program's lock (FlashcardFileHeldElsewhere); else,
 // when the file is damaged (FlashcardFileDamaged), start-up's text of the
-// damaged file (DamagedFileText, app/app_startup.h) and then `text`
+// damaged file (DamagedFilesText, app/damaged_files.h) and then `text`
 // without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text);
 // StoreFailureText(text) in a message box over `owner` under `caption`

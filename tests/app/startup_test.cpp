@@ -249,7 +249,8 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
     f.write(zeros.data(), static_cast<std::streamsize>(pageSize));
   };
   zero(file, page);
-  const std::u16string text = DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", true);
+  const DamagedFile opened{u"\\My Documents\\Sorvi Flashcards.kvb", DamagedFileKind::kFlashcards};
+  const std::u16string text = DamagedFilesText({&opened, 1});
   AutoExpectMessageBox(text, u"Damaged Flashcard File", IDOK);
   ASSERT_EQ(StartApplication(), 0);
   EXPECT_NE(AppContextPointer->flashcardStore, nullptr);
@@ -261,7 +262,8 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
   // named, and a new flashcard file cannot take its place.
   zero(file, 1);
   AutoResetDialogScripts();
-  AutoExpectMessageBox(DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", false), u"Damaged File", IDOK);
+  const DamagedFile unopened{u"\\My Documents\\Sorvi Flashcards.kvb", DamagedFileKind::kNotOpened};
+  AutoExpectMessageBox(DamagedFilesText({&unopened, 1}), u"Damaged File", IDOK);
   ASSERT_EQ(StartApplication(), 0);
   EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
   EXPECT_EQ(BoxesCaptioned(u"Damaged File"), 1);
@@ -319,18 +321,21 @@ TEST_F(StartupTest, EveryDamagedFileIsNamedInOneBox) {
 
 TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
   struct Case {
-    bool isStore;
+    DamagedFileKind kind;
     std::u16string text;
   } cases[] = {
-      {true,
+      {DamagedFileKind::kFlashcards,
        u"Sorry, your flashcard file \\My Documents\\Cards.kvb is damaged: some of its cards, categories or settings "
        u"cannot be read, and changes made now may be lost. Please close Sorvi and replace the file with a backup copy, "
        u"or move it elsewhere to start a new flashcard file."},
-      {false,
+      {DamagedFileKind::kNotOpened,
        u"Sorry, the file \\My Documents\\Cards.kvb is damaged and cannot be read, so Sorvi has not opened it. Please "
        u"close Sorvi and replace the file with a backup copy, or move it elsewhere."},
   };
-  for (const Case& c : cases) EXPECT_EQ(DamagedFileText(u"\\My Documents\\Cards.kvb", c.isStore), c.text);
+  for (const Case& c : cases) {
+    const DamagedFile file{u"\\My Documents\\Cards.kvb", c.kind};
+    EXPECT_EQ(DamagedFilesText({&file, 1}), c.text);
+  }
 }
 
 // Several damaged files: each kind's files in one sentence, the kinds one

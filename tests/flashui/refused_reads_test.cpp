@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_startup.h"
 #include "flash/exchange_export_settings.h"
 #include "flashui/advanced_settings_rules.h"
 #include "flashui/card_screens_state.h"
@@ -408,7 +407,7 @@ TEST_F(RefusedReadsTest, TheHubReadsItsProfilesBeforeItOpens) {
     Keep(InMemory::kNothing);
     const std::vector<std::string> rows = StoreRows();
     const std::u16string said = c.damaged
-                                    ? DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + profiles
+                                    ? StoreDamagedText() + u" " + profiles
                                     : kHeld + profiles;
     const size_t boxes = AutoMessageBoxLog().size();
     AutoExpectMessageBox(said, u"Sorvi Flashcards", IDOK);
@@ -483,7 +482,7 @@ TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
   ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
   std::vector<std::string> rows;
   const size_t boxes = AutoMessageBoxLog().size();
-  const std::u16string text = DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + r.text;
+  const std::u16string text = StoreDamagedText() + u" " + r.text;
   AutoExpectMessageBox(text, r.caption, IDOK);
   const int opened = Travel(
       r,
