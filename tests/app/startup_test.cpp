@@ -27,6 +27,7 @@
 #include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
+#include "flash/store.h"
 #include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -268,6 +269,50 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
   EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
   EXPECT_EQ(BoxesCaptioned(u"Damaged File"), 1);
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A flashcard file that cannot be read at all (its first 100 bytes, SQLite's
+// header, zeroed by a stray write) is named at every start, and no new
+// flashcard file is made beside it, wherever it lies: at the default path,
+// or at another one where it was found and used while it was whole.
+TEST_F(StartupTest, AFlashcardFileThatCannotBeReadIsNeverReplaced) {
+  InstallDictionaryAndFonts();
+  const std::filesystem::path documents = tree_.root().path() / "My Documents";
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(documents))
+      if (file.path().extension() == ".kvb") names.push_back(file.path().filename().string());
+    return names;
+  };
+  for (const std::string name : {"Sorvi Flashcards.kvb", "Cards.kvb"}) {
+    SCOPED_TRACE(name);
+    AutoResetDialogScripts();
+    ASSERT_EQ(StartApplication(), 0);
+    ShutdownApplication();
+    if (name != "Sorvi Flashcards.kvb") std::filesystem::rename(documents / "Sorvi Flashcards.kvb", documents / name);
+    const std::string device = "\\My Documents\\" + name;
+    ASSERT_EQ(StartApplication(), 0);
+    ASSERT_NE(AppContextPointer->flashcardStore, nullptr);
+    EXPECT_EQ(std::string(AppContextPointer->flashcardStore->database->path), device) << "found and used";
+    ShutdownApplication();
+    {
+      std::fstream f(documents / name, std::ios::binary | std::ios::in | std::ios::out);
+      const std::string zeros(100, '\0');
+      f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const DamagedFile unopened{Utf8ToUtf16(device), DamagedFileKind::kNotOpened};
+    for (int start = 0; start < 2; ++start) {
+      AutoResetDialogScripts();
+      AutoExpectMessageBox(DamagedFilesText({&unopened, 1}), u"Damaged File", IDOK);
+      ASSERT_EQ(StartApplication(), 0);
+      EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "named once";
+      ShutdownApplication();
+      EXPECT_EQ(files(), std::vector<std::string>{name}) << "no new flashcard file";
+    }
+    std::filesystem::remove(documents / name);
+  }
 }
 
 // Every damaged file the start meets is named, in one box, none hiding
