@@ -72,11 +72,6 @@ void AbandonStart(MemHandle* engineRecord, MemHandle* dictsRecord) {
 
 }  // namespace
 
-std::u16string DamagedFileText(const std::u16string& path, bool isStore) {
-  const DamagedFile file{path, isStore ? DamagedFileKind::kFlashcards : DamagedFileKind::kNotOpened};
-  return DamagedFilesText({&file, 1});
-}
-
 int StartApplication() {
   OSVERSIONINFOW version = {};
   version.dwOSVersionInfoSize = sizeof version;

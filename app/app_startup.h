@@ -20,13 +20,6 @@ inline constexpr uint32_t kAppClipBufferBytes = 64;
 int StartApplication();
 void ShutdownApplication();
 
-// What is said of one database file SQLite reports damaged (`path`, a
-// device path): the flashcard file the store opened (`isStore`), whose
-// unreadable rows the learner would otherwise take for lost cards, or a
-// file that could not be opened at all; and what the learner can do
-// (DamagedFilesText, app/damaged_files.h, of that one file).
-std::u16string DamagedFileText(const std::u16string& path, bool isStore);
-
 // Picks up dictionary files added since start-up and hands them to the
 // running engine.
 void RescanDictionaryFiles();

@@ -9,7 +9,9 @@
 #include "engine/dict_set.h"
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "engine/user_dict.h"
+#include "flash/store.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"
 #include "platform/dialog.h"
@@ -118,8 +120,16 @@ void Done(HWND dialog) {
   }
   const bool headword = !word.Empty() || !altword.Empty() || !pron.Empty();
   if (headword) {
-    if (LookupSaveEditEntry(session, word.text ? word.text : u"", altword.text ? altword.text : u"",
-                            pron.text ? pron.text : u"", defn.text ? defn.text : u"") != 0) {
+    const int saved = LookupSaveEditEntry(session, word.text ? word.text : u"", altword.text ? altword.text : u"",
+                                          pron.text ? pron.text : u"", defn.text ? defn.text : u"");
+    if (saved == kUserDictCardsNotRefreshed) {
+      // The entry stands: said, and the editor ends as after a save.
+      DamagedFile store;
+      const bool damaged = FlashcardFileDamaged();
+      if (damaged) store = DamagedFile{Utf8ToUtf16(AppStore()->database->path), DamagedFileKind::kFlashcards};
+      const std::u16string text = EntryCardsNotRefreshedText(FlashcardFileHeldElsewhere(), damaged ? &store : nullptr);
+      MessageBoxW(dialog, text.c_str(), u"Flashcards Not Updated", MB_OK | kErrorBox);
+    } else if (saved != 0) {
       const uint16_t slot = session->editSlot;
       // The dictionary written to, or, without one, the file left unopened
       // that kept a new one from being made.

@@ -18,6 +18,7 @@
 #include "toolkit/control_field.h"
 #include "toolkit/control_taphold.h"
 #include "toolkit/ui_dialog.h"
+#include "toolkit/ui_notice.h"
 #include "toolkit/ui_scale.h"
 
 EntryEditorState EntryEditor = {};
@@ -79,6 +80,14 @@ void SetEditorButtonImage(HWND dialog, int id, int image) {
 std::u16string EntrySaveFailureText(bool heldElsewhere, const DamagedFile* damaged) {
   if (!heldElsewhere && !damaged) return u"The entry could not be saved due to an unknown error.";
   return UserDictFailureText(u"Sorry, the entry could not be saved.", heldElsewhere, damaged);
+}
+
+std::u16string EntryCardsNotRefreshedText(bool heldElsewhere, const DamagedFile* damaged) {
+  constexpr char16_t kText[] =
+      u"Sorry, the entry was saved, but the flashcards made from it could not be updated; save the entry again to "
+      u"update them.";
+  if (heldElsewhere || !damaged) return HeldFileFailureText(kText, heldElsewhere, HeldFile::kFlashcards);
+  return CauseThenFailureText(DamagedFilesText({damaged, 1}), kText);
 }
 
 EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOpen, uint32_t entry, uint32_t link,

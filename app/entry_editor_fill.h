@@ -59,6 +59,12 @@ EditorSwitches DecideEditorSwitches(uint32_t language, bool slotSet, bool slotOp
 // start-up names a damaged file, with what the user can do
 // (UserDictFailureText); or the unknown error.
 std::u16string EntrySaveFailureText(bool heldElsewhere, const DamagedFile* damaged = nullptr);
+// What a save says whose entry went in but whose flashcards the store did
+// not refresh (kUserDictCardsNotRefreshed): the flashcard file's cause
+// first, as the flashcard screens name it (another program holds it; SQLite
+// reports it `damaged`), then that the entry was saved and how its cards
+// are brought up to date.
+std::u16string EntryCardsNotRefreshedText(bool heldElsewhere, const DamagedFile* damaged = nullptr);
 
 // The controls' rectangles in 96-dpi units, by control id (absent: zero).
 struct EditorPlace {

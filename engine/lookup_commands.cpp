@@ -458,6 +458,7 @@ int LookupSaveEditEntry(LookupSession* s, const WCHAR* word, const WCHAR* altwor
     const int rc = !HostIsFlashcardIndexCurrent(engine)
                        ? TouchUserDictEntry(engine, slot, uid, defn)
                        : UpdateUserDictEntry(engine, slot, uid, word, altword, pron, defn);
+    if (rc == kUserDictCardsNotRefreshed) return rc;
     if (rc != 0) {
       // An entry still there stays the target, so that saving again (once
       // another program has let go of the file, say) changes it instead of

@@ -236,6 +236,8 @@ int LookupReadEditEntry(LookupSession* session, MemHandle** word, MemHandle** al
 // 0 saved, else a failure. Without a dictionary to write to, the one the
 // editor's language goes to (FindOrCreateUserDict); 1 when there is none
 // and none may be made (a database left unopened for damage is there).
+// kUserDictCardsNotRefreshed: the entry saved, its flashcards not refreshed
+// (UpdateUserDictEntry).
 int LookupSaveEditEntry(LookupSession* session, const WCHAR* word, const WCHAR* altword, const WCHAR* pron,
                         const WCHAR* defn);
 

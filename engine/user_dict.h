@@ -26,6 +26,10 @@ struct sqlite3_stmt;
 
 inline constexpr int kUserDictLocked = -2;
 inline constexpr int kUserDictNoEntry = 65532;
+// An entry saved whose flashcards the store refused to refresh (another
+// program held the flashcard file, or it is damaged): they keep the texts
+// they had until the entry is saved again.
+inline constexpr int kUserDictCardsNotRefreshed = 2;
 
 inline constexpr char kUserDictFormatString[] = "Sorvi SQL Dictionary Database";
 inline constexpr int32_t kUserDictFormatVersion = 8;

@@ -772,6 +772,8 @@ int UpdateUserDictEntry(DictEngine* engine, uint16_t slot, int32_t uid, const WC
   EngineLockGuard lock;
   if (!HostIsFlashcardIndexCurrent(engine)) return -1;
   if (SaveUserDictEntry(engine, slot, uid, word, altword, pron, defn) < 0) return 1;
-  HostRelinkCardsOfUserEntry(engine, GetUserDictCreator(s), GetUserDictId(s), uid);
+  // The entry stands either way; its cards are the store's to refresh.
+  if (HostRelinkCardsOfUserEntry(engine, GetUserDictCreator(s), GetUserDictId(s), uid) != 0)
+    return kUserDictCardsNotRefreshed;
   return 0;
 }

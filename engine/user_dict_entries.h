@@ -89,7 +89,9 @@ int32_t AddUserDictEntry(DictEngine* engine, uint16_t slot, const WCHAR* word, c
 int32_t SaveUserDictEntry(DictEngine* engine, uint16_t slot, int32_t uid, const WCHAR* word, const WCHAR* altword,
                           const WCHAR* pron, const WCHAR* defn);
 // 0; 1 save failed (also a uid that is not there); -1 not a user slot or
-// the flashcard index is not current; -2 locked or importing.
+// the flashcard index is not current; -2 locked or importing;
+// kUserDictCardsNotRefreshed saved, but the cards made from the entry were
+// not refreshed.
 int UpdateUserDictEntry(DictEngine* engine, uint16_t slot, int32_t uid, const WCHAR* word, const WCHAR* altword,
                         const WCHAR* pron, const WCHAR* defn);
 // 0; 1 failed or no such uid; -1 not a user slot; -2 locked or importing.

@@ -599,9 +599,12 @@ int RelinkCardsOfUserEntry(FlashcardStore* store, uint32_t creator, uint32_t dic
                               FlashIntTerm(kCardDictId, static_cast<int32_t>(dictId)),
                               FlashIntTerm(kCardDictCreator, static_cast<int32_t>(creator))};
     sqlite3_stmt* stmt = QueryCardsWhere(store, where, 3);
-    if (!stmt) return 0;
-    while (SqlStep(stmt) == SQLITE_ROW) cards.push_back(SqlColumnInt(stmt, kQueriedCardId));
+    if (!stmt) return 1;
+    int step = SQLITE_DONE;
+    while ((step = SqlStep(stmt)) == SQLITE_ROW) cards.push_back(SqlColumnInt(stmt, kQueriedCardId));
     SqlFinalize(stmt);
+    // Cards that could not be found are not cards refreshed.
+    if (step != SQLITE_DONE) return step;
   }
   for (int32_t card : cards) {
     const int rc = RefreshCard(store, card, false);

@@ -131,7 +131,8 @@ int RelinkCardsToDictionary(FlashcardStore* store, const ChunkedArray* list, uin
                             ImportTransferCallback callback, void* context, uint32_t* unchanged);
 // The cards linked to one user-dictionary entry, refreshed after the entry
 // was edited (the engine calls it through its host table). 1 without doing
-// anything while the store's index upgrade is pending; else 0, or 1 at the
-// first card that cannot be saved (0 also when no card matches or the
-// selection cannot be made).
+// anything while the store's index upgrade is pending; else 0 (also when no
+// card matches), or the failure's code when the cards could not be found
+// (another program's lock past the wait, damage) or at the first card that
+// cannot be saved.
 int RelinkCardsOfUserEntry(FlashcardStore* store, uint32_t creator, uint32_t dictId, int32_t uid);

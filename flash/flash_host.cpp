@@ -8,6 +8,7 @@
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
 #include "engine/sql_properties.h"
+#include "engine/user_dict.h"
 #include "flash/card_batch.h"
 #include "flash/cards.h"
 #include "flash/categories.h"
@@ -101,7 +102,11 @@ FlashcardStore* OpenFlashcardStore(DictEngine* engine, const char* defaultPath) 
       store->currentProfile = GetProfileIdByIndex(store, 0);
       SetPref(engine, kPrefCurrentProfile, store->currentProfile);
     }
-  } else if (defaultPath && engine->userDbCount < kMaxUserDatabases) {
+  } else if (defaultPath && engine->userDbCount < kMaxUserDatabases && !FindUnopenedDamagedDatabase(engine)) {
+    // A damaged file that could not be recognised may be the learner's
+    // flashcard file: no new one is made beside it (as no user dictionary
+    // is), so that the work done next is not done in a file the learner
+    // loses sight of once the damaged one is restored.
     store->database = CreateFlashcardSchema(engine, defaultPath);
     if (store->database && FillNewDatabase(store) != SQLITE_OK) {
       SqlClose(store->database);

@@ -14,7 +14,9 @@ struct SqlDb;
 
 // The store over the oldest flashcard database among the engine's open
 // databases, or over a new one created at `defaultPath` (a UTF-8 device
-// path, may be null) when none qualifies. Null when neither works. An
+// path, may be null) when none qualifies and no database the engine could
+// not open for its damage is there (FindUnopenedDamagedDatabase: it may be
+// the flashcard file). Null when neither works. An
 // existing database is checked page by page as it is opened (SQLite's
 // quick check); damage found stays on its handle (SqlFileDamaged), where
 // the engine's scan for damage finds it (FindDamagedDatabases).

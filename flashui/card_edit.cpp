@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/combo_fillers.h"
 #include "app/input_sheet.h"
@@ -52,15 +53,6 @@ constexpr uint32_t kChineseFieldKinds[] = {kCardFieldHeadword, kCardFieldAltHead
 constexpr int kEnglishFields[] = {kEditWord, kEditEnglishDefn};
 constexpr uint32_t kEnglishFieldKinds[] = {kCardFieldHeadword, kCardFieldDefinition};
 
-struct EditCardState {
-  LinkLookup* lookup;
-  MemHandle* entryText;
-  uint8_t custom;
-  uint8_t english;
-  uint8_t textsLoaded;
-};
-EditCardState EditCard{};
-
 // The card being edited as read before the editor opens (ReadEditedCard),
 // so that the editor shows, and Done writes back, only what was read.
 struct EditedCardTexts {
@@ -68,23 +60,34 @@ struct EditedCardTexts {
   uint8_t english = 0;
   std::u16string texts[4];  // by kCardField…
 };
-EditedCardTexts EditedCard;
+
+struct EditCardState {
+  LinkLookup* lookup = nullptr;
+  MemHandle* entryText = nullptr;
+  uint8_t custom = 0;
+  uint8_t english = 0;
+  uint8_t textsLoaded = 0;
+  // Read before the dialog opens, kept until it has gone.
+  EditedCardTexts read;
+};
+EditCardState EditCard{};
 
 bool ReadEditedCard(int32_t card) {
-  EditedCard = EditedCardTexts{};
+  EditedCardTexts& edited = EditCard.read;
+  edited = EditedCardTexts{};
   FlashcardStore* store = AppStore();
   int unlinked = 1;
   const int32_t language = GetCardLanguage(store, card);
   // GetCardLanguage's 1 is a card it could not read.
   if (ReadCardUnlinked(store, card, &unlinked) != 0 || language == 1) return false;
-  EditedCard.custom = unlinked ? 1 : 0;
-  EditedCard.english = language == 0 ? 1 : 0;
+  edited.custom = unlinked ? 1 : 0;
+  edited.english = language == 0 ? 1 : 0;
   MemHandle* text = NewMemHandle(256);
   bool read = text != nullptr;
   for (uint32_t kind = kCardFieldHeadword; read && kind <= kCardFieldDefinition; ++kind) {
     read = GetCardFieldText(store, card, kind, text) == 0;
     const void* locked = read ? LockMemHandle(text) : nullptr;
-    if (locked) EditedCard.texts[kind] = static_cast<const char16_t*>(locked);
+    if (locked) edited.texts[kind] = static_cast<const char16_t*>(locked);
     if (locked) UnlockMemHandle(text);
     read = read && locked;
   }
@@ -130,7 +133,8 @@ void FillCustomFields(HWND dialog) {
   const uint32_t* kinds = EditCard.english ? kEnglishFieldKinds : kChineseFieldKinds;
   const int n = EditCard.english ? 2 : 4;
   for (int i = 0; i < n; ++i)
-    SendDlgItemMessageW(dialog, fields[i], WM_SETTEXT, 1, reinterpret_cast<LPARAM>(EditedCard.texts[kinds[i]].c_str()));
+    SendDlgItemMessageW(dialog, fields[i], WM_SETTEXT, 1,
+                        reinterpret_cast<LPARAM>(EditCard.read.texts[kinds[i]].c_str()));
 }
 
 void ShowMode(HWND dialog) {
@@ -171,10 +175,13 @@ void RunLookupWithSearchText(HWND dialog) {
 
 void StartEditCard(HWND dialog) {
   InitFullScreenDialog(dialog);
+  // What was read before the dialog opened stays.
+  EditedCardTexts read = std::move(EditCard.read);
   EditCard = EditCardState{};
+  EditCard.read = std::move(read);
   EditCard.lookup = NewLinkLookup(AppEngine(), nullptr);
-  EditCard.custom = EditedCard.custom;
-  EditCard.english = EditedCard.english;
+  EditCard.custom = EditCard.read.custom;
+  EditCard.english = EditCard.read.english;
   FillComboFromOptionTable(dialog, kEditKind, EditCard.custom, kCardKindTable, 2, 0);
   SetUpCardField(dialog, kEditSearch, kEditTextSize, true, true);
   SetUpCardField(dialog, kEditEntry, kEntryTextSize, false, false);
@@ -385,11 +392,11 @@ INT_PTR EditCardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 INT_PTR OpenEditCardDialog(HWND owner) {
-  EditedCard = EditedCardTexts{};
+  EditCard.read = EditedCardTexts{};
   if (EditCardId >= 0 &&
       !ReadCardBeforeScreen(owner, EditCardId, u"Edit Card", kCardUnreadText, ReadEditedCard))
     return kEditCancel;
   const INT_PTR result = DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kEditCardDialogId), owner, EditCardDlgProc, 0);
-  EditedCard = EditedCardTexts{};
+  EditCard.read = EditedCardTexts{};
   return result;
 }

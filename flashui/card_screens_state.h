@@ -107,6 +107,10 @@ inline constexpr UINT RunCardSearchMessage = 0x8301;
 // their first read failed as they opened: the failure is said once they are
 // up.
 inline constexpr UINT SayFirstReadFailedMessage = 0x830D;
+// Posted by Manage Flashcards and Organize to themselves when a row of a
+// card list could not be read as it was drawn: the list is let go, as one
+// whose read failed, and the failure said, once the drawing is done.
+inline constexpr UINT RowsUnreadMessage = 0x830E;
 // The pending "*Search" button's colour.
 inline constexpr uint32_t kSearchBlinkRed = 255, kSearchBlinkGreen = 102, kSearchBlinkBlue = 0;
 
@@ -124,6 +128,7 @@ struct ManageCardsRecord {
   uint8_t pending;
   uint8_t blinkOn;
   uint8_t wide;
+  uint8_t rowsUnread;  // a row could not be read: no row is read until the list goes
   int lastWidth, lastHeight;
   HBRUSH orange;
 };

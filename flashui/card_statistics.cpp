@@ -15,6 +15,8 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/app_context.h"
+#include "toolkit/control_field.h"
+#include "toolkit/field_pen.h"
 #include "toolkit/ui_dialog.h"
 
 namespace {
@@ -24,13 +26,21 @@ constexpr uint16_t kReportTextSize = 14;
 constexpr int32_t kStatisticsChoices = 2;
 constexpr char16_t kTitle[] = u"Statistics";
 
+// The dialog's own state while it is open.
+struct StatisticsState {
+  // The report's read was refused: the pane says so in place, and a tap
+  // on it reads again.
+  bool unread = false;
+};
+StatisticsState Statistics;
+
 void SayUnread(HWND dialog) {
   SayStoreFailure(dialog, kStatisticsUnreadText, kTitle, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 // The report of the category. A read the store refused (another program's
-// lock, a damaged file) shows no report and is for the caller to say:
-// false then.
+// lock, a damaged file) shows no report but says so in place, and is for
+// the caller to say: false then.
 bool ShowReport(HWND dialog, int32_t category) {
   TextBuffer tb{};
   TextBufInit(&tb);
@@ -43,6 +53,8 @@ bool ShowReport(HWND dialog, int32_t category) {
   if (!text && failed && !refused)
     text = u"Cannot fetch statistics for this category. (this is most likely caused by it having too many cards or "
            u"subcategories for Sorvi to manage within its memory constraints)";
+  if (refused) text = kPaneUnreadText;
+  Statistics.unread = refused;
   SendDlgItemMessageW(dialog, kStatisticsReport, WM_SETTEXT, 1, reinterpret_cast<LPARAM>(text ? text : u""));
   InvalidateRect(GetDlgItem(dialog, kStatisticsReport), nullptr, TRUE);
   if (locked) UnlockMemHandle(tb.handle);
@@ -50,8 +62,19 @@ bool ShowReport(HWND dialog, int32_t category) {
   return !refused;
 }
 
+int32_t ChosenCategory(HWND dialog) {
+  const auto index = SendDlgItemMessageW(dialog, kStatisticsCategory, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return -1;
+  return static_cast<int32_t>(SendDlgItemMessageW(dialog, kStatisticsCategory, CB_GETITEMDATA, index, 0));
+}
+
+void ReadAgain(HWND dialog) {
+  if (!ShowReport(dialog, ChosenCategory(dialog))) SayUnread(dialog);
+}
+
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
+  Statistics = StatisticsState{};
   int32_t category = AppPref(kPrefStatisticsCategory);
   // A category deleted since is forgotten.
   if (category <= 0 || !CategoryExists(AppStore(), category)) {
@@ -65,7 +88,7 @@ void Start(HWND dialog) {
 
 }  // namespace
 
-INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: Start(dialog); return FALSE;
     case WM_COMMAND:
@@ -80,6 +103,14 @@ INT_PTR CategoryStatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         EndDialog(dialog, 1);
       }
       return TRUE;
+    case WM_NOTIFY: {
+      // A tap on the report that says it was not read reads it again.
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == kStatisticsReport && header->code == kFieldPen && Statistics.unread &&
+          !(reinterpret_cast<const FieldNotify*>(header)->payload.pen.flags & kFieldPenHeld))
+        ReadAgain(dialog);
+      return TRUE;
+    }
     case SayFirstReadFailedMessage: SayUnread(dialog); return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
     default: return FALSE;

@@ -2,7 +2,9 @@
 
 #include "app/app_records.h"
 #include "app/app_seams.h"
+#include "app/damaged_files.h"
 #include "engine/preferences.h"
+#include "engine/user_dict.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
 #include "flash/session.h"
@@ -17,12 +19,14 @@
 #include "flashui/test_window_state.h"
 #include "flashui/transfer_state.h"
 #include "platform/controls.h"
+#include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "resources/flash_session_dialogs.h"
 #include "toolkit/app_context.h"
 #include "toolkit/ui_dialog.h"
+#include "toolkit/ui_notice.h"
 
 FlashHubScreens HubScreens;
 
@@ -151,6 +155,15 @@ ResumeOutcome ResumeIntoTestWindow(HWND owner, bool fromMain) {
 
 void OpenFlashcards() {
   if (!AppStore()) {
+    // No store, for a damaged file left unopened that may be the flashcard
+    // file (none is made beside it): that file named, as start-up names it.
+    if (const char* unopened = FindUnopenedDamagedDatabase(AppEngine())) {
+      const DamagedFile file{Utf8ToUtf16(unopened), DamagedFileKind::kNotOpened};
+      const std::u16string text =
+          CauseThenFailureText(DamagedFilesText({&file, 1}), u"Sorry, the flashcards could not be opened.");
+      MessageBoxW(AppMainWindow, text.c_str(), DamagedFilesTitle({&file, 1}), MB_OK | MB_ICONERROR | MB_TOPMOST);
+      return;
+    }
     MessageBoxW(AppMainWindow, kFailureText, u"Flashcard Failure", MB_OK | MB_ICONERROR | MB_TOPMOST);
     return;
   }

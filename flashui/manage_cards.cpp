@@ -433,16 +433,34 @@ void OnCommand(HWND dialog, int id, int code) {
   }
 }
 
-// The list's row texts: the display fields of the query.
-void AnswerRowText(ListItemTextRequest* request) {
-  if (!request || request->index >= static_cast<uint32_t>(ResultCount())) return;
+// The list's row texts: the display fields of the query. A row that cannot
+// be read is no card to show: the list is let go once it is drawn
+// (RowsUnreadMessage), and no row is read meanwhile (one wait for another
+// program's lock).
+void AnswerRowText(HWND dialog, ListItemTextRequest* request) {
+  if (!request || request->index >= static_cast<uint32_t>(ResultCount()) || ManageCards.rowsUnread) return;
   const int32_t card = GetChunkedArrayItem(ManageCards.results, static_cast<int32_t>(request->index));
   const FlashQueryRecord& q = Query();
   const uint32_t first = q.displayCount > 0 ? static_cast<uint32_t>(q.displayFirst) : kInfoHeadword;
-  FormatCardInfo(AppStore(), q.scorefile, card, first, request->text, request->capacity);
-  if (request->second && q.displayCount == 2)
-    FormatCardInfo(AppStore(), q.scorefile, card, static_cast<uint32_t>(q.displaySecond), request->second,
-                   request->capacity);
+  bool read = FormatCardInfo(AppStore(), q.scorefile, card, first, request->text, request->capacity) == 0;
+  if (read && request->second && q.displayCount == 2)
+    read = FormatCardInfo(AppStore(), q.scorefile, card, static_cast<uint32_t>(q.displaySecond), request->second,
+                          request->capacity) == 0;
+  if (read) return;
+  ManageCards.rowsUnread = 1;
+  PostMessageW(dialog, RowsUnreadMessage, 0, 0);
+}
+
+// The rows the list could not read: nothing listed and no count, as after
+// a search that could not read, the search pending; said once.
+void LetGoUnreadRows(HWND dialog) {
+  if (!ManageCards.rowsUnread) return;
+  ManageCards.rowsUnread = 0;
+  SetSearchPending(dialog, true);
+  ReplaceResults(nullptr);
+  RefreshCardList(dialog, 0, 0);
+  UpdateWindow(dialog);
+  SayCardsUnread(dialog);
 }
 
 }  // namespace
@@ -479,7 +497,10 @@ INT_PTR ManageFlashcardsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       if (lParam) OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
       return TRUE;
     case kListItemTextMessage:
-      AnswerRowText(reinterpret_cast<ListItemTextRequest*>(lParam));
+      AnswerRowText(dialog, reinterpret_cast<ListItemTextRequest*>(lParam));
+      return TRUE;
+    case RowsUnreadMessage:
+      LetGoUnreadRows(dialog);
       return TRUE;
     case RunCardSearchMessage: RunSearch(dialog); return TRUE;
     case SayFirstReadFailedMessage: SayCardsUnread(dialog); return TRUE;

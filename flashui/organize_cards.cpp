@@ -51,18 +51,31 @@ struct SideIds {
 constexpr SideIds kSides[2] = {{kOrganizeLeftCombo, kOrganizeLeftList, kOrganizeLeftCount},
                                {kOrganizeRightCombo, kOrganizeRightList, kOrganizeRightCount}};
 
-int LastWidth = 0, LastHeight = 0;
-SHACTIVATEINFO ActivateInfo{};
-// While the dialog starts: a pane that cannot be read is said once it
-// shows, and the other pane is not read then (one wait for another
-// program's lock, one box).
-bool Starting = false;
-bool StartUnread = false;
+// The dialog's own state while it is open (its panes are OrganizePanes).
+struct OrganizeState {
+  int lastWidth = 0, lastHeight = 0;
+  SHACTIVATEINFO activateInfo{};
+  // While the dialog starts: a pane that cannot be read is said once it
+  // shows, and the other pane is not read then (one wait for another
+  // program's lock, one box).
+  bool starting = false;
+  bool startUnread = false;
+  // A pane a row of which could not be read as it was drawn: no row of it
+  // is read until it is let go (RowsUnreadMessage).
+  bool rowsUnread[2] = {false, false};
+  // A box saying a pane could not be read is up: a pane let go meanwhile
+  // is not said again.
+  bool saying = false;
+};
+OrganizeState Organize;
 
 OrganizePane& Pane(int side) { return OrganizePanes[side]; }
 int Other(int side) { return side == kOrganizeLeft ? kOrganizeRight : kOrganizeLeft; }
 int32_t CountOf(int side) { return Pane(side).cards ? Pane(side).cards->count : 0; }
 HWND List(HWND dialog, int side) { return GetDlgItem(dialog, kSides[side].list); }
+// A pane of a category whose cards could not be read: it shows one row
+// saying so in place of its cards, and reads them again when tapped.
+bool Unread(int side) { return !Pane(side).cards && Pane(side).category != -1 && AppStore(); }
 
 uint32_t ListInfo(HWND dialog, int side, WPARAM which) {
   return static_cast<uint32_t>(SendMessageW(List(dialog, side), kListGetInfo, which, 0));
@@ -83,7 +96,7 @@ int32_t Find(int side, int32_t card) {
 void SetList(HWND dialog, int side, int32_t selection, int32_t top) {
   const int32_t count = CountOf(side);
   HWND list = List(dialog, side);
-  SendMessageW(list, kListSetInfo, 1, count);
+  SendMessageW(list, kListSetInfo, 1, Unread(side) ? 1 : count);
   SendMessageW(list, kListSetInfo, 2, count > 0 && selection >= 0 ? selection : static_cast<LPARAM>(kListNone));
   SendMessageW(list, kListSetInfo, 3, top < 0 ? 0 : top);
   InvalidateRect(list, nullptr, TRUE);
@@ -301,7 +314,7 @@ void CopyAll(HWND dialog) {
 // "Copy All" and the right pane's count, for the count shown: the count
 // whole, whatever its digits.
 void PlaceCopyAllRow(HWND dialog) {
-  const OrganizeLayout l = PlanOrganizeLayout(LastWidth, LastHeight, ScaleByDpi);
+  const OrganizeLayout l = PlanOrganizeLayout(Organize.lastWidth, Organize.lastHeight, ScaleByDpi);
   WCHAR count[24] = {};
   GetDlgItemTextW(dialog, kOrganizeRightCount, count, 24);
   const CopyAllRow row = PlanCopyAllRow(l, DialogTextWidth(count, -1), ScaleByDpi);
@@ -315,9 +328,9 @@ void PlaceCopyAllRow(HWND dialog) {
 void Layout(HWND dialog) {
   RECT client{};
   GetClientRect(dialog, &client);
-  if (client.right == LastWidth && client.bottom == LastHeight) return;
-  LastWidth = client.right;
-  LastHeight = client.bottom;
+  if (client.right == Organize.lastWidth && client.bottom == Organize.lastHeight) return;
+  Organize.lastWidth = client.right;
+  Organize.lastHeight = client.bottom;
   const OrganizeLayout l = PlanOrganizeLayout(client.right, client.bottom, ScaleByDpi);
   const auto place = [&](int id, int x, int y, int w, int h) {
     SetWindowPos(GetDlgItem(dialog, id), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -355,11 +368,10 @@ void Layout(HWND dialog) {
 
 void Start(HWND dialog) {
   InitFullScreenDialog(dialog);
-  Starting = true;
-  StartUnread = false;
+  Organize = OrganizeState{};
+  Organize.starting = true;
   OrganizeWindow = dialog;
-  ActivateInfo = SHACTIVATEINFO{};
-  ActivateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
+  Organize.activateInfo.cbSize = SHACTIVATEINFO_DEVICE_SIZE;
   OrganizePanes[0] = OrganizePanes[1] = OrganizePane{-1, nullptr};
   const int32_t left = FillCategoryCombo(GetDlgItem(dialog, kOrganizeLeftCombo), kOrganizeChoices, -1,
                                          AppPref(kPrefManageCategory));
@@ -376,8 +388,8 @@ void Start(HWND dialog) {
     SendDlgItemMessageW(dialog, side.list, kListSetFont, AppContextPointer ? AppContextPointer->fontId : 0, size);
   LoadOrganizePane(dialog, kOrganizeLeft, left, true);
   LoadOrganizePane(dialog, kOrganizeRight, right, true);
-  Starting = false;
-  if (StartUnread) PostMessageW(dialog, SayFirstReadFailedMessage, 0, 0);
+  Organize.starting = false;
+  if (Organize.startUnread) PostMessageW(dialog, SayFirstReadFailedMessage, 0, 0);
   SendDlgItemMessageW(dialog, kOrganizeLeftList, kListSetFocusOnTap, 1, 0);
   const struct {
     int id, image;
@@ -392,7 +404,7 @@ void Start(HWND dialog) {
                 {kOrganizeUp, kToolImageUp},
                 {kOrganizeDown, kToolImageDown}};
   for (const auto& i : images) SetCardToolImage(dialog, i.id, i.image);
-  LastWidth = LastHeight = 0;
+  Organize.lastWidth = Organize.lastHeight = 0;
   Layout(dialog);
   SetFocus(List(dialog, kOrganizeLeft));
 }
@@ -435,14 +447,49 @@ void OnCommand(HWND dialog, int id, int code) {
     CopyAll(dialog);
 }
 
-// Each row: the whole card.
-void AnswerRowText(ListItemTextRequest* request) {
+int SideOf(UINT_PTR listId) { return listId == kOrganizeRightList ? kOrganizeRight : kOrganizeLeft; }
+
+// Each row: the whole card; of a pane not read, what it says in place. A
+// row that cannot be read is no card to show: its pane is let go once it
+// is drawn (RowsUnreadMessage), and no row of it is read meanwhile (one
+// wait for another program's lock).
+void AnswerRowText(HWND dialog, ListItemTextRequest* request) {
   if (!request) return;
-  const int side = request->controlId == kOrganizeRightList ? kOrganizeRight : kOrganizeLeft;
-  if (request->index >= static_cast<uint32_t>(CountOf(side))) return;
-  const int32_t card = GetChunkedArrayItem(Pane(side).cards, static_cast<int32_t>(request->index));
-  FormatCardInfo(AppStore(), -1, card, kInfoFullCard, request->text, request->capacity);
   if (request->second) request->second[0] = 0;
+  const int side = SideOf(request->controlId);
+  if (Unread(side)) {
+    if (request->index == 0) WideStrCopyN(request->text, kPaneUnreadText, request->capacity);
+    return;
+  }
+  if (request->index >= static_cast<uint32_t>(CountOf(side)) || Organize.rowsUnread[side]) return;
+  const int32_t card = GetChunkedArrayItem(Pane(side).cards, static_cast<int32_t>(request->index));
+  if (FormatCardInfo(AppStore(), -1, card, kInfoFullCard, request->text, request->capacity) == 0) return;
+  Organize.rowsUnread[side] = true;
+  PostMessageW(dialog, RowsUnreadMessage, 0, 0);
+}
+
+// The panes whose rows could not be read: no rows and no count, as a pane
+// whose cards could not be read; said once.
+void LetGoUnreadRows(HWND dialog) {
+  bool letGo = false;
+  for (int side : {kOrganizeLeft, kOrganizeRight}) {
+    if (!Organize.rowsUnread[side]) continue;
+    Organize.rowsUnread[side] = false;
+    FreeChunkedArray(Pane(side).cards);
+    Pane(side).cards = nullptr;
+    RefreshOrganizePane(dialog, side, true, true, false, 0);
+    letGo = true;
+  }
+  if (!letGo || Organize.saying) return;
+  Organize.saying = true;
+  UpdateWindow(dialog);
+  SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox);
+  Organize.saying = false;
+}
+
+// A tap on a pane that says it was not read reads it again.
+void PaneTapped(HWND dialog, int side) {
+  if (Unread(side)) LoadOrganizePane(dialog, side, Pane(side).category, true);
 }
 
 }  // namespace
@@ -453,17 +500,19 @@ void LoadOrganizePane(HWND dialog, int side, int32_t category, bool force) {
   // A pane whose cards could not be read reads them again.
   if (force || pane.category != category || !pane.cards) {
     FreeChunkedArray(pane.cards);
+    Organize.rowsUnread[side] = false;
     // The category is the pane's even unread: it is the learner's choice,
     // kept when the dialog ends.
-    pane.cards = AppStore() && !(Starting && StartUnread) ? ListCategoryCards(AppStore(), category) : nullptr;
+    pane.cards =
+        AppStore() && !(Organize.starting && Organize.startUnread) ? ListCategoryCards(AppStore(), category) : nullptr;
     pane.category = category;
     unread = !pane.cards && AppStore();
   }
   ShowButtons(dialog);
   RefreshOrganizePane(dialog, side, true, true, false, 0);
   if (!unread) return;
-  if (Starting) {
-    StartUnread = true;
+  if (Organize.starting) {
+    Organize.startUnread = true;
     return;
   }
   // Said over the pane as it now is (no rows, no count).
@@ -487,7 +536,7 @@ void RefreshOrganizePane(HWND dialog, int side, bool resetTop, bool resetSelecti
   // No count of cards not read.
   if (Pane(side).cards) WideFromInt(number, count);
   SetDlgItemTextW(dialog, kSides[side].count, number);
-  if (side == kOrganizeRight && LastWidth > 0) {
+  if (side == kOrganizeRight && Organize.lastWidth > 0) {
     PlaceCopyAllRow(dialog);
     InvalidateRect(dialog, nullptr, TRUE);
   }
@@ -501,12 +550,21 @@ INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->code == kTapholdTapCode) OnTap(dialog, static_cast<int>(header->idFrom));
+      else if (header && header->code == kListChooseCode)
+        PaneTapped(dialog, SideOf(header->idFrom));
       return TRUE;
     }
-    case kListItemTextMessage: AnswerRowText(reinterpret_cast<ListItemTextRequest*>(lParam)); return TRUE;
+    case kListItemTextMessage:
+      AnswerRowText(dialog, reinterpret_cast<ListItemTextRequest*>(lParam));
+      return TRUE;
+    case RowsUnreadMessage:
+      LetGoUnreadRows(dialog);
+      return TRUE;
     case SayFirstReadFailedMessage: SayStoreFailure(dialog, kCardsUnreadText, kTitle, kErrorBox); return TRUE;
     case WM_SIZE: Layout(dialog); return TRUE;
-    case WM_SETTINGCHANGE: SHHandleWMSettingChange(dialog, wParam, lParam, &ActivateInfo); return TRUE;
+    case WM_SETTINGCHANGE:
+      SHHandleWMSettingChange(dialog, wParam, lParam, &Organize.activateInfo);
+      return TRUE;
     case WM_CLOSE: EndDialog(dialog, 16); return TRUE;
     case WM_DESTROY: End(); return TRUE;
     default: return FALSE;

@@ -38,8 +38,10 @@ enum : int {
 enum OrganizeSide : int { kOrganizeLeft = 0, kOrganizeRight = 1 };
 // A pane: its category (-3 the uncategorized cards, -1 none) and its cards
 // ({card, assignment id} records in category order; one word per card for
-// -3), null when they could not be read: no rows and no count are shown
-// then, and the failure is said once.
+// -3), null when they could not be read, or a row of them could not be
+// drawn: the failure is said once, and the pane shows no count and one row
+// that says so in place of its cards (kPaneUnreadText), whose tap reads
+// them again.
 struct OrganizePane {
   int32_t category;
   ChunkedArray* cards;

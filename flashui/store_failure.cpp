@@ -1,6 +1,6 @@
 #include "flashui/store_failure.h"
 
-#include "app/app_startup.h"
+#include "app/damaged_files.h"
 #include "app/store_held.h"
 #include "engine/sql_db.h"
 #include "flash/card_rows.h"
@@ -25,7 +25,8 @@ std::u16string StoreFailureText(const char16_t* text) {
   // has it after its own.
   const std::u16string heldText = StoreFailureText(nullptr, true);
   const std::u16string withText = StoreFailureText(text, true);
-  return DamagedFileText(Utf8ToUtf16(AppStore()->database->path), true) + withText.substr(heldText.size());
+  const DamagedFile file{Utf8ToUtf16(AppStore()->database->path), DamagedFileKind::kFlashcards};
+  return DamagedFilesText({&file, 1}) + withText.substr(heldText.size());
 }
 
 void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {

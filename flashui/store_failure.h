@@ -19,7 +19,7 @@ std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere);
 // The same for the program's store: held when a statement on it gave up
 // waiting for another program's lock (FlashcardFileHeldElsewhere); else,
 // when the file is damaged (FlashcardFileDamaged), start-up's text of the
-// damaged file (DamagedFileText, app/app_startup.h) and then `text`
+// damaged file (DamagedFilesText, app/damaged_files.h) and then `text`
 // without its leading "Sorry, ".
 std::u16string StoreFailureText(const char16_t* text);
 // StoreFailureText(text) in a message box over `owner` under `caption`
@@ -37,6 +37,10 @@ inline constexpr char16_t kCategoriesUnreadText[] = u"Sorry, the categories coul
 inline constexpr char16_t kProfilesUnreadText[] = u"Sorry, the profiles could not be read.";
 inline constexpr char16_t kCardUnreadText[] = u"Sorry, the flashcard could not be read.";
 inline constexpr char16_t kStatisticsUnreadText[] = u"Sorry, the statistics could not be read.";
+// What a pane whose read failed shows in place of what it could not read
+// (Organize's card lists, the statistics report), until a tap on it reads
+// it again.
+inline constexpr char16_t kPaneUnreadText[] = u"Not read. Tap here to read again.";
 
 // What the flashcard screens read before they open, into memory where it
 // stays: the current profile's settings, the categories and the profile

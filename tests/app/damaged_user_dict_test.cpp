@@ -57,7 +57,7 @@ TEST_F(DamagedUserDictTest, ADictionaryThatCannotBeOpenedIsNamedOnceAndNeverRepl
     const std::string damaged = Bytes(host);
     const DamagedFile unopened{device, DamagedFileKind::kNotOpened};
     AutoResetDialogScripts();
-    AutoExpectMessageBox(DamagedFileText(device, false), u"Damaged File", IDOK);
+    AutoExpectMessageBox(DamagedFilesText({&unopened, 1}), u"Damaged File", IDOK);
     StartAgain();
     Type(u"hao");
     EXPECT_TRUE(AutoScriptFailures().empty());

@@ -22,11 +22,15 @@
 #include "app/main_state.h"
 #include "engine/dict_engine.h"
 #include "engine/dict_set.h"
+#include "engine/engine_host.h"
 #include "engine/mem_handle.h"
 #include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
 #include "engine/user_dict_import.h"
+#include "flash/card_content.h"
+#include "flash/card_rows.h"
+#include "flash/cards.h"
 #include "flash/store.h"
 #include "platform/controls.h"
 #include "platform/device_paths.h"
@@ -386,6 +390,62 @@ TEST_F(EntryEditorTest, AnEditRefusedForAnotherProgramsLockIsSavedOnceOnRetry) {
   ASSERT_NE(defn, nullptr);
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(defn->data)), u"good; fine");
   for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+}
+
+// An entry corrected while another program holds the flashcard file past
+// the wait: the entry is saved and the editor ends as after a save, but the
+// box says that the flashcards made from it could not be updated, naming
+// what holds the file; the card keeps its reading. Saved again once the
+// file is free, the entry brings its card up to date, with nothing said.
+TEST_F(EntryEditorTest, CardsTheFlashcardFileRefusedAreSaidAndUpdatedByTheNextSave) {
+  int32_t uid = -1;
+  const uint16_t slot = ShowUserEntry(&uid);
+  FlashcardStore* store = Store();
+  ASSERT_NE(store, nullptr);
+  CardEditRecord record{};
+  record.scorefile = -1;
+  record.linked = 1;
+  record.dictSlot = slot;
+  record.entry = static_cast<uint32_t>(MapDictEntryId(engine(), slot, uid));
+  record.duplicateMode = kDuplicateAllow;
+  const int32_t card = SaveCard(store, &record, -1);
+  ASSERT_GT(card, 0);
+  const auto cardReading = [&] {
+    MemHandle* text = NewMemHandle(2);
+    const bool read = GetCardFieldText(store, card, kCardFieldPronunciation, text) == 0;
+    const std::u16string reading = read ? static_cast<const char16_t*>(text->data) : u"(not read)";
+    FreeMemHandle(text);
+    return reading;
+  };
+  const auto entryReading = [&] {
+    MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+    EXPECT_EQ(ReadUserDictEntry(engine(), slot, uid, &word, &altword, &pron, &defn), 0);
+    const std::u16string reading = pron ? static_cast<const char16_t*>(pron->data) : u"";
+    for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+    return reading;
+  };
+  ASSERT_EQ(cardReading(), u"hao3");
+  std::string host;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store->database->path).c_str(), &host));
+  AutoExpectMessageBox(EntryCardsNotRefreshedText(true), u"Flashcards Not Updated", IDOK);
+  SqlSetBusyWait(store->database, 100);
+  INT_PTR result = RunEditor([&](HWND dialog) {
+    Fill(dialog, kPronField, u"hao4");
+    OtherProgramLock other(host, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    Press(dialog, kEditorDoneButton);
+  });
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "said once";
+  EXPECT_EQ(result, IDOK) << "the entry saved";
+  EXPECT_EQ(entryReading(), u"hao4");
+  EXPECT_EQ(cardReading(), u"hao3") << "the card as it was";
+
+  result = RunEditor([&](HWND dialog) { Press(dialog, kEditorDoneButton); });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "nothing more to say";
+  EXPECT_EQ(cardReading(), u"hao4") << "the card follows its entry";
 }
 
 // The editor opened on an entry while another program holds the file: a

@@ -27,6 +27,7 @@
 #include "engine/sql_db.h"
 #include "engine/user_dict.h"
 #include "engine/user_dict_entries.h"
+#include "flash/store.h"
 #include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
@@ -249,7 +250,8 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
     f.write(zeros.data(), static_cast<std::streamsize>(pageSize));
   };
   zero(file, page);
-  const std::u16string text = DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", true);
+  const DamagedFile opened{u"\\My Documents\\Sorvi Flashcards.kvb", DamagedFileKind::kFlashcards};
+  const std::u16string text = DamagedFilesText({&opened, 1});
   AutoExpectMessageBox(text, u"Damaged Flashcard File", IDOK);
   ASSERT_EQ(StartApplication(), 0);
   EXPECT_NE(AppContextPointer->flashcardStore, nullptr);
@@ -261,11 +263,56 @@ TEST_F(StartupTest, ADamagedFileIsSaidOnceAtTheStartThatOpensIt) {
   // named, and a new flashcard file cannot take its place.
   zero(file, 1);
   AutoResetDialogScripts();
-  AutoExpectMessageBox(DamagedFileText(u"\\My Documents\\Sorvi Flashcards.kvb", false), u"Damaged File", IDOK);
+  const DamagedFile unopened{u"\\My Documents\\Sorvi Flashcards.kvb", DamagedFileKind::kNotOpened};
+  AutoExpectMessageBox(DamagedFilesText({&unopened, 1}), u"Damaged File", IDOK);
   ASSERT_EQ(StartApplication(), 0);
   EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
   EXPECT_EQ(BoxesCaptioned(u"Damaged File"), 1);
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// A flashcard file that cannot be read at all (its first 100 bytes, SQLite's
+// header, zeroed by a stray write) is named at every start, and no new
+// flashcard file is made beside it, wherever it lies: at the default path,
+// or at another one where it was found and used while it was whole.
+TEST_F(StartupTest, AFlashcardFileThatCannotBeReadIsNeverReplaced) {
+  InstallDictionaryAndFonts();
+  const std::filesystem::path documents = tree_.root().path() / "My Documents";
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(documents))
+      if (file.path().extension() == ".kvb") names.push_back(file.path().filename().string());
+    return names;
+  };
+  for (const std::string name : {"Sorvi Flashcards.kvb", "Cards.kvb"}) {
+    SCOPED_TRACE(name);
+    AutoResetDialogScripts();
+    ASSERT_EQ(StartApplication(), 0);
+    ShutdownApplication();
+    if (name != "Sorvi Flashcards.kvb") std::filesystem::rename(documents / "Sorvi Flashcards.kvb", documents / name);
+    const std::string device = "\\My Documents\\" + name;
+    ASSERT_EQ(StartApplication(), 0);
+    ASSERT_NE(AppContextPointer->flashcardStore, nullptr);
+    EXPECT_EQ(std::string(AppContextPointer->flashcardStore->database->path), device) << "found and used";
+    ShutdownApplication();
+    {
+      std::fstream f(documents / name, std::ios::binary | std::ios::in | std::ios::out);
+      const std::string zeros(100, '\0');
+      f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const DamagedFile unopened{Utf8ToUtf16(device), DamagedFileKind::kNotOpened};
+    for (int start = 0; start < 2; ++start) {
+      AutoResetDialogScripts();
+      AutoExpectMessageBox(DamagedFilesText({&unopened, 1}), u"Damaged File", IDOK);
+      ASSERT_EQ(StartApplication(), 0);
+      EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
+      EXPECT_TRUE(AutoScriptFailures().empty());
+      EXPECT_EQ(AutoMessageBoxLog().size(), 1u) << "named once";
+      ShutdownApplication();
+      EXPECT_EQ(files(), std::vector<std::string>{name}) << "no new flashcard file";
+    }
+    std::filesystem::remove(documents / name);
+  }
 }
 
 // Every damaged file the start meets is named, in one box, none hiding
@@ -319,18 +366,21 @@ TEST_F(StartupTest, EveryDamagedFileIsNamedInOneBox) {
 
 TEST(StartupTexts, ADamagedFileSaysWhatItIsAndWhatTheLearnerCanDo) {
   struct Case {
-    bool isStore;
+    DamagedFileKind kind;
     std::u16string text;
   } cases[] = {
-      {true,
+      {DamagedFileKind::kFlashcards,
        u"Sorry, your flashcard file \\My Documents\\Cards.kvb is damaged: some of its cards, categories or settings "
        u"cannot be read, and changes made now may be lost. Please close Sorvi and replace the file with a backup copy, "
        u"or move it elsewhere to start a new flashcard file."},
-      {false,
+      {DamagedFileKind::kNotOpened,
        u"Sorry, the file \\My Documents\\Cards.kvb is damaged and cannot be read, so Sorvi has not opened it. Please "
        u"close Sorvi and replace the file with a backup copy, or move it elsewhere."},
   };
-  for (const Case& c : cases) EXPECT_EQ(DamagedFileText(u"\\My Documents\\Cards.kvb", c.isStore), c.text);
+  for (const Case& c : cases) {
+    const DamagedFile file{u"\\My Documents\\Cards.kvb", c.kind};
+    EXPECT_EQ(DamagedFilesText({&file, 1}), c.text);
+  }
 }
 
 // Several damaged files: each kind's files in one sentence, the kinds one

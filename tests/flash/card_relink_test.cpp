@@ -26,7 +26,9 @@
 #include "flash/exchange_import.h"
 #include "flash/flash_host.h"
 #include "flash/store.h"
+#include "platform/device_paths.h"
 #include "tests/engine_session/session_fixture.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
 namespace {
@@ -308,6 +310,32 @@ TEST_F(UserEntryTest, EditingTheEntryUpdatesItsCardsThroughTheHostTable) {
   EXPECT_EQ(Utf8Of(sessionfix::Plain(Text(card, kCardFieldDefinition))), " dog");
   EXPECT_EQ(Utf8Of(Text(other, kCardFieldHeadword)), "猫");
   EXPECT_EQ(RelinkCardsOfUserEntry(store, 1, 2, 12345), 0);  // no card of that entry
+}
+
+// Another program holding the flashcard file past the wait: the entry is
+// saved all the same, and the edit answers that its cards were not
+// refreshed (not that all went through); they keep their texts until the
+// entry is saved again with the file free.
+TEST_F(UserEntryTest, CardsTheStoreRefusesAreNotRefreshedAndTheSaveSaysSo) {
+  std::string host;
+  ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(store->database->path).c_str(), &host));
+  SqlSetBusyWait(store->database, 50);
+  {
+    OtherProgramLock other(host, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(UpdateUserDictEntry(engine_, slot, uid, W(u"狗"), nullptr, W(u"gou3"), W(u"dog")),
+              kUserDictCardsNotRefreshed);
+  }
+  SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
+  EXPECT_EQ(HasUserDictEntry(engine_, slot, uid), 1);
+  MemHandle *word = nullptr, *altword = nullptr, *pron = nullptr, *defn = nullptr;
+  ASSERT_EQ(ReadUserDictEntry(engine_, slot, uid, &word, &altword, &pron, &defn), 0);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(Utf8Of(static_cast<const WCHAR*>(word->data)), "狗") << "the entry saved";
+  for (MemHandle* text : {word, altword, pron, defn}) FreeMemHandle(text);
+  EXPECT_EQ(Utf8Of(Text(card, kCardFieldHeadword)), "猫") << "the card as it was";
+  EXPECT_EQ(UpdateUserDictEntry(engine_, slot, uid, W(u"狗"), nullptr, W(u"gou3"), W(u"dog")), 0);
+  EXPECT_EQ(Utf8Of(Text(card, kCardFieldHeadword)), "狗");
 }
 
 TEST_F(UserEntryTest, WhileTheIndexUpgradeIsPendingNothingIsRelinked) {

@@ -935,6 +935,58 @@ TEST_F(XmlImportTest, SuperscriptToneDigitsAreTones) {
             "hao3,hao1,hao2,hao4,Zhong1 @guo5");
 }
 
+// CC-CEDICT spells ü "u:" in its numbered readings. Its rows as the XML
+// exchange carries them (tones given as numbers) read as the text import
+// reads the same rows: one syllable with ü, not "u" and a syllable of its
+// own.
+TEST_F(XmlImportTest, NumberedReadingsReadAsTheTextImportReadsThem) {
+  struct Row {
+    const char* hw;
+    const char* pron;
+    const char16_t* reading;  // as the card shows it
+  } const rows[] = {
+      {"\xE7\xAD\x96\xE7\x95\xA5", "ce4 lu:e4", u"ce4 l\u00FCe4"},      // 策略
+      {"\xE5\xA5\xB3\xE5\xB0\x86", "nu:3 jiang4", u"n\u00FC3 jiang4"},  // 女将
+      {"\xE7\xBB\xBF\xE8\x8B\x94", "lu:4 tai2", u"l\u00FC4 tai2"},      // 绿苔
+      {"\xE6\xBB\xA4\xE6\xB6\xB2", "lu:4 ye4", u"l\u00FC4 ye4"},        // 滤液
+  };
+  std::string xml, text;
+  for (const Row& r : rows) {
+    xml += std::string("<card language=\"chinese\"><entry><headword charset=\"sc\">") + r.hw +
+           "</headword><pron type=\"hypy\" tones=\"numbers\">" + r.pron + "</pron><defn>d</defn></entry></card>";
+    text += std::string(r.hw) + "\t" + r.pron + "\td\n";
+  }
+  const auto imported = [&](uint32_t format, const std::string& bytes) {
+    Fresh();
+    OnStore("DELETE FROM sorvi_flash_cards");
+    settings.format = format;
+    EXPECT_EQ(Import(bytes), 0);
+    std::vector<std::string> stored;
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+      const std::string id = std::to_string(CardId(i));
+      stored.push_back(
+          Query(Db(), "SELECT hw || '|' || pron || '|' || wordlength FROM sorvi_flash_cards WHERE id = " + id));
+    }
+    return stored;
+  };
+  const std::vector<std::string> fromXml = imported(kImportFormatXml, XmlDoc(xml));
+  EXPECT_EQ(fromXml, imported(kImportFormatText, text)) << "as the text import stores them";
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].pron);
+    const int32_t card = CardId(i);
+    const std::u16string texts = Texts(card);
+    EXPECT_EQ(ShowUtf16(texts.substr(texts.find(u'|', texts.find(u'|') + 1) + 1, std::u16string::npos)),
+              ShowUtf16(std::u16string(rows[i].reading) + u"|d"));
+  }
+  // 策略's reading is two syllables (codes of the syllable table), not
+  // three.
+  WCHAR codes[8] = {};
+  ASSERT_EQ(ReadCardTexts(store, CardId(0), nullptr, nullptr, codes, 8, 0), 0);
+  const std::u16string syllables(codes);
+  EXPECT_EQ(std::count_if(syllables.begin(), syllables.end(), [](char16_t u) { return u >= 0xE000; }), 2)
+      << ShowUtf16(syllables);
+}
+
 TEST_F(XmlImportTest, LowestScoreKeepsItsRowAtTen) {
   // The converter writes 1 for a rank score that computes as 0; the row
   // must come in (raised to the store's lowest score), not be dropped.

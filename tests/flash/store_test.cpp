@@ -163,7 +163,9 @@ TEST_F(FlashTest, EquallyOldDatabasesGoByTheWholeWriteTime) {
 }
 
 // Files that are no flashcard database: passed over when they lie
-// elsewhere, never turned into one when they lie at the default path.
+// elsewhere, never turned into one when they lie at the default path. A
+// damaged one may be the learner's flashcard file: no new one is made
+// beside it either.
 TEST_F(FlashTest, OtherFilesArePassedOverAndNeverOverwritten) {
   struct Case {
     const char* what;
@@ -198,9 +200,10 @@ TEST_F(FlashTest, OtherFilesArePassedOverAndNeverOverwritten) {
       std::ifstream in(HostOf(path), std::ios::binary);
       const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       Open({path});
-      if (atDefault) {
+      if (atDefault || c.damaged) {
         EXPECT_EQ(store, nullptr);
         EXPECT_EQ(GetFlashcardStore(engine), nullptr);
+        EXPECT_EQ(std::filesystem::exists(HostOf(kDefaultKvb)), atDefault) << "no new flashcard file";
         std::ifstream again(HostOf(path), std::ios::binary);
         const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
         EXPECT_EQ(after, before);  // left as it was

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_registry.h"
+#include "app/damaged_files.h"
 #include "engine/mem_handle.h"
 #include "engine/preferences.h"
 #include "flash/session_file.h"
@@ -273,6 +274,71 @@ TEST_F(FlashHubTest, WithoutAStoreNothingOpens) {
   ASSERT_EQ(AutoMessageBoxLog().size(), 1u);
   EXPECT_EQ(AutoMessageBoxLog()[0].type & MB_ICONMASK, MB_ICONERROR);
   EXPECT_TRUE(AutoScriptFailures().empty());
+}
+
+// The flashcard file at another path than the default one, found and used
+// while whole, then damaged past recognition behind the program's back
+// (SQLite's header zeroed, as a stray write leaves it). The start names it;
+// no flashcard file is made beside it, at this start or the next, where the
+// learner's work would go out of sight once the file is restored; and the
+// hub names the damaged file rather than a start that failed.
+class DamagedStoreElsewhereTest : public mainfix::MainWindowTest {
+ protected:
+  void BeforeStart() override { FillFlashcardSeams(&AppSeams); }
+  void End() {
+    DestroyWindow(main_);
+    Drain();
+  }
+  std::vector<std::string> DatabaseFiles() const {
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(tree_.root().path() / "My Documents"))
+      if (file.path().extension() == ".kvb") names.push_back(file.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(DamagedStoreElsewhereTest, NoNewFileIsMadeAndTheHubNamesTheDamagedOne) {
+  const std::filesystem::path documents = tree_.root().path() / "My Documents";
+  ASSERT_EQ(DatabaseFiles(), std::vector<std::string>{"Sorvi Flashcards.kvb"});
+  End();
+  std::filesystem::rename(documents / "Sorvi Flashcards.kvb", documents / "Cards.kvb");
+  StartAgain();
+  FlashcardStore* store = AppContextPointer->flashcardStore;
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(std::string(store->database->path), "\\My Documents\\Cards.kvb") << "found and used";
+  End();
+  {
+    std::fstream f(documents / "Cards.kvb", std::ios::binary | std::ios::in | std::ios::out);
+    const std::string zeros(100, '\0');
+    f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  const DamagedFile damaged{u"\\My Documents\\Cards.kvb", DamagedFileKind::kNotOpened};
+  const std::u16string named = DamagedFilesText({&damaged, 1});
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "the start after the damage" : "the next start");
+    AutoResetDialogScripts();
+    int hubs = 0;
+    AutoHookDialog(kFlashHubDialogId, [&](HWND hub) {
+      ++hubs;
+      PostMessageW(hub, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    // A box nobody expected is answered, not left waiting; the log's count
+    // below fails the test for it.
+    AutoHookDialog(-1, [](HWND box) {
+      const int id = GetDlgItem(box, IDCANCEL) ? IDCANCEL : GetDlgItem(box, IDNO) ? IDNO : IDOK;
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    });
+    AutoExpectMessageBox(named, u"Damaged File", IDOK);
+    AutoExpectMessageBox(named + u" The flashcards could not be opened.", u"Damaged File", IDOK);
+    StartAgain();
+    EXPECT_EQ(AppContextPointer->flashcardStore, nullptr);
+    EXPECT_EQ(DatabaseFiles(), std::vector<std::string>{"Cards.kvb"}) << "no new flashcard file";
+    AppSeams.openFlashcards(main_);
+    EXPECT_EQ(hubs, 0);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), 2u) << "the start's box and the hub's";
+    End();
+  }
 }
 
 TEST_F(FlashHubTest, TheActionOfTheMainWindowOpensTheHub) {

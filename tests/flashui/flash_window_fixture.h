@@ -34,6 +34,7 @@
 
 #include "app/app_seams.h"
 #include "app/audio_playback.h"
+#include "app/damaged_files.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/engine_host.h"
@@ -187,6 +188,12 @@ class FlashWindowTest : public mainfix::MainWindowTest {
   }
 
   FlashcardStore* store() const { return AppContextPointer ? AppContextPointer->flashcardStore : nullptr; }
+  // What the program says first of its flashcard file damaged: the file
+  // named as start-up names it.
+  std::u16string StoreDamagedText() const {
+    const DamagedFile file{Utf8ToUtf16(store()->database->path), DamagedFileKind::kFlashcards};
+    return DamagedFilesText({&file, 1});
+  }
   // The store's file on the host (a failure, and empty, without one).
   std::string StoreHostPath() const {
     std::string host;

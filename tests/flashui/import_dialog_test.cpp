@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_startup.h"
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/search_results.h"
@@ -458,10 +457,10 @@ TEST_F(ImportDialogTest, AnUndoThatCannotReadTheStoreSaysSoAndKeepsTheImport) {
     int32_t start = 0, end = 0, cards = 0;
     ASSERT_EQ(ReadFlashImportRecord(store(), &start, &end, &cards), 0);
     const std::u16string question = UndoQuestionText(cards, static_cast<uint32_t>(end), u"cards");
-    const std::u16string cause =
-        c.refusal == Refusal::kHeld      ? u"Sorry, the flashcard file is in use by another program. The import"
-        : c.refusal == Refusal::kDamaged ? DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" The import"
-                                         : u"Sorry, the import";
+    const std::u16string cause = c.refusal == Refusal::kHeld
+                                     ? u"Sorry, the flashcard file is in use by another program. The import"
+                                 : c.refusal == Refusal::kDamaged ? StoreDamagedText() + u" The import"
+                                                                  : u"Sorry, the import";
     AutoResetDialogScripts();
     std::shared_ptr<void> refused;
     const auto refuse = [&] {

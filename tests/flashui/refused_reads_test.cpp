@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_startup.h"
 #include "flash/exchange_export_settings.h"
 #include "flashui/advanced_settings_rules.h"
 #include "flashui/card_screens_state.h"
@@ -24,6 +23,7 @@
 #include "flashui/setting_binders.h"
 #include "flashui/store_failure.h"
 #include "flashui/transfer_state.h"
+#include "platform/automation.h"
 #include "platform/device_paths.h"
 #include "platform/dialog_automation.h"
 #include "platform/message.h"
@@ -36,6 +36,7 @@
 #include "tests/flashui/refused_writes.h"
 #include "tests/flashui/tree_probe.h"
 #include "tests/support/damaged_page.h"
+#include "toolkit/control_list.h"
 
 namespace {
 
@@ -93,6 +94,34 @@ struct Road {
 int32_t SelectedData(HWND dialog, int id) {
   const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
   return at < 0 ? -1 : static_cast<int32_t>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, at, 0));
+}
+
+// Every row a list of `screen` shows, drawn first (a row that cannot be
+// read is met as it is drawn), each as the screen answers the list for it.
+std::vector<std::u16string> ShownRows(HWND screen, int list) {
+  HWND control = GetDlgItem(screen, list);
+  InvalidateRect(control, nullptr, TRUE);
+  UpdateWindow(control);
+  PumpPendingMessages();
+  std::vector<std::u16string> rows;
+  const auto count = static_cast<uint32_t>(SendMessageW(control, kListGetInfo, 1, 0));
+  for (uint32_t i = 0; i < count; ++i) {
+    WCHAR text[kListTextCapacity + 1] = {}, second[kListTextCapacity + 1] = {};
+    ListItemTextRequest request{static_cast<uint32_t>(list), i, text, second, kListTextCapacity};
+    SendMessageW(screen, kListItemTextMessage, 0, reinterpret_cast<LPARAM>(&request));
+    rows.emplace_back(reinterpret_cast<const char16_t*>(text));
+  }
+  return rows;
+}
+
+// A pen tap on the first row of a list, or on the middle of a field: the
+// learner's touch of a pane.
+void TouchPane(HWND screen, int id, bool firstRow) {
+  HWND control = GetDlgItem(screen, id);
+  RECT r{};
+  GetClientRect(control, &r);
+  EXPECT_TRUE(AutoTapWindow(control, r.right / 2, firstRow ? 3 : r.bottom / 2));
+  PumpPendingMessages();
 }
 
 class RefusedReadsTest : public FlashWindowTest {
@@ -249,12 +278,17 @@ std::vector<Road> RefusedReadsTest::Roads() {
          EXPECT_EQ(SelectedData(screen, kOrganizeLeftCombo), a);
          organizeCounts(screen, u"", u"");
          EXPECT_EQ(OrganizePanes[kOrganizeLeft].cards, nullptr);
+         // Each pane says in place that it was not read.
+         for (int list : {kOrganizeLeftList, kOrganizeRightList})
+           EXPECT_EQ(ShownRows(screen, list), std::vector<std::u16string>{kPaneUnreadText}) << list;
        },
        [=](HWND screen) {
-         // The same category chosen again reads its cards.
-         flashfix::Choose(screen, kOrganizeLeftCombo, a);
+         // A tap on the pane, or the same category chosen again, reads its
+         // cards.
+         TouchPane(screen, kOrganizeLeftList, true);
          flashfix::Choose(screen, kOrganizeRightCombo, d);
          organizeCounts(screen, u"2", u"3");
+         EXPECT_EQ(ShownRows(screen, kOrganizeLeftList).size(), 2u);
        }},
       {"Manage Flashcards", 3006, kManageCardsDialogId, u"Manage Flashcards", kCardsText, "sorvi_flash_cards", true,
        [](HWND screen) {
@@ -289,7 +323,12 @@ std::vector<Road> RefusedReadsTest::Roads() {
          flashfix::Choose(screen, kStatisticsCategory, kCategoryRoot);
          EXPECT_EQ(Text(screen, kStatisticsReport).substr(0, 15), u"Total Cards: 10");
        },
-       true, true, [](HWND screen) { EXPECT_EQ(Text(screen, kStatisticsReport), u""); }},
+       true, true, [](HWND screen) { EXPECT_EQ(Text(screen, kStatisticsReport), kPaneUnreadText) << "said in place"; },
+       [](HWND screen) {
+         // A tap on the report reads it again.
+         TouchPane(screen, kStatisticsReport, false);
+         EXPECT_EQ(Text(screen, kStatisticsReport).substr(0, 15), u"Total Cards: 10");
+       }},
       {"Export > cards in categories > Choose", 3010, kCategoryPickerDialogId, u"Categories", kCategoriesText,
        "sorvi_flash_categories", false, pickerShows, true, false, pickerShows, nullptr, kExportDialogId,
        [](HWND exporter) { flashfix::Choose(exporter, kExportScopeCombo, kExportScopeCategories); },
@@ -407,9 +446,7 @@ TEST_F(RefusedReadsTest, TheHubReadsItsProfilesBeforeItOpens) {
     SCOPED_TRACE(c.what);
     Keep(InMemory::kNothing);
     const std::vector<std::string> rows = StoreRows();
-    const std::u16string said = c.damaged
-                                    ? DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + profiles
-                                    : kHeld + profiles;
+    const std::u16string said = c.damaged ? StoreDamagedText() + u" " + profiles : kHeld + profiles;
     const size_t boxes = AutoMessageBoxLog().size();
     AutoExpectMessageBox(said, u"Sorvi Flashcards", IDOK);
     hubs = 0;
@@ -483,7 +520,7 @@ TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
   ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
   std::vector<std::string> rows;
   const size_t boxes = AutoMessageBoxLog().size();
-  const std::u16string text = DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + r.text;
+  const std::u16string text = StoreDamagedText() + u" " + r.text;
   AutoExpectMessageBox(text, r.caption, IDOK);
   const int opened = Travel(
       r,
@@ -503,5 +540,90 @@ TEST_P(DamagedReadsTest, TheDamagedFileIsSaidOnceAndNothingShownOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, DamagedReadsTest, ::testing::Range(0, 12));
+
+// Each list of cards with the first page of the cards' rows zeroed behind
+// the program's back, nothing in memory: the list's own read (through the
+// indexes and the category assignments) still answers, but none of its rows
+// can be drawn. The damaged file is said once, by the list, under its
+// caption; no row is shown blank as a card, and no count of cards that
+// could not be shown. Manage Flashcards lists nothing, its search pending,
+// as after a search that could not read (as Start builds no session short
+// of the cards it could not read); Organize says in place, in both panes,
+// that they were not read.
+struct DamagedList {
+  const char* what;
+  int button;
+  int templateId;
+  const char16_t* caption;
+  std::function<void(HWND screen)> shows;
+  bool said = true;  // the damage is met, and said
+};
+
+void PrintTo(const DamagedList& l, std::ostream* out) { *out << l.what; }
+
+class DamagedRowsTest : public RefusedReadsTest, public ::testing::WithParamInterface<DamagedList> {};
+
+TEST_P(DamagedRowsTest, RowsThatCannotBeReadAreSaidOnceAndNeverShownBlank) {
+  const DamagedList& l = GetParam();
+  ::SetPref(engine(), kPrefManageCategory, cat_.a);
+  ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
+  const std::u16string said = StoreDamagedText() + u" " + kCardsText;
+  const size_t boxes = AutoMessageBoxLog().size();
+  if (l.said) AutoExpectMessageBox(said, l.caption, IDOK);
+  Road road{};
+  road.button = l.button;
+  road.templateId = l.templateId;
+  std::vector<std::string> rows;
+  const int opened = Travel(
+      road,
+      [&] {
+        Keep(InMemory::kNothing);
+        ASSERT_TRUE(ZeroTablePage(StoreHostPath(), "sorvi_flash_cards"));
+        rows = StoreRows();
+      },
+      nullptr, l.shows);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(BoxesSince(boxes), l.said ? std::vector<std::u16string>{l.caption + std::u16string(u": ") + said}
+                                      : std::vector<std::u16string>{})
+      << "said once";
+  EXPECT_EQ(Changed(rows, StoreRows()), std::vector<std::string>{}) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryList, DamagedRowsTest,
+    ::testing::Values(DamagedList{"Manage Flashcards", 3006, kManageCardsDialogId, u"Manage Flashcards",
+                                  [](HWND screen) {
+                                    EXPECT_EQ(ShownRows(screen, kManageList), std::vector<std::u16string>{})
+                                        << "nothing listed";
+                                    EXPECT_EQ(Text(screen, kManageCount), u"") << "no count of cards not shown";
+                                    EXPECT_EQ(Text(screen, kManageSearch), u"*Search")
+                                        << "the search waits to be run again";
+                                    EXPECT_EQ(ManageCards.results, nullptr);
+                                  }},
+                      DamagedList{"Organize Flashcards", 3005, kOrganizeDialogId, u"Organize Flashcards",
+                                  [](HWND screen) {
+                                    for (int list : {kOrganizeLeftList, kOrganizeRightList})
+                                      EXPECT_EQ(ShownRows(screen, list), std::vector<std::u16string>{kPaneUnreadText})
+                                          << list;
+                                    EXPECT_EQ(Text(screen, kOrganizeLeftCount), u"");
+                                    EXPECT_EQ(Text(screen, kOrganizeRightCount), u"");
+                                  }},
+                      // The report counts cards and shows none: read through the indexes
+                      // and the score rows, which the damage leaves whole, it is the
+                      // store's, with nothing to say. (A report the damage reaches is
+                      // said, and says so in place: DamagedReadsTest.)
+                      DamagedList{"Statistics", 3011, kCardStatisticsDialogId, u"Statistics",
+                                  [](HWND screen) {
+                                    flashfix::Choose(screen, kStatisticsCategory, kCategoryRoot);
+                                    EXPECT_EQ(Text(screen, kStatisticsReport).substr(0, 15), u"Total Cards: 10");
+                                  },
+                                  false}),
+    [](const ::testing::TestParamInfo<DamagedList>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c)
+        if (*c != ' ') name += *c;
+      return name;
+    });
 
 }  // namespace

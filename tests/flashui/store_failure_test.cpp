@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/app_startup.h"
 #include "app/store_held.h"
 #include "engine/sql_db.h"
 #include "engine/sql_text.h"
@@ -45,7 +44,7 @@ TEST_F(StoreFailureTest, AFailedReadNamesAnotherProgramOrTheDamage) {
   EXPECT_TRUE(SqlIsDamage(ReadCards()));
   EXPECT_TRUE(FlashcardFileDamaged());
   const std::u16string said = StoreFailureText(kText);
-  EXPECT_EQ(said, DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" The cards could not be read.");
+  EXPECT_EQ(said, StoreDamagedText() + u" The cards could not be read.");
   EXPECT_NE(said.find(u"Sorvi Flashcards.kvb"), std::u16string::npos) << "the file is named";
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_startup.h"
 #include "engine/preferences.h"
 #include "engine/sql_db.h"
 #include "engine/sql_text.h"
@@ -55,7 +54,7 @@ class TestWindowStoreTest : public FlashWindowTest {
   // Revealed, then right: 1152, then 1150.
   void Reveal() { TapButton(1152); }
   void Right() { TapButton(1150); }
-  std::u16string Damaged() { return DamagedFileText(Utf8ToUtf16(store()->database->path), true); }
+  std::u16string Damaged() { return StoreDamagedText(); }
   // What the window shows of its card: the counter and the card's text.
   std::u16string Shown() { return TextOf(kTestIdCounter) + u"|" + TextOf(kTestIdDefinition); }
   // A score row of five right answers at 300.
