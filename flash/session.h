@@ -304,9 +304,11 @@ struct FlashSession {
   uint8_t dueQuestionUp;    // the question of their end is up: no card shown, the next drawn
   uint8_t resumed;          // rebuilt from the saved-session file
   uint8_t eventDepth;       // events being handled by the owner now
-  // In the event being handled, another program's lock has kept a row
-  // from a read: the status texts do not wait for it again.
-  uint8_t rowReadsHeldOff;
+  // In the step being taken (a command and the events it sends), another
+  // program's lock has refused a read or a change of the file: the reads
+  // for the window (the status texts, the card's content) do not wait for
+  // it again, and answer "not read" at once.
+  uint8_t readsHeldOff;
   uint8_t endPending;       // command 28 came from inside an event
   int32_t endArgument;      // its argument
   uint8_t scoreWriteFailed;  // a score row could not be written

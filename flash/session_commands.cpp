@@ -45,8 +45,8 @@ bool Emit(FlashSession* s, const SessionEventRecord& e) {
   ++s->eventDepth;
   s->onEvent(&e, s->userData, 1);
   --s->eventDepth;
-  // What a lock refused in this event is tried again in the next.
-  if (s->eventDepth == 0) s->rowReadsHeldOff = 0;
+  // What a lock refused in this step is tried again in the next.
+  if (s->eventDepth == 0) s->readsHeldOff = 0;
   if (!s->endPending || s->eventDepth != 0) return true;
   s->endPending = 0;
   ProcessSessionCommand(s, kCmdEnd, s->endArgument);
@@ -344,7 +344,7 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->dictRef = dictRef;
   // The counts take the answer in; the card's own values are not read
   // again under the lock that kept the next card's rows.
-  s->rowReadsHeldOff = SqlLockedByOtherProgram(s->store->database) ? 1 : 0;
+  HoldOffSessionReadsWhenHeld(s);
   constexpr ValuedWord unread{kEventCardUnread, kUnreadNextCard};
   if (s->currentCard >= 0) return Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}, unread);
   s->state = kSessionQuestion;
@@ -457,6 +457,8 @@ ScoreFailure ScoreOnce(FlashSession* s, int32_t grade) {
   }
   if (!SqlLockedByOtherProgram(s->store->database)) return ScoreFailure::kOther;
   s->scoreWriteFailed = failedBefore;  // told with this answer
+  // The counts shown with the box do not read the card's row again.
+  HoldOffSessionReadsWhenHeld(s);
   return ScoreFailure::kHeld;
 }
 
@@ -532,6 +534,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
   if (card < 0) return;
   CardScoreRecord r;
   if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
@@ -575,6 +578,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
     rc = SetCardScore(store, s->scoring.scorefile, card,
                       static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
   if (rc != 0) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
@@ -589,6 +593,7 @@ void Undo(FlashSession* s) {
   const uint32_t entry = s->order[at];
   // The row first: a write the store refuses changes nothing.
   if (WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]) != 0) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdUndo});
     return;
   }
@@ -751,6 +756,7 @@ void CheckTyped(FlashSession* s) {
                                         : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
                                               ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
   if (!read) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventCardUnread, kUnreadShownCard});
     return;
   }
@@ -812,7 +818,10 @@ bool DropShownCard(FlashSession* s, bool deleteCard) {
   // The database and the lists first: moving on may end and free the
   // session. A delete the store refuses leaves the card in the session
   // and on screen; the window is told.
-  if (deleteCard && DeleteCard(s->store, card) != 0) return Notify(s, {}, {kEventChangeFailed, kCmdDeleteCard});
+  if (deleteCard && DeleteCard(s->store, card) != 0) {
+    HoldOffSessionReadsWhenHeld(s);
+    return Notify(s, {}, {kEventChangeFailed, kCmdDeleteCard});
+  }
   TakeCardOutOfSession(s, card);
   if (card != s->currentCard) {
     if (s->state == kSessionBrowsing && (s->browsePosition >= s->orderCount || s->browsePosition < 1)) {
@@ -1067,6 +1076,9 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
 
 int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   if (!s) return 0;
+  // A command of the window's own starts a step: a lock a step before met
+  // is tried again. One sent from inside an event is part of its step.
+  if (s->eventDepth == 0) s->readsHeldOff = 0;
   // No card shown, as the one drawn could not be read: nothing to reveal,
   // check or grade; Next draws again.
   if (s->currentCard < 0 && IsLive(s) && command >= kCmdReveal && command <= kCmdGrade6 && command != kCmdNext)

@@ -107,10 +107,9 @@ std::u16string InfoText(FlashSession* s, int32_t code, bool* unread) {
   if (cardCode && card < 0) return u"";
   // A row the store would not give is not a new card's: nothing is shown
   // for it. A read another program's lock refused is not tried again in
-  // the same event: it would wait as long and fail the same.
-  if (cardCode &&
-      (s->rowReadsHeldOff || ReadCardScore(s->store, s->scoring.scorefile, card, &r, 0) != 0)) {
-    if (s->eventDepth > 0 && SqlLockedByOtherProgram(s->store->database)) s->rowReadsHeldOff = 1;
+  // the same step: it would wait as long and fail the same.
+  if (cardCode && (s->readsHeldOff || ReadCardScore(s->store, s->scoring.scorefile, card, &r, 0) != 0)) {
+    if (s->eventDepth > 0) HoldOffSessionReadsWhenHeld(s);
     *unread = true;
     return u"";
   }
@@ -760,12 +759,8 @@ std::u16string HandleText(const MemHandle* handle) {
   return handle && handle->data ? std::u16string(static_cast<const char16_t*>(handle->data)) : std::u16string();
 }
 
-}  // namespace
-
-int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
-  if (!session || !handle) return 1;
-  const int32_t card = GetSessionCurrentCardId(session);
-  if (card <= 0) return 1;
+// PrepareCurrentCardContent for a card shown (card > 0).
+int BuildShownContent(FlashSession* session, int32_t card, MemHandle* handle, int whole) {
   const uint32_t altFirst = SelectCardCharset(session) ? kContentAltFirst : 0u;
   const uint32_t visible = whole ? (kFieldHeadword | kFieldPron | kFieldDefinition) : VisibleCardFields(session);
   // Tone Practice's answer is the tones: shown, they are the reading.
@@ -810,4 +805,21 @@ int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whol
   if (GetMemHandleSize(handle) < bytes && ResizeMemHandle(handle, bytes) != 0) return 1;
   std::memcpy(handle->data, text.c_str(), bytes);
   return 0;
+}
+
+}  // namespace
+
+void HoldOffSessionReadsWhenHeld(FlashSession* s) {
+  if (s && s->store && SqlLockedByOtherProgram(s->store->database)) s->readsHeldOff = 1;
+}
+
+int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
+  if (!session || !handle) return 1;
+  const int32_t card = GetSessionCurrentCardId(session);
+  if (card <= 0 || session->readsHeldOff) return 1;
+  const int built = BuildShownContent(session, card, handle, whole);
+  // Not read under another program's lock: the rest of the step does not
+  // wait for it again.
+  if (built != 0 && session->eventDepth > 0) HoldOffSessionReadsWhenHeld(session);
+  return built;
 }
