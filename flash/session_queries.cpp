@@ -273,6 +273,14 @@ int GetSessionActionButtons(const FlashSession* s, SessionActionButtons* b) {
 
 namespace {
 
+// What a typed answer (Free-answer, Tone Practice) is checked against: the
+// headword, the reading or its tones; a definition has no box and no
+// check. The one rule for the session's answer box and for the settings
+// sheets' masks (AnswerableParts).
+bool TypedAnswerChecks(uint32_t field) {
+  return field == kFieldHeadword || field == kFieldPron || field == kFieldTones;
+}
+
 // The answer-box input for a field being asked of a card of the session's
 // language.
 int32_t InputModeForField(const FlashSession* s, int32_t field) {
@@ -292,10 +300,8 @@ uint32_t GetTypedAnswerField(const FlashSession* s) {
   const int32_t set = std::max(s->currentFieldSet, 0);
   if (set >= s->fieldSetCount) return 0;
   const SessionFieldSet& f = s->fieldSets[set];
-  // A typed answer is checked against the headword, the reading or its
-  // tones; a definition has no box and no check.
   for (int32_t i = 0; i < f.askedCount; ++i)
-    if (f.asked[i] == kFieldHeadword || f.asked[i] == kFieldPron || f.asked[i] == kFieldTones) return f.asked[i];
+    if (TypedAnswerChecks(f.asked[i])) return f.asked[i];
   return 0;
 }
 
@@ -678,11 +684,23 @@ bool ShowFitsRow(uint8_t parts, int32_t row) {
   return (parts & kPartHead) ? row == 1 : row == 2;
 }
 
+// The session's field of each card part.
+struct PartField {
+  uint8_t part;
+  uint32_t field;
+};
+constexpr PartField kPartFields[] = {
+    {kPartHead, kFieldHeadword}, {kPartPron, kFieldPron}, {kPartDefn, kFieldDefinition}};
+
 // The card parts an answer of the test type can be checked against: a
-// typed answer is the headword or the reading; a choice, or the learner's
-// own verdict, any part.
+// typed answer those the answer box checks (TypedAnswerChecks); a choice,
+// or the learner's own verdict, any part.
 uint8_t AnswerableParts(int32_t testType) {
-  return testType == kTestFreeAnswer ? static_cast<uint8_t>(kPartHead | kPartPron) : kPartsAll;
+  if (testType != kTestFreeAnswer) return kPartsAll;
+  uint8_t parts = 0;
+  for (const PartField& p : kPartFields)
+    if (TypedAnswerChecks(p.field)) parts |= p.part;
+  return parts;
 }
 
 }  // namespace
