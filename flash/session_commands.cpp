@@ -457,8 +457,6 @@ ScoreFailure ScoreOnce(FlashSession* s, int32_t grade) {
   }
   if (!SqlLockedByOtherProgram(s->store->database)) return ScoreFailure::kOther;
   s->scoreWriteFailed = failedBefore;  // told with this answer
-  // The counts shown with the box do not read the card's row again.
-  HoldOffSessionReadsWhenHeld(s);
   return ScoreFailure::kHeld;
 }
 
@@ -578,7 +576,6 @@ void ChangeScore(FlashSession* s, int32_t argument) {
     rc = SetCardScore(store, s->scoring.scorefile, card,
                       static_cast<int32_t>(std::clamp<int64_t>(target, 1, INT32_MAX)));
   if (rc != 0) {
-    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
@@ -593,7 +590,6 @@ void Undo(FlashSession* s) {
   const uint32_t entry = s->order[at];
   // The row first: a write the store refuses changes nothing.
   if (WriteCardScore(s->store, s->scoring.scorefile, static_cast<int32_t>(entry & kOrderCardMask), &s->undo[at]) != 0) {
-    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdUndo});
     return;
   }
@@ -818,10 +814,7 @@ bool DropShownCard(FlashSession* s, bool deleteCard) {
   // The database and the lists first: moving on may end and free the
   // session. A delete the store refuses leaves the card in the session
   // and on screen; the window is told.
-  if (deleteCard && DeleteCard(s->store, card) != 0) {
-    HoldOffSessionReadsWhenHeld(s);
-    return Notify(s, {}, {kEventChangeFailed, kCmdDeleteCard});
-  }
+  if (deleteCard && DeleteCard(s->store, card) != 0) return Notify(s, {}, {kEventChangeFailed, kCmdDeleteCard});
   TakeCardOutOfSession(s, card);
   if (card != s->currentCard) {
     if (s->state == kSessionBrowsing && (s->browsePosition >= s->orderCount || s->browsePosition < 1)) {

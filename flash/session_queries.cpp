@@ -827,10 +827,6 @@ int BuildShownContent(FlashSession* session, int32_t card, MemHandle* handle, in
 
 }  // namespace
 
-void HoldOffSessionReadsWhenHeld(FlashSession* s) {
-  if (s && s->store && SqlLockedByOtherProgram(s->store->database)) s->readsHeldOff = 1;
-}
-
 int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
   if (!session || !handle) return 1;
   const int32_t card = GetSessionCurrentCardId(session);

@@ -122,15 +122,9 @@ int IsRevealAndScore(const FlashSession* session);
 // The shown card's content (card_content): with whole the whole card,
 // else the fields of the current field set; the charset as
 // SelectCardCharset chooses. 1 when no card is shown, or when its content
-// could not be read: at once, without a read, in a step another program's
-// lock has refused (HoldOffSessionReadsWhenHeld).
+// could not be read: at once, without a read, in a step whose reads
+// another program's lock has held off (HoldOffSessionReadsWhenHeld).
 int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole);
-// After a read or a change for the session failed: when another program's
-// lock refused it, the rest of the step (the command being taken and the
-// events it sends the window) reads nothing more for the window (the
-// status texts, the card's content answer "not read" at once), rather
-// than wait for the same lock again; the next step reads again.
-void HoldOffSessionReadsWhenHeld(FlashSession* session);
 // 1 when the session shows the alternative headword first: the profile's
 // forced charset when it forces one, else the program's display mode.
 int SelectCardCharset(const FlashSession* session);

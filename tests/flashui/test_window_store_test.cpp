@@ -397,6 +397,33 @@ TEST_F(TestWindowStoreTest, ValuesTheStoreWithheldAreNotShownAsTheCards) {
   }
 }
 
+// A lock that keeps out changes only (another program writing): ✔'s
+// answer cannot be kept, said once after one wait, and the counts beside
+// the box still show the card's own values, which reads under that lock
+// still give: only a refused read holds the step's reads off.
+TEST_F(TestWindowStoreTest, ALockOnChangesOnlyLeavesTheCountsRead) {
+  Set(kProTopfield1, 7);  // the card's score
+  Set(kProTopfield2, 5);  // its percent right
+  ASSERT_NO_FATAL_FAILURE(OpenOverA());
+  Reveal();
+  const std::u16string fields = TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2);
+  ASSERT_EQ(fields, u"150|100%");
+  uint32_t waits = 0;
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN IMMEDIATE");
+    AutoExpectMessageBox(std::u16string(kHeld) + u" " + kAnswerNotSaved, u"Results Not Saved", IDOK);
+    const uint32_t waitsBefore = SqlLockWaitsGivenUp(store()->database);
+    Right();
+    waits = SqlLockWaitsGivenUp(store()->database) - waitsBefore;
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->currentCard, cards_.ni);
+    EXPECT_EQ(TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2), fields) << "the row read, as it is";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(waits, 1u);
+}
+
 // One step of the learner's in a session, taken while another program
 // holds the file exclusively past the wait.
 struct RefusedStep {
