@@ -75,6 +75,7 @@ int WaitForOtherProgram(void* argument, int calls) {
   if (left <= 0) {
     db->lockWaitGaveUp = 1;
     db->lockWaitThread = GetCurrentThreadId();
+    ++db->lockWaitsGivenUp;
     return 0;
   }
   const int step = kSqlBusyWaitSteps[calls < kSteps ? calls : kSteps - 1];
@@ -129,6 +130,12 @@ void SqlSetBusyWait(SqlDb* db, int milliseconds) {
 }
 
 int SqlLockedByOtherProgram(const SqlDb* db) { return db && db->lockWaitGaveUp ? 1 : 0; }
+
+uint32_t SqlLockWaitsGivenUp(const SqlDb* db) {
+  if (!db) return 0;
+  EngineLockGuard lock;
+  return db->lockWaitsGivenUp;
+}
 
 void SqlStartAfresh(SqlDb* db) {
   if (!db) return;

@@ -83,6 +83,9 @@ struct SqlDb {
   // ran it.
   uint8_t lockWaitGaveUp;
   uint32_t lockWaitThread;
+  // Waits for another program's lock given up on the handle since it was
+  // opened (SqlLockWaitsGivenUp).
+  uint32_t lockWaitsGivenUp;
   // SQLite said the file is damaged on this handle (see SqlFileDamaged).
   uint8_t damageSeen;
 };
@@ -113,6 +116,11 @@ void SqlSetBusyWait(SqlDb* db, int milliseconds);
 // thread that gave up ends it: another thread tells its own failure. Not
 // set by a change refused because a transaction of another thread is open.
 int SqlLockedByOtherProgram(const SqlDb* db);
+// How many times a statement on the handle gave up waiting for another
+// program's lock since the handle was opened; each took the handle's whole
+// wait. For tests: a step that must wait once is checked by this count,
+// not by the time it took on a machine whose load is unknown.
+uint32_t SqlLockWaitsGivenUp(const SqlDb* db);
 // A composed change starts on its own (SqlTextExec): outside a
 // transaction, a wait that this thread gave up before it says nothing of
 // its failure and is forgotten. A statement run as it is keeps it (the

@@ -59,6 +59,16 @@ constexpr ScoreFilterIds kScoreFilters[6] = {
 constexpr uint32_t kScoreBandsMax = 10;
 constexpr uint32_t kValueCharsMax = 20;
 
+// The cache as the accessors read it: read when it never was, or was let
+// go since; after a failed read only LoadCurrentProfileSettings reads it
+// again (the screens' read before they open, a change, a session's
+// start), so that the accessors of one step wait for another program's
+// lock once, not each in turn.
+bool SettingsRead(FlashcardStore* store) {
+  if (store->settingsLoaded) return true;
+  return !store->settingsUnread && LoadCurrentProfileSettings(store) == 0;
+}
+
 int32_t ParseValue(const WCHAR* text, uint32_t length, int flagged) {
   uint32_t i = 0;
   uint32_t flags = 0;
@@ -243,12 +253,18 @@ int LoadCurrentProfileSettings(FlashcardStore* store) {
   if (!store) return 1;
   if (store->settingsLoaded) return 0;
   EngineLockGuard lock;
+  // A read that fails is remembered: the accessors say "not read" at once
+  // until the next read on purpose.
+  store->settingsUnread = 1;
   const int32_t profile = GetCurrentProfileId(store);
   // No profile known: an empty set would pass for its settings.
   if (profile == kFlashUnread) return 1;
   for (uint32_t i = 0; i < kProfileSettingCount; ++i) store->settings[i].id = i;
   const int rc = LoadProfileSettings(store, profile, store->settings, kProfileSettingCount);
-  if (rc == 0) store->settingsLoaded = 1;
+  if (rc == 0) {
+    store->settingsLoaded = 1;
+    store->settingsUnread = 0;
+  }
   return rc;
 }
 
@@ -256,12 +272,13 @@ void UnloadProfileSettingsCache(FlashcardStore* store) {
   if (!store) return;
   ClearProfileSettingRecords(store->settings, kProfileSettingCount);
   store->settingsLoaded = 0;
+  store->settingsUnread = 0;
 }
 
 int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* out) {
   if (out) *out = ProfileSettingValue{};
   if (!store || !out || id >= kProfileSettingCount) return 1;
-  if (LoadCurrentProfileSettings(store) != 0) return kSettingUnread;
+  if (!SettingsRead(store)) return kSettingUnread;
   const ProfileSettingRecord& r = store->settings[id];
   if (!r.present) return 1;
   out->value = r.value;

@@ -10,6 +10,7 @@
 #include "engine/dict_set.h"
 #include "engine/engine_time.h"
 #include "engine/preferences.h"
+#include "engine/sql_db.h"
 #include "engine/sql_query.h"
 #include "engine/sql_text.h"
 #include "engine/system_services.h"
@@ -709,6 +710,10 @@ int32_t GetSessionCurrentCardId(const FlashSession* s) {
   if (s->state == kSessionBrowsing && s->browsePosition >= 0 && s->browsePosition < s->orderCount)
     return static_cast<int32_t>(s->order[s->browsePosition] & kOrderCardMask);
   return s->currentCard;
+}
+
+void HoldOffSessionReadsWhenHeld(FlashSession* s) {
+  if (s && s->store && SqlLockedByOtherProgram(s->store->database)) s->readsHeldOff = 1;
 }
 
 int BuildChoicePools(FlashSession* s) {

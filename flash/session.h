@@ -304,9 +304,11 @@ struct FlashSession {
   uint8_t dueQuestionUp;    // the question of their end is up: no card shown, the next drawn
   uint8_t resumed;          // rebuilt from the saved-session file
   uint8_t eventDepth;       // events being handled by the owner now
-  // In the event being handled, another program's lock has kept a row
-  // from a read: the status texts do not wait for it again.
-  uint8_t rowReadsHeldOff;
+  // In the step being taken (a command and the events it sends), another
+  // program's lock has refused a read of the file: the reads for the
+  // window (the status texts, the card's content) do not wait for it
+  // again, and answer "not read" at once (HoldOffSessionReadsWhenHeld).
+  uint8_t readsHeldOff;
   uint8_t endPending;       // command 28 came from inside an event
   int32_t endArgument;      // its argument
   uint8_t scoreWriteFailed;  // a score row could not be written
@@ -344,6 +346,14 @@ int BuildChoicePools(FlashSession* session);
 void FreeFlashSession(FlashSession* session);
 // The current card; while browsing, the card at the browse position.
 int32_t GetSessionCurrentCardId(const FlashSession* session);
+// After a read for the session failed: when another program's lock
+// refused it (a lock that keeps reads out), the rest of the step (the
+// command being taken and the events it sends the window) reads nothing
+// more for the window: the status texts and the card's content answer
+// "not read" at once rather than wait for the same lock again. The next
+// step reads again. A refused change holds nothing off: a lock may keep
+// out changes only, and reads go on under it.
+void HoldOffSessionReadsWhenHeld(FlashSession* session);
 
 // Field sets of the session's test type (called by the builder).
 void SetUpTestFields(FlashSession* session);

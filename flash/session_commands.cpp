@@ -45,8 +45,8 @@ bool Emit(FlashSession* s, const SessionEventRecord& e) {
   ++s->eventDepth;
   s->onEvent(&e, s->userData, 1);
   --s->eventDepth;
-  // What a lock refused in this event is tried again in the next.
-  if (s->eventDepth == 0) s->rowReadsHeldOff = 0;
+  // What a lock refused in this step is tried again in the next.
+  if (s->eventDepth == 0) s->readsHeldOff = 0;
   if (!s->endPending || s->eventDepth != 0) return true;
   s->endPending = 0;
   ProcessSessionCommand(s, kCmdEnd, s->endArgument);
@@ -344,7 +344,7 @@ bool PutBackUnreadCard(FlashSession* s, const DrawnCard& d, int32_t fieldSet, in
   s->dictRef = dictRef;
   // The counts take the answer in; the card's own values are not read
   // again under the lock that kept the next card's rows.
-  s->rowReadsHeldOff = SqlLockedByOtherProgram(s->store->database) ? 1 : 0;
+  HoldOffSessionReadsWhenHeld(s);
   constexpr ValuedWord unread{kEventCardUnread, kUnreadNextCard};
   if (s->currentCard >= 0) return Notify(s, {kEventTopField1, kEventTopField2, kEventTopField3}, unread);
   s->state = kSessionQuestion;
@@ -532,6 +532,7 @@ void ChangeScore(FlashSession* s, int32_t argument) {
   if (card < 0) return;
   CardScoreRecord r;
   if (ReadCardScore(store, s->scoring.scorefile, card, &r, 0) != 0) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventChangeFailed, kCmdScoreChange});
     return;
   }
@@ -751,6 +752,7 @@ void CheckTyped(FlashSession* s) {
                                         : ReadCardText(s->store, card, kCardFieldHeadword, &answer) &&
                                               ReadCardText(s->store, card, kCardFieldAltHeadword, &alternative));
   if (!read) {
+    HoldOffSessionReadsWhenHeld(s);
     Notify(s, {}, {kEventCardUnread, kUnreadShownCard});
     return;
   }
@@ -1067,6 +1069,9 @@ int HandleSessionKeyAction(FlashSession* s, int32_t action) {
 
 int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
   if (!s) return 0;
+  // A command of the window's own starts a step: a lock a step before met
+  // is tried again. One sent from inside an event is part of its step.
+  if (s->eventDepth == 0) s->readsHeldOff = 0;
   // No card shown, as the one drawn could not be read: nothing to reveal,
   // check or grade; Next draws again.
   if (s->currentCard < 0 && IsLive(s) && command >= kCmdReveal && command <= kCmdGrade6 && command != kCmdNext)

@@ -107,10 +107,9 @@ std::u16string InfoText(FlashSession* s, int32_t code, bool* unread) {
   if (cardCode && card < 0) return u"";
   // A row the store would not give is not a new card's: nothing is shown
   // for it. A read another program's lock refused is not tried again in
-  // the same event: it would wait as long and fail the same.
-  if (cardCode &&
-      (s->rowReadsHeldOff || ReadCardScore(s->store, s->scoring.scorefile, card, &r, 0) != 0)) {
-    if (s->eventDepth > 0 && SqlLockedByOtherProgram(s->store->database)) s->rowReadsHeldOff = 1;
+  // the same step: it would wait as long and fail the same.
+  if (cardCode && (s->readsHeldOff || ReadCardScore(s->store, s->scoring.scorefile, card, &r, 0) != 0)) {
+    if (s->eventDepth > 0) HoldOffSessionReadsWhenHeld(s);
     *unread = true;
     return u"";
   }
@@ -274,6 +273,14 @@ int GetSessionActionButtons(const FlashSession* s, SessionActionButtons* b) {
 
 namespace {
 
+// What a typed answer (Free-answer, Tone Practice) is checked against: the
+// headword, the reading or its tones; a definition has no box and no
+// check. The one rule for the session's answer box and for the settings
+// sheets' masks (AnswerableParts).
+bool TypedAnswerChecks(uint32_t field) {
+  return field == kFieldHeadword || field == kFieldPron || field == kFieldTones;
+}
+
 // The answer-box input for a field being asked of a card of the session's
 // language.
 int32_t InputModeForField(const FlashSession* s, int32_t field) {
@@ -293,10 +300,8 @@ uint32_t GetTypedAnswerField(const FlashSession* s) {
   const int32_t set = std::max(s->currentFieldSet, 0);
   if (set >= s->fieldSetCount) return 0;
   const SessionFieldSet& f = s->fieldSets[set];
-  // A typed answer is checked against the headword, the reading or its
-  // tones; a definition has no box and no check.
   for (int32_t i = 0; i < f.askedCount; ++i)
-    if (f.asked[i] == kFieldHeadword || f.asked[i] == kFieldPron || f.asked[i] == kFieldTones) return f.asked[i];
+    if (TypedAnswerChecks(f.asked[i])) return f.asked[i];
   return 0;
 }
 
@@ -679,11 +684,23 @@ bool ShowFitsRow(uint8_t parts, int32_t row) {
   return (parts & kPartHead) ? row == 1 : row == 2;
 }
 
+// The session's field of each card part.
+struct PartField {
+  uint8_t part;
+  uint32_t field;
+};
+constexpr PartField kPartFields[] = {
+    {kPartHead, kFieldHeadword}, {kPartPron, kFieldPron}, {kPartDefn, kFieldDefinition}};
+
 // The card parts an answer of the test type can be checked against: a
-// typed answer is the headword or the reading; a choice, or the learner's
-// own verdict, any part.
+// typed answer those the answer box checks (TypedAnswerChecks); a choice,
+// or the learner's own verdict, any part.
 uint8_t AnswerableParts(int32_t testType) {
-  return testType == kTestFreeAnswer ? static_cast<uint8_t>(kPartHead | kPartPron) : kPartsAll;
+  if (testType != kTestFreeAnswer) return kPartsAll;
+  uint8_t parts = 0;
+  for (const PartField& p : kPartFields)
+    if (TypedAnswerChecks(p.field)) parts |= p.part;
+  return parts;
 }
 
 }  // namespace
@@ -760,12 +777,8 @@ std::u16string HandleText(const MemHandle* handle) {
   return handle && handle->data ? std::u16string(static_cast<const char16_t*>(handle->data)) : std::u16string();
 }
 
-}  // namespace
-
-int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
-  if (!session || !handle) return 1;
-  const int32_t card = GetSessionCurrentCardId(session);
-  if (card <= 0) return 1;
+// PrepareCurrentCardContent for a card shown (card > 0).
+int BuildShownContent(FlashSession* session, int32_t card, MemHandle* handle, int whole) {
   const uint32_t altFirst = SelectCardCharset(session) ? kContentAltFirst : 0u;
   const uint32_t visible = whole ? (kFieldHeadword | kFieldPron | kFieldDefinition) : VisibleCardFields(session);
   // Tone Practice's answer is the tones: shown, they are the reading.
@@ -810,4 +823,17 @@ int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whol
   if (GetMemHandleSize(handle) < bytes && ResizeMemHandle(handle, bytes) != 0) return 1;
   std::memcpy(handle->data, text.c_str(), bytes);
   return 0;
+}
+
+}  // namespace
+
+int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole) {
+  if (!session || !handle) return 1;
+  const int32_t card = GetSessionCurrentCardId(session);
+  if (card <= 0 || session->readsHeldOff) return 1;
+  const int built = BuildShownContent(session, card, handle, whole);
+  // Not read under another program's lock: the rest of the step does not
+  // wait for it again.
+  if (built != 0 && session->eventDepth > 0) HoldOffSessionReadsWhenHeld(session);
+  return built;
 }

@@ -121,7 +121,9 @@ uint32_t GetTypedAnswerField(const FlashSession* session);
 int IsRevealAndScore(const FlashSession* session);
 // The shown card's content (card_content): with whole the whole card,
 // else the fields of the current field set; the charset as
-// SelectCardCharset chooses. 1 when no card is shown.
+// SelectCardCharset chooses. 1 when no card is shown, or when its content
+// could not be read: at once, without a read, in a step whose reads
+// another program's lock has held off (HoldOffSessionReadsWhenHeld).
 int PrepareCurrentCardContent(FlashSession* session, MemHandle* handle, int whole);
 // 1 when the session shows the alternative headword first: the profile's
 // forced charset when it forces one, else the program's display mode.

@@ -374,6 +374,8 @@ int ScoreSessionAnswer(FlashSession* session, int32_t grade) {
   if (unread) {
     // Nothing is written over the card's history with the stand-in record.
     if (s.kind != kScoringNone) session->scoreWriteFailed = 1;
+    // The counts said with the failure do not read the row again.
+    HoldOffSessionReadsWhenHeld(session);
     return readResult;
   }
   if (s.kind != kScoringNone) {

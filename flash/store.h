@@ -24,6 +24,9 @@ struct FlashcardStore {
   int32_t currentProfile;       // mirrored in preference 82
   ProfileSettingRecord settings[kProfileSettingCount];
   uint8_t settingsLoaded;
+  // The last read of the settings failed: the accessors answer "not read"
+  // until they are read on purpose (LoadCurrentProfileSettings).
+  uint8_t settingsUnread;
   uint8_t severalDatabases;
   uint8_t needsIndexUpgrade;
   FlashCategoryList categories;

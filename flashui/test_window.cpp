@@ -103,10 +103,9 @@ void OnSize(HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
   if (client.right - client.left == TestWindow.lastWidth && client.bottom - client.top == TestWindow.lastHeight) return;
-  const SessionDisplayLayout layout = TestWindow.layout;
   RECT strokeBox{};
   GetClientRect(TestItem(kTestIdStrokeBox), &strokeBox);
-  LayoutTestWindow(hwnd, &layout);
+  RelayoutTestWindow(hwnd);
   RefitStrokeBox(strokeBox);
 }
 

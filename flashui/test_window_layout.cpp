@@ -253,7 +253,29 @@ void CreateTestWindowControls(HWND window) {
   TestWindow.tapDebounceTime = 0;
 }
 
-void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
+namespace {
+
+// The action row from the kept layout record. With `keepPictures` a slot
+// whose action stays keeps its picture: a picture may be read from the
+// store (the category button's), and neither a new size nor a step whose
+// reads another program's lock held off changes it or may wait again.
+void PlaceActionRow(HWND window, bool keepPictures) {
+  int32_t actions[kTestActionSlotCount] = {};
+  const int count = PlanActionRow(TestWindow.layout, actions, kTestActionSlotCount);
+  const int before = TestWindow.actionCount;
+  TestWindow.actionCount = count;
+  for (int i = 0; i < count; ++i) {
+    const bool kept = keepPictures && i < before && TestWindow.actionRow[i] == actions[i];
+    TestWindow.actionRow[i] = actions[i];
+    if (!kept)
+      SetButtonPicture(GetDlgItem(window, kTestIdFirstActionSlot + i), GetActionImageIndex(actions[i]),
+                       ActionRowHolds(actions[i]));
+  }
+}
+
+bool SessionReadsHeldOff() { return CurrentFlashSession && CurrentFlashSession->readsHeldOff; }
+
+void PlaceTestWindow(HWND window, const SessionDisplayLayout* layout, bool keepPictures) {
   AppContext* app = AppContextPointer;
   if (!window || !layout || !app) return;
   KillTimer(window, kTestStatusTimer);
@@ -285,7 +307,7 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   for (int id : {kTestIdCounter, kTestIdStrokePron, kTestIdStrokeCount}) FitFieldText(id, kStatusSize);
   for (int id : {kTestIdStatus1, kTestIdStatus2}) FitFieldText(id, kStatusSize, kWidestStatusText);
   if (testType != kTestStrokeOrder) RepaintTestItem(kTestIdDefinition, true);
-  LayoutActionRow(window);
+  PlaceActionRow(window, keepPictures);
   ShowAnswerButtons(window);
   if (testType == kTestStrokeOrder) {
     // With the stroke box above its row the pass leaves "Replay:" no place;
@@ -304,16 +326,18 @@ void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
   UpdateWindow(window);
 }
 
-void LayoutActionRow(HWND window) {
-  int32_t actions[kTestActionSlotCount] = {};
-  const int count = PlanActionRow(TestWindow.layout, actions, kTestActionSlotCount);
-  TestWindow.actionCount = count;
-  for (int i = 0; i < count; ++i) {
-    TestWindow.actionRow[i] = actions[i];
-    SetButtonPicture(GetDlgItem(window, kTestIdFirstActionSlot + i), GetActionImageIndex(actions[i]),
-                     ActionRowHolds(actions[i]));
-  }
+}  // namespace
+
+void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout) {
+  PlaceTestWindow(window, layout, SessionReadsHeldOff());
 }
+
+void RelayoutTestWindow(HWND window) {
+  const SessionDisplayLayout layout = TestWindow.layout;
+  PlaceTestWindow(window, &layout, true);
+}
+
+void LayoutActionRow(HWND window) { PlaceActionRow(window, SessionReadsHeldOff()); }
 
 void ShowAnswerButtons(HWND window) {
   const AnswerButtonPlan plan = PlanAnswerButtons(TestWindow.buttons);

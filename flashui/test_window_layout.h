@@ -18,10 +18,17 @@ void CreateTestWindowControls(HWND window);
 // window's): places the controls through the toolkit's pass, reads back the
 // entry kind, sets up the choices and the keyboard, shows the selectors,
 // refills the action row and the answer buttons, and starts the status
-// refresh when a top field shows a running text.
+// refresh when a top field shows a running text. A picture of the action
+// row is read again unless the step's reads are held off (another
+// program's lock refused one: FlashSession::readsHeldOff).
 void LayoutTestWindow(HWND window, const SessionDisplayLayout* layout);
+// The same for a new size, from the kept record: the action row keeps its
+// pictures, as a new size changes no card, and reads nothing from the
+// store (a box over the window under another program's lock would wait
+// for it again as it comes and as it goes).
+void RelayoutTestWindow(HWND window);
 // The action row from the kept layout record: the action of each slot and
-// its picture and hold flag.
+// its picture and hold flag (kept as LayoutTestWindow keeps them).
 void LayoutActionRow(HWND window);
 // The answer buttons for the kept action-buttons record.
 void ShowAnswerButtons(HWND window);

@@ -178,9 +178,12 @@ TEST_F(SqlTest, AChangeWaitsForAnotherProgramsLockAtItsBegin) {
     SqlSetBusyWait(db, c.waitMs);
     OtherProgramLock other(HostPath(), c.begin, c.hold);
     ASSERT_TRUE(other.held());
+    const uint32_t waitsBefore = SqlLockWaitsGivenUp(db);
     const int begun = SqlBegin(db);
     EXPECT_EQ(begun, c.done ? SQLITE_OK : SQLITE_BUSY);
     EXPECT_EQ(SqlLockedByOtherProgram(db), c.done ? 0 : 1);
+    // A wait the lock ended in time is not one given up.
+    EXPECT_EQ(SqlLockWaitsGivenUp(db) - waitsBefore, c.done ? 0u : 1u);
     if (begun == SQLITE_OK) {
       // A read, then the change: the change does not fail for the lock.
       EXPECT_GE(CountItems({}), 1);
@@ -200,9 +203,10 @@ TEST_F(SqlTest, AChangeWaitsForAnotherProgramsLockAtItsBegin) {
 }
 
 // The wait lasts the handle's time, in steps, and gives up after it: a
-// read of a file another program holds exclusively fails after the wait,
-// and says so; a change refused because another thread's transaction is
-// open is not another program's.
+// read of a file another program holds exclusively fails after one wait
+// (counted, not timed: a loaded machine stretches every step), and says
+// so; a change refused because another thread's transaction is open is
+// not another program's and waits for nothing.
 TEST_F(SqlTest, TheWaitForAnotherProgramLastsItsTimeAndIsRemembered) {
   MakeItems();
   for (int waitMs : {60, 400}) {
@@ -212,20 +216,23 @@ TEST_F(SqlTest, TheWaitForAnotherProgramLastsItsTimeAndIsRemembered) {
     ASSERT_EQ(SqlRollback(db), SQLITE_OK);
     OtherProgramLock other(HostPath(), "BEGIN EXCLUSIVE");
     ASSERT_TRUE(other.held());
+    const uint32_t waitsBefore = SqlLockWaitsGivenUp(db);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CountItems({}), -1);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(waitMs));
-    EXPECT_LT(waited, std::chrono::milliseconds(waitMs + 1000));
+    EXPECT_EQ(SqlLockWaitsGivenUp(db) - waitsBefore, 1u) << "one wait, given up";
     EXPECT_EQ(SqlLockedByOtherProgram(db), 1);
   }
   SqlSetBusyWait(db, kSqlBusyTimeoutMs);
   ASSERT_EQ(SqlBegin(db), SQLITE_OK);
   EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
+  const uint32_t waitsBefore = SqlLockWaitsGivenUp(db);
   std::thread([this] {
     EXPECT_EQ(SqlBegin(db), SQLITE_BUSY);  // this thread's transaction is open
     EXPECT_EQ(SqlLockedByOtherProgram(db), 0);
   }).join();
+  EXPECT_EQ(SqlLockWaitsGivenUp(db), waitsBefore);
   ASSERT_EQ(SqlCommit(db), SQLITE_OK);
 }
 

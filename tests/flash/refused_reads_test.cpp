@@ -4,7 +4,6 @@
 // store without cards; and each reads again once the file is free.
 #include <sqlite3.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -63,10 +62,18 @@ class RefusedReadsTest : public FlashTest {
   int32_t card_ = 0;
 };
 
+// Settings that could not be read are no absent settings. The failed read
+// is remembered: once the file is free an accessor still says "not read"
+// rather than wait for a lock again, until the settings are read on
+// purpose (a screen's read before it opens, a change, a session's start).
 TEST_F(RefusedReadsTest, SettingsUnreadAreNoAbsentSettings) {
   HeldThenFree(false, [&](bool held) {
     SCOPED_TRACE(held ? "held" : "free");
     ProfileSettingValue v{};
+    if (!held) {
+      EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), kSettingUnread) << "not read again by an accessor";
+      ASSERT_EQ(LoadCurrentProfileSettings(store), 0);
+    }
     EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), held ? kSettingUnread : 0);
     EXPECT_EQ(GetProfileSetting(store, kSetButtonWhichCat, &v), held ? kSettingUnread : 1) << "absent when read";
     int32_t* ids = nullptr;
@@ -142,11 +149,13 @@ struct AccessorCase {
   int64_t unread, read;
 };
 
-// The category tree and the profile and scorefile lists, first read while
-// the file is held: every accessor answers "not read", distinct from every
-// "none" of its own, and at once (the failed read is not tried again on each
-// call, so that a screen waits for the lock once); once the file is free
-// and each is read on purpose, the store's own answers.
+// The category tree, the profile and scorefile lists and the settings,
+// first read while the file is held: every accessor answers "not read",
+// distinct from every "none" of its own, and at once (the failed read is
+// not tried again on each call, so that a screen or a session's step waits
+// for the lock once: no wait at all, by the store's count); once the file
+// is free they still say so, until each is read on purpose, and then give
+// the store's own answers.
 TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
   const int32_t fruit = CreateCategory(store, u"fruit", -1, kCategoryRoot, -1);
   ASSERT_GE(fruit, 0);
@@ -257,8 +266,39 @@ TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
        },
        kFlashUnread, profile},
       {"GetProfileScorefileId", [&] { return GetProfileScorefileId(store); }, kFlashUnread, scorefile},
+      {"GetProfileSetting",
+       [&] {
+         ProfileSettingValue v{};
+         const int rc = GetProfileSetting(store, kSetCardCount, &v);
+         return rc == 0 ? int64_t{0} : int64_t{rc};
+       },
+       kSettingUnread, 0},
+      {"GetProfileSetting, a list",
+       [&] {
+         ProfileSettingValue v{};
+         const int rc = GetProfileSetting(store, kSetLimitCategories, &v);
+         return freed(const_cast<WCHAR*>(v.text), rc == 0 && v.text ? int64_t{v.text[0]} : int64_t{rc});
+       },
+       kSettingUnread, u'+'},
+      {"ReadCategorySelection",
+       [&] {
+         int32_t* ids = nullptr;
+         uint32_t total = 0, checked = 0;
+         const int rc = ReadCategorySelection(store, &ids, &total, &checked);
+         return freed(ids, rc == 0 ? int64_t{total * 10 + checked} : -int64_t{rc});
+       },
+       -1, 21},
+      {"ReadScoreFilterSettings",
+       [&] {
+         int32_t *starts = nullptr, *shows = nullptr, *asks = nullptr;
+         const int n = ReadScoreFilterSettings(store, 2, &starts, &shows, &asks);
+         freed(shows, 0);
+         freed(asks, 0);
+         return freed(starts, n);
+       },
+       0, 8},
   };
-  constexpr int kWaitMs = 300;
+  constexpr int kWaitMs = 50;
   UnloadProfileSettingsCache(store);
   UnloadCategories(store);
   FreeFlashList(&store->profiles);
@@ -272,16 +312,14 @@ TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
     EXPECT_NE(LoadCategories(store), 0);
     EXPECT_FALSE(LoadFlashList(store, kFlashListProfiles)->loaded);
     EXPECT_FALSE(LoadFlashList(store, kFlashListScorefiles)->loaded);
-    const auto began = std::chrono::steady_clock::now();
+    const uint32_t waitsBefore = SqlLockWaitsGivenUp(store->database);
     for (const AccessorCase& c : cases) EXPECT_EQ(c.call(), c.unread) << c.name << ", held";
-    const auto spent = std::chrono::steady_clock::now() - began;
-    // The settings alone are read again by each accessor that needs them.
-    EXPECT_LT(spent, std::chrono::milliseconds(2 * kWaitMs)) << "no accessor waited for the lock again";
+    EXPECT_EQ(SqlLockWaitsGivenUp(store->database), waitsBefore) << "no accessor waited for the lock again";
   }
   SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
   // Free, but the reads that failed are not tried again by the accessors.
-  EXPECT_EQ(GetCategoryCount(store), kCategoryUnread) << "free, not read yet";
-  EXPECT_EQ(GetProfileCount(store), kFlashUnread) << "free, not read yet";
+  for (const AccessorCase& c : cases) EXPECT_EQ(c.call(), c.unread) << c.name << ", free, not read yet";
+  ASSERT_EQ(LoadCurrentProfileSettings(store), 0);
   ASSERT_EQ(LoadCategories(store), 0);
   ASSERT_TRUE(LoadFlashList(store, kFlashListProfiles)->loaded);
   ASSERT_TRUE(LoadFlashList(store, kFlashListScorefiles)->loaded);

@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +33,7 @@
 #include "resources/transfer_dialogs.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/flashui/refused_writes.h"
+#include "tests/flashui/store_rows.h"
 #include "tests/flashui/tree_probe.h"
 #include "tests/support/damaged_page.h"
 #include "toolkit/control_list.h"
@@ -126,48 +126,10 @@ void TouchPane(HWND screen, int id, bool firstRow) {
 
 class RefusedReadsTest : public FlashWindowTest {
  protected:
-  // Every row of every table of the store, read through a connection of
-  // the test's own; a table that cannot be read (its page zeroed) as such.
-  std::vector<std::string> StoreRows() {
-    std::vector<std::string> rows;
-    sqlite3* conn = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(StoreHostPath().c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::vector<std::string> tables;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &stmt,
-                           nullptr) == SQLITE_OK)
-      while (sqlite3_step(stmt) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    for (const std::string& table : tables) {
-      stmt = nullptr;
-      int step = SQLITE_ERROR;
-      if (sqlite3_prepare_v2(conn, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), -1, &stmt, nullptr) ==
-          SQLITE_OK)
-        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-          std::string row = table + ":";
-          for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = sqlite3_column_text(stmt, i);
-            row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
-          }
-          rows.push_back(row);
-        }
-      if (step != SQLITE_DONE) rows.push_back(table + ": not readable");
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(conn);
-    return rows;
-  }
-  // The rows one of the two lists holds and the other not, each marked
-  // with the list's sign ("-" before, "+" after).
+  std::vector<std::string> StoreRows() { return flashfix::StoreRows(StoreHostPath()); }
   static std::vector<std::string> Changed(const std::vector<std::string>& before,
                                           const std::vector<std::string>& after) {
-    std::vector<std::string> changed;
-    for (const std::string& row : before)
-      if (std::find(after.begin(), after.end(), row) == after.end()) changed.push_back("-" + row);
-    for (const std::string& row : after)
-      if (std::find(before.begin(), before.end(), row) == before.end()) changed.push_back("+" + row);
-    return changed;
+    return flashfix::ChangedRows(before, after);
   }
   // Only the profiles' settings (a sheet's OK writes them).
   std::vector<std::string> SettingsRows() {
@@ -363,7 +325,7 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
   ASSERT_EQ(SaveCurrentProfileSettings(store()), 0);
   ::SetPref(engine(), kPrefManageCategory, cat_.a);
   ::SetPref(engine(), kPrefOrganizeRightCategory, cat_.d);
-  constexpr int kWaitMs = 1000;
+  constexpr int kWaitMs = 100;
   for (const Road& r : Roads()) {
     for (const InMemory memory : {InMemory::kNothing, InMemory::kAll, InMemory::kAllButCategories}) {
       if (!r.fromMemory && memory == InMemory::kAll) continue;
@@ -379,10 +341,13 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
       const size_t boxes = AutoMessageBoxLog().size();
       if (says) AutoExpectMessageBox(kHeld + std::u16string(r.text), r.caption, IDOK);
       std::unique_ptr<HeldByAnotherProgram> other;
-      std::chrono::steady_clock::time_point began;
-      std::chrono::steady_clock::duration took{};
+      // The waits for the lock the store gave up from the tap until the
+      // lock went: counted, as a loaded machine stretches each.
+      uint32_t waitsBefore = 0, waits = 0;
+      bool stopped = false;
       const auto stop = [&] {
-        if (took == std::chrono::steady_clock::duration{}) took = std::chrono::steady_clock::now() - began;
+        if (!stopped) waits = SqlLockWaitsGivenUp(store()->database) - waitsBefore;
+        stopped = true;
       };
       const int opened = Travel(
           r,
@@ -391,7 +356,7 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
             Keep(memory);
             other = std::make_unique<HeldByAnotherProgram>(store(), "BEGIN EXCLUSIVE");
             SqlSetBusyWait(store()->database, kWaitMs);
-            began = std::chrono::steady_clock::now();
+            waitsBefore = SqlLockWaitsGivenUp(store()->database);
           },
           [&] {
             stop();
@@ -406,7 +371,8 @@ TEST_F(RefusedReadsTest, EveryScreenReadsWhatItShowsFirstAndSaysARefusedReadOnce
           });
       if (!r.openerTemplate) after = StoreRows();
       EXPECT_EQ(opened, opens ? 1 : 0);
-      EXPECT_LT(took, std::chrono::milliseconds(kWaitMs * 3 / 2)) << "one wait for the lock";
+      EXPECT_TRUE(stopped);
+      EXPECT_EQ(waits, says ? 1u : 0u) << "one wait for the lock, and only for what is said";
       EXPECT_TRUE(AutoScriptFailures().empty());
       EXPECT_EQ(BoxesSince(boxes), says
                                        ? std::vector<std::u16string>{r.caption + std::u16string(u": ") + kHeld + r.text}

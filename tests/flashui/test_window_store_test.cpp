@@ -5,7 +5,6 @@
 // or undone as another; the learner stays on the card shown and is told
 // once, by the file's cause; Undo and the score buttons say a refused
 // write and change nothing.
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,12 +14,14 @@
 #include "engine/sql_text.h"
 #include "flash/card_scores.h"
 #include "flash/chunked_array.h"
+#include "flash/session_file.h"
 #include "flash/store_schema.h"
 #include "platform/device_paths.h"
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/flashui/refused_writes.h"
+#include "tests/flashui/store_rows.h"
 #include "tests/support/damaged_page.h"
 
 namespace {
@@ -328,8 +329,6 @@ struct WithheldRoad {
   // The fields keep what they showed before the lock (else they show
   // nothing: no value of a row unread).
   bool keeps;
-  // The waits for the lock the tap may take: the tap's own read first.
-  int waits;
 };
 
 // Fault: under another program's lock the top fields were refreshed from
@@ -337,24 +336,23 @@ struct WithheldRoad {
 // ("100", "100%") as the card's; Card Info read them before its sheet read
 // the card, and waited for the lock twice more than once. Now a value the
 // store withheld is shown as nothing, a refusal is not waited for again in
-// the same step, and Card Info refused leaves the fields as they were,
-// said once within one wait.
+// the same step (one wait each, by the store's count), and Card Info
+// refused leaves the fields as they were, said once.
 TEST_F(TestWindowStoreTest, ValuesTheStoreWithheldAreNotShownAsTheCards) {
-  constexpr int kWaitMs = 1000;
   const auto right = [this] { Right(); };
   const WithheldRoad roads[] = {
       {"Card Info", nullptr, nullptr, nullptr, [this] { TapButton(ActionSlotFor(kCmdCardInfo)); },
-       u"The flashcard could not be read.", u"Card Info", true, 1},
-      {"✔, the answer refused", nullptr, nullptr, nullptr, right, kAnswerNotSaved, u"Results Not Saved", false, 2},
+       u"The flashcard could not be read.", u"Card Info", true},
+      {"✔, the answer refused", nullptr, nullptr, nullptr, right, kAnswerNotSaved, u"Results Not Saved", false},
       {"✔ again, the next card unread", nullptr, right, kAnswerNotSaved, right,
-       u"The next flashcard could not be read.", u"Read Failed", false, 1},
+       u"The next flashcard could not be read.", u"Read Failed", false},
       {"←, the card before unread",
        [this] {
          Right();
          Reveal();
        },
        nullptr, nullptr, [this] { TapButton(ActionSlotFor(kCmdBack)); }, u"This flashcard could not be read.",
-       u"Read Failed", false, 2},
+       u"Read Failed", false},
   };
   for (const WithheldRoad& r : roads) {
     SCOPED_TRACE(r.what);
@@ -376,28 +374,270 @@ TEST_F(TestWindowStoreTest, ValuesTheStoreWithheldAreNotShownAsTheCards) {
     if (r.ready) r.ready();
     const std::u16string fields = TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2);
     const size_t boxes = AutoMessageBoxLog().size();
-    std::chrono::steady_clock::duration took{};
+    uint32_t waits = 0;
     {
       flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
-      SqlSetBusyWait(store()->database, kWaitMs);
       if (r.before) {
         AutoExpectMessageBox(std::u16string(kHeld) + u" " + r.beforeSaid, u"Results Not Saved", IDOK);
         r.before();
       }
       AutoExpectMessageBox(std::u16string(kHeld) + u" " + r.said, r.caption, IDOK);
-      const auto began = std::chrono::steady_clock::now();
+      const uint32_t waitsBefore = SqlLockWaitsGivenUp(store()->database);
       r.tap();
-      took = std::chrono::steady_clock::now() - began;
+      waits = SqlLockWaitsGivenUp(store()->database) - waitsBefore;
       ASSERT_NE(session(), nullptr);
       EXPECT_EQ(TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2), r.keeps ? fields : u"|")
           << "no value of a row unread";
     }
     EXPECT_TRUE(AutoScriptFailures().empty());
     EXPECT_EQ(AutoMessageBoxLog().size(), boxes + (r.before ? 2u : 1u)) << "said once";
-    EXPECT_LT(took, std::chrono::milliseconds(kWaitMs * r.waits + kWaitMs / 2))
-        << "waited for the lock at most " << r.waits << " time(s)";
+    EXPECT_EQ(waits, 1u) << "one wait for the lock";
     CloseWindow();
   }
+}
+
+// A lock that keeps out changes only (another program writing): ✔'s
+// answer cannot be kept, said once after one wait, and the counts beside
+// the box still show the card's own values, which reads under that lock
+// still give: only a refused read holds the step's reads off.
+TEST_F(TestWindowStoreTest, ALockOnChangesOnlyLeavesTheCountsRead) {
+  Set(kProTopfield1, 7);  // the card's score
+  Set(kProTopfield2, 5);  // its percent right
+  ASSERT_NO_FATAL_FAILURE(OpenOverA());
+  Reveal();
+  const std::u16string fields = TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2);
+  ASSERT_EQ(fields, u"150|100%");
+  uint32_t waits = 0;
+  {
+    flashfix::HeldByAnotherProgram other(store(), "BEGIN IMMEDIATE");
+    AutoExpectMessageBox(std::u16string(kHeld) + u" " + kAnswerNotSaved, u"Results Not Saved", IDOK);
+    const uint32_t waitsBefore = SqlLockWaitsGivenUp(store()->database);
+    Right();
+    waits = SqlLockWaitsGivenUp(store()->database) - waitsBefore;
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->currentCard, cards_.ni);
+    EXPECT_EQ(TextOf(kTestIdStatus1) + u"|" + TextOf(kTestIdStatus2), fields) << "the row read, as it is";
+  }
+  EXPECT_TRUE(AutoScriptFailures().empty());
+  EXPECT_EQ(AutoMessageBoxLog().size(), 1u);
+  EXPECT_EQ(waits, 1u);
+}
+
+// One step of the learner's in a session, taken while another program
+// holds the file exclusively past the wait.
+struct RefusedStep {
+  const char* what;
+  // Before the lock: the window open over A with the step's buttons, and
+  // the taps to where the step starts.
+  std::function<void()> ready;
+  // The learner's tap.
+  std::function<void()> tap;
+  // What the box says after the held file's sentence, and its caption.
+  const char16_t* said;
+  const char16_t* caption;
+  // A question the tap asks before it acts (answered Yes), or null.
+  const char16_t* asked;
+  // Once the lock has gone: the same tap again, and what it did.
+  std::function<void()> again;
+};
+
+// Fault: under another program's lock, Card Info, ±, Undo, ✔ and Delete
+// Card each waited for the lock two or three times (the card's score read
+// again for the counts beside the box, the category button's picture read
+// again as the box came and went), the window frozen meanwhile. Now each
+// refused step waits once, by the store's own count of the waits it gave
+// up, says so in one box, writes nothing, and once the lock has gone the
+// same tap does what it says.
+TEST_F(TestWindowStoreTest, EachRefusedStepWaitsForTheLockOnce) {
+  // Self-scored over A's six cards in card order, every button of the
+  // steps on the action row, and the category button, whose picture says
+  // whether the card is in A; the card's score and the session's counts
+  // in the top fields; with `prompt` a right answer asks for its grade.
+  const auto open = [this](bool prompt) {
+    Profile(kTestSelfScored, {cat_.a});
+    for (uint32_t button : {kProButtonback, kProButtonundo, kProButtonscore, kProButtoninfo, kProButtondelete,
+                            kProButtonremovesession, kProButtoncat})
+      Set(button, 1);
+    Set(kProButtonwhichcat, cat_.a);
+    Set(kProScoreprompt, prompt ? 1 : 0);
+    Set(kProTopfield1, 7);
+    Set(kProTopfield2, 4);
+    ::SetPref(engine(), kPrefAskBeforeCardDelete, 1);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.ni);
+  };
+  CardScoreRecord before{};
+  const auto keepRow = [&] { before = ScoreRow(cards_.ni); };
+  const auto rowChanged = [&] {
+    const CardScoreRecord now = ScoreRow(cards_.ni);
+    return now.score != before.score || now.reviewed != before.reviewed;
+  };
+  int sheets = 0;
+  const RefusedStep steps[] = {
+      {"Card Info",
+       [&] {
+         open(false);
+         Reveal();
+       },
+       [this] { TapButton(ActionSlotFor(kCmdCardInfo)); }, u"The flashcard could not be read.", u"Card Info", nullptr,
+       [&] {
+         TapButton(ActionSlotFor(kCmdCardInfo));
+         EXPECT_EQ(sheets, 1) << "the card's sheet";
+       }},
+      {"± tapped",
+       [&] {
+         open(false);
+         Reveal();
+         keepRow();
+       },
+       [this] { TapButton(ActionSlotFor(kCmdScoreChange)); }, u"The card's score could not be changed.", u"Save Failed",
+       nullptr,
+       [&] {
+         TapButton(ActionSlotFor(kCmdScoreChange));
+         EXPECT_TRUE(rowChanged());
+       }},
+      {"± held, Halve",
+       [&] {
+         open(false);
+         Reveal();
+         keepRow();
+       },
+       [this] {
+         AutoMenuScriptChooseText(u"Halve");
+         ControlNotify hold{};
+         NotifyTest(ActionSlotFor(kCmdScoreChange), kTapholdHoldCode, &hold.header);
+         Pump();
+       },
+       u"The card's score could not be changed.", u"Save Failed", nullptr,
+       [&] {
+         AutoMenuScriptChooseText(u"Halve");
+         ControlNotify hold{};
+         NotifyTest(ActionSlotFor(kCmdScoreChange), kTapholdHoldCode, &hold.header);
+         Pump();
+         EXPECT_EQ(ScoreRow(cards_.ni).score, before.score - before.score / 2);
+       }},
+      {"Undo",
+       [&] {
+         open(false);
+         keepRow();
+         Reveal();
+         Right();
+         TapButton(ActionSlotFor(kCmdBack));
+         ASSERT_NE(session(), nullptr);
+         ASSERT_EQ(session()->state, kSessionBrowsing);
+       },
+       [this] { TapButton(1147); }, u"The answer could not be undone.", u"Cannot Undo", nullptr,
+       [&] {
+         TapButton(1147);
+         EXPECT_FALSE(rowChanged()) << "the row as before the answer";
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->correctAnswers, 0);
+       }},
+      {"✔",
+       [&] {
+         open(false);
+         Reveal();
+         keepRow();
+       },
+       [this] { Right(); }, kAnswerNotSaved, u"Results Not Saved", nullptr,
+       [&] {
+         Right();
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.hao);
+         EXPECT_EQ(session()->correctAnswers + session()->incorrectAnswers, 1) << "the answer counted once";
+         EXPECT_FALSE(rowChanged()) << "the answer the lock kept out is the one lost, as said";
+       }},
+      {"✗",
+       [&] {
+         open(false);
+         Reveal();
+         keepRow();
+       },
+       [this] { TapButton(AnswerButtonFor(kCmdIncorrect)); }, kAnswerNotSaved, u"Results Not Saved", nullptr,
+       [&] {
+         TapButton(AnswerButtonFor(kCmdIncorrect));
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.hao);
+         EXPECT_EQ(session()->correctAnswers + session()->incorrectAnswers, 1) << "the answer counted once";
+         EXPECT_FALSE(rowChanged()) << "the answer the lock kept out is the one lost, as said";
+       }},
+      {"a grade of the score prompt",
+       [&] {
+         open(true);
+         Reveal();
+         Right();
+         ASSERT_NE(AnswerButtonFor(kCmdGrade1 + 4), 0);
+         keepRow();
+       },
+       [this] { TapButton(AnswerButtonFor(kCmdGrade1 + 4)); }, kAnswerNotSaved, u"Results Not Saved", nullptr,
+       [&] {
+         TapButton(AnswerButtonFor(kCmdGrade1 + 4));
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.hao);
+         EXPECT_EQ(session()->correctAnswers + session()->incorrectAnswers, 1) << "the answer counted once";
+         EXPECT_FALSE(rowChanged()) << "the answer the lock kept out is the one lost, as said";
+       }},
+      {"Remove Card", [&] { open(false); }, [this] { TapButton(ActionSlotFor(kCmdRemoveCard)); },
+       u"The next flashcard could not be read.", u"Read Failed", nullptr,
+       [&] {
+         TapButton(AnswerButtonFor(kCmdNext));
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.hao);
+         EXPECT_TRUE(CardExists(cards_.ni));
+       }},
+      {"Resume",
+       [&] {
+         open(false);
+         ASSERT_EQ(SaveFlashSession(session()), 0);
+         CloseWindow();
+       },
+       [this] { EXPECT_EQ(ResumeIntoTestWindow(main_, true), kResumeUnread); },
+       u"The saved session could not be resumed now; it is kept to resume later.", u"Saved Session", nullptr,
+       [&] {
+         EXPECT_EQ(ResumeIntoTestWindow(main_, true), kResumeOpened);
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.ni);
+       }},
+      {"Delete Card", [&] { open(false); }, [this] { TapButton(ActionSlotFor(kCmdDeleteCard)); },
+       u"The card could not be deleted.", u"Delete Failed", u"Are you sure you want to permanently delete this card?",
+       [&] {
+         AutoExpectMessageBox(u"Are you sure you want to permanently delete this card?", u"Delete Card?", IDYES);
+         TapButton(ActionSlotFor(kCmdDeleteCard));
+         EXPECT_FALSE(CardExists(cards_.ni));
+         ASSERT_NE(session(), nullptr);
+         EXPECT_EQ(session()->currentCard, cards_.hao);
+       }},
+  };
+  const int hook = AutoHookDialog(-3, [&](HWND sheet) {
+    ++sheets;
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  for (const RefusedStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    sheets = 0;
+    ASSERT_NO_FATAL_FAILURE(step.ready());
+    const std::vector<std::string> rows = flashfix::StoreRows(StoreHostPath());
+    const size_t boxes = AutoMessageBoxLog().size();
+    uint32_t waits = 0;
+    {
+      flashfix::HeldByAnotherProgram other(store(), "BEGIN EXCLUSIVE");
+      if (step.asked) AutoExpectMessageBox(step.asked, u"Delete Card?", IDYES);
+      AutoExpectMessageBox(std::u16string(kHeld) + u" " + step.said, step.caption, IDOK);
+      const uint32_t waitsBefore = SqlLockWaitsGivenUp(store()->database);
+      step.tap();
+      waits = SqlLockWaitsGivenUp(store()->database) - waitsBefore;
+    }
+    EXPECT_EQ(waits, 1u) << "one wait for the lock";
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    EXPECT_EQ(AutoMessageBoxLog().size(), boxes + (step.asked ? 2u : 1u)) << "said once";
+    EXPECT_EQ(flashfix::ChangedRows(rows, flashfix::StoreRows(StoreHostPath())), std::vector<std::string>{})
+        << "nothing written";
+    EXPECT_EQ(sheets, 0);
+    step.again();
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    CloseWindow();
+  }
+  AutoUnhookDialog(hook);
 }
 
 }  // namespace
