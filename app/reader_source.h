@@ -36,10 +36,11 @@ int ConvertReaderText(DictEngine* engine, uint32_t encoding, HANDLE from, HANDLE
 std::u16string ReaderZeroByteText(uint32_t encoding);
 
 // Opens the source `settings` name and makes the reader's document over it,
-// closing the one open before (CloseReaderSource). A file that cannot be opened, a GB-2312 or Big5 file without its code
-// page in the data files or with a zero byte say so over `dialog`; every
-// other failure (no clipboard text, a temp file problem, a document the
-// data files do not hold) is silent. Nothing is left open on failure.
+// closing the one open before (CloseReaderSource). A file that cannot be
+// opened, a GB-2312 or Big5 file without its code page in the data files or
+// with a zero byte say so over `dialog`; every other failure (no clipboard
+// text, a temp file problem, a document the data files do not hold) is
+// silent. Nothing is left open on failure.
 int OpenReaderSource(HWND dialog, const ReaderSettings* settings);
 // The document over a copy of `text` (`bytes` long, a trailing U+0000 left
 // out), titled "Memory", with `settings` as the request but source 80 and

@@ -37,7 +37,6 @@ TransferWorker& Worker() { return TransferState.importWorker; }
 // Dict Order while it is open: one at a time, its order is the file's.
 HWND OrderWindow = nullptr;
 
-
 void UpdateImportDialog(HWND dialog) {
   const ImportSettingsRecord& s = Settings();
   SetDlgItemTextW(dialog, kImportFileName, FileNamePart(s.filePath));

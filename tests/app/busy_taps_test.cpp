@@ -63,10 +63,14 @@ class BusyTapsTest : public dictfix::DictDialogsTest {
     SaveReaderSettings();
   }
 
+  // The user dictionary "Big" chosen: the row Configure is shown for.
+  static void OnBig(HWND manage) { ChooseRow(manage, u"Big"); }
+
   busyfix::BusyTaps taps_;
 };
 
 void OpenManageDicts() { ExecuteAction(kActionManageDicts, 0); }
+void OpenReader() { ExecuteAction(kActionOpenReader, 0); }
 
 // Fault: the taps were addressed as they came in, to the button under them,
 // and the later ones reached it from inside the loop of the screen the
@@ -89,11 +93,10 @@ TEST_F(BusyTapsTest, ThreeTapsWhileBusyOpenOneScreen) {
       {"Modules > Character Info...", [&] { OnMenuItem(1, kMenuCharInfo); }},
       {"Modules > Add/Edit Custom Entry...", [&] { OnMenuItem(1, kMenuAddEditEntry); }},
       {"Manage Dicts: New", [&] { OnDialog(kManageDictsDialog, kManageDictsCreate, OpenManageDicts); }},
-      {"Manage Dicts: Configure",
-       [&] { OnDialog(kManageDictsDialog, kManageDictsConfigure, OpenManageDicts, [](HWND d) { ChooseRow(d, u"Big"); }); }},
+      {"Manage Dicts: Configure", [&] { OnDialog(kManageDictsDialog, kManageDictsConfigure, OpenManageDicts, OnBig); }},
       {"Manage Dicts: the icon's colour",
-       [&] { OnDialog(kManageDictsDialog, kManageDictsIcon, OpenManageDicts, [](HWND d) { ChooseRow(d, u"Big"); }); }},
-      {"Reader: Start", [&] { OnDialog(kReaderStartDialog, kStartStart, [] { ExecuteAction(kActionOpenReader, 0); }); }},
+       [&] { OnDialog(kManageDictsDialog, kManageDictsIcon, OpenManageDicts, OnBig); }},
+      {"Reader: Start", [&] { OnDialog(kReaderStartDialog, kStartStart, OpenReader); }},
   };
   for (const auto& r : roads) {
     SCOPED_TRACE(r.name);

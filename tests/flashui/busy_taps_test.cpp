@@ -49,16 +49,16 @@ TEST_F(FlashWindowTest, ThreeTapsWhileBusyOpenOneScreen) {
       else
         PostMessageW(hub, WM_COMMAND, MAKEWPARAM(kImportButton, BN_CLICKED), 0);
     });
-    const int importHook = road.dialog == kImportDialogId ? AutoHookDialog(kImportDialogId, [&](HWND import) {
+    const int importHook = AutoHookDialog(kImportDialogId, [&](HWND import) {
+      if (road.dialog != kImportDialogId) return;
       taps.Tap(GetDlgItem(import, road.button), 3, [&, import] {
         PostMessageW(import, WM_CLOSE, 0, 0);
         PostMessageW(hub, WM_CLOSE, 0, 0);
       });
-    })
-                                                          : 0;
+    });
     ShowFlashHub(main_);
     AutoUnhookDialog(hubHook);
-    if (importHook) AutoUnhookDialog(importHook);
+    AutoUnhookDialog(importHook);
     EXPECT_EQ(taps.opened, 1);
     EXPECT_EQ(taps.left, 0);
     EXPECT_EQ(FlashHubWindow, nullptr) << "the way back closed";

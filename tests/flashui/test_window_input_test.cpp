@@ -148,7 +148,7 @@ TEST_F(TestWindowInputTest, DigitKeysPickAFilledChoice) {
 // where they land typed one by one.
 TEST_F(TestWindowInputTest, KeysTypedAheadLandInTheBoxesTheyWouldTypedSlowly) {
   Profile(kTestFreeAnswer, {cat_.b});
-  WordLength(2, 2);  // 中国 alone
+  WordLength(2, 2);            // 中国 alone
   Set(kProSimpleFreeshow, 6);  // Headword + Audio
   Set(kProSimpleFreeask, 7);   // Pron + Defn
   const struct {

@@ -334,10 +334,10 @@ struct Busy {
 
 struct BusyCase {
   const char* name;
-  Role trigger;                            // the window whose first `triggerMsg`...
+  Role trigger;  // the window whose first `triggerMsg`...
   UINT triggerMsg;
-  std::function<void(Scene&)> act;         // ...does this while it is handled
-  std::function<void(Scene&)> input;       // queued before anything is handled
+  std::function<void(Scene&)> act;    // ...does this while it is handled
+  std::function<void(Scene&)> input;  // queued before anything is handled
   std::vector<Got> expected;
 };
 
@@ -357,23 +357,35 @@ void OpenBox(Scene& s) {
   MessageBoxW(s.top, u"Busy", u"Box", MB_OK);
 }
 
-void Cover(Scene& s) { s.w[kCover] = CreateWindowExW(0, kClass, u"cover", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr, nullptr, nullptr, nullptr); }
+void Cover(Scene& s) {
+  s.w[kCover] =
+      CreateWindowExW(0, kClass, u"cover", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr, nullptr, nullptr, nullptr);
+}
 
 TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
   const std::vector<BusyCase> cases = {
-      {"a box opened by the first tap holds the window", kButton, WM_LBUTTONUP, OpenBox,
+      {"a box opened by the first tap holds the window",
+       kButton,
+       WM_LBUTTONUP,
+       OpenBox,
        [](Scene& s) {
          TapRole(s, kButton);
          TapRole(s, kButton);
        },
        {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
-      {"a window shown over the button by the first tap", kButton, WM_LBUTTONUP, Cover,
+      {"a window shown over the button by the first tap",
+       kButton,
+       WM_LBUTTONUP,
+       Cover,
        [](Scene& s) {
          TapRole(s, kButton);
          TapRole(s, kButton);
        },
        {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
-      {"the cover gone between a dropped press and its release", kButton, WM_LBUTTONUP, Cover,
+      {"the cover gone between a dropped press and its release",
+       kButton,
+       WM_LBUTTONUP,
+       Cover,
        [](Scene& s) {
          TapRole(s, kButton);
          const POINT p = Middle(s.w[kButton]);
@@ -382,19 +394,34 @@ TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
          AutoPenUp(p.x, p.y);
        },
        {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
-      {"nothing in the way", kButton, WM_LBUTTONUP, [](Scene&) {},
+      {"nothing in the way",
+       kButton,
+       WM_LBUTTONUP,
+       [](Scene&) {},
        [](Scene& s) {
          TapRole(s, kButton);
          TapRole(s, kButton);
        },
-       {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}, {kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
-      {"a double tap", kBeside, WM_LBUTTONUP, [](Scene&) {},
+       {{kButton, WM_LBUTTONDOWN, 0},
+        {kButton, WM_LBUTTONUP, 0},
+        {kButton, WM_LBUTTONDOWN, 0},
+        {kButton, WM_LBUTTONUP, 0}}},
+      {"a double tap",
+       kBeside,
+       WM_LBUTTONUP,
+       [](Scene&) {},
        [](Scene& s) {
          TapRole(s, kBeside);
          TapRole(s, kBeside);
        },
-       {{kBeside, WM_LBUTTONDOWN, 0}, {kBeside, WM_LBUTTONUP, 0}, {kBeside, WM_LBUTTONDBLCLK, 0}, {kBeside, WM_LBUTTONUP, 0}}},
-      {"the stylus captured by the press", kButton, WM_LBUTTONDOWN, [](Scene& s) { SetCapture(s.w[kButton]); },
+       {{kBeside, WM_LBUTTONDOWN, 0},
+        {kBeside, WM_LBUTTONUP, 0},
+        {kBeside, WM_LBUTTONDBLCLK, 0},
+        {kBeside, WM_LBUTTONUP, 0}}},
+      {"the stylus captured by the press",
+       kButton,
+       WM_LBUTTONDOWN,
+       [](Scene& s) { SetCapture(s.w[kButton]); },
        [](Scene& s) {
          const POINT p = Middle(s.w[kButton]), q = Middle(s.w[kBeside]);
          AutoPenDown(p.x, p.y);
@@ -402,7 +429,10 @@ TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
          AutoPenUp(q.x, q.y);
        },
        {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_MOUSEMOVE, 0}, {kButton, WM_LBUTTONUP, 0}}},
-      {"a scroll bar's thumb dragged", kScrolled, WM_NULL, [](Scene&) {},
+      {"a scroll bar's thumb dragged",
+       kScrolled,
+       WM_NULL,
+       [](Scene&) {},
        [](Scene& s) {
          RECT r{};
          GetWindowRect(s.w[kScrolled], &r);
@@ -411,11 +441,20 @@ TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
          AutoPenMove(x, y + 60);
          AutoPenUp(x, y + 60);
        },
-       {{kScrolled, WM_VSCROLL, SB_THUMBTRACK}, {kScrolled, WM_VSCROLL, SB_THUMBPOSITION}, {kScrolled, WM_VSCROLL, SB_ENDSCROLL}}},
-      {"the focus moved by the first key", kField, WM_CHAR, [](Scene& s) { SetFocus(s.w[kNextField]); },
+       {{kScrolled, WM_VSCROLL, SB_THUMBTRACK},
+        {kScrolled, WM_VSCROLL, SB_THUMBPOSITION},
+        {kScrolled, WM_VSCROLL, SB_ENDSCROLL}}},
+      {"the focus moved by the first key",
+       kField,
+       WM_CHAR,
+       [](Scene& s) { SetFocus(s.w[kNextField]); },
        [](Scene&) { AutoTypeText(u"abc"); },
        {{kField, WM_CHAR, 'a'}, {kNextField, WM_CHAR, 'b'}, {kNextField, WM_CHAR, 'c'}}},
-      {"a box opened by the first key", kField, WM_CHAR, OpenBox, [](Scene&) { AutoTypeText(u"abc"); },
+      {"a box opened by the first key",
+       kField,
+       WM_CHAR,
+       OpenBox,
+       [](Scene&) { AutoTypeText(u"abc"); },
        {{kField, WM_CHAR, 'a'}}},
   };
   for (const BusyCase& c : cases) {
@@ -456,7 +495,9 @@ TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
       for (int role = 0; role < kRoles; ++role)
         if (s.w[role] && r.hwnd == s.w[role])
           got.push_back(Got{static_cast<Role>(role), r.msg,
-                            r.msg == WM_CHAR ? r.wParam : r.msg == WM_VSCROLL ? LOWORD(r.wParam) : 0});
+                            r.msg == WM_CHAR      ? r.wParam
+                            : r.msg == WM_VSCROLL ? LOWORD(r.wParam)
+                                                  : 0});
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_TRUE(AutoScriptFailures().empty());
@@ -467,6 +508,41 @@ TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
     DestroyWindow(s.top);
     PumpPendingMessages();
   }
+}
+
+// Input is addressed only by the peek that takes it: a peek that leaves it
+// queued (PM_NOREMOVE, or a range it falls outside) looks and changes
+// nothing, so what happens before it is taken still counts.
+TEST_F(InputTest, APeekThatLeavesInputQueuedDoesNotAddressIt) {
+  HWND top = Top();
+  HWND field = Child(top, 1, 20, 100, 100, 30);
+  HWND next = Child(top, 2, 140, 100, 100, 30);
+  SetFocus(field);
+  PumpPendingMessages();
+  MSG m{};
+  {
+    Busy busy;
+    AutoTypeText(u"x");
+  }
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(m.hwnd, field) << "where it would go now";
+  SetFocus(next);
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, next) << "where it goes when taken";
+
+  HWND button = Child(top, 3, 20, 20, 100, 60);
+  {
+    Busy busy;
+    const POINT p = Middle(button);
+    AutoTap(p.x, p.y);
+  }
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "the press stays queued";
+  HWND cover = Top();
+  TheLog().Clear();
+  PumpPendingMessages();
+  EXPECT_TRUE(TheLog().Msgs(nullptr, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty()) << "dropped when taken, covered by then";
+  DestroyWindow(cover);
 }
 
 // A worker's question box takes the taps the UI thread's queue holds for
