@@ -191,9 +191,7 @@ int ConvertReaderText(DictEngine* engine, uint32_t encoding, HANDLE from, HANDLE
 }
 
 int OpenReaderSource(HWND dialog, const ReaderSettings* settings) {
-  ReaderState.file = nullptr;
-  ReaderState.tempName[0] = 0;
-  ReaderState.memory = ReaderMemorySource{};
+  CloseReaderSource();
   if (!settings || !AppEngine()) return 1;
   switch (settings->source) {
     case kReaderSourceDatabase:
@@ -207,9 +205,7 @@ int OpenReaderSource(HWND dialog, const ReaderSettings* settings) {
 }
 
 int OpenReaderMemorySource(const WCHAR* text, uint32_t bytes, const ReaderSettings* settings) {
-  ReaderState.file = nullptr;
-  ReaderState.tempName[0] = 0;
-  ReaderState.memory = ReaderMemorySource{};
+  CloseReaderSource();
   if (!text || !settings || !AppEngine()) return 1;
   uint32_t units = bytes / 2;
   if (units > 0 && text[units - 1] == 0) --units;

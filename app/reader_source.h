@@ -35,15 +35,16 @@ int ConvertReaderText(DictEngine* engine, uint32_t encoding, HANDLE from, HANDLE
 // The message of a GB-2312 or Big5 file refused for a zero byte.
 std::u16string ReaderZeroByteText(uint32_t encoding);
 
-// Opens the source `settings` name and makes the reader's document over it.
-// A file that cannot be opened, a GB-2312 or Big5 file without its code
-// page in the data files or with a zero byte say so over `dialog`; every
-// other failure (no clipboard text, a temp file problem, a document the
-// data files do not hold) is silent. Nothing is left open on failure.
+// Opens the source `settings` name and makes the reader's document over it,
+// closing the one open before (CloseReaderSource). A file that cannot be
+// opened, a GB-2312 or Big5 file without its code page in the data files or
+// with a zero byte say so over `dialog`; every other failure (no clipboard
+// text, a temp file problem, a document the data files do not hold) is
+// silent. Nothing is left open on failure.
 int OpenReaderSource(HWND dialog, const ReaderSettings* settings);
 // The document over a copy of `text` (`bytes` long, a trailing U+0000 left
 // out), titled "Memory", with `settings` as the request but source 80 and
-// encoding UTF-16LE.
+// encoding UTF-16LE; the one open before is closed.
 int OpenReaderMemorySource(const WCHAR* text, uint32_t bytes, const ReaderSettings* settings);
 // Closes the document, the file, deletes a temp file and frees an owned
 // memory text.

@@ -150,6 +150,8 @@ void OnChooseFile(HWND dialog) {
 }
 
 void OnStart(HWND dialog) {
+  // One reader at a time: its state is the file's.
+  if (BringReaderForward()) return;
   ReadControls(dialog);
   if (OpenReaderSource(dialog, &ReaderState.settings) != 0) return;
   ShowReaderWindow(dialog);

@@ -34,7 +34,8 @@ constexpr uint32_t kDictNameUnits = 32;
 
 ImportSettingsRecord& Settings() { return TransferState.importSettings; }
 TransferWorker& Worker() { return TransferState.importWorker; }
-
+// Dict Order while it is open: one at a time, its order is the file's.
+HWND OrderWindow = nullptr;
 
 void UpdateImportDialog(HWND dialog) {
   const ImportSettingsRecord& s = Settings();
@@ -159,7 +160,8 @@ void OnCommand(HWND dialog, int id, int code) {
   switch (id) {
     case kImportChoose: ChooseFile(dialog); break;
     case kImportDicts:
-      DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kDictOrderDialogId), dialog, DictOrderDlgProc, 0);
+      if (OrderWindow && IsWindow(OrderWindow)) SetForegroundWindow(OrderWindow);
+      else DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kDictOrderDialogId), dialog, DictOrderDlgProc, 0);
       break;
     case kImportUndo: UndoLastImport(dialog); break;
     case kImportStart: StartOrStop(dialog); break;
@@ -191,6 +193,7 @@ void FillOrderLists(HWND dialog, int actedOn, int32_t selected) {
 }
 
 void StartDictOrder(HWND dialog) {
+  OrderWindow = dialog;
   InitFullScreenDialog(dialog);
   const ImportSettingsRecord& s = Settings();
   FillComboFromOptionTable(dialog, kOrderDefinitionSource, static_cast<int32_t>(s.definitionSource),
@@ -234,7 +237,8 @@ void AnswerDictOrder(HWND dialog, INT_PTR result) {
 }
 
 // Ended unanswered (the program's close), the import keeps what it had.
-void EndDictOrder() {
+void EndDictOrder(HWND dialog) {
+  if (OrderWindow == dialog) OrderWindow = nullptr;
   if (!OrderEdit) return;
   int32_t count = 0;
   if (DictIdPair* dropped = FreeDictSelection(OrderEdit, &count)) LocalFree(dropped);
@@ -307,7 +311,7 @@ INT_PTR DictOrderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         MoveOrderItem(dialog, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE: AnswerDictOrder(dialog, 16); return TRUE;
-    case WM_DESTROY: EndDictOrder(); return FALSE;
+    case WM_DESTROY: EndDictOrder(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -572,6 +572,11 @@ INT_PTR OrganizeFlashcardsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
 }
 
 INT_PTR OpenOrganizeFlashcards(HWND owner) {
+  // One at a time: the panes are the file's.
+  if (OrganizeWindow && IsWindow(OrganizeWindow)) {
+    SetForegroundWindow(OrganizeWindow);
+    return 0;
+  }
   return DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(kOrganizeDialogId), owner, OrganizeFlashcardsDlgProc, 0);
 }
 

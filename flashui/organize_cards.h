@@ -50,7 +50,8 @@ struct OrganizePane {
 extern HWND OrganizeWindow;
 extern OrganizePane OrganizePanes[2];
 
-// Runs the dialog modally over `owner`: its end value.
+// Runs the dialog modally over `owner`: its end value. One already open is
+// brought to the front instead (0).
 INT_PTR OpenOrganizeFlashcards(HWND owner);
 // The hub's entry (FlashHubScreens::organizeFlashcards).
 void ShowOrganizeFlashcards(HWND owner);

@@ -3,6 +3,7 @@
 #include "platform/automation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -19,13 +20,17 @@ ThreadQueue* QueueOfWindow(HWND hwnd) {
   return w && !w->remote ? w->queue : nullptr;
 }
 
-// Runs `input` on the thread of `target`, then empties that thread's queue.
+std::atomic<bool> gInputHeld{false};
+
+// Runs `input` on the thread of `target`, then empties that thread's queue
+// (unless input is held).
 void Inject(HWND target, const std::function<void()>& input) {
   ThreadQueue* q = target ? QueueOfWindow(target) : nullptr;
   if (!q) q = CurrentQueue();
+  const bool held = gInputHeld.load();
   RunOnThread(q, [&]() -> LRESULT {
     input();
-    PumpPendingMessages();
+    if (!held) PumpPendingMessages();
     return 0;
   });
 }
@@ -109,6 +114,8 @@ void AutoKeyPress(UINT vk) {
 void AutoTypeText(const std::u16string& text) {
   for (char16_t c : text) Inject(KeyTargetWindow(), [=] { InputChar(c); });
 }
+
+void AutoHoldInput(BOOL hold) { gInputHeld.store(hold != FALSE); }
 
 void AutoPump() {
   // Pumping may create work for another thread (posts); go round until quiet.

@@ -3,7 +3,7 @@
 // that owns the windows concerned, it runs the work on that thread (which
 // must be running a message loop or waiting) and returns when it is done.
 // Input calls return after the input has been handled (the owning thread's
-// queue has been emptied).
+// queue has been emptied), unless input is held (AutoHoldInput).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,14 @@ void AutoKeyUp(UINT vk);
 void AutoKeyPress(UINT vk);
 // Each UTF-16 unit as WM_CHAR to the focus window.
 void AutoTypeText(const std::u16string& text);
+
+// ---- Input while the program is busy ----
+// While held, the stylus, wheel and key calls above queue their input on
+// the thread of the window it goes to now and return without handling
+// anything, as the desktop's events wait while the program is busy; each is
+// addressed when that thread takes it (AutoPump, or the thread's own loop).
+// Releasing handles nothing by itself.
+void AutoHoldInput(BOOL hold);
 
 // ---- Time ----
 // Advances the virtual clock (installed when missing, from tick 0) by `ms`,

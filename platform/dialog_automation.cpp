@@ -182,6 +182,13 @@ void AutoUnhookDialog(int hookId) {
 
 HWND AutoWaitForDialog(int templateId, DWORD timeoutMs) { return WaitFor(templateId, timeoutMs); }
 
+std::vector<HWND> AutoOpenDialogs() {
+  std::lock_guard<std::mutex> lk(A().mutex);
+  std::vector<HWND> out;
+  for (const auto& [dialog, id] : A().open) out.push_back(dialog);
+  return out;
+}
+
 BOOL AutoSetPropertySheetPage(HWND sheet, int index) {
   if (OpenTemplateId(sheet) != dlg::kPropertySheetTemplateId) return FALSE;
   return SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0) ? TRUE : FALSE;

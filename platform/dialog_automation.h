@@ -46,6 +46,9 @@ int AutoHookDialog(int templateId, std::function<void(HWND dialog)> hook);
 void AutoUnhookDialog(int hookId);
 // Waits (real time) for an open dialog of that template; null on time-out.
 HWND AutoWaitForDialog(int templateId, DWORD timeoutMs);
+// The dialogs open now, modal or not (message boxes, file dialogs, property
+// sheets and their pages too), oldest first.
+std::vector<HWND> AutoOpenDialogs();
 
 // ---- Property sheets ----
 // Switches the sheet to a page (as a tap on its tab would); FALSE when

@@ -724,6 +724,21 @@ bool WaitOpen(DWORD timeoutMs, TrackView* view) {
   return true;
 }
 
+bool ItemRect(UINT id, RECT* rect) {
+  std::lock_guard<std::mutex> lk(Mutex());
+  if (Sessions().empty() || Sessions().back()->finished || Sessions().back()->levels.empty()) return false;
+  const Level& l = Sessions().back()->levels.front();
+  Menu* m = FindMenu(l.menu);
+  for (size_t i = 0; m && i < m->items.size(); ++i) {
+    const Item& it = m->items[i];
+    if ((it.flags & MF_SEPARATOR) || it.popup || it.id != id) continue;
+    const int top = l.rect.top + Border() + ItemTop(m, static_cast<int>(i));
+    *rect = RECT{l.rect.left + Border(), top, l.rect.right - Border(), top + ItemHeight()};
+    return true;
+  }
+  return false;
+}
+
 std::vector<TrackView> History() {
   std::lock_guard<std::mutex> lk(Mutex());
   return std::vector<TrackView>(HistoryStore().begin(), HistoryStore().end());

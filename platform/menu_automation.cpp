@@ -37,6 +37,7 @@ BOOL AutoMenuChooseText(const std::u16string& text, DWORD timeoutMs) {
   return menu_internal::Request(1, 0, text, timeoutMs);
 }
 BOOL AutoMenuDismiss(DWORD timeoutMs) { return menu_internal::Request(2, 0, {}, timeoutMs); }
+BOOL AutoMenuItemRect(UINT id, RECT* rect) { return rect && menu_internal::ItemRect(id, rect) ? TRUE : FALSE; }
 
 void AutoMenuScriptChoose(UINT id) { menu_internal::AddScriptAnswer({0, id, {}}); }
 void AutoMenuScriptChooseText(const std::u16string& text) { menu_internal::AddScriptAnswer({1, 0, text}); }

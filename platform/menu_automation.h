@@ -38,6 +38,9 @@ BOOL AutoMenuWaitOpen(DWORD timeoutMs, AutoMenuInfo* info);
 BOOL AutoMenuChoose(UINT id, DWORD timeoutMs = 5000);
 BOOL AutoMenuChooseText(const std::u16string& text, DWORD timeoutMs = 5000);
 BOOL AutoMenuDismiss(DWORD timeoutMs = 5000);
+// Where an item of the open pop-up's first level is on the screen, for a
+// tap there; FALSE when no pop-up is open or it has no such item.
+BOOL AutoMenuItemRect(UINT id, RECT* rect);
 
 // ---- Scripted answers for the pop-ups still to open, in order ----
 // Each applies as soon as its pop-up is open; an answer that finds nothing to

@@ -33,6 +33,9 @@ struct TrackView {
 bool Request(int kind, UINT id, const std::u16string& text, DWORD timeoutMs);
 // Waits until a pop-up is open; fills `view`.
 bool WaitOpen(DWORD timeoutMs, TrackView* view);
+// The screen rectangle of item `id` on the first level of the pop-up open
+// now; false when none is open or it has no such item.
+bool ItemRect(UINT id, RECT* rect);
 std::vector<TrackView> History();
 void ClearHistory();
 

@@ -125,7 +125,7 @@ void WakeAllQueues() {
 }
 
 void PostLocked(ThreadQueue* q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  q->posted.push_back(MakeMsg(hwnd, msg, wParam, lParam));
+  q->posted.push_back(QueuedMessage{MakeMsg(hwnd, msg, wParam, lParam), {}});
   WakeQueue(q);
 }
 
@@ -217,10 +217,63 @@ void KillTimersOf(HWND hwnd) {
 
 namespace {
 
+enum class Taken { kNone, kMessage, kAgain };
+
+// The first posted message the filter takes. Input is addressed in order,
+// each record when it is taken (PM_REMOVE): only the first record is looked
+// at, and a peek that leaves it queued only looks at what it would come to.
+// A record that comes to nothing here (dropped, or for another thread's
+// window, posted there) is taken by any removing peek. kAgain: the lock
+// was let go to activate the pressed window; look again.
+Taken TakePosted(ThreadQueue* q, MSG* msg, HWND filter, UINT mn, UINT mx, UINT remove, Lock& lk) {
+  bool inputSeen = false;
+  for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+    if (it->input.kind != InputRecord::kNone) {
+      if (inputSeen) continue;
+      inputSeen = true;
+      AddressedInput look = AddressInputLocked(it->input, false);
+      const bool here = look.queue == q && !look.messages.empty();
+      if (here && !MatchFilter(filter, mn, mx, look.messages.front())) continue;
+      if (!(remove & PM_REMOVE)) {
+        if (!here) continue;
+        *msg = look.messages.front();
+        q->last = *msg;
+        return Taken::kMessage;
+      }
+      const InputRecord input = it->input;
+      const auto at = q->posted.erase(it);
+      AddressedInput taken = AddressInputLocked(input, true);
+      if (taken.queue == q) {
+        std::vector<QueuedMessage> addressed;
+        for (const MSG& m : taken.messages) addressed.push_back(QueuedMessage{m, {}});
+        q->posted.insert(at, addressed.begin(), addressed.end());
+      } else if (taken.queue && taken.queue->alive && !taken.messages.empty()) {
+        for (const MSG& m : taken.messages) taken.queue->posted.push_back(QueuedMessage{m, {}});
+        WakeQueue(taken.queue);
+      }
+      if (taken.activate) {
+        lk.unlock();
+        {
+          EngineLockGuard hold;
+          ActivateWindow(taken.activate, WA_CLICKACTIVE);
+        }
+        lk.lock();
+      }
+      return Taken::kAgain;
+    }
+    if (!MatchFilter(filter, mn, mx, it->msg)) continue;
+    *msg = it->msg;
+    if (remove & PM_REMOVE) q->posted.erase(it);
+    q->last = *msg;
+    return Taken::kMessage;
+  }
+  return Taken::kNone;
+}
+
 // One step of retrieval; see GetMessageW for the order.
 bool PeekInternal(ThreadQueue* q, MSG* msg, HWND filter, UINT mn, UINT mx, UINT remove) {
   if (q->threadId == BackendThreadId()) {
-    // Input may activate windows right away (sent messages): that is dispatching too.
+    // The desktop's events may activate windows right away (sent messages): that is dispatching too.
     EngineLockGuard hold;
     BackendPoll();
   }
@@ -228,12 +281,10 @@ bool PeekInternal(ThreadQueue* q, MSG* msg, HWND filter, UINT mn, UINT mx, UINT 
   HWND ncWindow = nullptr;
   {
     Lock lk(S().mutex);
-    for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-      if (!MatchFilter(filter, mn, mx, *it)) continue;
-      *msg = *it;
-      if (remove & PM_REMOVE) q->posted.erase(it);
-      q->last = *msg;
-      return true;
+    for (;;) {
+      const Taken taken = TakePosted(q, msg, filter, mn, mx, remove, lk);
+      if (taken == Taken::kMessage) return true;
+      if (taken == Taken::kNone) break;
     }
     if (q->quit) {
       *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, GetTickCount(), S().penPos};
@@ -360,6 +411,12 @@ BOOL WaitMessage() {
   for (;;) {
     unsigned long long seen = Activity(q);
     if (PeekInternal(q, &m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+    {
+      // Input not yet addressed is new work even when it may come to nothing.
+      Lock lk(S().mutex);
+      for (const QueuedMessage& queued : q->posted)
+        if (queued.input.kind != InputRecord::kNone) return TRUE;
+    }
     WaitForWork(q, seen);
   }
 }
@@ -377,7 +434,7 @@ BOOL TranslateMessage(const MSG* msg) {
   Lock lk(S().mutex);
   ThreadQueue* q = CurrentQueue();
   // The character goes right after its key, before later input.
-  q->posted.push_front(MSG{msg->hwnd, WM_CHAR, ch, msg->lParam, msg->time, msg->pt});
+  q->posted.push_front(QueuedMessage{MSG{msg->hwnd, WM_CHAR, ch, msg->lParam, msg->time, msg->pt}, {}});
   WakeQueue(q);
   return TRUE;
 }

@@ -343,7 +343,7 @@ void NcDestroyTree(HWND hwnd) {
   if (s.lastDownWindow == hwnd) s.lastDownWindow = nullptr;
   if (w->queue) {
     auto& q = w->queue->posted;
-    q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG& m) { return m.hwnd == hwnd; }), q.end());
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }), q.end());
   }
   Unlink(w);
   if (w->surface) DestroySurface(w->surface);

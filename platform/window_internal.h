@@ -98,9 +98,41 @@ struct SentItem {
   ThreadQueue* sender = nullptr;
 };
 
+// Stylus, wheel and key input as the desktop (or automation) hands it
+// over, not yet addressed: the window it goes to is decided when it is taken
+// from the queue, so what the input before it did (a screen opened, the
+// focus moved) counts, as on the desktop.
+struct InputRecord {
+  enum Kind { kNone, kPen, kKey, kChar, kWheel };
+  Kind kind = kNone;
+  int pen = 0;           // kPen: 0 down, 1 move, 2 up
+  POINT pt{};            // kPen, kWheel: the screen point
+  HWND aimed = nullptr;  // kPen down: the top-level window under it when it came in
+  UINT vk = 0;           // kKey
+  bool down = false;     // kKey
+  WCHAR ch = 0;          // kChar
+  int notches = 0;       // kWheel
+  DWORD time = 0;        // when it came in
+};
+
+// A posted message, or input still to be addressed (input.kind != kNone;
+// msg.hwnd is null then).
+struct QueuedMessage {
+  MSG msg{};
+  InputRecord input;
+};
+
+// What an input record comes to when it is taken: messages for one window's
+// thread, or nothing (dropped).
+struct AddressedInput {
+  ThreadQueue* queue = nullptr;
+  std::vector<MSG> messages;
+  HWND activate = nullptr;  // the top-level window a press activates first
+};
+
 struct ThreadQueue {
   DWORD threadId = 0;
-  std::deque<MSG> posted;
+  std::deque<QueuedMessage> posted;
   std::deque<std::shared_ptr<SentItem>> incoming;
   std::vector<std::shared_ptr<SentItem>> handling;  // being handled now (failed if the thread ends)
   bool quit = false;
@@ -153,8 +185,11 @@ struct State {
   // been handled (a quick click's down and up come in together).
   HWND ncPress = nullptr;
   WPARAM ncPressHit = 0;
-  // Input state.
+  // Input state, as of the input taken from the queues.
   bool penDown = false;
+  // A press dropped because what it was aimed at no longer takes it: its
+  // moves and release are dropped too.
+  bool pressDropped = false;
   POINT penPos{};
   HWND lastDownWindow = nullptr;
   DWORD lastDownTime = 0;
@@ -254,8 +289,11 @@ void CaretWindowDestroyed(HWND hwnd);
 DWORD CaretBlinkTick(DWORD threadId);
 
 // ---- Input ----
-// Routes stylus and key input on the calling thread (the thread of the
-// windows concerned).
+// Queue stylus and key input on the calling thread's queue, in order with
+// its posted messages; it is addressed when taken (AddressInputLocked). A
+// press remembers the top-level window under it now: taken when that window
+// no longer is the one there, or no longer takes input (a modal screen
+// covers or holds it), it is dropped with its moves and release.
 void InputPen(int kind, int x, int y);  // 0 down, 1 move, 2 up
 // A mouse wheel turned `notches` (positive away from the user) over a screen
 // point: the nearest window there, or above it, with a vertical scroll bar
@@ -263,6 +301,11 @@ void InputPen(int kind, int x, int y);  // 0 down, 1 move, 2 up
 void InputWheel(int x, int y, int notches);
 void InputKey(UINT vk, bool down);
 void InputChar(WCHAR ch);
+// What the record comes to now: the hit test (capture, a non-client press,
+// a scroll bar's drag), double clicks, the key state, hot keys and the
+// focus, all as they stand. With `commit` false nothing changes: a look for
+// a peek that leaves the record queued. State::mutex held.
+AddressedInput AddressInputLocked(const InputRecord& input, bool commit);
 // The window that would receive a pen event at a screen point now.
 HWND PenTargetWindow(int x, int y);
 // The window that receives keys now.

@@ -268,6 +268,37 @@ TEST_F(ReaderScreenTest, FilesWhoseNamesShareTheirStartKeepTheirOwnPlaces) {
   EXPECT_EQ(std::u16string(name), u"half way");
 }
 
+// Fault: an open over a source already open dropped its file, its temp
+// file and its document without closing them. Now the source it replaces
+// is closed first: its file handle is gone and its temp file deleted.
+TEST_F(ReaderScreenTest, AnOpenClosesTheSourceItReplaces) {
+  WriteDocument("plain.txt", Iconv(kText, "UTF-8"));
+  WriteDocument("gb.txt", Iconv(kText, "GB2312"));
+  const struct {
+    const char* file;
+    uint32_t encoding;
+  } firsts[] = {{"plain.txt", kReaderUtf8}, {"gb.txt", kReaderGb2312}};
+  for (const auto& first : firsts) {
+    SCOPED_TRACE(first.file);
+    ReaderState.settings = FileSettings(first.file, first.encoding);
+    ASSERT_EQ(OpenReaderSource(main_, &ReaderState.settings), 0);
+    const HANDLE file = ReaderState.file;
+    const std::u16string temp = ReaderState.tempName;
+    ASSERT_NE(file, nullptr);
+    ReaderState.settings = FileSettings("plain.txt", kReaderUtf8);
+    ASSERT_EQ(OpenReaderSource(main_, &ReaderState.settings), 0);
+    ASSERT_NE(ReaderState.document, nullptr);
+    EXPECT_EQ(std::u16string(ReaderState.document->title), u"plain.txt");
+    EXPECT_NE(ReaderState.file, file);
+    EXPECT_FALSE(CloseHandle(file)) << "the first file was closed";
+    if (!temp.empty()) {
+      EXPECT_FALSE(DeviceFileExists(temp.c_str()));
+    }
+    EXPECT_EQ(TempFilesInRoot(), 0);
+    CloseReaderSource();
+  }
+}
+
 TEST_F(ReaderScreenTest, ATextShowsNoSectionsWhateverTheRecordKept) {
   WriteDocument("plain.txt", Iconv(kText, "UTF-8"));
   ASSERT_NE(OpenFile("plain.txt", kReaderUtf8, [](ReaderSettings* s) {

@@ -142,4 +142,37 @@ TEST_F(TestWindowInputTest, DigitKeysPickAFilledChoice) {
   EXPECT_EQ(session()->state, session()->correctChoice == 0 ? kSessionAfterCorrect : kSessionAfterIncorrect);
 }
 
+// Fault: keys typed ahead were addressed as they came in, to the box
+// focused then, before the key that ends a syllable had moved the focus on:
+// typed at once, box 1 took the start of the second syllable. Now they land
+// where they land typed one by one.
+TEST_F(TestWindowInputTest, KeysTypedAheadLandInTheBoxesTheyWouldTypedSlowly) {
+  Profile(kTestFreeAnswer, {cat_.b});
+  WordLength(2, 2);            // 中国 alone
+  Set(kProSimpleFreeshow, 6);  // Headword + Audio
+  Set(kProSimpleFreeask, 7);   // Pron + Defn
+  const struct {
+    const char* name;
+    std::function<void(const std::u16string&)> type;
+  } roads[] = {
+      {"typed one by one", [](const std::u16string& keys) { TypeKeys(keys); }},
+      {"typed ahead while busy",
+       [](const std::u16string& keys) {
+         AutoHoldInput(TRUE);
+         AutoTypeText(keys);
+         AutoHoldInput(FALSE);
+         Pump();
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(session()->currentCard, cards_.zhongguo);
+    road.type(u"zhong1gu");
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable), u"zhong1");
+    EXPECT_EQ(TextOf(kTestIdFirstSyllable + 1), u"gu");
+    CloseWindow();
+  }
+}
+
 }  // namespace

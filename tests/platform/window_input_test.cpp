@@ -1,8 +1,14 @@
 // Focus, capture, activation, stylus and key routing, double-click
 // synthesis and hot keys.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
+#include "platform/dialog.h"
+#include "platform/dialog_automation.h"
+#include "platform/msgbox.h"
+#include "platform/window_internal.h"
 #include "tests/platform/window_test_util.h"
 
 using namespace wintest;
@@ -287,6 +293,274 @@ TEST_F(InputTest, AutomationFromAnotherThreadRunsOnTheUiThread) {
   EXPECT_EQ(AutoFindWindow(nullptr, kDblClass, 1001), field);
   EXPECT_EQ(AutoFindWindow(top, nullptr, 1001), field);
   EXPECT_EQ(AutoFindWindow(top, kClass, 1001), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Input that came in while the program was busy ----
+// Queued before any of it is handled, it is addressed as it is handled: a
+// press whose window a screen now covers or a box now holds is dropped with
+// its release, keys go to the focus as it then stands.
+
+enum Role { kButton, kBeside, kField, kNextField, kScrolled, kCover, kRoles };
+
+struct Scene {
+  HWND top = nullptr;
+  HWND w[kRoles] = {};
+};
+
+// An input message as a role's window got it: the character of WM_CHAR, the
+// code of WM_VSCROLL (0 for the stylus).
+struct Got {
+  Role role;
+  UINT msg;
+  WPARAM code;
+  bool operator==(const Got&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Got& g) {
+  return out << "{role " << g.role << ", 0x" << std::hex << g.msg << ", " << std::dec << g.code << "}";
+}
+
+constexpr UINT kCloseCover = WM_APP + 1;
+
+// Input calls queue without handling anything while this lives.
+struct Busy {
+  Busy() { AutoHoldInput(TRUE); }
+  ~Busy() { AutoHoldInput(FALSE); }
+};
+
+struct BusyCase {
+  const char* name;
+  Role trigger;  // the window whose first `triggerMsg`...
+  UINT triggerMsg;
+  std::function<void(Scene&)> act;    // ...does this while it is handled
+  std::function<void(Scene&)> input;  // queued before anything is handled
+  std::vector<Got> expected;
+};
+
+POINT Middle(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void TapRole(Scene& s, Role r) {
+  const POINT p = Middle(s.w[r]);
+  AutoTap(p.x, p.y);
+}
+
+void OpenBox(Scene& s) {
+  AutoExpectMessageBox(u"Busy", u"Box", IDOK);
+  MessageBoxW(s.top, u"Busy", u"Box", MB_OK);
+}
+
+void Cover(Scene& s) {
+  s.w[kCover] =
+      CreateWindowExW(0, kClass, u"cover", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(InputTest, InputQueuedWhileBusyIsAddressedWhenHandled) {
+  const std::vector<BusyCase> cases = {
+      {"a box opened by the first tap holds the window",
+       kButton,
+       WM_LBUTTONUP,
+       OpenBox,
+       [](Scene& s) {
+         TapRole(s, kButton);
+         TapRole(s, kButton);
+       },
+       {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
+      {"a window shown over the button by the first tap",
+       kButton,
+       WM_LBUTTONUP,
+       Cover,
+       [](Scene& s) {
+         TapRole(s, kButton);
+         TapRole(s, kButton);
+       },
+       {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
+      {"the cover gone between a dropped press and its release",
+       kButton,
+       WM_LBUTTONUP,
+       Cover,
+       [](Scene& s) {
+         TapRole(s, kButton);
+         const POINT p = Middle(s.w[kButton]);
+         AutoPenDown(p.x, p.y);
+         PostMessageW(s.top, kCloseCover, 0, 0);
+         AutoPenUp(p.x, p.y);
+       },
+       {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_LBUTTONUP, 0}}},
+      {"nothing in the way",
+       kButton,
+       WM_LBUTTONUP,
+       [](Scene&) {},
+       [](Scene& s) {
+         TapRole(s, kButton);
+         TapRole(s, kButton);
+       },
+       {{kButton, WM_LBUTTONDOWN, 0},
+        {kButton, WM_LBUTTONUP, 0},
+        {kButton, WM_LBUTTONDOWN, 0},
+        {kButton, WM_LBUTTONUP, 0}}},
+      {"a double tap",
+       kBeside,
+       WM_LBUTTONUP,
+       [](Scene&) {},
+       [](Scene& s) {
+         TapRole(s, kBeside);
+         TapRole(s, kBeside);
+       },
+       {{kBeside, WM_LBUTTONDOWN, 0},
+        {kBeside, WM_LBUTTONUP, 0},
+        {kBeside, WM_LBUTTONDBLCLK, 0},
+        {kBeside, WM_LBUTTONUP, 0}}},
+      {"the stylus captured by the press",
+       kButton,
+       WM_LBUTTONDOWN,
+       [](Scene& s) { SetCapture(s.w[kButton]); },
+       [](Scene& s) {
+         const POINT p = Middle(s.w[kButton]), q = Middle(s.w[kBeside]);
+         AutoPenDown(p.x, p.y);
+         AutoPenMove(q.x, q.y);
+         AutoPenUp(q.x, q.y);
+       },
+       {{kButton, WM_LBUTTONDOWN, 0}, {kButton, WM_MOUSEMOVE, 0}, {kButton, WM_LBUTTONUP, 0}}},
+      {"a scroll bar's thumb dragged",
+       kScrolled,
+       WM_NULL,
+       [](Scene&) {},
+       [](Scene& s) {
+         RECT r{};
+         GetWindowRect(s.w[kScrolled], &r);
+         const int bar = GetSystemMetrics(SM_CXVSCROLL), x = r.right - bar / 2, y = r.top + bar + 3;
+         AutoPenDown(x, y);
+         AutoPenMove(x, y + 60);
+         AutoPenUp(x, y + 60);
+       },
+       {{kScrolled, WM_VSCROLL, SB_THUMBTRACK},
+        {kScrolled, WM_VSCROLL, SB_THUMBPOSITION},
+        {kScrolled, WM_VSCROLL, SB_ENDSCROLL}}},
+      {"the focus moved by the first key",
+       kField,
+       WM_CHAR,
+       [](Scene& s) { SetFocus(s.w[kNextField]); },
+       [](Scene&) { AutoTypeText(u"abc"); },
+       {{kField, WM_CHAR, 'a'}, {kNextField, WM_CHAR, 'b'}, {kNextField, WM_CHAR, 'c'}}},
+      {"a box opened by the first key",
+       kField,
+       WM_CHAR,
+       OpenBox,
+       [](Scene&) { AutoTypeText(u"abc"); },
+       {{kField, WM_CHAR, 'a'}}},
+  };
+  for (const BusyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AutoAdvanceClock(1000);  // no double tap with the case before
+    Scene s;
+    s.top = Top();
+    s.w[kButton] = Child(s.top, 1, 20, 20, 100, 60);
+    s.w[kBeside] = Child(s.top, 2, 140, 20, 100, 60, WS_VISIBLE, kDblClass);
+    s.w[kField] = Child(s.top, 3, 20, 100, 100, 30);
+    s.w[kNextField] = Child(s.top, 4, 140, 100, 100, 30);
+    s.w[kScrolled] = Child(s.top, 5, 20, 200, 200, 200, WS_VISIBLE | WS_VSCROLL);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SetScrollInfo(s.w[kScrolled], SB_VERT, &si, TRUE);
+    SetFocus(s.w[kField]);
+    PumpPendingMessages();
+    bool acted = false;
+    TheHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (hwnd == s.top && msg == kCloseCover && s.w[kCover]) DestroyWindow(s.w[kCover]);
+      if (!acted && hwnd == s.w[c.trigger] && msg == c.triggerMsg) {
+        acted = true;
+        c.act(s);
+      }
+      return std::nullopt;
+    };
+    TheLog().Clear();
+    {
+      Busy busy;
+      c.input(s);
+    }
+    EXPECT_TRUE(TheLog().Msgs(nullptr, {WM_LBUTTONDOWN, WM_CHAR}).empty()) << "nothing handled while busy";
+    AutoPump();
+    std::vector<Got> got;
+    for (const Rec& r : TheLog().All()) {
+      if (r.msg != WM_LBUTTONDOWN && r.msg != WM_LBUTTONUP && r.msg != WM_MOUSEMOVE && r.msg != WM_LBUTTONDBLCLK &&
+          r.msg != WM_CHAR && r.msg != WM_VSCROLL)
+        continue;
+      for (int role = 0; role < kRoles; ++role)
+        if (s.w[role] && r.hwnd == s.w[role])
+          got.push_back(Got{static_cast<Role>(role), r.msg,
+                            r.msg == WM_CHAR      ? r.wParam
+                            : r.msg == WM_VSCROLL ? LOWORD(r.wParam)
+                                                  : 0});
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_TRUE(AutoScriptFailures().empty());
+    TheHook() = nullptr;
+    ReleaseCapture();
+    AutoResetDialogScripts();
+    if (s.w[kCover] && IsWindow(s.w[kCover])) DestroyWindow(s.w[kCover]);
+    DestroyWindow(s.top);
+    PumpPendingMessages();
+  }
+}
+
+// Input is addressed only by the peek that takes it: a peek that leaves it
+// queued (PM_NOREMOVE, or a range it falls outside) looks and changes
+// nothing, so what happens before it is taken still counts.
+TEST_F(InputTest, APeekThatLeavesInputQueuedDoesNotAddressIt) {
+  HWND top = Top();
+  HWND field = Child(top, 1, 20, 100, 100, 30);
+  HWND next = Child(top, 2, 140, 100, 100, 30);
+  SetFocus(field);
+  PumpPendingMessages();
+  MSG m{};
+  {
+    Busy busy;
+    AutoTypeText(u"x");
+  }
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(m.hwnd, field) << "where it would go now";
+  SetFocus(next);
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, next) << "where it goes when taken";
+
+  HWND button = Child(top, 3, 20, 20, 100, 60);
+  {
+    Busy busy;
+    const POINT p = Middle(button);
+    AutoTap(p.x, p.y);
+  }
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "the press stays queued";
+  HWND cover = Top();
+  TheLog().Clear();
+  PumpPendingMessages();
+  EXPECT_TRUE(TheLog().Msgs(nullptr, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty()) << "dropped when taken, covered by then";
+  DestroyWindow(cover);
+}
+
+// A worker's question box takes the taps the UI thread's queue holds for
+// it: addressed there, they are passed on to the worker's queue.
+TEST_F(InputTest, AWorkersBoxGetsItsInputThroughTheUiThread) {
+  Top();
+  std::promise<int> answer;
+  std::future<int> answered = answer.get_future();
+  std::thread worker([&] { answer.set_value(MessageBoxW(nullptr, u"Go on?", u"Question", MB_OKCANCEL)); });
+  HWND box = AutoWaitForMessageBox(30000);
+  ASSERT_NE(box, nullptr);
+  const POINT p = Middle(GetDlgItem(box, IDCANCEL));
+  // As the desktop's events come to the UI thread.
+  wm::InputPen(0, p.x, p.y);
+  wm::InputPen(2, p.x, p.y);
+  while (answered.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) PumpPendingMessages();
+  worker.join();
+  EXPECT_EQ(answered.get(), IDCANCEL);
 }
 
 }  // namespace
