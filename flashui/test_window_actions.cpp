@@ -93,7 +93,7 @@ bool CategoryMenu(HWND window, HWND button) {
   if (!menu) return true;
   int32_t count = 0;
   int32_t* list = nullptr;
-  AppendCategoryMenuItems(menu, kCategoryChoicesOfCard, card, &count, &list);
+  AppendCategoryMenuItems(window, menu, kCategoryChoicesOfCard, card, &count, &list);
   const UINT chosen = TrackBeside(menu, window, button);
   DestroyMenu(menu);
   int32_t category = -1;
