@@ -256,6 +256,7 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
       if (w[kEventTopField1 + item]) RefreshInfoField(item);
     definition = (changes & 1) != 0;
   }
+  if (w[kEventLayout] || w[kEventActionRow] || w[kEventButtons]) TestWindow.categoryButtonRead = 0;
   if (w[kEventLayout]) {
     SessionDisplayLayout layout{};
     GetSessionDisplayLayout(session, &layout);
