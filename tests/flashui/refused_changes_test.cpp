@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -40,13 +39,13 @@
 #include "platform/dialog_automation.h"
 #include "platform/menu_automation.h"
 #include "platform/propsheet.h"
-#include "platform/threads.h"
 #include "resources/card_dialogs.h"
 #include "resources/category_dialogs.h"
 #include "resources/flash_session_dialogs.h"
 #include "resources/transfer_dialogs.h"
 #include "tests/flashui/store_rows.h"
 #include "tests/flashui/transfer_fixture.h"
+#include "tests/support/counted_waits.h"
 #include "tests/support/damaged_page.h"
 #include "tests/support/other_program_lock.h"
 #include "toolkit/control_list.h"
@@ -57,32 +56,6 @@ namespace {
 using flashfix::Tap;
 
 constexpr char16_t kHeld[] = u"Sorry, the flashcard file is in use by another program. ";
-
-// The waits for another program's lock that the store's statements begin,
-// counted as events. The test's handler takes the store's place on its
-// connection for the rest of the test: it counts a wait as it begins and
-// gives it up at once, marking the handle as the store's own handler does
-// once its wait is spent (SqlLockedByOtherProgram), so that a refusal runs
-// on as it would after the whole wait.
-class CountedWaits {
- public:
-  explicit CountedWaits(SqlDb* db) : db_(db) { sqlite3_busy_handler(db->conn, &CountedWaits::Wait, this); }
-  CountedWaits(const CountedWaits&) = delete;
-  CountedWaits& operator=(const CountedWaits&) = delete;
-  int count() const { return count_.load(); }
-  void Reset() { count_ = 0; }
-
- private:
-  static int Wait(void* self, int calls) {
-    auto* waits = static_cast<CountedWaits*>(self);
-    if (calls == 0) ++waits->count_;
-    waits->db_->lockWaitGaveUp = 1;
-    waits->db_->lockWaitThread = GetCurrentThreadId();
-    return 0;
-  }
-  SqlDb* db_;
-  std::atomic<int> count_{0};
-};
 
 enum class Refusal { kHeld, kDamaged };
 
@@ -105,6 +78,8 @@ class RefusedChangesTest : public transferfix::TransferTest,
   static const Road kRoads[];
 
  protected:
+  // The store's handle waits for no lock from the first refusal on: its
+  // waits are counted (CountedWaits) and given up at once.
   void TearDown() override {
     other_.reset();
     transferfix::TransferTest::TearDown();
