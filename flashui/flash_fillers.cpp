@@ -148,8 +148,7 @@ int AppendCategorySeamItems(HWND owner, HMENU menu, UINT firstId, int32_t catego
   if (!menu || !store) return 0;
   // The main window reads no tree before: read on purpose, also after a
   // read that failed elsewhere.
-  if (LoadCategories(store) != 0 ||
-      ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0) {
+  if (LoadCategories(store) != 0 || ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0) {
     SayMenuUnread(owner);
     return 0;
   }

@@ -95,10 +95,9 @@ bool CategoryMenu(HWND window, HWND button) {
   int32_t* list = nullptr;
   // Without an item (the categories could not be read, which was said)
   // no empty menu opens.
-  const UINT chosen =
-      AppendCategoryMenuItems(window, menu, kCategoryChoicesOfCard, card, &count, &list) > 0
-          ? TrackBeside(menu, window, button)
-          : 0;
+  const UINT chosen = AppendCategoryMenuItems(window, menu, kCategoryChoicesOfCard, card, &count, &list) > 0
+                          ? TrackBeside(menu, window, button)
+                          : 0;
   DestroyMenu(menu);
   int32_t category = -1;
   const bool picked = chosen >= kMenuFirstItemId;

@@ -441,8 +441,7 @@ TEST_F(CardButtonTest, ATapFilesTheWordAndAHoldOffersTheCategoriesTheFlashcardsL
   offered_ = second_;
   static HWND ownerAsked;
   ownerAsked = nullptr;
-  AppSeams.appendCategoryMenuItems = [](HWND owner, HMENU menu, UINT firstId, int32_t, int32_t* values,
-                                        int maxValues) {
+  AppSeams.appendCategoryMenuItems = [](HWND owner, HMENU menu, UINT firstId, int32_t, int32_t* values, int maxValues) {
     ownerAsked = owner;
     if (maxValues < 1) return 0;
     AppendMenuW(menu, MF_STRING, firstId, u"Later");

@@ -542,7 +542,8 @@ TEST_P(RefusedChangesTest, SaidOnceWithinOneWaitNothingWrittenTheStoreShownOnceF
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedChangesTest,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(RefusedChangesTest::kRoads))),
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(RefusedChangesTest::kRoads))),
                                             ::testing::Values(Refusal::kHeld, Refusal::kDamaged)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Refusal>>& info) {
                            return std::string(RefusedChangesTest::kRoads[std::get<0>(info.param)].name) +
