@@ -49,8 +49,11 @@ struct MainSeams {
   // Appends "Uncategorized" and the flashcard categories to `menu` with ids
   // from `firstId`, the item of `category` checked, writing each item's
   // category into `values` (at most `maxValues` items); the number of
-  // items. Filled by the flashcard screens.
-  int (*appendCategoryMenuItems)(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);
+  // items. Categories that cannot be read are said over `owner` (the window
+  // whose button was held), and no item is added. Filled by the flashcard
+  // screens.
+  int (*appendCategoryMenuItems)(HWND owner, HMENU menu, UINT firstId, int32_t category, int32_t* values,
+                                 int maxValues);
   // The transfer dialog of one user dictionary, item `item` of the engine's
   // dictionary list `list`: mode 0 imports text into it, 1 exports its
   // entries as text. Modal over `owner`. Filled by the flashcard screens,

@@ -343,8 +343,8 @@ void DefinitionOrListMenu(HoldMenuItems* items) {
 void CategoryMenu(HoldMenuItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
   items->carriesValues = true;
-  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
-                                                       items->values, kHoldMenuMaxValues);
+  items->valueCount = AppSeams.appendCategoryMenuItems(
+      items->owner, items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory), items->values, kHoldMenuMaxValues);
 }
 
 // The four sides, the pane's current one checked.

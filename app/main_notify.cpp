@@ -399,6 +399,7 @@ void ShowToolButtonMenu(HWND window, HWND button, int id) {
   const int action = modeButton ? 0 : ToolActionOfButton(id);
   HoldMenuItems items{};
   items.menu = menu;
+  items.owner = window;
   if (modeButton) AppendInputModeItems(menu);
   else
     BuildActionHoldMenu(action, &items);

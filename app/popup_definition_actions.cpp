@@ -129,8 +129,8 @@ void ChooseVolume(int argument) {
 void CategoryMenu(HoldMenuItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
   items->carriesValues = true;
-  items->valueCount = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
-                                                       items->values, kHoldMenuMaxValues);
+  items->valueCount = AppSeams.appendCategoryMenuItems(
+      items->owner, items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory), items->values, kHoldMenuMaxValues);
 }
 void ChooseCategory(int argument) { AddPopupCard(argument); }
 

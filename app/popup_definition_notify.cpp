@@ -68,6 +68,7 @@ void ShowPopupButtonMenu(HWND dialog, HWND button, int id) {
   if (!menu) return;
   HoldMenuItems items{};
   items.menu = menu;
+  items.owner = dialog;
   BuildPopupHoldMenu(id, &items);
   const int index = TrackHoldMenu(dialog, button, menu);
   if (index >= 0) ChoosePopupHoldItem(id, HoldMenuArgument(items, index));

@@ -65,9 +65,9 @@ struct HoldItems {
   int32_t values[kHoldMenuMaxValues];
 };
 
-void CategoryItems(HoldItems* items) {
+void CategoryItems(HWND owner, HoldItems* items) {
   if (!AppSeams.appendCategoryMenuItems) return;
-  items->count = AppSeams.appendCategoryMenuItems(items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
+  items->count = AppSeams.appendCategoryMenuItems(owner, items->menu, kMenuFirstItemId, AppPref(kPrefDefaultCategory),
                                                   items->values, kHoldMenuMaxValues);
 }
 
@@ -137,7 +137,7 @@ void ShowReaderHoldMenu(HWND owner, HWND button, int id) {
   HoldItems items{};
   items.menu = CreatePopupMenu();
   if (!items.menu) return;
-  if (row->hold == kReaderHoldCategories) CategoryItems(&items);
+  if (row->hold == kReaderHoldCategories) CategoryItems(owner, &items);
   else
     BookmarkItems(&items);
   if (GetMenuItemCount(items.menu) <= 0) {

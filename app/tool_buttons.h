@@ -34,6 +34,7 @@ inline constexpr int kHoldMenuMaxValues = 64;
 // values (-1 past the last), else with i.
 struct HoldMenuItems {
   HMENU menu;
+  HWND owner;  // the button's window: what a menu cannot read is said over it
   bool carriesValues;
   int valueCount;
   int32_t values[kHoldMenuMaxValues];

@@ -199,7 +199,7 @@ int AddCardListToCategory(FlashcardStore* store, const ChunkedArray* list, int32
                           ImportTransferCallback callback, void* context, uint32_t* unchanged) {
   return RunPerCard(store, list, 1, callback, context, unchanged, [&](int32_t card) {
     // A card already filed there needed no change.
-    if (AddCardsToCategory(store, &card, 1, 1, category) == 0 || IsCardInCategory(store, card, category) == 1) return 0;
+    if (AddCardsToCategory(store, &card, 1, 1, category) == 0 || IsFiledAfterRefusal(store, card, category)) return 0;
     return kCardNotChanged;
   });
 }

@@ -973,8 +973,17 @@ int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
   SqlTerm where[2] = {Int(kAssignCard, card), Int(kAssignCat, category)};
   const SqlQuery q = FlashSelect(kAssignRows, where, category == kCategoryUncategorized ? 1 : 2, nullptr, 0);
   const int64_t n = SqlCount(store->database, kFlashCategoryAssignsTable, &q);
+  // A count that failed tells neither: taken for a yes, a refused filing
+  // would pass for one already made.
+  if (n < 0) return kCategoryUnread;
   if (category == kCategoryUncategorized) return n == 0 ? 1 : 0;
   return n != 0 ? 1 : 0;
+}
+
+bool IsFiledAfterRefusal(FlashcardStore* store, int32_t card, int32_t category) {
+  // Counted again, the lock would be waited for a second time.
+  if (!store || !store->database || SqlLockedByOtherProgram(store->database)) return false;
+  return IsCardInCategory(store, card, category) == 1;
 }
 
 int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t count, uint32_t stride, int32_t category) {
@@ -1006,7 +1015,9 @@ int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, 
 
 int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category) {
   if (!store || category < 0) return 1;
-  if (IsCardInCategory(store, card, category)) return RemoveCardsFromCategory(store, &card, 1, 1, category) ? 1 : 0;
+  const int filed = IsCardInCategory(store, card, category);
+  if (filed == kCategoryUnread) return 1;
+  if (filed == 1) return RemoveCardsFromCategory(store, &card, 1, 1, category) ? 1 : 0;
   return AssignCard(store, card, category) >= 0 ? 0 : 1;
 }
 

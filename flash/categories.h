@@ -163,9 +163,16 @@ int MoveCategoryAfter(FlashcardStore* store, int32_t id, int32_t target);
 // a new array (LocalFree). 0; 1 when the tree (or, for mode 6, the card's
 // categories) cannot be read or memory runs out.
 int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32_t* count, int32_t** ids);
-// For -3: whether the card has no category; else whether it is filed there
-// (a failed count counts as yes).
+// For -3: whether the card has no category; else whether it is filed there:
+// 1 or 0; kCategoryUnread when the count fails (compare with 1, not as a
+// truth).
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category);
+// After a filing of the card in the category failed: whether it was filed
+// there already, so that nothing needed doing. False when it was not, when
+// that could not be read, and when the failure gave up waiting for another
+// program's lock (SqlLockedByOtherProgram): the filing was refused then,
+// and a count would wait for the lock again.
+bool IsFiledAfterRefusal(FlashcardStore* store, int32_t card, int32_t category);
 // Files the cards in an existing category (the tree read on purpose, as
 // every change reads it). 0 when at least one assignment was added; 1 when
 // none was, or the category does not exist or cannot be read. `stride`
@@ -174,6 +181,9 @@ int AddCardsToCategory(FlashcardStore* store, const int32_t* cards, uint32_t cou
 // Files the card (a real category) and appends {card, assignment id} to
 // the pane's list; -3 removes every assignment and appends {card, 0}. 0; 1.
 int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, ChunkedArray* pane);
+// Files the card in the category, or takes it out when it is filed there.
+// 0; 1 when the change failed, also when whether the card is filed there
+// could not be read (nothing is changed then).
 int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category);
 // The card's categories that exist, in a new array (LocalFree; null for
 // none). 0; 1 on failure, also when the tree cannot be read (no category

@@ -81,7 +81,8 @@ enum : int32_t {
   // card shown, its answer not checked.
   kEventCardUnread = 5,
   // A change of the shown card could not be made: its command (21 its
-  // delete, 26 a change of its score row, 30 undo); nothing changed.
+  // delete, 23 its category toggled, 26 a change of its score row, 30
+  // undo); nothing changed.
   kEventChangeFailed = 6,
   kEventTopField1 = 9,
   kEventTopField2 = 10,

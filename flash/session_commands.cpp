@@ -54,8 +54,8 @@ bool Emit(FlashSession* s, const SessionEventRecord& e) {
 }
 
 // A word the window is told a value in: kEventCardUnread a kUnread…;
-// kEventChangeFailed the command (26 or 30) whose change of the score row
-// the store refused, nothing changed.
+// kEventChangeFailed the command (21, 23, 26 or 30) whose change of the
+// shown card the store refused, nothing changed.
 struct ValuedWord {
   int32_t word = 0;
   int32_t value = 0;
@@ -1175,7 +1175,13 @@ int ProcessSessionCommand(FlashSession* s, int32_t command, int32_t argument) {
       // leaves the button without effect.
       const int32_t category =
           argument != -1 ? argument : s->display.buttonCategoryExists ? s->display.buttonCategoryId : -1;
-      if (card >= 0 && category >= 0) ToggleCardCategory(s->store, card, category);
+      if (card < 0 || category < 0) return 0;
+      // Refused, the card stays as it was and its icon with it: the window
+      // is told, and nothing is read again.
+      if (ToggleCardCategory(s->store, card, category) != 0) {
+        Notify(s, {}, {kEventChangeFailed, kCmdCategory});
+        return 0;
+      }
       Redraw(s);
       return 0;
     }

@@ -429,7 +429,8 @@ int IsSessionOver(const FlashSession* s) {
 int IsCurrentCardInSessionCategory(FlashSession* s, int32_t command) {
   if (!s || command != kCmdCategory || s->display.buttonCategoryId < 0) return 0;
   const int32_t card = GetSessionCurrentCardId(s);
-  return card >= 0 && IsCardInCategory(s->store, card, s->display.buttonCategoryId) ? 1 : 0;
+  // Only a card read to be there shows as in it.
+  return card >= 0 && IsCardInCategory(s->store, card, s->display.buttonCategoryId) == 1 ? 1 : 0;
 }
 
 uint32_t GetCardDictionarySlot(const FlashSession* s) { return s ? s->dictRef.slot : kSessionDictSlotNone; }

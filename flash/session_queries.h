@@ -54,7 +54,8 @@ int32_t GetSessionMode(const FlashSession* session);
 int GetSessionCardId(const FlashSession* session, int32_t* card);
 // 1 when the answer side shows: states 0, 6, 7, 8, or a Review Only session.
 int IsSessionOver(const FlashSession* session);
-// For command 23 only: 1 when the shown card is in the button's category.
+// For command 23 only: 1 when the shown card is in the button's category
+// (0 also when that could not be read).
 int IsCurrentCardInSessionCategory(FlashSession* session, int32_t command);
 // The dictionary slot the shown card links to; 65535 when none.
 uint32_t GetCardDictionarySlot(const FlashSession* session);

@@ -11,6 +11,7 @@
 #include "flashui/flash_hub.h"
 #include "flashui/profile_dialogs.h"
 #include "flashui/setting_binders.h"
+#include "flashui/store_failure.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/heap.h"
@@ -150,6 +151,16 @@ void SavePage(int index) {
   SaveBoundControls(page, b.rows, b.count, kPageKinds[index].saved(kPageKinds[index].shown(page)));
 }
 
+// The scorefile choice when its list could not be read again: no row
+// chosen, which leaves the setting as it is (SaveComboToSetting), until its
+// drop-down reads the list.
+void UnchooseScorefile(int index, HWND page) {
+  const AdvancedPageBindings b = AdvancedBindings(index);
+  for (int i = 0; i < b.count; ++i)
+    if (b.rows[i].kind == kBindScorefile)
+      SendDlgItemMessageW(page, b.rows[i].control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
 void OnPageCommand(int index, HWND page, int id, int code) {
   if (code == BN_CLICKED)
     for (const PageButton& button : kButtons)
@@ -159,6 +170,12 @@ void OnPageCommand(int index, HWND page, int id, int code) {
         return;
       }
   const SettingBinding* b = FindAdvancedBinding(index, id);
+  // The scorefiles read again by the sheet's gate, as the list may have
+  // changed or not been read since the page loaded.
+  if (b && b->kind == kBindScorefile && code == CBN_DROPDOWN) {
+    if (ReadSheetSettings(page)) LoadBoundControls(page, b, 1);
+    return;
+  }
   if (b && (b->flags & kBindAtOnce) && code == CBN_SELCHANGE) {
     const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
     SavePage(index);
@@ -191,7 +208,10 @@ INT_PTR PageProc(int index, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case FlashListsChangedMessage:
-      if (index == kAdvancedScoringPage) LoadPage(index);
+      if (index != kAdvancedScoringPage) return TRUE;
+      if (wParam == kListsWriteRefused && StoreFileRefused()) UnchooseScorefile(index, page);
+      else
+        LoadPage(index);
       return TRUE;
     case WM_DESTROY:
       // Into the cache; the sheet writes it once it has closed.

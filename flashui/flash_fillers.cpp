@@ -3,6 +3,7 @@
 #include "flash/categories.h"
 #include "flash/profile_lists.h"
 #include "flash/profile_settings.h"
+#include "flash/store.h"
 #include "flashui/store_failure.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -37,6 +38,12 @@ int32_t SelectData(HWND combo, int32_t wanted) {
   return static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
+// A category menu whose categories could not be read is said, never shown
+// as a menu without them.
+void SayMenuUnread(HWND owner) {
+  SayStoreFailure(owner, kCategoriesUnreadText, u"Categories", MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
 }  // namespace
 
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
@@ -54,11 +61,10 @@ int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const Opt
 
 int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
   if (!combo) return CB_ERR;
+  FlashcardStore* store = AppStore();
+  if (store && !store->scorefiles.loaded) return kFlashUnread;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   if (createNew) AddRow(combo, u"(create new)", kCreateNewScorefile);
-  FlashcardStore* store = AppStore();
-  // Read on purpose, also after a read that failed: once for the combo.
-  if (store) LoadFlashList(store, kFlashListScorefiles);
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetScorefileIdByIndex(store, i);
     WCHAR name[kScorefileNameUnits] = {};
@@ -71,10 +77,9 @@ int32_t FillScorefileCombo(HWND combo, int32_t scorefile, bool createNew) {
 
 int32_t FillProfileCombo(HWND combo) {
   if (!combo) return CB_ERR;
-  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   FlashcardStore* store = AppStore();
-  // Read on purpose, also after a read that failed: once for the combo.
-  if (store) LoadFlashList(store, kFlashListProfiles);
+  if (store && !store->profiles.loaded) return kFlashUnread;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (int32_t i = 0; store; ++i) {
     const int32_t id = GetProfileIdByIndex(store, i);
     WCHAR name[kProfileNameUnits + 1] = {};
@@ -102,15 +107,19 @@ int32_t FillCategoryCombo(HWND combo, int32_t mode, int32_t card, int32_t select
   return SelectData(combo, selected);
 }
 
-int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* count, int32_t** list) {
+int AppendCategoryMenuItems(HWND owner, HMENU menu, int32_t mode, int32_t card, int32_t* count, int32_t** list) {
   if (count) *count = 0;
   if (list) *list = nullptr;
   FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
+  if (!store) return 0;
   // A menu is a road of its own: read on purpose, also after a read that
   // failed elsewhere.
-  if (!store || LoadCategories(store) != 0 || ListCategoryChoices(store, mode, card, &n, &ids) != 0) return 0;
+  if (LoadCategories(store) != 0 || ListCategoryChoices(store, mode, card, &n, &ids) != 0) {
+    SayMenuUnread(owner);
+    return 0;
+  }
   int added = 0;
   bool checked = false;
   for (int32_t i = 0; i < n; ++i) {
@@ -132,15 +141,17 @@ int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* cou
   return added;
 }
 
-int AppendCategorySeamItems(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues) {
+int AppendCategorySeamItems(HWND owner, HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues) {
   FlashcardStore* store = AppStore();
   int32_t n = 0;
   int32_t* ids = nullptr;
+  if (!menu || !store) return 0;
   // The main window reads no tree before: read on purpose, also after a
   // read that failed elsewhere.
-  if (!menu || !store || LoadCategories(store) != 0 ||
-      ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0)
+  if (LoadCategories(store) != 0 || ListCategoryChoices(store, kCategoryChoicesUncategorizedFirst, -1, &n, &ids) != 0) {
+    SayMenuUnread(owner);
     return 0;
+  }
   int added = 0;
   for (int32_t i = 0; i < n && added < maxValues; ++i) {
     WCHAR label[kCategoryLabelUnits] = {};

@@ -31,6 +31,12 @@ inline constexpr int32_t kCreateNewScorefile = -1;
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
                          uint32_t mask);
 
+// The two list combos show the lists as a screen read them before it
+// opened (ReadBeforeScreen, store_failure.h), and read nothing themselves:
+// a list that is not in memory (a read that failed, or a change refused
+// since, which let it go) leaves the combo as it is, and the answer is
+// kFlashUnread. A screen that shows one reads it again by the same gate.
+//
 // Empties the combo; with createNew "(create new)" (kCreateNewScorefile)
 // first, then the scorefiles in list order, stopping at the first that
 // cannot be read. Selects `scorefile`, else the first item. The selected
@@ -50,11 +56,14 @@ int32_t FillCategoryCombo(HWND combo, int32_t mode, int32_t card, int32_t select
 // add no item: after "current categories" (-4) the items are checked, after
 // "available categories" (-5) unchecked. The list is handed over in *list
 // (LocalFree) with its length in *count when `list` is given, else freed.
-// The number of items added.
-int AppendCategoryMenuItems(HMENU menu, int32_t mode, int32_t card, int32_t* count, int32_t** list);
+// The number of items added. The categories are read on purpose; when they
+// (or the card's) cannot be read, that is said over `owner` (StoreFailureText)
+// and no item is added.
+int AppendCategoryMenuItems(HWND owner, HMENU menu, int32_t mode, int32_t card, int32_t* count, int32_t** list);
 
-// The main window's category menu (AppSeams.appendCategoryMenuItems):
-// "Uncategorized", then the categories (mode 4), with ids from firstId, at
-// most maxValues, each item's category in values; the item of `category`
-// is checked. The number of items.
-int AppendCategorySeamItems(HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);
+// The category menu of the windows that add a card
+// (AppSeams.appendCategoryMenuItems): "Uncategorized", then the categories
+// (mode 4), with ids from firstId, at most maxValues, each item's category
+// in values; the item of `category` is checked. The number of items.
+// Categories that cannot be read are said over `owner`, as above.
+int AppendCategorySeamItems(HWND owner, HMENU menu, UINT firstId, int32_t category, int32_t* values, int maxValues);

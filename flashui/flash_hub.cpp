@@ -99,12 +99,20 @@ void OnNewSession(HWND hub) {
   OpenNewSessionSheet(hub, 0);
 }
 
+// The profiles read again by the hub's gate, and the combo filled from
+// them; a read that fails is said, and the combo keeps its rows.
+void ReadProfileChoices(HWND hub) {
+  if (ReadBeforeScreen(hub, kHubCaption, kProfilesUnreadText)) FillProfileCombo(GetDlgItem(hub, 3003));
+}
+
 void OnProfileChosen(HWND hub) {
   HWND combo = GetDlgItem(hub, 3003);
   const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   FlashcardStore* store = AppStore();
   if (at < 0 || !store) return;
   const auto id = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  // A row kept while the list could not be read is no profile to choose.
+  if (ProfileExists(store, id) != 1) return;
   // The settings of the profile being left; a failed write is said.
   WriteProfileSettings(hub);
   SelectFlashProfile(store, id);
@@ -112,7 +120,9 @@ void OnProfileChosen(HWND hub) {
 
 void OnHubCommand(HWND hub, int id, int code) {
   if (id == 3003) {
-    if (code == CBN_CLOSEUP) OnProfileChosen(hub);
+    if (code == CBN_DROPDOWN) ReadProfileChoices(hub);
+    else if (code == CBN_CLOSEUP)
+      OnProfileChosen(hub);
     return;
   }
   if (code != BN_CLICKED) return;
@@ -126,7 +136,11 @@ void OnHubCommand(HWND hub, int id, int code) {
   }
   for (const HubButton& b : kHubButtons)
     if (b.id == id) {
-      if (HubScreens.*b.screen && ReadBeforeScreen(hub, b.caption, b.unreadText)) (HubScreens.*b.screen)(hub);
+      if (!(HubScreens.*b.screen) || !ReadBeforeScreen(hub, b.caption, b.unreadText)) return;
+      // The profiles are read now: shown as they are, after a read that
+      // failed before too.
+      FillProfileCombo(GetDlgItem(hub, 3003));
+      (HubScreens.*b.screen)(hub);
       return;
     }
 }
@@ -209,7 +223,7 @@ INT_PTR FlashcardsHubDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       InitFullScreenDialog(dialog);
       return TRUE;
     case FlashListsChangedMessage:
-      FillProfileCombo(GetDlgItem(dialog, 3003));
+      if (wParam != kListsWriteRefused || !StoreFileRefused()) ReadProfileChoices(dialog);
       return TRUE;
     case WM_COMMAND:
       OnHubCommand(dialog, LOWORD(wParam), HIWORD(wParam));

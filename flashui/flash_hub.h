@@ -10,9 +10,14 @@
 
 #include "platform/types.h"
 
-// Tells a window that the profile or scorefile list changed: reload its
-// choice combo. No arguments.
+// Tells a window that the profile or scorefile list changed: read it again
+// (ReadBeforeScreen) and reload its choice combo. wParam kListsWriteRefused
+// when the list could not be written, which the sender has said: while the
+// file is refused then (another program holds it, or it is damaged), a read
+// now would wait for it again and be said twice, so the window keeps what
+// it shows and reads when next touched. lParam unused.
 inline constexpr UINT FlashListsChangedMessage = 0x8309;
+inline constexpr WPARAM kListsWriteRefused = 1;
 
 // The screens the hub's buttons open, modal over the hub; each filled by
 // the module of its screen (FillFlashcardSeams). A null entry makes its

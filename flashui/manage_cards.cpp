@@ -363,7 +363,8 @@ void FileSelected(HWND dialog, bool removing) {
       SayStoreFailure(dialog, u"Sorry, the card could not be removed from the category.", u"Remove Cats", kErrorBox);
       return;
     }
-    if (!removing && AddCardsToCategory(store, &card, 1, 1, category) != 0 && !IsCardInCategory(store, card, category)) {
+    if (!removing && AddCardsToCategory(store, &card, 1, 1, category) != 0 &&
+        !IsFiledAfterRefusal(store, card, category)) {
       SayStoreFailure(dialog, u"Sorry, the card could not be added to the category.", u"Add Cats", kErrorBox);
       return;
     }

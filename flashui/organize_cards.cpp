@@ -160,7 +160,7 @@ void Transfer(HWND dialog, int from, bool move) {
   const int32_t destination = Pane(to).category;
   if (AssignCardToCategory(store, card, destination, Pane(to).cards) != 0) {
     // Only a card the destination already holds was refused for that.
-    const bool filed = destination != kCategoryUncategorized && IsCardInCategory(store, card, destination);
+    const bool filed = destination != kCategoryUncategorized && IsFiledAfterRefusal(store, card, destination);
     MessageBoxW(dialog,
                 filed ? u"Sorry, the card could not be copied / moved because it's already been added to the "
                         u"destination category."

@@ -166,6 +166,9 @@ void OnListCommand(HWND dialog, const ListKind& kind, int id) {
   const bool changes = id == b + 1 || ((id == b + 2 || id == b + 3 || id == b + 7 || id == b + 8) && selected);
   if (changes && RefuseStoreChange(dialog)) return;
   if (id == b + 1) {
+    // A new profile is offered the scorefiles: read first, as a screen
+    // reads what it shows.
+    if (&kind == &kProfiles && !ReadBeforeScreen(dialog, u"Manage Profiles", kProfilesUnreadText)) return;
     RunNameDialog(dialog, kind.newMode, -1);
   } else if (id == b + 2 && selected) {
     RunNameDialog(dialog, kind.newMode, entry);
@@ -222,12 +225,14 @@ INT_PTR ListDlgProc(const ListKind& kind, HWND dialog, UINT msg, WPARAM wParam, 
       ListCopyCount[slot] = 0;
       // Renames and the order are written as the list closes; refused, the
       // list is read again from the store, so that no screen shows them.
+      bool refused = false;
       if (AppStore() && kind.save(AppStore()) != 0) {
         FreeFlashList(LoadFlashList(AppStore(), &kind == &kScorefiles ? kFlashListScorefiles : kFlashListProfiles));
         NotSaved(GetWindow(dialog, GW_OWNER), u"Sorry, the changes to the list could not be saved.");
+        refused = true;
       }
       HWND told = &kind == &kScorefiles ? ScorefilesOpener : FlashHubWindow;
-      if (told && IsWindow(told)) SendMessageW(told, FlashListsChangedMessage, 0, 0);
+      if (told && IsWindow(told)) SendMessageW(told, FlashListsChangedMessage, refused ? kListsWriteRefused : 0, 0);
       return FALSE;
     }
     default:

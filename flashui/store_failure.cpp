@@ -21,12 +21,9 @@ std::u16string StoreFailureText(const char16_t* text, bool heldElsewhere) {
 std::u16string StoreFailureText(const char16_t* text) {
   const bool held = FlashcardFileHeldElsewhere();
   if (held || !FlashcardFileDamaged()) return StoreFailureText(text, held);
-  // The file's own sentence first, then the screen's text as a held file
-  // has it after its own.
-  const std::u16string heldText = StoreFailureText(nullptr, true);
-  const std::u16string withText = StoreFailureText(text, true);
+  // The file's own sentence first, as start-up says it.
   const DamagedFile file{Utf8ToUtf16(AppStore()->database->path), DamagedFileKind::kFlashcards};
-  return DamagedFilesText({&file, 1}) + withText.substr(heldText.size());
+  return CauseThenFailureText(DamagedFilesText({&file, 1}), text);
 }
 
 void SayStoreFailure(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {

@@ -93,8 +93,11 @@ bool CategoryMenu(HWND window, HWND button) {
   if (!menu) return true;
   int32_t count = 0;
   int32_t* list = nullptr;
-  AppendCategoryMenuItems(menu, kCategoryChoicesOfCard, card, &count, &list);
-  const UINT chosen = TrackBeside(menu, window, button);
+  // Without an item (the categories could not be read, which was said)
+  // no empty menu opens.
+  const UINT chosen = AppendCategoryMenuItems(window, menu, kCategoryChoicesOfCard, card, &count, &list) > 0
+                          ? TrackBeside(menu, window, button)
+                          : 0;
   DestroyMenu(menu);
   int32_t category = -1;
   const bool picked = chosen >= kMenuFirstItemId;
@@ -144,8 +147,11 @@ int TestActionImageFor(int32_t action, bool latinIcons, bool displayMode, bool i
 }
 
 int GetActionImageIndex(int32_t action) {
-  const bool inCategory =
-      action == kCmdCategory && CurrentFlashSession && IsCurrentCardInSessionCategory(CurrentFlashSession, action);
+  if (action == kCmdCategory && CurrentFlashSession && !TestWindow.categoryButtonRead) {
+    TestWindow.categoryButtonIn = IsCurrentCardInSessionCategory(CurrentFlashSession, action) == 1 ? 1 : 0;
+    TestWindow.categoryButtonRead = 1;
+  }
+  const bool inCategory = action == kCmdCategory && CurrentFlashSession && TestWindow.categoryButtonIn;
   return TestActionImageFor(action, AppPref(kPrefLatinIcons) != 0, AppPref(kPrefDisplayMode) != 0, inCategory);
 }
 

@@ -51,6 +51,7 @@ constexpr ChangeFailure kChangeFailures[] = {
     {kCmdScoreChange, u"Sorry, the card's score could not be changed.", u"Save Failed"},
     {kCmdUndo, u"Sorry, the answer could not be undone.", u"Cannot Undo"},
     {kCmdDeleteCard, u"Sorry, the card could not be deleted.", u"Delete Failed"},
+    {kCmdCategory, u"Sorry, the card's category could not be changed.", u"Save Failed"},
 };
 void SayChangeFailed(HWND window, int32_t command) {
   for (const ChangeFailure& f : kChangeFailures)
@@ -255,6 +256,7 @@ void TestWindowSessionEvent(const SessionEventRecord* e, void* userData, int32_t
       if (w[kEventTopField1 + item]) RefreshInfoField(item);
     definition = (changes & 1) != 0;
   }
+  if (w[kEventLayout] || w[kEventActionRow] || w[kEventButtons]) TestWindow.categoryButtonRead = 0;
   if (w[kEventLayout]) {
     SessionDisplayLayout layout{};
     GetSessionDisplayLayout(session, &layout);

@@ -84,6 +84,12 @@ struct TestWindowRecord {
   LayoutSink sink;                // the layout pass's callbacks over the children
   SessionDisplayLayout layout;    // as last read
   SessionActionButtons buttons;   // as last read
+  // The category button's picture: whether the shown card is in the
+  // button's category, read again with each event of the session that lays
+  // out the window or its buttons, not for a new size (a box come and
+  // gone), which would wait for another program's lock once more.
+  uint8_t categoryButtonRead;
+  uint8_t categoryButtonIn;
   int32_t answerCount;            // 0, 1, 2, 3 or 6 answer buttons shown
   int32_t answerActions[6];
   int32_t actionCount;  // slots of the action row in use

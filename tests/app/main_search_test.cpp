@@ -763,9 +763,13 @@ class HoldMenuTest : public NotifyTest {
 
 TEST_F(HoldMenuTest, TheCategoryMenuMapsTheChoiceThroughItsValues) {
   static int32_t parentAsked;
+  static HWND ownerAsked;
   parentAsked = -100;
-  AppSeams.appendCategoryMenuItems = [](HMENU menu, UINT firstId, int32_t parent, int32_t* values, int maxValues) {
+  ownerAsked = nullptr;
+  AppSeams.appendCategoryMenuItems = [](HWND owner, HMENU menu, UINT firstId, int32_t parent, int32_t* values,
+                                        int maxValues) {
     parentAsked = parent;
+    ownerAsked = owner;
     const int32_t ids[] = {17, 42};
     for (int i = 0; i < 2 && i < maxValues; ++i) {
       AppendMenuW(menu, MF_STRING, firstId + i, i ? u"Verbs" : u"Nouns");
@@ -778,6 +782,7 @@ TEST_F(HoldMenuTest, TheCategoryMenuMapsTheChoiceThroughItsValues) {
   AutoMenuScriptChooseText(u"Verbs");
   Hold(16);
   EXPECT_EQ(parentAsked, 5);
+  EXPECT_EQ(ownerAsked, main_) << "what the menu cannot read is said over the window held";
   ASSERT_EQ(AutoMenuHistory().size(), 1u);
   EXPECT_EQ(AutoMenuHistory()[0].chosen, 40101u);
   // Without the category lists the button has no menu.

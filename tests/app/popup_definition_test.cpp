@@ -394,8 +394,11 @@ class PopupCardTest : public PopupTest {
 
 TEST_F(PopupCardTest, ACardGoesToTheDefaultCategoryAndADuplicateIsAnswered) {
   static int32_t verbs;
+  static HWND ownerAsked;
   verbs = verbs_;
-  AppSeams.appendCategoryMenuItems = [](HMENU menu, UINT firstId, int32_t, int32_t* values, int) {
+  ownerAsked = nullptr;
+  AppSeams.appendCategoryMenuItems = [](HWND owner, HMENU menu, UINT firstId, int32_t, int32_t* values, int) {
+    ownerAsked = owner;
     AppendMenuW(menu, MF_STRING, firstId, u"Verbs");
     values[0] = verbs;
     return 1;
@@ -423,6 +426,7 @@ TEST_F(PopupCardTest, ACardGoesToTheDefaultCategoryAndADuplicateIsAnswered) {
     ExpectDuplicateQuestion(IDNO);
     AutoMenuScriptChooseText(u"Verbs");
     Hold(d, kPopupCardButton);
+    EXPECT_EQ(ownerAsked, d) << "the pop-up, over which a refused read is said";
     EXPECT_EQ(CountCategoryCards(store_, verbs_), 1);
     EXPECT_EQ(CountCategoryCards(store_, words_), 2);
     EXPECT_EQ(Toast(), u"");

@@ -439,7 +439,10 @@ TEST_F(CardButtonTest, ATapFilesTheWordAndAHoldOffersTheCategoriesTheFlashcardsL
   EXPECT_TRUE(AutoMenuHistory().empty());
   // With it, its items; the choice files the card there.
   offered_ = second_;
-  AppSeams.appendCategoryMenuItems = [](HMENU menu, UINT firstId, int32_t, int32_t* values, int maxValues) {
+  static HWND ownerAsked;
+  ownerAsked = nullptr;
+  AppSeams.appendCategoryMenuItems = [](HWND owner, HMENU menu, UINT firstId, int32_t, int32_t* values, int maxValues) {
+    ownerAsked = owner;
     if (maxValues < 1) return 0;
     AppendMenuW(menu, MF_STRING, firstId, u"Later");
     values[0] = offered_;
@@ -449,6 +452,7 @@ TEST_F(CardButtonTest, ATapFilesTheWordAndAHoldOffersTheCategoriesTheFlashcardsL
   HoldButton(kReaderCardButton);
   ASSERT_EQ(AutoMenuHistory().size(), 1u);
   EXPECT_EQ(CountCategoryCards(store_, second_), 1);
+  EXPECT_EQ(ownerAsked, GetParent(Item(kReaderCardButton))) << "the reader, over which a refused read is said";
 }
 
 // ⊞ before any word is looked up says so, not that the flashcard file

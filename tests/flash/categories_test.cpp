@@ -11,6 +11,9 @@
 #include "flash/profile_settings.h"
 #include "flash_fixture.h"
 #include "platform/heap.h"
+#include "tests/support/counted_waits.h"
+#include "tests/support/damaged_page.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/utf16_print.h"
 
 namespace {
@@ -424,6 +427,42 @@ TEST_F(CategoryTest, PaneAssignmentAndToggle) {
   EXPECT_EQ(ToggleCardCategory(store, card, cat), 0);
   EXPECT_EQ(IsCardInCategory(store, card, cat), 0);
   FreeChunkedArray(pane);
+}
+
+// Whether a card is filed, when the count cannot be read (another
+// program's lock past the wait, a damaged page): neither yes nor no, for a
+// category and for "Uncategorized"; a toggle that cannot tell changes
+// nothing; and a filing refused for the lock is not counted again, which
+// would wait a second time. Free, a card filed already is told from one
+// that is not.
+TEST_F(CategoryTest, AFilingThatCannotBeCheckedIsNoYes) {
+  const int32_t cat = Make(u"Kept");
+  const int32_t filed = NewCard(1), loose = NewCard(2);
+  ASSERT_EQ(AddCardsToCategory(store, &filed, 1, 1, cat), 0);
+  const std::string assigned = Count("sorvi_flash_categoryassigns");
+  const auto unreadable = [&] {
+    EXPECT_EQ(IsCardInCategory(store, filed, cat), kCategoryUnread);
+    EXPECT_EQ(IsCardInCategory(store, loose, kCategoryUncategorized), kCategoryUnread);
+    EXPECT_EQ(ToggleCardCategory(store, filed, cat), 1);
+    EXPECT_EQ(ToggleCardCategory(store, loose, cat), 1);
+  };
+  CountedWaits waits(store->database);
+  {
+    OtherProgramLock other(HostOf(kDefaultKvb), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    unreadable();
+    waits.Reset();
+    EXPECT_EQ(AddCardsToCategory(store, &loose, 1, 1, cat), 1);
+    EXPECT_FALSE(IsFiledAfterRefusal(store, loose, cat));
+    EXPECT_EQ(waits.count(), 1) << "the refused filing's wait, not another";
+  }
+  EXPECT_EQ(Count("sorvi_flash_categoryassigns"), assigned) << "nothing changed";
+  EXPECT_EQ(AddCardsToCategory(store, &filed, 1, 1, cat), 1);
+  EXPECT_TRUE(IsFiledAfterRefusal(store, filed, cat)) << "filed already";
+  EXPECT_FALSE(IsFiledAfterRefusal(store, loose, cat));
+  ASSERT_TRUE(ZeroTableAndIndexPages(HostOf(kDefaultKvb), "sorvi_flash_categoryassigns"));
+  unreadable();
+  EXPECT_FALSE(IsFiledAfterRefusal(store, filed, cat)) << "filed, but that cannot be read";
 }
 
 TEST_F(CategoryTest, ListLabelsIndentByLevelAndNamePseudoIds) {

@@ -95,7 +95,8 @@ TEST_F(FlashFillersTest, OptionTablesByMaskAndValue) {
 }
 
 // Scorefiles: "(create new)" first when asked, then the list in order up to
-// the first that cannot be read; the given id selected, else the first.
+// the first that cannot be read; the given id selected, else the first. A
+// list not in memory is not read: the combo keeps its rows.
 TEST_F(FlashFillersTest, Scorefiles) {
   const int32_t first = scorefile();
   const int32_t second = CreateScorefile(store(), reinterpret_cast<const WCHAR*>(u"Second"), -1);
@@ -116,7 +117,10 @@ TEST_F(FlashFillersTest, Scorefiles) {
   ASSERT_GT(third, 0);
   OnStore("UPDATE sorvi_flash_scorefiles SET sort = 100 WHERE id = " + std::to_string(third));
   DamagedListRow(kFlashScorefilesTable, 50);
-  FreeFlashList(&store()->scorefiles);  // read again from the file
+  FreeFlashList(&store()->scorefiles);
+  EXPECT_EQ(FillScorefileCombo(combo_, third, false), kFlashUnread) << "the combo reads no list itself";
+  EXPECT_EQ(Rows().size(), 2u) << "and keeps its rows";
+  ASSERT_TRUE(LoadFlashList(store(), kFlashListScorefiles)->loaded);  // a screen's read, from the file
   FillScorefileCombo(combo_, third, false);
   rows = Rows();
   ASSERT_EQ(rows.size(), 2u) << "the rows before the damaged one stay";
@@ -124,7 +128,8 @@ TEST_F(FlashFillersTest, Scorefiles) {
 }
 
 // Profiles: every one in list order, the current one selected (else the
-// first), up to the first that cannot be read.
+// first), up to the first that cannot be read; a list not in memory keeps
+// the combo's rows.
 TEST_F(FlashFillersTest, Profiles) {
   const int32_t first = GetCurrentProfileId(store());
   const int32_t other = CreateProfile(store(), reinterpret_cast<const WCHAR*>(u"Evening"), -1);
@@ -140,6 +145,9 @@ TEST_F(FlashFillersTest, Profiles) {
 
   DamagedListRow(kFlashProfilesTable, -5);  // sorted first
   FreeFlashList(&store()->profiles);
+  EXPECT_EQ(FillProfileCombo(combo_), kFlashUnread) << "the combo reads no list itself";
+  EXPECT_EQ(Rows().size(), rows.size()) << "and keeps its rows";
+  ASSERT_TRUE(LoadFlashList(store(), kFlashListProfiles)->loaded);  // a screen's read, from the file
   EXPECT_EQ(FillProfileCombo(combo_), CB_ERR) << "nothing before the damaged row";
   EXPECT_TRUE(Rows().empty());
 }
@@ -177,7 +185,7 @@ TEST_F(FlashFillersTest, CategoryMenuItemsOfACard) {
     HMENU menu = CreatePopupMenu();
     int32_t count = 0;
     int32_t* list = nullptr;
-    EXPECT_EQ(AppendCategoryMenuItems(menu, kCategoryChoicesOfCard, c.card, &count, &list),
+    EXPECT_EQ(AppendCategoryMenuItems(main_, menu, kCategoryChoicesOfCard, c.card, &count, &list),
               static_cast<int>(c.items.size()));
     ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(c.items.size()));
     for (size_t i = 0; i < c.items.size(); ++i) {
@@ -190,7 +198,7 @@ TEST_F(FlashFillersTest, CategoryMenuItemsOfACard) {
     EXPECT_EQ(list[0], c.card == cards_.apple ? kCategoryAvailableHeader : kCategoryCurrentHeader);
     LocalFree(list);
     // Without the list asked for it is freed (ASan).
-    EXPECT_EQ(AppendCategoryMenuItems(menu, kCategoryChoicesOfCard, c.card, nullptr, nullptr),
+    EXPECT_EQ(AppendCategoryMenuItems(main_, menu, kCategoryChoicesOfCard, c.card, nullptr, nullptr),
               static_cast<int>(c.items.size()));
     DestroyMenu(menu);
   }
@@ -229,7 +237,7 @@ TEST_F(FlashFillersTest, HoldingAddToFlashcardsListsTheCategories) {
 TEST_F(FlashFillersTest, TheSeamsBounds) {
   HMENU menu = CreatePopupMenu();
   int32_t values[3] = {};
-  EXPECT_EQ(AppSeams.appendCategoryMenuItems(menu, 500, -1, values, 3), 3);
+  EXPECT_EQ(AppSeams.appendCategoryMenuItems(main_, menu, 500, -1, values, 3), 3);
   EXPECT_EQ(GetMenuItemCount(menu), 3);
   EXPECT_EQ(GetMenuItemID(menu, 0), 500u);
   EXPECT_EQ(values[0], kCategoryUncategorized);
