@@ -90,7 +90,7 @@ class RefusedChangesTest : public transferfix::TransferTest,
   std::u16string Said() const {
     if (held()) return kHeld + std::u16string(road().text);
     if (road().damagedText) return road().damagedText;
-    return DamagedFileText(Utf8ToUtf16(store()->database->path), true) + u" " + road().text;
+    return StoreDamagedText() + u" " + road().text;
   }
 
   // A box the road asks before the refusal is said.
