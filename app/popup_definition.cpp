@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/control_field.h"
+#include "toolkit/field_edit.h"
 
 uint8_t popupDefinitionOpen = 0;
 uint8_t popupDefinitionBlocked = 0;
@@ -121,7 +122,11 @@ void ShowPopupDefinition(HWND owner, const WCHAR* text, int openInMain, int plai
   if (popupDefinitionBlocked) return;
   popupDefinitionOpen = 1;
   PopupDefinitionState& p = PopupDefinition;
+  // Searched as the input line and the main window's field would hold it:
+  // another program's selection may carry a tab, a line break or a unit
+  // nothing shows, which would split or hide the word.
   p.query = text ? ConvertPinyinToneMarks(text, nullptr) : nullptr;
+  if (p.query) TakeSingleLineText(p.query, p.query);
   p.openInMain = openInMain ? 1 : 0;
   p.plainMode = plainMode ? 1 : 0;
   p.searchOption = static_cast<uint16_t>(searchOption);

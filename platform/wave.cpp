@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/threads.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -253,8 +255,25 @@ bool HeadlessEnvironment() {
   return b && std::strcmp(b, "headless") == 0;
 }
 
-// Global mutex held.
+// SDL keeps an error text for each thread that calls it and frees it only
+// for the threads it made: every SDL audio call runs on the UI thread (the
+// backend's), which holds SDL's state to the end, through the cross-thread
+// call when another thread (the audio worker) opens or closes a device. No
+// wave lock is held across it: the UI thread may want one meanwhile. A
+// process without a UI thread calls SDL from the thread it is on.
+LRESULT OnUiThread(const std::function<LRESULT()>& call) {
+  const DWORD ui = wm::BackendThreadId();
+  wm::ThreadQueue* q = nullptr;
+  if (ui && ui != GetCurrentThreadId()) {
+    wm::Lock lk(wm::S().mutex);
+    q = wm::QueueOfThread(ui);
+  }
+  return q ? wm::RunOnThread(q, call) : call();
+}
+
+// SDL's audio started once, on the UI thread.
 bool SdlAudioReady() {
+  std::lock_guard<std::mutex> lk(G().mutex);
   if (!G().sdlTried) {
     G().sdlTried = true;
     G().sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -316,14 +335,9 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
   d->instance = instance;
   d->consumption = consumption;
   bool useSdl = kind == WAVE_DEVICE_SDL || (kind == WAVE_DEVICE_AUTO && !HeadlessEnvironment());
-  if (useSdl) {
-    bool ready;
-    {
-      std::lock_guard<std::mutex> lk(G().mutex);
-      ready = SdlAudioReady();
-    }
-    if (ready) d->sdl = OpenSdl(d.get());
-  }
+  if (useSdl)
+    d->sdl =
+        static_cast<SDL_AudioDeviceID>(OnUiThread([&]() -> LRESULT { return SdlAudioReady() ? OpenSdl(d.get()) : 0; }));
   d->isNull = d->sdl == 0;
   {
     std::lock_guard<std::mutex> lk(G().mutex);
@@ -378,7 +392,11 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     d = std::move(s.device);
   }
   if (d->clockThread.joinable()) d->clockThread.join();
-  if (d->sdl) SDL_CloseAudioDevice(d->sdl);
+  if (d->sdl)
+    OnUiThread([&]() -> LRESULT {
+      SDL_CloseAudioDevice(d->sdl);
+      return 0;
+    });
   if (d->isNull) {
     std::lock_guard<std::mutex> lk(RecordMutex());
     Rec().calls.push_back("close");

@@ -7,6 +7,15 @@
 // per change (WHDR_INQUEUE and WHDR_DONE change together); read them with
 // WaveHeaderFlags. waveOutReset may be called from any thread. Handles are
 // generation-checked: a closed or invalid one gives MMSYSERR_INVALHANDLE.
+//
+// SDL's audio is started, and its devices opened and closed, on the UI
+// thread (the backend's): SDL frees the per-thread data its calls make only
+// for the threads it made itself. waveOutOpen and waveOutClose of an SDL
+// device on another thread wait until the UI thread has handled them, as it
+// does in its message loops and its waits (WaitForSingleObject, a
+// cross-thread SendMessageW): a UI thread that waits for such a thread in
+// any other way holds it up. A process without a UI thread calls SDL from
+// the thread that opens.
 #pragma once
 
 #include <cstdint>

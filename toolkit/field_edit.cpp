@@ -15,6 +15,9 @@ uint32_t StyleCodeUnits(const WCHAR* at, uint32_t left) {
   return StyleCodeHasPayload(at[0]) ? std::min<uint32_t>(3, left) : 0;
 }
 
+// The rule of platform/text_entry.h for a field of one line or of many.
+TextEntryField EntryRule(bool singleLine) { return {!singleLine, false, kStyleLineEnd, &StyleCodeUnits}; }
+
 // The units of `text` the field takes (platform/text_entry.h), in `kept`,
 // whichever way the text came (typed, pasted, set by a command): unseen, a
 // control or format unit would stay in the text searched and beyond the
@@ -22,7 +25,7 @@ uint32_t StyleCodeUnits(const WCHAR* at, uint32_t left) {
 // are those of the program's own text.
 const WCHAR* TakenUnits(const FieldState* s, const WCHAR* text, uint32_t* count, std::u16string* kept) {
   if (!s->options.singleLine && !s->options.editable) return text;
-  TextEntryField field{!s->options.singleLine, false, kStyleLineEnd, &StyleCodeUnits};
+  const TextEntryField field = EntryRule(s->options.singleLine);
   kept->resize(2 * size_t{*count});
   *count = TakeEnteredText(field, text, *count, kept->data());
   kept->resize(*count);
@@ -50,6 +53,17 @@ void ShowCaretAt(FieldState* s, uint16_t offset) {
 }
 
 }  // namespace
+
+uint32_t TakeSingleLineText(const WCHAR* text, WCHAR* out) {
+  uint32_t count = 0;
+  if (text)
+    while (text[count]) ++count;
+  // A single-line field's rule never writes a unit ahead of the one it
+  // reads, so `out` may be `text`.
+  const uint32_t n = TakeEnteredText(EntryRule(true), text, count, out);
+  out[n] = 0;
+  return n;
+}
 
 void SetFieldSelection(FieldState* s, uint16_t start, uint16_t end) {
   start = std::min(start, s->length);

@@ -15,6 +15,13 @@
 
 #include "toolkit/field_layout.h"
 
+// What a single-line field would hold of `text` (0-terminated) set into it
+// whole, by the same rule: in `out`, 0-terminated, their number. `out`
+// needs room for the text and its terminator, and may be `text` itself.
+// For a text searched as a field would show it (an outside program's
+// selection). Any thread.
+uint32_t TakeSingleLineText(const WCHAR* text, WCHAR* out);
+
 // With the character-selection option an empty selection grows to one unit.
 void SetFieldSelection(FieldState* state, uint16_t start, uint16_t end);
 // 1 on success; 0 for a read-only field, past the bound or when memory runs

@@ -573,6 +573,62 @@ TEST_F(PopupTest, TheQueryCopyIsFreedOnceAndNothingIsLeftBehind) {
   EXPECT_EQ(after[1], after[0]);
 }
 
+// ---- Another program's selection ----
+
+class SelectionPopupTest : public PopupTest {
+ protected:
+  void BeforeStart() override {
+    PopupTest::BeforeStart();
+    std::vector<searchfix::CedictRow> rows = mainfix::FixtureRows();
+    rows.push_back(mainfix::Row(u"北京", u"北京", "Bei3 jing1", {u"Beijing"}));
+    rows.push_back(mainfix::Row(u"大学", u"大學", "da4 xue2", {u"university"}));
+    rows.push_back(mainfix::Row(u"北京大学", u"北京大學", "Bei3 jing1 Da4 xue2", {u"Peking University"}));
+    rows.push_back(mainfix::Row(u"学生", u"學生", "xue2 sheng5", {u"student"}));
+    tree_.Write("Program Files/Sorvi/words.pdb", mainfix::FixtureDictionary(1, u"Words", u"WD", rows));
+  }
+};
+
+// A selection as it came from another program: the pop-up searches what its
+// input line shows of it, and the main window is handed the same. Each
+// follows a pop-up of 好, which a selection that found nothing would show.
+TEST_F(SelectionPopupTest, TheQueryIsWhatTheInputLineTakesOfTheSelection) {
+  SetPref(kPrefPopupInputLine, 1);
+  struct Case {
+    const char16_t* selection;
+    const char16_t* query;
+    const char16_t* meaning;  // null: not looked at
+  };
+  const Case cases[] = {
+      {u"北\u200B京\t大学", u"北京大学", u"Peking University"},
+      {u"\u200B学生", u"学生", u"student"},
+      {u"\u200E学生", u"学生", u"student"},
+      {u"\u2060学生\uFEFF", u"学生", u"student"},
+      {u"\u0001学生", u"学生", u"student"},
+      {u"\t学生\r\n", u"学生", u"student"},
+      // A no-break space is a blank the field shows and keeps; what the
+      // search makes of it is the main field's as much as the pop-up's.
+      {u"\u00A0学生", u"\u00A0学生", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));
+    Show(u"好", 0, 0, -1);
+    std::u16string query, line, shown;
+    Show(c.selection, 1, 0, -1, [&](HWND d) {
+      query = PopupDefinition.query ? PopupDefinition.query : u"";
+      line = FieldText(GetDlgItem(d, kPopupInputLine));
+      shown = Definition(d);
+      Tap(d, kPopupOpenInMainButton);
+    });
+    Pump();
+    EXPECT_EQ(query, c.query);
+    EXPECT_EQ(line, c.query);
+    EXPECT_EQ(InputText(), c.query);
+    if (!c.meaning) continue;
+    EXPECT_TRUE(Shows(shown, c.meaning));
+    EXPECT_TRUE(Shows(DefinitionText(), c.meaning));
+  }
+}
+
 // ---- The main window's ways in ----
 
 TEST_F(PopupTest, TheMenuItemShowsThePopupOfTheDefinitionsSelection) {

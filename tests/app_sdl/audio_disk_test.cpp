@@ -4,7 +4,8 @@
 // this folder's output/; at volume 10 the device scales nothing, so the file
 // must hold the gained Tremor decode of the two clips, in order, each
 // zero-padded to whole 4,096-byte buffers, with only silence before, after
-// and between buffers.
+// and between buffers. The test's main thread is the program's UI thread,
+// where SDL's audio is called (platform/wave.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 #include "engine/lookup_session.h"
 #include "engine/preferences.h"
 #include "platform/dialog_automation.h"
+#include "platform/engine_lock.h"
+#include "platform/message.h"
 #include "platform/wave.h"
 #include "resources/resources.h"
 #include "tests/app/app_fixture.h"
@@ -133,10 +136,15 @@ TEST_F(DiskAudioTest, PlayAudioOfNihaoReachesTheSpeakersAsTheGainedDecode) {
 
   PlayEntryAudio(nullptr, 9);  // the hold menu's "10": the device scales nothing
   EXPECT_EQ(GetPref(app->engine, kPrefAudioVolume), 10);
-  // The clips last about 0.9 s; SDL's disk driver plays in real time.
+  // The clips last about 0.9 s; SDL's disk driver plays in real time. The
+  // worker opens and closes the device through this, the UI thread, which
+  // handles its calls as it waits.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (app->audioBusy.load() != 0 && std::chrono::steady_clock::now() < deadline)
+  while (app->audioBusy.load() != 0 && std::chrono::steady_clock::now() < deadline) {
+    PumpPendingMessages();
+    EngineLockReleaser idle;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_EQ(app->audioBusy.load(), 0) << "the playback did not end";
   EXPECT_TRUE(AutoMessageBoxLog().empty());
 
@@ -151,3 +159,10 @@ TEST_F(DiskAudioTest, PlayAudioOfNihaoReachesTheSpeakersAsTheGainedDecode) {
 }
 
 }  // namespace
+
+// The program's UI thread: SDL's audio is called from it.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  InitUiThread();
+  return RUN_ALL_TESTS();
+}

@@ -28,6 +28,7 @@
 #include "platform/shell.h"
 #include "platform/tab_control.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/main_sdl/bound_keys.h"
 #include "tests/support/shell_commands.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/control_list.h"
@@ -218,30 +219,18 @@ inline std::u16string MainRowText(HWND window, uint32_t row) {
 }
 
 // Types into a field and looks at what arrived, retyping when it differs.
-// xdotool types a character the keyboard lacks through a key it maps for a
-// moment; a program slow to read the key (a sanitizer build on a busy
-// machine) may read it after the map is undone or given to the next
-// character, and get nothing or the wrong character. Such text goes a
-// character at a time, each waited for in the field (`expected` is `utf8`
-// as the field shows it).
+// Characters the keyboard lacks are bound to keys of their own while they
+// are typed (BoundKeys): nothing typed is lost to a program slow to read
+// it (`expected` is `utf8` as the field shows it).
 inline bool TypeInto(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
-  const bool mapped =
-      std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const BoundKeys keys(expected);
   for (int attempt = 0; attempt < 3; ++attempt) {
     hand.ClickCentre(field);
     if (const size_t n = TextOf(field).size(); n > 0) {
       hand.Key("End");
       hand.Key("--repeat " + std::to_string(n) + " --repeat-delay 30 BackSpace");
     }
-    if (!mapped) hand.Type(utf8);
-    for (size_t at = 0, units = 0; mapped && at < utf8.size();) {
-      const unsigned char lead = static_cast<unsigned char>(utf8[at]);
-      const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      hand.Type(utf8.substr(at, bytes));
-      at += bytes;
-      units += bytes == 4 ? 2 : 1;
-      WaitFor([&] { return TextOf(field) == expected.substr(0, units); }, 5000);
-    }
+    hand.Type(utf8);
     // A busy machine may take seconds to deliver what was typed.
     if (WaitFor([&] { return TextOf(field) == expected; }, 10000)) return true;
   }
@@ -290,6 +279,7 @@ inline bool ChooseComboRow(const User& hand, HWND combo, int row) {
 // tap at the field's bottom right, everything erased, the text typed and
 // checked.
 inline bool ReplaceText(const User& hand, HWND field, const std::string& utf8, const std::u16string& expected) {
+  const BoundKeys keys(expected);
   for (int attempt = 0; attempt < 3; ++attempt) {
     const RECT r = AutoGetWindowState(field).windowRect;
     if (r.right <= r.left) return false;
