@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_text.h"
 #include "platform/gdi.h"
+#include "platform/lock_order.h"
 #include "platform/screen.h"
 #include "platform/threads.h"
 #include "platform/window_internal.h"
@@ -29,7 +30,7 @@ int SdlScale();
 }  // namespace wm
 
 namespace {
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kBackend> gMutex;
 std::atomic<int> gKind{BACKEND_NONE};
 std::atomic<DWORD> gThread{0};
 std::string gFailure;  // why the desktop window could not open; under gMutex
@@ -100,7 +101,7 @@ void BackendWake() {
 }  // namespace wm
 
 int StartBackend(int kind) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gKind.load() != BACKEND_NONE) return gKind.load();
   if (kind == BACKEND_NONE) {
     const char* env = std::getenv("SORVI_BACKEND");
@@ -139,12 +140,12 @@ int StartBackend(int kind) {
 int GetBackendKind() { return gKind.load(); }
 
 std::string BackendStartFailure() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   return gFailure;
 }
 
 void StopBackend() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gKind.load() == BACKEND_SDL) {
     SetSleepHook(nullptr);
     wm::SdlStop();
