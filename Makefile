@@ -3,6 +3,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
@@ -19,7 +20,7 @@ export CCACHE_NOHASHDIR := 1
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps build asan fuzz test test-fast test-asan run clean
+.PHONY: deps build asan tsan fuzz test test-fast test-asan test-tsan run clean
 
 FUZZ_SECONDS ?= 90
 
@@ -54,6 +55,18 @@ test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout 600 -j $(JOBS)
 
+# ThreadSanitizer over the tests that run windows or more than one thread
+# (tests/tsan/CMakeLists.txt): only their executables are built, and only
+# their CTest entries (label tsan) run. Any report fails its test.
+TSAN_TARGETS := test_platform test_transfer_tsan test_audio_tsan
+
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVI_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+
+test-tsan: tsan
+	ctest --test-dir $(TSAN_BUILD) -L tsan --output-on-failure --timeout 600 -j $(JOBS)
+
 # Every fuzz target under libFuzzer (clang), built apart from the gcc builds;
 # only the fuzz targets and their seeding programs are built there. They share
 # FUZZ_SECONDS between them (tests/fuzz/run_fuzz.sh); FUZZ_TARGETS picks some.
@@ -65,7 +78,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-test: test-fast test-asan fuzz
+test: test-fast test-asan test-tsan fuzz
 
 # `make run` builds only what it starts: the program, the recogniser and the
 # launcher (the data tools come with `data` when the device folder lacks its
@@ -83,7 +96,7 @@ run: deps
 	exec $(BUILD)/app/sorvi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 # The device data (`make data`): stroke order, pronunciation clips, code
 # pages and fonts in the device folder, built by tools/devicedata from pinned

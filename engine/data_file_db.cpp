@@ -148,7 +148,7 @@ DataTable* OpenDataTable(DataFileDb* db, uint32_t h, uint32_t expectedType, Reco
 // release, and read with acquire (every block lookup asks).
 bool EnsureBlockIndex(DataTable* table) {
   if (std::atomic_ref<bool>(table->indexLoaded).load(std::memory_order_acquire)) return table->indexUsable;
-  std::lock_guard<std::mutex> guard(table->db->lazyLock);
+  std::lock_guard guard(table->db->lazyLock);
   if (std::atomic_ref<bool>(table->indexLoaded).load(std::memory_order_relaxed)) return table->indexUsable;
   uint32_t n = table->indexRecordCount;
   DbFile* file = table->db->file;
@@ -227,7 +227,7 @@ bool EnsureSubtables(DataTable* table) {
   // As the block index: once loaded the subtables stay, so the lock is
   // taken only while they are not (every Huffman text read asks).
   if (std::atomic_ref<bool>(table->subtablesLoaded).load(std::memory_order_acquire)) return true;
-  std::lock_guard<std::mutex> guard(table->db->lazyLock);
+  std::lock_guard guard(table->db->lazyLock);
   if (std::atomic_ref<bool>(table->subtablesLoaded).load(std::memory_order_relaxed)) return true;
   uint32_t n = table->subtableCount;
   DbFile* file = table->db->file;
@@ -490,7 +490,7 @@ const HuffmanTable* GetTableHuffman(DataTable* table) {
   const uint8_t* data = GetTableSubtable(table, 0, &size);
   if (!data) return nullptr;
   if (std::atomic_ref<bool>(table->huffmanLoaded).load(std::memory_order_acquire)) return table->huffman;
-  std::lock_guard<std::mutex> guard(table->db->lazyLock);
+  std::lock_guard guard(table->db->lazyLock);
   if (!std::atomic_ref<bool>(table->huffmanLoaded).load(std::memory_order_relaxed)) {
     table->huffman = NewHuffmanTable(data, size);
     table->huffmanQuick = table->huffman ? MakeHuffmanQuick(table->huffman) : nullptr;

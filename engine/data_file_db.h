@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/lock_order.h"
 #include "platform/types.h"
 
 struct MemHandle;
@@ -104,7 +105,8 @@ struct DataFileDb {
   uint32_t noticeLength;
   DataTable** tables;
   DbFile* file;  // borrowed
-  std::mutex lazyLock;  // first-use loads of the tables' index, subtables and Huffman table
+  // First-use loads of the tables' index, subtables and Huffman table.
+  lock_order::Mutex<lock_order::Rank::kDataFileLoad> lazyLock;
 };
 
 // Null when the file is not an acceptable data file (its records are freed;

@@ -6,15 +6,16 @@
 #include "platform/errors.h"
 #include "platform/file_mapping.h"
 #include "platform/files.h"
-#include "platform/heap.h"
 #include "platform/handles.h"
+#include "platform/heap.h"
+#include "platform/lock_order.h"
 
 namespace {
 
 // Guards the list and every DbFile's handle and file position: a worker
 // thread and the UI thread must not seek and read one handle at once, nor
 // close a handle another thread is reading.
-std::mutex g_lock;
+lock_order::Mutex<lock_order::Rank::kDbFiles> g_lock;
 OpenFileList g_openFileList;
 
 constexpr uint32_t kTypeSxdb = 0x53584442;  // "SXDB"
@@ -157,19 +158,19 @@ DbFile* OpenDbFile(HANDLE handle, LPCWSTR path, int* kind) {
 }
 
 void ClearOpenFileCache() {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   for (DbFile*& entry : g_openFileList.entries) entry = nullptr;
 }
 
 void EnsureDbFileOpen(DbFile* file) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   EnsureOpenLocked(file);
 }
 
 uint32_t GetDbRecordCount(const DbFile* file) { return file->recordCount; }
 
 int CheckDbFileSizes(DbFile* file, uint32_t recordCount, uint32_t fileSize, uint32_t dataSize) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   EnsureOpenLocked(file);
   const DWORD size = GetFileSize(file->handle, nullptr);
   if (size == INVALID_FILE_SIZE) return 1;
@@ -177,7 +178,7 @@ int CheckDbFileSizes(DbFile* file, uint32_t recordCount, uint32_t fileSize, uint
 }
 
 uint32_t GetDbFileWriteStamp(DbFile* file) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   EnsureOpenLocked(file);
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file->handle, &info)) return 0;
@@ -216,7 +217,7 @@ bool ViewLostPages(DbFile* file, uint32_t end) {
 
 MemHandle* ReadDbBlockRecord(DbFile* file, uint32_t index, MemHandle* spare) {
   {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     if (!file->viewTried && file->recordCount > 0) {
       // The size at open: a view of the records the list describes. A file
       // since cut shorter has no mapping of that size, and is read.
@@ -261,7 +262,7 @@ MemHandle* ReadDbRecordReusing(DbFile* file, uint32_t index, MemHandle* spare) {
     FreeMemHandle(spare);
     return nullptr;
   };
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   if (index >= file->recordCount) return giveUp();
   EnsureOpenLocked(file);
 
@@ -348,7 +349,7 @@ void FreeDbRecord(DbFile*, uint32_t, MemHandle* record) { FreeMemHandle(record);
 
 void CloseDbFile(DbFile* file) {
   if (!file) return;
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   RemoveFromListLocked(file);
   CloseFileHandle(file);
   FreeDbFile(file);
@@ -356,7 +357,7 @@ void CloseDbFile(DbFile* file) {
 
 void DeleteDbFile(DbFile* file) {
   if (!file) return;
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   RemoveFromListLocked(file);
   CloseFileHandle(file);
   DeleteFileW(file->path.c_str());
@@ -364,7 +365,7 @@ void DeleteDbFile(DbFile* file) {
 }
 
 DbFile* GetOpenFileListEntry(int i) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard guard(g_lock);
   if (i < 0 || i >= kOpenFileListSize) return nullptr;
   return g_openFileList.entries[i];
 }

@@ -7,6 +7,7 @@
 #include "engine/db_file.h"
 #include "engine/mem_handle.h"
 #include "platform/heap.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct CacheEntry {
 // Keys are 32 bits wide (a table's base plus its block number), so the key
 // ranges of all open tables never overlap however many blocks they hold.
 struct RecordCache {
-  mutable std::mutex lock;  // the UI thread and the workers share one cache
+  mutable lock_order::Mutex<lock_order::Rank::kRecordCache> lock;  // the UI thread and the workers share one cache
   CacheEntry* entries = nullptr;
   uint32_t count = 0;
   uint32_t allocated = 0;  // room in `entries`; grows past capacity only when all are locked
@@ -119,7 +120,7 @@ MemHandle* GetCachedRecord(DbFile* file, RecordCache* cache, uint32_t headerReco
   if (recordIndex > 0xFFFFFFFFu || wideKey > 0xFFFFFFFFu) return nullptr;
   uint32_t key = static_cast<uint32_t>(wideKey);
 
-  std::lock_guard<std::mutex> guard(cache->lock);
+  std::lock_guard guard(cache->lock);
   uint32_t pos = LowerBound(cache, key);
   if (pos < cache->count && cache->entries[pos].key == key) {
     CacheEntry& hit = cache->entries[pos];
@@ -160,12 +161,12 @@ MemHandle* GetCachedRecord(DbFile* file, RecordCache* cache, uint32_t headerReco
 
 void ReleaseCachedRecord(RecordCache* cache, MemHandle* record) {
   if (!cache || !record) return;
-  std::lock_guard<std::mutex> guard(cache->lock);
+  std::lock_guard guard(cache->lock);
   UnlockMemHandle(record);
 }
 
 int ReserveCacheKeys(RecordCache* cache, uint32_t blockEnd, uint32_t* keyBase) {
-  std::lock_guard<std::mutex> guard(cache->lock);
+  std::lock_guard guard(cache->lock);
   if (cache->nextFreeKey + blockEnd > 0x100000000ull) return 1;
   *keyBase = static_cast<uint32_t>(cache->nextFreeKey);
   cache->nextFreeKey += blockEnd;
@@ -175,12 +176,12 @@ int ReserveCacheKeys(RecordCache* cache, uint32_t blockEnd, uint32_t* keyBase) {
 uint32_t GetRecordCacheCapacity(const RecordCache* cache) { return cache->capacity; }
 
 uint32_t GetRecordCacheCount(const RecordCache* cache) {
-  std::lock_guard<std::mutex> guard(cache->lock);
+  std::lock_guard guard(cache->lock);
   return cache->count;
 }
 
 int IsRecordCached(const RecordCache* cache, uint32_t key) {
-  std::lock_guard<std::mutex> guard(cache->lock);
+  std::lock_guard guard(cache->lock);
   uint32_t pos = LowerBound(cache, key);
   return pos < cache->count && cache->entries[pos].key == key;
 }

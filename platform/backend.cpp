@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_text.h"
 #include "platform/gdi.h"
+#include "platform/lock_order.h"
 #include "platform/screen.h"
 #include "platform/threads.h"
 #include "platform/window_internal.h"
@@ -29,7 +30,7 @@ int SdlScale();
 }  // namespace wm
 
 namespace {
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kBackend> gMutex;
 std::atomic<int> gKind{BACKEND_NONE};
 std::atomic<DWORD> gThread{0};
 std::string gFailure;  // why the desktop window could not open; under gMutex
@@ -100,7 +101,7 @@ void BackendWake() {
 }  // namespace wm
 
 int StartBackend(int kind) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gKind.load() != BACKEND_NONE) return gKind.load();
   if (kind == BACKEND_NONE) {
     const char* env = std::getenv("SORVI_BACKEND");
@@ -139,12 +140,12 @@ int StartBackend(int kind) {
 int GetBackendKind() { return gKind.load(); }
 
 std::string BackendStartFailure() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   return gFailure;
 }
 
 void StopBackend() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gKind.load() == BACKEND_SDL) {
     SetSleepHook(nullptr);
     wm::SdlStop();
@@ -158,24 +159,30 @@ namespace {
 
 // The task bar names the foreground program as the handheld's does: the
 // title of the foreground window (of its owner for an untitled pop-up such
-// as a toast), left in the strip in the caption text colour, cut with dots
-// when long. The desktop's own programs are not ours to name. State::mutex
-// and the GDI lock are held.
-void DrawTaskBarTitle(Surface* out, int strip) {
+// as a toast). The desktop's own programs are not ours to name. State::mutex
+// held.
+std::u16string TaskBarTitleLocked() {
   using namespace wm;
   Window* w = Find(S().active);
-  if (!w || w->foreign || strip <= 0) return;
+  if (!w || w->foreign) return std::u16string();
   w = TopLevelOf(w);
   if (w->text.empty() && w->owner)
     if (Window* owner = Find(w->owner)) w = TopLevelOf(owner);
-  if (w->text.empty()) return;
+  return w->text;
+}
+
+// The title left in the strip in the caption text colour, cut with dots
+// when long. No lock held: text takes the label font's lock, which comes
+// before the GDI lock and after the window manager's.
+void DrawTaskBarTitle(Surface* out, int strip, const std::u16string& text) {
+  if (text.empty() || strip <= 0) return;
   HDC dc = CreateSurfaceDC(out, POINT{0, 0}, RECT{0, 0, out->width, strip});
   if (!dc) return;
   const int pad = ScaleToScreenDpi(4);
   RECT title{pad, 0, out->width - pad, strip};
   SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
   SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, w->text.c_str(), static_cast<int>(w->text.size()), &title,
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &title,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   ReleaseSurfaceDC(dc);
 }
@@ -187,8 +194,14 @@ Surface* ComposeScreen() {
   Surface* out = CreateSurface(p.width, p.height);
   if (!out) return nullptr;
   using namespace wm;
-  Lock lk(S().mutex);
-  LockGdi();
+  std::u16string title;
+  {
+    Lock lk(S().mutex);
+    title = TaskBarTitleLocked();
+  }
+  // `out` is this call's own: its strip is drawn before any lock is taken,
+  // and the windows are copied over it under the window manager's and the
+  // GDI locks.
   std::uint32_t desktop = ColorRefToXrgb(GetSysColor(COLOR_BACKGROUND));
   std::uint32_t taskBar = ColorRefToXrgb(GetSysColor(COLOR_ACTIVECAPTION));
   int strip = GetTaskBarHeight();
@@ -196,7 +209,9 @@ Surface* ComposeScreen() {
     std::uint32_t* row = SurfaceRow(out, y);
     for (int x = 0; x < out->width; ++x) row[x] = y < strip ? taskBar : desktop;
   }
-  DrawTaskBarTitle(out, strip);
+  DrawTaskBarTitle(out, strip, title);
+  Lock lk(S().mutex);
+  LockGdi();
   for (auto it = S().topLevels.rbegin(); it != S().topLevels.rend(); ++it) {
     Window* w = Find(*it);
     if (!w || !(w->style & WS_VISIBLE) || !w->surface || CoveredTaskBarItem(w)) continue;

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 #include "platform/threads.h"
 #include "platform/window_internal.h"
 
@@ -12,8 +13,7 @@ namespace {
 
 constexpr UINT kBlinkMs = 500;
 
-// Lock order: this mutex, then the window manager's, then the GDI lock.
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kCaret> gMutex;
 
 struct Caret {
   HWND hwnd = nullptr;
@@ -67,26 +67,26 @@ void TakeOff(Caret& c) {
 namespace wm {
 
 void CaretHideForPaint(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || gCaret.hwnd != hwnd) return;
   gCaret.paintHidden++;
   Apply(gCaret);
 }
 
 void CaretRestoreAfterPaint(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || gCaret.hwnd != hwnd || gCaret.paintHidden == 0) return;
   gCaret.paintHidden--;
   Apply(gCaret);
 }
 
 void CaretWindowDestroyed(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gCaret.hwnd == hwnd) gCaret = Caret{};
 }
 
 DWORD CaretBlinkTick(DWORD threadId) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || gCaret.threadId != threadId || gCaret.hideCount != 0 || IsVirtualClockInstalled()) return INFINITE;
   DWORD now = GetTickCount();
   if (static_cast<LONG>(now - gCaret.nextToggle) >= 0) {
@@ -104,7 +104,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   TakeOff(gCaret);
   gCaret = Caret{};
   gCaret.hwnd = hwnd;
@@ -116,7 +116,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
 }
 
 BOOL DestroyCaret() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd) return FALSE;
   TakeOff(gCaret);
   gCaret = Caret{};
@@ -124,7 +124,7 @@ BOOL DestroyCaret() {
 }
 
 BOOL ShowCaret(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || (hwnd && hwnd != gCaret.hwnd)) return FALSE;
   if (gCaret.hideCount > 0) gCaret.hideCount--;
   gCaret.blinkOn = true;
@@ -134,7 +134,7 @@ BOOL ShowCaret(HWND hwnd) {
 }
 
 BOOL HideCaret(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || (hwnd && hwnd != gCaret.hwnd)) return FALSE;
   gCaret.hideCount++;
   Apply(gCaret);
@@ -142,7 +142,7 @@ BOOL HideCaret(HWND hwnd) {
 }
 
 BOOL SetCaretPos(int x, int y) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd) return FALSE;
   TakeOff(gCaret);
   gCaret.pos = POINT{x, y};
@@ -153,7 +153,7 @@ BOOL SetCaretPos(int x, int y) {
 }
 
 BOOL GetCaretPos(POINT* point) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd || !point) return FALSE;
   *point = gCaret.pos;
   return TRUE;
@@ -162,7 +162,7 @@ BOOL GetCaretPos(POINT* point) {
 UINT GetCaretBlinkTime() { return kBlinkMs; }
 
 BOOL GetCaretStateForTest(HWND* hwnd, RECT* rect, BOOL* shown) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gCaret.hwnd) return FALSE;
   if (hwnd) *hwnd = gCaret.hwnd;
   if (rect) *rect = CaretRect(gCaret);

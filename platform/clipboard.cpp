@@ -7,12 +7,13 @@
 #include "platform/device_paths.h"
 #include "platform/errors.h"
 #include "platform/heap.h"
+#include "platform/lock_order.h"
 #include "platform/threads.h"
 #include "platform/window_internal.h"
 
 namespace {
 
-std::recursive_mutex gMutex;
+lock_order::RecursiveMutex<lock_order::Rank::kClipboard> gMutex;
 struct Clipboard {
   bool open = false;
   HWND openedBy = nullptr;
@@ -52,20 +53,20 @@ bool OpenedHere() { return gClip.open && gClip.openThread == GetCurrentThreadId(
 
 namespace wm {
 void ClipboardWindowDestroyed(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gClip.owner == hwnd) gClip.owner = nullptr;
   if (gClip.open && gClip.openedBy == hwnd && hwnd) gClip.open = false;
 }
 }  // namespace wm
 
 void SetClipboardBridge(const ClipboardBridge* bridge) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   gClip.bridge = bridge;
   gClip.lastDesktop.clear();
 }
 
 BOOL OpenClipboard(HWND owner) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (gClip.open && !(gClip.openThread == GetCurrentThreadId() && gClip.openedBy == owner)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -79,7 +80,7 @@ BOOL OpenClipboard(HWND owner) {
 }
 
 BOOL CloseClipboard() {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!OpenedHere()) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return FALSE;
@@ -95,7 +96,7 @@ BOOL CloseClipboard() {
 }
 
 BOOL EmptyClipboard() {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!OpenedHere()) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return FALSE;
@@ -108,7 +109,7 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!OpenedHere()) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
@@ -127,7 +128,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!OpenedHere()) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
@@ -137,20 +138,20 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 HANDLE GetClipboardDataAlloc(UINT format) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   HANDLE own = GetClipboardData(format);
   if (!own) return nullptr;
   return CopyToLocal(std::u16string(static_cast<const WCHAR*>(own)));
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (format != CF_UNICODETEXT) return FALSE;
   if (!gClip.open) PullDesktop();
   return gClip.text != nullptr;
 }
 
 HWND GetClipboardOwner() {
-  std::lock_guard<std::recursive_mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   return gClip.owner;
 }

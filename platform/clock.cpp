@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr ULONGLONG kTicksPerSecond = 10000000ull;
 constexpr ULONGLONG kEpochTo1970 = 116444736000000000ull;  // 100 ns from 1601 to 1970
 
 struct VirtualClock {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kClock> mutex;
   bool installed = false;
   ULONGLONG utc = 0;  // file time
   DWORD tick = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/lock_order.h"
 #include "platform/screen.h"
 
 namespace ctl {
@@ -135,8 +136,8 @@ void DrawItems(HDC dc, const ItemList& list, RECT area, int rowHeight, HBRUSH ba
 }  // namespace ctl
 
 namespace {
-std::mutex& RegistrarMutex() {
-  static std::mutex m;
+lock_order::Mutex<lock_order::Rank::kControlRegistrar>& RegistrarMutex() {
+  static lock_order::Mutex<lock_order::Rank::kControlRegistrar> m;
   return m;
 }
 std::vector<void (*)()>& Registrars() {
@@ -146,7 +147,7 @@ std::vector<void (*)()>& Registrars() {
 }  // namespace
 
 void AddControlRegistrar(void (*registrar)()) {
-  std::lock_guard<std::mutex> lk(RegistrarMutex());
+  std::lock_guard lk(RegistrarMutex());
   if (std::find(Registrars().begin(), Registrars().end(), registrar) == Registrars().end())
     Registrars().push_back(registrar);
 }
@@ -154,7 +155,7 @@ void AddControlRegistrar(void (*registrar)()) {
 void RegisterStandardControls() {
   std::vector<void (*)()> extra;
   {
-    std::lock_guard<std::mutex> lk(RegistrarMutex());
+    std::lock_guard lk(RegistrarMutex());
     extra = Registrars();
   }
   // RegisterClassW refuses a second registration, so running again is harmless.

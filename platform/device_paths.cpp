@@ -12,11 +12,12 @@
 #include "platform/device_paths_internal.h"
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 namespace {
 
 struct RootState {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kDeviceRoot> mutex;
   std::string override;  // set by SetDeviceRoot
   std::string prepared;  // root whose standard folders exist
 };
@@ -220,7 +221,7 @@ constexpr off_t kMaxCardListBytes = 16 << 10;
 // The card list as last read, with what identifies that version of the file;
 // it is read again only when one of these changes.
 struct CardList {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kStorageCards> mutex;
   bool valid = false;
   std::string path;
   dev_t device = 0;

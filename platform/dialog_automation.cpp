@@ -3,13 +3,13 @@
 #include "platform/dialog_automation.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/controls.h"
 #include "platform/dialog_internal.h"
+#include "platform/lock_order.h"
 #include "platform/message.h"
 #include "platform/propsheet.h"
 
@@ -25,8 +25,8 @@ struct FileScript {
 };
 
 struct Automation {
-  std::mutex mutex;
-  std::condition_variable changed;
+  lock_order::Mutex<lock_order::Rank::kDialogAutomation> mutex;
+  lock_order::CondVar changed;
   std::deque<BoxScript> boxes;
   std::deque<FileScript> files;
   std::vector<AutoMessageBoxRecord> log;
@@ -65,7 +65,7 @@ HWND WaitFor(int templateId, DWORD timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
     {
-      std::unique_lock<std::mutex> lk(a.mutex);
+      std::unique_lock lk(a.mutex);
       for (auto& [h, id] : a.open)
         if (id == templateId) return h;
       if (std::chrono::steady_clock::now() >= deadline) return nullptr;
@@ -80,7 +80,7 @@ HWND WaitFor(int templateId, DWORD timeoutMs) {
 // any thread, unlike reading the dialog's own state); 0 when not open.
 int OpenTemplateId(HWND dialog) {
   Automation& a = A();
-  std::lock_guard<std::mutex> lk(a.mutex);
+  std::lock_guard lk(a.mutex);
   for (auto& [h, id] : a.open)
     if (h == dialog) return id;
   return 0;
@@ -94,7 +94,7 @@ void AutomationDialogCreated(HWND dialog, int templateId) {
   std::vector<std::function<void(HWND)>> run;
   {
     Automation& a = A();
-    std::lock_guard<std::mutex> lk(a.mutex);
+    std::lock_guard lk(a.mutex);
     a.open.emplace_back(dialog, templateId);
     for (auto& [id, h] : a.hooks)
       if (h.first == templateId) run.push_back(h.second);
@@ -106,7 +106,7 @@ void AutomationDialogCreated(HWND dialog, int templateId) {
 
 void AutomationDialogDestroyed(HWND dialog) {
   Automation& a = A();
-  std::lock_guard<std::mutex> lk(a.mutex);
+  std::lock_guard lk(a.mutex);
   for (size_t i = 0; i < a.open.size(); ++i)
     if (a.open[i].first == dialog) {
       a.open.erase(a.open.begin() + static_cast<std::ptrdiff_t>(i));
@@ -116,7 +116,7 @@ void AutomationDialogDestroyed(HWND dialog) {
 
 bool AutomationMessageBoxAnswer(const std::u16string& text, const std::u16string& caption, UINT, int* answer) {
   Automation& a = A();
-  std::lock_guard<std::mutex> lk(a.mutex);
+  std::lock_guard lk(a.mutex);
   if (a.boxes.empty()) return false;
   BoxScript s = a.boxes.front();
   a.boxes.pop_front();
@@ -130,13 +130,13 @@ bool AutomationMessageBoxAnswer(const std::u16string& text, const std::u16string
 void AutomationMessageBoxResult(const std::u16string& text, const std::u16string& caption, UINT type, int result,
                                 bool scripted) {
   Automation& a = A();
-  std::lock_guard<std::mutex> lk(a.mutex);
+  std::lock_guard lk(a.mutex);
   a.log.push_back(AutoMessageBoxRecord{text, caption, type, result, scripted});
 }
 
 bool AutomationFileDialogAnswer(bool, std::u16string* path, int* filterIndex) {
   Automation& a = A();
-  std::lock_guard<std::mutex> lk(a.mutex);
+  std::lock_guard lk(a.mutex);
   if (a.files.empty()) return false;
   *path = a.files.front().path;
   *filterIndex = a.files.front().filter;
@@ -147,12 +147,12 @@ bool AutomationFileDialogAnswer(bool, std::u16string* path, int* filterIndex) {
 }  // namespace dlg
 
 void AutoExpectMessageBox(const std::u16string& text, const std::u16string& caption, int result) {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   A().boxes.push_back(BoxScript{text, caption, result});
 }
 
 std::vector<AutoMessageBoxRecord> AutoMessageBoxLog() {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   return A().log;
 }
 
@@ -164,19 +164,19 @@ BOOL AutoAnswerMessageBox(HWND box, int result) {
 }
 
 void AutoExpectFileDialog(const std::u16string& path, int filterIndex) {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   A().files.push_back(FileScript{path, filterIndex});
 }
 
 int AutoHookDialog(int templateId, std::function<void(HWND)> hook) {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   int id = A().nextHook++;
   A().hooks[id] = {templateId, std::move(hook)};
   return id;
 }
 
 void AutoUnhookDialog(int hookId) {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   A().hooks.erase(hookId);
 }
 
@@ -200,7 +200,7 @@ HWND AutoGetPropertySheetPage(HWND sheet, int index) {
 }
 
 std::vector<std::string> AutoScriptFailures() {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   std::vector<std::string> out = A().failures;
   for (auto& b : A().boxes) out.push_back("message box never shown: \"" + Narrow(b.text) + "\"");
   for (auto& f : A().files) out.push_back("file dialog never shown: \"" + Narrow(f.path) + "\"");
@@ -208,7 +208,7 @@ std::vector<std::string> AutoScriptFailures() {
 }
 
 void AutoResetDialogScripts() {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   A().boxes.clear();
   A().files.clear();
   A().log.clear();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gdi_internal.h"
+#include "platform/lock_order.h"
 #include "platform/screen.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct Glyph {
 enum FaceSlot { kPrimaryFace, kFallbackFace, kFaceCount };
 
 struct Font {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kDialogFont> mutex;
   bool tried = false;
   FT_Library library = nullptr;
   FT_Face faces[kFaceCount] = {};
@@ -245,7 +246,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (!rect) return 0;
   int n = Length(text, count);
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   bool single = (format & DT_SINGLELINE) != 0;
   int width = rect->right - rect->left;
@@ -304,7 +305,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
 BOOL GetTextExtentPoint32W(HDC, LPCWSTR text, int count, SIZE* size) {
   if (!size || count < 0) return FALSE;
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   size->cx = Width(f, text ? text : u"", text ? count : 0);
   size->cy = f.lineHeight;
@@ -313,14 +314,14 @@ BOOL GetTextExtentPoint32W(HDC, LPCWSTR text, int count, SIZE* size) {
 
 int DialogFontLineHeight() {
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   return f.lineHeight;
 }
 
 int DialogTextWidth(LPCWSTR text, int count) {
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   return Width(f, text ? text : u"", Length(text, count));
 }
@@ -328,7 +329,7 @@ int DialogTextWidth(LPCWSTR text, int count) {
 int DialogTextHitTest(LPCWSTR text, int count, int x) {
   int n = Length(text, count);
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   int w = 0;
   for (int i = 0; i < n; ++i) {
@@ -341,7 +342,7 @@ int DialogTextHitTest(LPCWSTR text, int count, int x) {
 
 BOOL DialogFontAvailable() {
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   Load(f);
   for (FT_Face face : f.faces)
     if (face) return TRUE;
@@ -350,7 +351,7 @@ BOOL DialogFontAvailable() {
 
 void SetDialogFontFiles(const char* primary, const char* fallback) {
   Font& f = TheFont();
-  std::lock_guard<std::mutex> fl(f.mutex);
+  std::lock_guard fl(f.mutex);
   DropFaces(f);
   const char* paths[kFaceCount] = {primary, fallback};
   for (int slot = 0; slot < kFaceCount; ++slot) {

@@ -1,14 +1,17 @@
 #include "platform/engine_lock.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/lock_order.h"
+
 namespace {
 
+using lock_order::Rank;
+
 struct EngineLock {
-  std::mutex mutex;
-  std::condition_variable released;
+  lock_order::Mutex<Rank::kEngineState> mutex;
+  lock_order::CondVar released;
   std::thread::id owner;
   DWORD depth = 0;
 };
@@ -18,6 +21,10 @@ EngineLock& TheLock() {
   return *lock;
 }
 
+// What the lock order knows the engine lock by: its own mutex is another
+// lock, the last of all.
+const void* OrderKey(const EngineLock& l) { return &l.owner; }
+
 }  // namespace
 
 namespace engine_lock {
@@ -26,6 +33,8 @@ void Reacquire(DWORD depth) {
   if (depth == 0) return;
   EngineLock& l = TheLock();
   const std::thread::id me = std::this_thread::get_id();
+  // First of all locks: no other may be held while this thread waits for it.
+  lock_order::NoteTaking(Rank::kEngine, OrderKey(l));
   std::unique_lock lock(l.mutex);
   if (l.depth > 0 && l.owner == me) {
     l.depth += depth;
@@ -34,6 +43,7 @@ void Reacquire(DWORD depth) {
   l.released.wait(lock, [&] { return l.depth == 0; });
   l.owner = me;
   l.depth = depth;
+  lock_order::NoteTaken(Rank::kEngine, OrderKey(l));
 }
 
 void Acquire() { Reacquire(1); }
@@ -44,7 +54,7 @@ BOOL TryAcquire() {
   std::lock_guard lock(l.mutex);
   if (l.depth > 0 && l.owner != me) return FALSE;
   l.owner = me;
-  ++l.depth;
+  if (++l.depth == 1) lock_order::NoteTaken(Rank::kEngine, OrderKey(l));
   return TRUE;
 }
 
@@ -56,6 +66,7 @@ void Release() {
   if (l.depth == 0 || l.owner != std::this_thread::get_id()) return;
   if (--l.depth == 0) {
     l.owner = std::thread::id();
+    lock_order::NoteReleased(OrderKey(l));
     l.released.notify_all();
   }
 }
@@ -67,6 +78,7 @@ DWORD ReleaseAll() {
   const DWORD depth = l.depth;
   l.depth = 0;
   l.owner = std::thread::id();
+  lock_order::NoteReleased(OrderKey(l));
   l.released.notify_all();
   return depth;
 }

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files_internal.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct ViewSlot {
   std::atomic<uintptr_t> end{0};
 };
 ViewSlot g_views[kMaxFileViews];
-std::mutex g_viewMutex;
+lock_order::Mutex<lock_order::Rank::kFileViews> g_viewMutex;
 std::atomic<DWORD> g_zeroedPages{0};
 uintptr_t g_pageSize = 4096;
 struct sigaction g_previousBus;

@@ -15,6 +15,7 @@
 #include "platform/device_paths_internal.h"
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Injection {
   DWORD times = 0;
 };
 
-std::mutex g_injectMutex;
+lock_order::Mutex<lock_order::Rank::kFileInjection> g_injectMutex;
 Injection g_inject[static_cast<int>(FileCall::Count)];
 std::atomic<bool> g_anyInjection{false};
 
@@ -60,7 +61,7 @@ struct OpenRecord {
   DWORD share;
 };
 
-std::mutex g_shareMutex;
+lock_order::Mutex<lock_order::Rank::kFileShares> g_shareMutex;
 std::multimap<FileId, OpenRecord> g_opens;
 std::atomic<DWORD> g_openFiles{0};
 

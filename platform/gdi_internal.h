@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/lock_order.h"
 #include "platform/surface.h"
 
 namespace gdi {
 
 enum class Kind : std::uint8_t { None = 0, Dc = 1, Brush = 2, Pen = 3, Bitmap = 4, Region = 5, ImageList = 6 };
 
-std::recursive_mutex& Mutex();
-using Guard = std::lock_guard<std::recursive_mutex>;
+using GdiMutex = lock_order::RecursiveMutex<lock_order::Rank::kGdi>;
+GdiMutex& Mutex();
+using Guard = std::lock_guard<GdiMutex>;
 
 struct BitmapData {
   int width = 0;

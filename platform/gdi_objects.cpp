@@ -131,8 +131,8 @@ std::shared_ptr<DcData> DcOf(HDC dc) { return Get<DcData>(dc, Kind::Dc); }
 
 }  // namespace
 
-std::recursive_mutex& Mutex() {
-  static std::recursive_mutex m;
+GdiMutex& Mutex() {
+  static GdiMutex m;
   return m;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 static_assert(sizeof(void*) == 8, "handle encoding assumes 64-bit pointers");
 
@@ -16,7 +17,7 @@ struct Slot {
 };
 
 struct HandleTable {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kKernelHandles> mutex;
   std::vector<Slot> slots;
   std::vector<DWORD> free;
 };

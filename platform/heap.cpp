@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr ULONGLONG kFreedMark = 0x66726565642D2D2Dull;
 std::atomic<SIZE_T> g_blocks{0};
 
 struct FailurePlan {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kHeap> mutex;
   DWORD skip = 0;   // allocations still to let through
   DWORD fail = 0;   // allocations to fail after those
   // Whether a plan is set: every allocation asks, and almost always there

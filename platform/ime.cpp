@@ -4,9 +4,10 @@
 #include <mutex>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kIme> gMutex;
 std::vector<ImeCall>& Calls() {
   static auto* calls = new std::vector<ImeCall>;
   return *calls;
@@ -34,7 +35,7 @@ void Record(const char* name, HWND hwnd, LONG_PTR value, LONG_PTR data) {
 }  // namespace
 
 HIMC ImmGetContext(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Record("ImmGetContext", hwnd, 0, 0);
   if (!hwnd) return nullptr;
   for (size_t i = 0; i < Contexts().size(); ++i)
@@ -44,13 +45,13 @@ HIMC ImmGetContext(HWND hwnd) {
 }
 
 BOOL ImmReleaseContext(HWND hwnd, HIMC context) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Record("ImmReleaseContext", hwnd, 0, 0);
   return FindContext(context) ? TRUE : FALSE;
 }
 
 BOOL ImmSetOpenStatus(HIMC context, BOOL open) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Context* c = FindContext(context);
   Record("ImmSetOpenStatus", c ? c->hwnd : nullptr, open, 0);
   if (!c) return FALSE;
@@ -59,30 +60,30 @@ BOOL ImmSetOpenStatus(HIMC context, BOOL open) {
 }
 
 BOOL ImmGetOpenStatus(HIMC context) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Context* c = FindContext(context);
   return c && c->open;
 }
 
 LRESULT ImmEscapeW(HKL, HIMC context, UINT escape, LPVOID data) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Context* c = FindContext(context);
   Record("ImmEscapeW", c ? c->hwnd : nullptr, static_cast<LONG_PTR>(escape), reinterpret_cast<LONG_PTR>(data));
   return 0;
 }
 
 UINT ImmGetVirtualKey(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Record("ImmGetVirtualKey", hwnd, 0, 0);
   return 0;
 }
 
 std::vector<ImeCall> GetImeCalls() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   return Calls();
 }
 
 void ClearImeCalls() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Calls().clear();
 }

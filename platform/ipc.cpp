@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 #include "platform/window_internal.h"
 
 using namespace wm;
@@ -42,7 +43,7 @@ struct Published {
 };
 
 struct Ipc {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kIpc> mutex;
   bool folderSet = false;
   // SetIpcFolder named one (finding the default folder does not count).
   bool folderChosen = false;
@@ -185,7 +186,7 @@ void Listen() {
     std::vector<pollfd> fds;
     std::vector<HWND> owners;
     {
-      std::lock_guard<std::mutex> lk(I().mutex);
+      std::lock_guard lk(I().mutex);
       fds.push_back(pollfd{I().wakePipe[0], POLLIN, 0});
       owners.push_back(nullptr);
       for (const Published& p : I().published) {
@@ -201,7 +202,7 @@ void Listen() {
     for (size_t i = 1; i < fds.size(); ++i) {
       if (!(fds[i].revents & POLLIN)) continue;
       unsigned char packet[64];
-      std::lock_guard<std::mutex> lk(I().mutex);
+      std::lock_guard lk(I().mutex);
       // The window may have been unpublished (and its fd closed) meanwhile.
       bool live = false;
       for (const Published& p : I().published) live = live || (p.fd == fds[i].fd && p.hwnd == owners[i]);
@@ -239,12 +240,12 @@ bool Postable(UINT msg, LPARAM lParam) {
 }  // namespace
 
 std::string GetIpcFolder() {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   return FolderLocked();
 }
 
 void SetIpcFolder(const char* hostPath) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   Ipc& ipc = I();
   if (ipc.lockFd >= 0) {
     close(ipc.lockFd);  // releases the flock
@@ -258,12 +259,12 @@ void SetIpcFolder(const char* hostPath) {
 }
 
 std::string IpcSocketPath(LPCWSTR className, LPCWSTR windowName) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   return FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
 }
 
 BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* hostPath) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   const std::string path =
       FolderLocked() + "/" + ClassKey(ToU16(className)) + "-" + TitleKey(ToU16(windowName)) + ".sock";
   if (hostPath) *hostPath = path;
@@ -275,40 +276,40 @@ BOOL ClearWindowAddress(LPCWSTR className, LPCWSTR windowName, std::string* host
 }
 
 void AcceptRemoteMessage(UINT msg) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   std::vector<UINT>& accepted = I().accepted;
   if (std::find(accepted.begin(), accepted.end(), msg) == accepted.end()) accepted.push_back(msg);
 }
 
 void ClearRemoteMessagesForTests() {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   I().accepted.clear();
 }
 
 void SetIpcPublishing(BOOL enabled) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   I().enabled = enabled ? 1 : 0;
 }
 
 void ResetIpcPublishingForTests() {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   I().enabled = -1;
 }
 
 void ReleaseStartLock() {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   Ipc& ipc = I();
   if (ipc.lockHeld && ipc.lockFd >= 0) flock(ipc.lockFd, LOCK_UN);
   ipc.lockHeld = false;
 }
 
 void SetStartLockWaitForTests(int milliseconds) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   I().lockWaitMs = milliseconds >= 0 ? milliseconds : kStartLockWaitMs;
 }
 
 BOOL HoldsStartLock() {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   return I().lockHeld;
 }
 
@@ -316,7 +317,7 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName) {
   if (!className) return nullptr;
   std::vector<std::string> candidates;
   {
-    std::lock_guard<std::mutex> lk(I().mutex);
+    std::lock_guard lk(I().mutex);
     if (!Enabled()) return nullptr;
     std::string folder = FolderLocked();
     std::string prefix = ClassKey(className) + "-";
@@ -372,7 +373,7 @@ void IpcPublish(HWND hwnd) {
     cls = w->cls->name;
     title = w->text;
   }
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   if (!Enabled()) return;
   std::string path = FolderLocked() + "/" + ClassKey(cls) + "-" + TitleKey(title) + ".sock";
   for (const Published& p : I().published)
@@ -401,7 +402,7 @@ void IpcPublish(HWND hwnd) {
 }
 
 void IpcUnpublish(HWND hwnd) {
-  std::lock_guard<std::mutex> lk(I().mutex);
+  std::lock_guard lk(I().mutex);
   auto& v = I().published;
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it->hwnd != hwnd) continue;

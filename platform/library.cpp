@@ -9,6 +9,7 @@
 
 #include "platform/device_paths.h"
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Module {
   int refs = 0;
   WORD generation = 0;
 };
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kLibrary> gMutex;
 std::vector<Module>& Modules() {
   static auto* m = new std::vector<Module>;
   return *m;
@@ -61,7 +62,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   auto& mods = Modules();
   for (size_t i = 0; i < mods.size(); ++i)
     if (mods[i].dl == dl) {
@@ -91,7 +92,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Module* m = Lookup(module);
   if (!m || !procName) {
     SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -115,7 +116,7 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   Module* m = Lookup(module);
   if (!m) {
     SetLastError(ERROR_INVALID_HANDLE);

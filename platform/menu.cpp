@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 
 #include "platform/engine_lock.h"
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 #include "platform/menu_internal.h"
 #include "platform/menu_text.h"
 #include "platform/message.h"
@@ -42,12 +42,13 @@ struct Slot {
 
 // One lock for menus, tracking sessions and the automation record. Never
 // held while a window procedure runs.
-std::mutex& Mutex() {
-  static auto* m = new std::mutex;
+using MenuMutex = lock_order::Mutex<lock_order::Rank::kMenus>;
+MenuMutex& Mutex() {
+  static auto* m = new MenuMutex;
   return *m;
 }
-std::condition_variable& Changed() {
-  static auto* c = new std::condition_variable;
+lock_order::CondVar& Changed() {
+  static auto* c = new lock_order::CondVar;
   return *c;
 }
 std::vector<Slot>& Slots() {
@@ -80,7 +81,7 @@ Menu* FindOrFail(HMENU h) {
 }
 
 HMENU NewMenu(bool bar) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   auto& slots = Slots();
   size_t index = slots.size();
   for (size_t i = 0; i < slots.size(); ++i)
@@ -144,7 +145,7 @@ Item* LocateItem(Menu* m, UINT item, UINT flags, Menu** owner, size_t* position 
 }
 
 BOOL InsertItem(HMENU menu, size_t* at, UINT flags, UINT_PTR idOrPopup, LPCWSTR text, UINT position, UINT posFlags) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   if (!m) return FALSE;
   Item it;
@@ -184,7 +185,7 @@ BOOL InsertItem(HMENU menu, size_t* at, UINT flags, UINT_PTR idOrPopup, LPCWSTR 
 }
 
 BOOL RemoveItem(HMENU menu, UINT position, UINT flags, bool destroy) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   if (!m) return FALSE;
   Menu* holder = nullptr;
@@ -313,7 +314,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::vector<Item> items;
     int hot = -1;
     if (data) {
-      std::lock_guard<std::mutex> lk(Mutex());
+      std::lock_guard lk(Mutex());
       if (Menu* m = FindMenu(data->menu)) items = m->items;
       hot = *data->hot;
     }
@@ -446,7 +447,7 @@ bool OpenLevel(Session* s, HMENU menu, int position, RECT rect) {
   SetWindowLongPtrW(w, GWL_USERDATA, reinterpret_cast<LONG_PTR>(data));
   s->levels.back().hwnd = w;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     if (Menu* m = FindMenu(menu)) ++m->tracking;
   }
   (void)position;
@@ -463,7 +464,7 @@ void CloseLevel(Session* s) {
     DestroyWindow(l.hwnd);
     delete data;
   }
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   if (Menu* m = FindMenu(l.menu)) --m->tracking;
 }
 
@@ -478,7 +479,7 @@ bool OpenSubmenu(Session* s, int index) {
   HMENU sub = nullptr;
   int itemTop = 0;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     Menu* m = FindMenu(parent.menu);
     if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return false;
     sub = m->items[static_cast<size_t>(index)].popup;
@@ -489,7 +490,7 @@ bool OpenSubmenu(Session* s, int index) {
   SendInitPopup(s, sub, index);
   SIZE size;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     Menu* m = FindMenu(sub);
     if (!m) return false;
     size = MeasureMenu(m);
@@ -537,13 +538,13 @@ bool Apply(Session* s, const menu_internal::ScriptAnswer& a) {
   }
   std::vector<int> path;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     if (!FindPath(s->levels.front().menu, a, &path)) return false;
   }
   while (s->levels.size() > 1) CloseLevel(s);
   for (size_t i = 0; i + 1 < path.size(); ++i)
     if (!OpenSubmenu(s, path[i])) return false;
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindMenu(s->levels.back().menu);
   if (!m || path.back() >= static_cast<int>(m->items.size())) return false;
   const Item& it = m->items[static_cast<size_t>(path.back())];
@@ -557,7 +558,7 @@ int HitLevel(Session* s, POINT p, int* item) {
   for (int i = static_cast<int>(s->levels.size()) - 1; i >= 0; --i) {
     Level& l = s->levels[static_cast<size_t>(i)];
     if (p.x >= l.rect.left && p.x < l.rect.right && p.y >= l.rect.top && p.y < l.rect.bottom) {
-      std::lock_guard<std::mutex> lk(Mutex());
+      std::lock_guard lk(Mutex());
       Menu* m = FindMenu(l.menu);
       *item = m ? ItemAt(m, p.y - l.rect.top - Border()) : -1;
       return i;
@@ -581,7 +582,7 @@ void ActivateItem(Session* s, size_t level, int item) {
   bool choosable = false;
   UINT id = 0;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     Menu* m = FindMenu(s->levels[level].menu);
     if (!m || item < 0 || item >= static_cast<int>(m->items.size())) return;
     const Item& it = m->items[static_cast<size_t>(item)];
@@ -597,7 +598,7 @@ void MoveHot(Session* s, int step) {
   Level& l = s->levels.back();
   std::vector<bool> selectable;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     Menu* m = FindMenu(l.menu);
     if (!m) return;
     for (const Item& it : m->items) selectable.push_back(!(it.flags & MF_SEPARATOR));
@@ -616,7 +617,7 @@ void MoveHot(Session* s, int step) {
 
 // An automation request, on the menu thread.
 void HandlePending(Session* s) {
-  std::unique_lock<std::mutex> lk(Mutex());
+  std::unique_lock lk(Mutex());
   std::shared_ptr<RequestState> r = std::move(s->pending);
   s->pending.reset();
   if (!r) return;
@@ -690,7 +691,7 @@ namespace menu_internal {
 std::u16string PlainText(const std::u16string& text) { return MenuPlainText(text); }
 
 bool Request(int kind, UINT id, const std::u16string& text, DWORD timeoutMs) {
-  std::unique_lock<std::mutex> lk(Mutex());
+  std::unique_lock lk(Mutex());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   // Wait for a pop-up that is open and idle.
   Session* s = nullptr;
@@ -716,7 +717,7 @@ bool Request(int kind, UINT id, const std::u16string& text, DWORD timeoutMs) {
 }
 
 bool WaitOpen(DWORD timeoutMs, TrackView* view) {
-  std::unique_lock<std::mutex> lk(Mutex());
+  std::unique_lock lk(Mutex());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!Changed().wait_until(lk, deadline, [] { return !Sessions().empty() && !Sessions().back()->finished; }))
     return false;
@@ -740,22 +741,22 @@ bool ItemRect(UINT id, RECT* rect) {
 }
 
 std::vector<TrackView> History() {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   return std::vector<TrackView>(HistoryStore().begin(), HistoryStore().end());
 }
 
 void ClearHistory() {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   if (Sessions().empty()) HistoryStore().clear();
 }
 
 void AddScriptAnswer(const ScriptAnswer& answer) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Script().push_back(answer);
 }
 
 void ClearScript() {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Script().clear();
 }
 
@@ -765,7 +766,7 @@ HMENU CreateMenu() { return NewMenu(true); }
 HMENU CreatePopupMenu() { return NewMenu(false); }
 
 BOOL DestroyMenu(HMENU menu) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   if (!m) return FALSE;
   if (AnyTracking(m)) {
@@ -784,7 +785,7 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 BOOL IsMenu(HMENU menu) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   return FindMenu(menu) != nullptr;
 }
 
@@ -800,7 +801,7 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return RemoveItem(menu,
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return RemoveItem(menu, position, flags, true); }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   Menu* holder = nullptr;
   Item* it = m ? LocateItem(m, item, flags, &holder) : nullptr;
@@ -811,7 +812,7 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   Menu* holder = nullptr;
   Item* it = m ? LocateItem(m, item, flags, &holder) : nullptr;
@@ -822,7 +823,7 @@ DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   Menu* holder = nullptr;
   Item* it = m ? LocateItem(m, item, flags, &holder) : nullptr;
@@ -831,13 +832,13 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 int GetMenuItemCount(HMENU menu) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   return m ? static_cast<int>(m->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU menu, int position) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   if (!m || position < 0 || position >= static_cast<int>(m->items.size())) return 0xFFFFFFFFu;
   const Item& it = m->items[static_cast<size_t>(position)];
@@ -845,14 +846,14 @@ UINT GetMenuItemID(HMENU menu, int position) {
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   if (!m || position < 0 || position >= static_cast<int>(m->items.size())) return nullptr;
   return m->items[static_cast<size_t>(position)].popup;
 }
 
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int size, UINT flags) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   Menu* m = FindOrFail(menu);
   Menu* holder = nullptr;
   Item* it = m ? LocateItem(m, item, flags, &holder) : nullptr;
@@ -877,7 +878,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   s->owner = owner;
   s->flags = flags;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     if (!FindOrFail(menu)) return FALSE;
     for (Session* other : Sessions())
       if (other->threadId == s->threadId) {
@@ -889,7 +890,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   SendInitPopup(s, menu, 0);
   RECT rect;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     Menu* m = FindOrFail(menu);
     if (!m) return FALSE;
     rect = PlaceMenu(MeasureMenu(m), flags, x, y, params ? &params->rcExclude : nullptr);
@@ -902,7 +903,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   bool haveScript = false;
   menu_internal::ScriptAnswer answer{};
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     menu_internal::TrackView view;
     view.owner = owner;
     view.menu = menu;
@@ -936,7 +937,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   while (!s->levels.empty()) CloseLevel(s);
   UINT chosen = s->chosen;
   {
-    std::lock_guard<std::mutex> lk(Mutex());
+    std::lock_guard lk(Mutex());
     auto& v = Sessions();
     v.erase(std::remove(v.begin(), v.end(), s), v.end());
     auto& h = HistoryStore()[s->historyIndex];
@@ -955,7 +956,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 BOOL EndMenu() {
-  std::unique_lock<std::mutex> lk(Mutex());
+  std::unique_lock lk(Mutex());
   if (Sessions().empty()) return FALSE;
   Session* s = Sessions().back();
   auto r = std::make_shared<RequestState>();

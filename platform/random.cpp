@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
 
 // splitmix64 stream consumed byte by byte, so chunking does not change it.
 struct SeededSource {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kRandom> mutex;
   bool active = false;
   ULONGLONG state = 0;
   ULONGLONG block = 0;

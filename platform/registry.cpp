@@ -19,6 +19,7 @@
 #include "platform/device_paths_internal.h"
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 // Store file layout (all numbers little-endian):
 //   0  8  magic "SRVREG01"
@@ -51,7 +52,7 @@ struct OpenKey {
 };
 
 struct Store {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kRegistry> mutex;
   bool loaded = false;
   std::string root;                      // device root the store belongs to
   std::map<std::u16string, Key> keys;    // by folded path

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Resource {
 };
 
 struct Table {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kResources> mutex;
   std::deque<Resource> resources;  // a deque keeps entries in place as it grows
   std::vector<std::pair<UINT, std::u16string*>> strings;
   std::deque<std::u16string> stringStore;

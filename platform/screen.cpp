@@ -8,17 +8,18 @@
 #include <mutex>
 
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 
 namespace {
 
-std::mutex gMutex;
+lock_order::Mutex<lock_order::Rank::kScreen> gMutex;
 bool gLoaded = false;
 ScreenProfile gProfile{480, 640, 192, 0};
 
 int DefaultDpi(int width, int height) { return std::min(width, height) <= 320 ? 96 : 192; }
 
 ScreenProfile Current() {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   if (!gLoaded) {
     gLoaded = true;
     ScreenProfile p;
@@ -50,7 +51,7 @@ BOOL ParseScreenProfile(const char* text, ScreenProfile* profile) {
 ScreenProfile GetScreenProfile() { return Current(); }
 
 void SetScreenProfile(int width, int height, int dpi, int dpiY) {
-  std::lock_guard<std::mutex> lk(gMutex);
+  std::lock_guard lk(gMutex);
   gLoaded = true;
   gProfile = ScreenProfile{width, height, dpi ? dpi : DefaultDpi(width, height), dpiY};
 }

@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/lock_order.h"
 #include "platform/menu_text.h"
 #include "platform/message.h"
 #include "platform/paint.h"
@@ -45,7 +46,7 @@ struct TrayEntry {
 };
 
 struct ShellState {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kShell> mutex;
   std::vector<BarEntry> bars;
   std::vector<DoneEntry> doneButtons;
   std::vector<FullScreenEntry> fullScreen;
@@ -61,7 +62,7 @@ ShellState& St() {
 }
 
 void Record(const char* name, HWND hwnd, LONG_PTR value) {
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   auto& calls = St().calls;
   if (calls.size() >= 4096) calls.erase(calls.begin(), calls.begin() + 1024);  // a long run keeps the recent ones
   calls.push_back(ShellCall{name, hwnd, value});
@@ -183,7 +184,7 @@ LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Bar* b = BarOf(hwnd);
       SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
       {
-        std::lock_guard<std::mutex> lk(St().mutex);
+        std::lock_guard lk(St().mutex);
         auto& v = St().bars;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const BarEntry& e) { return e.bar == hwnd; }), v.end());
       }
@@ -245,7 +246,7 @@ LRESULT DoneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCDESTROY: {
-      std::lock_guard<std::mutex> lk(St().mutex);
+      std::lock_guard lk(St().mutex);
       auto& v = St().doneButtons;
       v.erase(std::remove_if(v.begin(), v.end(), [&](const DoneEntry& e) { return e.button == hwnd; }), v.end());
       break;
@@ -258,7 +259,7 @@ LRESULT DoneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Tray icons: one small window per notification in the task-bar strip ----
 
 bool FindNotification(HWND icon, ShellNotification* out) {
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   for (const TrayEntry& e : St().tray)
     if (e.icon == icon)
       for (const ShellNotification& n : St().notifications)
@@ -314,7 +315,7 @@ LRESULT TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PlaceTrayIcons() {
   std::vector<HWND> icons;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     for (const TrayEntry& e : St().tray) icons.push_back(e.icon);
   }
   int size = GetTaskBarHeight();
@@ -352,7 +353,7 @@ HWND MakeDoneButton(HWND dialog) {
   if (!b) return nullptr;
   MarkTaskBarItem(b);
   ShowWindow(b, SW_SHOWNA);
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   St().doneButtons.push_back(DoneEntry{dialog, b});
   return b;
 }
@@ -391,7 +392,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
 HWND SHFindDoneButton(HWND dialog) {
   HWND found = nullptr;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     for (const DoneEntry& e : St().doneButtons)
       if (e.dialog == dialog) found = e.button;
   }
@@ -422,7 +423,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   }
   SetWindowLongPtrW(bar, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new Bar{info->hwndParent, menu}));
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     St().bars.push_back(BarEntry{info->hwndParent, bar});
   }
   if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowWindow(bar, SW_SHOWNA);
@@ -433,7 +434,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
 HWND SHFindMenuBar(HWND parent) {
   HWND found = nullptr;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     for (const BarEntry& e : St().bars)
       if (e.parent == parent) found = e.bar;
   }
@@ -444,7 +445,7 @@ BOOL SHFullScreen(HWND hwnd, DWORD state) {
   if (!IsWindow(hwnd)) return FALSE;
   Record("SHFullScreen", hwnd, static_cast<LONG_PTR>(state));
   if (state & (SHFS_HIDETASKBAR | SHFS_SHOWTASKBAR)) SetWindowHidesTaskBar(hwnd, (state & SHFS_HIDETASKBAR) != 0);
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   auto& v = St().fullScreen;
   auto it = std::find_if(v.begin(), v.end(), [&](const FullScreenEntry& e) { return e.hwnd == hwnd; });
   if (it == v.end()) it = v.insert(v.end(), FullScreenEntry{hwnd, 0});
@@ -460,7 +461,7 @@ BOOL SHFullScreen(HWND hwnd, DWORD state) {
 
 DWORD GetShellFullScreenState(HWND hwnd) {
   if (!IsWindow(hwnd)) return 0;
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   for (const FullScreenEntry& e : St().fullScreen)
     if (e.hwnd == hwnd) return e.hidden;
   return 0;
@@ -495,7 +496,7 @@ BOOL ResizeScreen(int width, int height) {
   SetScreenProfile(width, height, p.dpi, p.dpiY);
   std::vector<HWND> bars, done;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     for (const BarEntry& e : St().bars) bars.push_back(e.bar);
     for (const DoneEntry& e : St().doneButtons) done.push_back(e.button);
   }
@@ -544,7 +545,7 @@ LRESULT SHNotificationAdd(const SHNOTIFICATIONDATA* data) {
   Record("SHNotificationAdd", data->hwndSink, static_cast<LONG_PTR>(data->dwID));
   bool added = false;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     auto& v = St().notifications;
     auto it = std::find_if(v.begin(), v.end(), [&](const ShellNotification& e) { return e.id == n.id && SameClsid(e.clsid, n.clsid); });
     added = it == v.end();
@@ -559,7 +560,7 @@ LRESULT SHNotificationAdd(const SHNOTIFICATIONDATA* data) {
     if (icon) {
       MarkTaskBarItem(icon);
       {
-        std::lock_guard<std::mutex> lk(St().mutex);
+        std::lock_guard lk(St().mutex);
         St().tray.push_back(TrayEntry{n.clsid, n.id, icon});
       }
       PlaceTrayIcons();
@@ -575,7 +576,7 @@ HWND SHFindNotificationIcon(const CLSID* clsid, DWORD id) {
   if (!clsid) return nullptr;
   HWND found = nullptr;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     for (const TrayEntry& e : St().tray)
       if (e.id == id && SameClsid(e.clsid, *clsid)) found = e.icon;
   }
@@ -587,7 +588,7 @@ LRESULT SHNotificationRemove(const CLSID* clsid, DWORD id) {
   Record("SHNotificationRemove", nullptr, static_cast<LONG_PTR>(id));
   HWND icon = nullptr;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     auto& v = St().notifications;
     auto it = std::find_if(v.begin(), v.end(), [&](const ShellNotification& e) { return e.id == id && SameClsid(e.clsid, *clsid); });
     if (it == v.end()) return ERROR_INVALID_PARAMETER;
@@ -606,7 +607,7 @@ LRESULT SHNotificationRemove(const CLSID* clsid, DWORD id) {
 }
 
 std::vector<ShellNotification> GetShellNotifications() {
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   return St().notifications;
 }
 
@@ -618,13 +619,13 @@ BOOL SHSetAppKeyWndAssoc(BYTE vk, HWND hwnd) {
   Record("SHSetAppKeyWndAssoc", hwnd, vk);
   HWND old;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     old = St().appKeys[vk - VK_APP1];
   }
   if (old) UnregisterHotKey(old, vk);
   BOOL ok = TRUE;
   if (hwnd) ok = RegisterHotKey(hwnd, vk, 0, vk);
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   St().appKeys[vk - VK_APP1] = ok ? hwnd : nullptr;
   return ok;
 }
@@ -633,7 +634,7 @@ HWND GetAppKeyWindow(BYTE vk) {
   if (vk < VK_APP1 || vk >= VK_APP1 + 16) return nullptr;
   HWND h;
   {
-    std::lock_guard<std::mutex> lk(St().mutex);
+    std::lock_guard lk(St().mutex);
     h = St().appKeys[vk - VK_APP1];
   }
   return h && IsWindow(h) ? h : nullptr;
@@ -650,12 +651,12 @@ BOOL SHSipPreference(HWND hwnd, SIPSTATE state) {
 }
 
 std::vector<ShellCall> GetShellCalls() {
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   return St().calls;
 }
 
 void ClearShellCalls() {
-  std::lock_guard<std::mutex> lk(St().mutex);
+  std::lock_guard lk(St().mutex);
   St().calls.clear();
 }
 

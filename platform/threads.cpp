@@ -1,7 +1,6 @@
 #include "platform/threads.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,14 +9,17 @@
 #include "platform/engine_lock.h"
 #include "platform/errors.h"
 #include "platform/kernel_objects.h"
+#include "platform/lock_order.h"
 
 namespace {
+
+using lock_order::Rank;
 
 // What a thread needs to be woken while it waits: by a signalled object or
 // by WakeThreadWait.
 struct ThreadWaitState {
-  std::mutex mutex;
-  std::condition_variable cv;
+  lock_order::Mutex<Rank::kThreadWait> mutex;
+  lock_order::CondVar cv;
   bool woken = false;          // something happened since the thread last looked
   bool pumpRequested = false;  // WakeThreadWait asked for the pump
   BOOL (*pump)(void*) = nullptr;
@@ -25,7 +27,7 @@ struct ThreadWaitState {
 };
 
 struct ThreadDirectory {
-  std::mutex mutex;
+  lock_order::Mutex<Rank::kThreadDirectory> mutex;
   std::map<DWORD, std::shared_ptr<ThreadWaitState>> threads;
 };
 
@@ -71,7 +73,7 @@ void Wake(ThreadWaitState& w, bool pump) {
 
 struct Waitable : KernelObject {
   explicit Waitable(KernelKind k) : KernelObject(k) {}
-  std::mutex mutex;
+  lock_order::Mutex<Rank::kWaitable> mutex;
   bool signaled = false;
   bool manualReset = true;
   std::vector<std::shared_ptr<ThreadWaitState>> waiters;
@@ -112,7 +114,7 @@ bool TakeSignal(Waitable& w) {
 }
 
 struct CriticalSectionImpl {
-  std::recursive_mutex mutex;
+  lock_order::RecursiveMutex<Rank::kCriticalSection> mutex;
 };
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));

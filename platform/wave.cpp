@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,14 +14,17 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/lock_order.h"
 #include "platform/message.h"
 #include "platform/threads.h"
 #include "platform/window_internal.h"
 
 namespace {
 
+using lock_order::Rank;
+
 struct Device {
-  std::mutex mutex;
+  lock_order::Mutex<Rank::kWaveDevice> mutex;
   HWAVEOUT handle = nullptr;
   bool isNull = true;
   int consumption = WAVE_NULL_INSTANT;
@@ -39,7 +41,7 @@ struct Device {
   DWORD lastTick = 0;
   DWORD remainder = 0;  // sample-milliseconds not yet played
   std::thread clockThread;
-  std::condition_variable stopCv;
+  lock_order::CondVar stopCv;
   bool stop = false;
 };
 
@@ -49,7 +51,7 @@ struct Slot {
 };
 
 struct Global {
-  std::mutex mutex;  // taken before any device's mutex, never after
+  lock_order::Mutex<Rank::kWaveDevices> mutex;
   std::vector<Slot> slots;
   int kind = WAVE_DEVICE_AUTO;
   int consumption = WAVE_NULL_INSTANT;
@@ -63,8 +65,8 @@ Global& G() {
   return *g;
 }
 
-std::mutex& RecordMutex() {
-  static auto* m = new std::mutex;
+lock_order::Mutex<Rank::kWaveRecord>& RecordMutex() {
+  static auto* m = new lock_order::Mutex<Rank::kWaveRecord>;
   return *m;
 }
 NullWaveRecord& Rec() {
@@ -77,7 +79,7 @@ constexpr size_t kMaxRecordedCalls = 1 << 16;
 
 void Note(const Device& d, const char* call) {
   if (!d.isNull) return;
-  std::lock_guard<std::mutex> lk(RecordMutex());
+  std::lock_guard lk(RecordMutex());
   if (Rec().calls.size() < kMaxRecordedCalls) Rec().calls.push_back(call);
 }
 
@@ -92,7 +94,7 @@ std::shared_ptr<Device> Lookup(HWAVEOUT h) {
   v >>= 4;
   size_t index = v & 0xFFFFF;
   auto generation = static_cast<WORD>(v >> 20);
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   if (index == 0 || index > G().slots.size()) return nullptr;
   Slot& s = G().slots[index - 1];
   if (!s.device || s.generation != generation) return nullptr;
@@ -177,7 +179,7 @@ DWORD Consume(Device& d, DWORD samples, std::int16_t* out, std::vector<Report>* 
     }
   }
   if (d.isNull && (!recorded.empty() || !reports->empty())) {
-    std::lock_guard<std::mutex> lk(RecordMutex());
+    std::lock_guard lk(RecordMutex());
     // A headless program may play for hours: the record keeps its first 16M samples.
     size_t room = kMaxRecordedSamples - std::min(kMaxRecordedSamples, Rec().pcm.size());
     Rec().pcm.insert(Rec().pcm.end(), recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(std::min(room, recorded.size())));
@@ -202,7 +204,7 @@ void ConsumeByClock(Device& d, std::vector<Report>* reports) {
 
 std::vector<std::shared_ptr<Device>> OpenDevices() {
   std::vector<std::shared_ptr<Device>> out;
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   for (const Slot& s : G().slots)
     if (s.device) out.push_back(s.device);
   return out;
@@ -213,7 +215,7 @@ void ClockAdvanced(void*) {
   for (auto& d : OpenDevices()) {
     std::vector<Report> reports;
     {
-      std::lock_guard<std::mutex> lk(d->mutex);
+      std::lock_guard lk(d->mutex);
       if (!d->isNull || d->consumption != WAVE_NULL_CLOCK || d->closed) continue;
       ConsumeByClock(*d, &reports);
     }
@@ -222,7 +224,7 @@ void ClockAdvanced(void*) {
 }
 
 void ClockLoop(Device* d) {
-  std::unique_lock<std::mutex> lk(d->mutex);
+  std::unique_lock lk(d->mutex);
   while (!d->stop) {
     d->stopCv.wait_for(lk, std::chrono::milliseconds(1));
     if (d->stop) break;
@@ -242,7 +244,7 @@ void SdlCallback(void* user, Uint8* stream, int len) {
   std::vector<std::int16_t> buffer(samples, 0);
   std::vector<Report> reports;
   {
-    std::lock_guard<std::mutex> lk(d->mutex);
+    std::lock_guard lk(d->mutex);
     if (!d->closed) Consume(*d, samples, buffer.data(), &reports);
   }
   std::memcpy(stream, buffer.data(), static_cast<size_t>(len) & ~static_cast<size_t>(1));
@@ -273,7 +275,7 @@ LRESULT OnUiThread(const std::function<LRESULT()>& call) {
 
 // SDL's audio started once, on the UI thread.
 bool SdlAudioReady() {
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   if (!G().sdlTried) {
     G().sdlTried = true;
     G().sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -320,7 +322,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
   int kind;
   int consumption;
   {
-    std::lock_guard<std::mutex> lk(G().mutex);
+    std::lock_guard lk(G().mutex);
     kind = G().kind;
     consumption = G().consumption;
   }
@@ -340,7 +342,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
         static_cast<SDL_AudioDeviceID>(OnUiThread([&]() -> LRESULT { return SdlAudioReady() ? OpenSdl(d.get()) : 0; }));
   d->isNull = d->sdl == 0;
   {
-    std::lock_guard<std::mutex> lk(G().mutex);
+    std::lock_guard lk(G().mutex);
     auto& slots = G().slots;
     size_t index = slots.size();
     for (size_t i = 0; i < slots.size(); ++i)
@@ -359,7 +361,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     }
   }
   if (d->isNull) {
-    std::lock_guard<std::mutex> lk(RecordMutex());
+    std::lock_guard lk(RecordMutex());
     Rec().rates.push_back(d->rate);
     Rec().calls.push_back("open");
     ++Rec().openDevices;
@@ -376,7 +378,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
 MMRESULT waveOutClose(HWAVEOUT device) {
   std::shared_ptr<Device> d;
   {
-    std::lock_guard<std::mutex> lk(G().mutex);
+    std::lock_guard lk(G().mutex);
     auto v = reinterpret_cast<std::uintptr_t>(device);
     if ((v & 0xF) != 0x8) return MMSYSERR_INVALHANDLE;
     v >>= 4;
@@ -384,7 +386,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     if (index == 0 || index > G().slots.size()) return MMSYSERR_INVALHANDLE;
     Slot& s = G().slots[index - 1];
     if (!s.device || s.generation != static_cast<WORD>(v >> 20)) return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> dl(s.device->mutex);
+    std::lock_guard dl(s.device->mutex);
     if (!s.device->queue.empty()) return WAVERR_STILLPLAYING;
     s.device->closed = true;
     s.device->stop = true;
@@ -398,7 +400,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
       return 0;
     });
   if (d->isNull) {
-    std::lock_guard<std::mutex> lk(RecordMutex());
+    std::lock_guard lk(RecordMutex());
     Rec().calls.push_back("close");
     --Rec().openDevices;
   }
@@ -410,7 +412,7 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
   auto d = Lookup(device);
   if (!d) return MMSYSERR_INVALHANDLE;
   if (!CheckHeader(header, size)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> lk(d->mutex);
+  std::lock_guard lk(d->mutex);
   if (d->closed) return MMSYSERR_INVALHANDLE;
   if (WaveHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   SetFlags(header, WHDR_PREPARED, 0);
@@ -422,7 +424,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
   auto d = Lookup(device);
   if (!d) return MMSYSERR_INVALHANDLE;
   if (!CheckHeader(header, size)) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> lk(d->mutex);
+  std::lock_guard lk(d->mutex);
   if (d->closed) return MMSYSERR_INVALHANDLE;
   if (WaveHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   SetFlags(header, 0, WHDR_PREPARED);
@@ -436,7 +438,7 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
   if (!CheckHeader(header, size)) return MMSYSERR_INVALPARAM;
   std::vector<Report> reports;
   {
-    std::lock_guard<std::mutex> lk(d->mutex);
+    std::lock_guard lk(d->mutex);
     if (d->closed) return MMSYSERR_INVALHANDLE;
     DWORD flags = WaveHeaderFlags(header);
     if (!(flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
@@ -460,7 +462,7 @@ MMRESULT waveOutReset(HWAVEOUT device) {
   if (!d) return MMSYSERR_INVALHANDLE;
   std::vector<Report> reports;
   {
-    std::lock_guard<std::mutex> lk(d->mutex);
+    std::lock_guard lk(d->mutex);
     if (d->closed) return MMSYSERR_INVALHANDLE;
     Note(*d, "reset");
     for (WAVEHDR* h : d->queue) {
@@ -477,11 +479,11 @@ MMRESULT waveOutReset(HWAVEOUT device) {
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume) {
   auto d = Lookup(device);
   if (!d) return MMSYSERR_INVALHANDLE;
-  std::lock_guard<std::mutex> lk(d->mutex);
+  std::lock_guard lk(d->mutex);
   if (d->closed) return MMSYSERR_INVALHANDLE;
   d->volume = volume;
   if (d->isNull) {
-    std::lock_guard<std::mutex> rl(RecordMutex());
+    std::lock_guard rl(RecordMutex());
     Rec().volumes.push_back(volume);
     Rec().calls.push_back("volume");
   }
@@ -492,24 +494,24 @@ MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume) {
   auto d = Lookup(device);
   if (!d) return MMSYSERR_INVALHANDLE;
   if (!volume) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> lk(d->mutex);
+  std::lock_guard lk(d->mutex);
   if (d->closed) return MMSYSERR_INVALHANDLE;
   *volume = d->volume;
   return MMSYSERR_NOERROR;
 }
 
 void SetWaveDeviceKind(int kind) {
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   G().kind = kind;
 }
 
 int GetWaveDeviceKind() {
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   return G().kind;
 }
 
 void SetNullWaveConsumption(int mode) {
-  std::lock_guard<std::mutex> lk(G().mutex);
+  std::lock_guard lk(G().mutex);
   G().consumption = mode;
 }
 
@@ -519,7 +521,7 @@ DWORD StepNullWaveDevice(DWORD samples) {
     std::vector<Report> reports;
     DWORD played = 0;
     {
-      std::lock_guard<std::mutex> lk(d->mutex);
+      std::lock_guard lk(d->mutex);
       if (!d->isNull || d->consumption != WAVE_NULL_STEPPED || d->closed) continue;
       played = Consume(*d, samples, nullptr, &reports);
     }
@@ -530,12 +532,12 @@ DWORD StepNullWaveDevice(DWORD samples) {
 }
 
 NullWaveRecord GetNullWaveRecord() {
-  std::lock_guard<std::mutex> lk(RecordMutex());
+  std::lock_guard lk(RecordMutex());
   return Rec();
 }
 
 void ClearNullWaveRecord() {
-  std::lock_guard<std::mutex> lk(RecordMutex());
+  std::lock_guard lk(RecordMutex());
   int open = Rec().openDevices;
   Rec() = NullWaveRecord{};
   Rec().openDevices = open;

@@ -4,12 +4,10 @@
 //
 // One mutex (State::mutex) guards everything here. It is never held while a
 // window procedure runs, while the engine lock is taken, or while waiting for
-// another thread; it may be held while taking the GDI lock (never the other
-// way round).
+// another thread; its place among the other locks is in lock_order.h.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lock_order.h"
 #include "platform/message.h"
 #include "platform/paint.h"
 #include "platform/scrollbar.h"
@@ -138,7 +137,7 @@ struct ThreadQueue {
   bool quit = false;
   int quitCode = 0;
   bool alive = true;
-  std::condition_variable cv;
+  lock_order::CondVar cv;
   unsigned long long activity = 0;  // bumped on everything that may end a wait
   MSG last{};
 };
@@ -164,7 +163,7 @@ struct ScrollTrack {
 };
 
 struct State {
-  std::mutex mutex;
+  lock_order::Mutex<lock_order::Rank::kWindowManager> mutex;
   std::vector<Window*> slots;
   std::vector<WORD> generations;
   std::vector<DWORD> freeSlots;
@@ -199,7 +198,7 @@ struct State {
 };
 
 State& S();
-using Lock = std::unique_lock<std::mutex>;
+using Lock = std::unique_lock<lock_order::Mutex<lock_order::Rank::kWindowManager>>;
 
 // ---- Handles (State::mutex held) ----
 Window* Find(HWND hwnd);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,11 +30,14 @@
 #include "platform/device_paths.h"
 #include "platform/dialog.h"
 #include "platform/dialog_automation.h"
+#include "platform/backend.h"
 #include "platform/engine_lock.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/flashui/refused_writes.h"
 #include "tests/flashui/transfer_fixture.h"
 #include "tests/support/damaged_page.h"
+#include "tests/support/freeze_watch.h"
 #include "tests/support/other_program_lock.h"
 #include "tests/support/refused_column_reads.h"
 #include "toolkit/control_frame.h"
@@ -679,6 +683,109 @@ TEST_F(ImportDialogTest, CloseDuringALongXmlImportEndsTheWorkerFirst) {
   EXPECT_EQ(result, 16) << "closed before the import ended";
   ExpectWorkerGoneAndStoreFree();
   EXPECT_LT(CardCount(), 10 + 3000);
+}
+
+// ---- The screen composed while the worker asks ----
+
+// A window of the UI thread that composes the screen when asked, as the
+// desktop window does between messages: without the engine lock, every
+// window copied under the window manager's and the GDI locks and the task
+// bar's title drawn with the label font. wParam 1 saves it as a PNG (as a
+// screenshot does).
+constexpr UINT kComposeMessage = WM_APP + 41;
+std::string ComposedPng;
+std::atomic<int> ComposedDuringQuestion{0};
+LRESULT ComposerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kComposeMessage) return DefWindowProcW(window, message, wParam, lParam);
+  const bool asking = TransferState.importWorker.question.load() != nullptr;
+  EngineLockReleaser free;
+  if (wParam) {
+    EXPECT_TRUE(SaveScreenPng(ComposedPng.c_str()));
+  } else {
+    Surface* screen = ComposeScreen();
+    EXPECT_NE(screen, nullptr);
+    DestroySurface(screen);
+  }
+  ComposedDuringQuestion += asking;
+  return 1;
+}
+
+// The freeze it was: the main thread composing the screen held the window
+// manager's and the GDI locks and waited for the label font's, while the
+// import worker drawing its question's text held the font's and waited for
+// the GDI lock. The three questions (Encoding Check, Duplicate Card with
+// Duplicate Entries: Prompt, the ambiguous card) run on the real worker,
+// round after round, each answered only once the screen has been composed
+// twice while it is up; a freeze ends the run with a failure.
+TEST_F(ImportDialogTest, QuestionsAskedWhileTheScreenIsComposedNeverFreeze) {
+  constexpr int kRounds = 3;
+  constexpr int kSameLines = 12;
+  std::string lines = "\xE5\xA5\xBD\n";  // 好 alone: two entries
+  for (int i = 0; i < kSameLines; ++i) lines += "\xE4\xBA\xBA\tren2\tperson\n";  // 人, again and again
+  WriteDocument("same.txt", lines);
+  ImportSettingsRecord s = TextImport("same.txt");
+  s.ambiguous = kAmbiguousPrompt;
+  s.duplicates = kDuplicatePrompt;
+  StoreImport(s);
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ComposerProc;
+  wc.lpszClassName = u"ComposerForTest";
+  RegisterClassW(&wc);
+  HWND composer = CreateWindowExW(0, u"ComposerForTest", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(composer, nullptr);
+  ComposedPng = (tree_.root().path() / "screen.png").string();
+  ComposedDuringQuestion = 0;
+
+  // Each question waits, on the worker, for the answer its kind is given.
+  std::atomic<HWND> waiting{nullptr};
+  std::atomic<int> answer{0};
+  std::atomic<int> asked[3] = {};  // encoding, duplicate, ambiguous; counted on the worker
+  auto ask = [&](int kind, int button) {
+    return [&, kind, button](HWND q) {
+      ++asked[kind];
+      answer = button;
+      waiting = q;
+    };
+  };
+  On(kEncodingCheckDialogId, ask(0, kEncodingCheckYes));
+  On(kDuplicateCardDialogId, ask(1, kDuplicateCardAllow));
+  On(kAmbiguousCardDialogId, ask(2, kAmbiguousCardSelect));
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> stopped{false};
+  std::thread composing([&] {
+    int composed = 0;
+    int overQuestion = 0;  // composes begun with the waiting question up
+    while (!stop) {
+      HWND q = waiting.load();
+      SendMessageW(composer, kComposeMessage, composed++ % 16 == 0, 0);
+      if (!q || ++overQuestion < 2) continue;
+      overQuestion = 0;
+      waiting = nullptr;
+      Click(q, answer);
+    }
+    stopped = true;
+  });
+  const int32_t before = CardCount();
+  {
+    FreezeWatch watch("the import's questions while the screen is composed", 240);
+    for (int round = 0; round < kRounds; ++round) EXPECT_EQ(RunImport(), kTransferDoneResult) << "round " << round;
+  }
+  // Its last send is handled here.
+  stop = true;
+  while (!stopped) PumpPendingMessages();
+  composing.join();
+  DestroyWindow(composer);
+  UnregisterClassW(u"ComposerForTest", nullptr);
+
+  EXPECT_EQ(asked[0], kRounds) << "one Encoding Check a round";
+  EXPECT_EQ(asked[1], kRounds * (kSameLines + 1) - 1) << "every 人 after the first, and 好 (a card already) each round";
+  EXPECT_EQ(asked[2], kRounds) << "好 each round";
+  EXPECT_EQ(CardCount() - before, kRounds * (kSameLines + 1)) << "every line allowed";
+  EXPECT_GE(ComposedDuringQuestion.load(), 2 * (asked[0] + asked[1] + asked[2]));
+  EXPECT_TRUE(std::filesystem::exists(ComposedPng));
+  ExpectWorkerGoneAndStoreFree();
 }
 
 // Another program reads the store while an import commits (a backup, a
