@@ -153,12 +153,10 @@ TEST_F(SqlTest, ACommitWaitsForAnotherProgramsReadToEnd) {
     ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM items;"), SQLITE_OK);
     ASSERT_EQ(SqlBegin(writer), SQLITE_OK);
     ASSERT_EQ(InsertItem(writer, writer == db ? 1 : 2, "waited"), SQLITE_OK);
-    std::thread ends([&reader] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      reader.Exec("COMMIT");
-    });
+    // The read ends once the commit waits for it.
+    OnLockWait ends(writer, [&reader] { reader.Exec("COMMIT"); });
     EXPECT_EQ(SqlCommit(writer), SQLITE_OK);
-    ends.join();
+    EXPECT_EQ(ends.waitsBegun(), 1) << "the commit waited";
   }
   SqlClose(again);
   EXPECT_EQ(reader.Text(kSnapshot), "2|1:waited:1,2:waited:2");

@@ -807,14 +807,11 @@ TEST_F(ImportDialogTest, AnImportWhileAnotherProgramReadsTheStoreCompletes) {
     StoreImport(c.settings);
     Reader reader(StorePath());
     reader.Hold();
-    // Ends its read a while after the import has begun to write.
-    Later release([] { return TransferState.importWorker.running.load() != 0; },
-                  [&reader] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    reader.Release();
-                  });
+    // Ends its read once the import's commit waits for it.
+    OnLockWait release(store()->database, [&reader] { reader.Release(); });
     const int32_t before = CardCount();
     EXPECT_EQ(RunImportAnsweringFailures(), kTransferDoneResult) << c.name;
+    EXPECT_EQ(release.waitsBegun(), 1) << c.name << ": the commit waited";
     EXPECT_EQ(CardCount(), before + 300) << c.name;
     EXPECT_TRUE(AutoMessageBoxLog().empty()) << c.name;
   }

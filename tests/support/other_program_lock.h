@@ -5,12 +5,11 @@
 // back. The constructor returns once the lock is held (or could not be
 // taken: held() says which).
 //
-// Given a handle (`letGoOnWait`), the program lets go as soon as a
-// statement on that handle has begun to wait for it, and the handle then
-// waits as it always does: "waited for" is ordered by that event, not by a
-// hold timed against the handle's wait, which a loaded machine stretches
-// (the holder wakes late). The test's handler stands in for the handle's
-// own until the lock is gone (SqlWaitForOtherProgram).
+// "Waited for" is ordered by an event, not by a hold timed against the
+// handle's wait, which a loaded machine stretches (the holder wakes late):
+// the other program lets go as soon as a statement on the handle has
+// begun to wait for it (OnLockWait), and the handle then waits as it
+// always does.
 #pragma once
 
 #include <sqlite3.h>
@@ -18,24 +17,56 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "engine/sql_db.h"
 
+// Runs `letGo` on the waiting thread as each statement on `db` begins to
+// wait for another program's lock, then passes the wait on to the handle's
+// own handler (SqlWaitForOtherProgram), which it stands in for until it
+// ends. `letGo` must not use `db`: SQLite holds its connection meanwhile.
+class OnLockWait {
+ public:
+  OnLockWait(SqlDb* db, std::function<void()> letGo) : db_(db), letGo_(std::move(letGo)) {
+    sqlite3_busy_handler(db_->conn, &OnLockWait::Wait, this);
+  }
+  ~OnLockWait() { sqlite3_busy_handler(db_->conn, SqlWaitForOtherProgram, db_); }
+  OnLockWait(const OnLockWait&) = delete;
+  OnLockWait& operator=(const OnLockWait&) = delete;
+  // The waits begun on the handle (each a statement's).
+  int waitsBegun() const { return waitsBegun_.load(); }
+
+ private:
+  static int Wait(void* self, int calls) {
+    auto* on = static_cast<OnLockWait*>(self);
+    if (calls == 0) {
+      ++on->waitsBegun_;
+      on->letGo_();
+    }
+    return SqlWaitForOtherProgram(on->db_, calls);
+  }
+  SqlDb* db_;
+  std::function<void()> letGo_;
+  std::atomic<int> waitsBegun_{0};
+};
+
 class OtherProgramLock {
  public:
+  // With `letGoOnWait`, lets go once a statement on that handle waits.
   OtherProgramLock(const std::string& hostPath, const char* begin, SqlDb* letGoOnWait = nullptr)
-      : waiter_(letGoOnWait), thread_([this, hostPath, begin] { Run(hostPath, begin); }) {
+      : thread_([this, hostPath, begin] { Run(hostPath, begin); }) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return started_; });
     }
-    if (waiter_) sqlite3_busy_handler(waiter_->conn, &OtherProgramLock::LetGoOnWait, this);
+    if (letGoOnWait) onWait_ = std::make_unique<OnLockWait>(letGoOnWait, [this] { Release(); });
   }
   ~OtherProgramLock() {
-    if (waiter_) sqlite3_busy_handler(waiter_->conn, SqlWaitForOtherProgram, waiter_);
+    onWait_.reset();
     Release();
   }
   OtherProgramLock(const OtherProgramLock&) = delete;
@@ -43,7 +74,7 @@ class OtherProgramLock {
 
   bool held() const { return held_; }
   // Waits for this lock begun on the handle given (each a statement's).
-  int waitsBegun() const { return waitsBegun_.load(); }
+  int waitsBegun() const { return onWait_ ? onWait_->waitsBegun() : 0; }
   // Lets go now (when still holding) and waits until the lock is gone.
   // From any thread: the handler lets go on the thread that waits.
   void Release() {
@@ -70,26 +101,13 @@ class OtherProgramLock {
     if (held) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(conn);
   }
-  // The handle's busy handler while the lock lives: a wait's first call
-  // lets go (the retry that follows finds the file free), then the
-  // handle's own wait goes on.
-  static int LetGoOnWait(void* self, int calls) {
-    auto* other = static_cast<OtherProgramLock*>(self);
-    if (calls == 0) {
-      ++other->waitsBegun_;
-      other->Release();
-    }
-    return SqlWaitForOtherProgram(other->waiter_, calls);
-  }
-
-  SqlDb* waiter_;
   std::mutex mutex_;
   std::mutex joinMutex_;
   std::condition_variable changed_;
   bool started_ = false;
   bool released_ = false;
   bool held_ = false;
-  std::atomic<int> waitsBegun_{0};
+  std::unique_ptr<OnLockWait> onWait_;
   std::thread thread_;  // last: started once the rest stands
 };
 
