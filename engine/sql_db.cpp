@@ -64,9 +64,9 @@ void EndOutermost(SqlDb* db, bool rolledBack) {
   for (uint32_t i = 0; i < count; ++i) actions[i].undo(db, actions[i].context, actions[i].value);
 }
 
-// SQLite's busy handler: waits in the steps of kSqlBusyWaitSteps until the
-// handle's wait is spent, then gives up and remembers it.
-int WaitForOtherProgram(void* argument, int calls) {
+}  // namespace
+
+int SqlWaitForOtherProgram(void* argument, int calls) {
   auto* db = static_cast<SqlDb*>(argument);
   constexpr int kSteps = static_cast<int>(sizeof kSqlBusyWaitSteps / sizeof kSqlBusyWaitSteps[0]);
   int waited = 0;
@@ -82,8 +82,6 @@ int WaitForOtherProgram(void* argument, int calls) {
   sqlite3_sleep(step < left ? step : left);
   return 1;
 }
-
-}  // namespace
 
 SqlDb* SqlOpen(const char* utf8Path) {
   if (!utf8Path || std::strlen(utf8Path) >= kSqlPathMax) return nullptr;
@@ -104,7 +102,7 @@ SqlDb* SqlOpen(const char* utf8Path) {
   std::memcpy(db->path, utf8Path, std::strlen(utf8Path) + 1);
   Exec(db, "PRAGMA cache_size = 512");
   db->busyWaitMs = kSqlBusyTimeoutMs;
-  sqlite3_busy_handler(conn, WaitForOtherProgram, db);
+  sqlite3_busy_handler(conn, SqlWaitForOtherProgram, db);
   EngineLockGuard lock;
   OpenHandles().push_back(db);
   return db;

@@ -121,6 +121,13 @@ int SqlLockedByOtherProgram(const SqlDb* db);
 // wait. For tests: a step that must wait once is checked by this count,
 // not by the time it took on a machine whose load is unknown.
 uint32_t SqlLockWaitsGivenUp(const SqlDb* db);
+// The handle's busy handler, as SQLite calls it (`db` the handle, `calls`
+// the times called in this wait so far): waits in the steps of
+// kSqlBusyWaitSteps until the handle's wait is spent, then gives up and
+// remembers it (1 waits on, 0 gives up). For tests: a handler of a test's
+// that acts as a wait begins passes on to it, so that the wait is the
+// handle's own.
+int SqlWaitForOtherProgram(void* db, int calls);
 // A composed change starts on its own (SqlTextExec): outside a
 // transaction, a wait that this thread gave up before it says nothing of
 // its failure and is forgotten. A statement run as it is keeps it (the

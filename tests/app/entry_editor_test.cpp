@@ -322,36 +322,37 @@ TEST_F(EntryEditorTest, AFailedSaveAsksWhetherToStay) {
   }
 }
 
-// A save while another program holds the user dictionary's file: a lock of
-// half a second is waited for and the entry saved; one kept past the wait
-// (short here) is named in the box, not taken for an unknown error.
+// A save while another program holds the user dictionary's file: a lock
+// let go while the save waits for it is waited for and the entry saved; one
+// kept past the wait (short here) is named in the box, not taken for an
+// unknown error.
 TEST_F(EntryEditorTest, ASaveUnderAnotherProgramsLockSaysWhatHoldsIt) {
-  using std::chrono::milliseconds;
   const uint16_t slot = GetDictCount(engine());
   ASSERT_EQ(CreateUserDictFileNamed(engine(), kLanguageChinese, 65535, nullptr), 0);
   SqlDb* db = engine()->slots[slot]->db;
   std::string path;
   ASSERT_TRUE(DevicePathToHostPath(Utf8ToUtf16(db->path).c_str(), &path));
   struct Case {
-    milliseconds hold;
     int waitMs;
-    const char16_t* message;  // null: saved without one
+    const char16_t* message;  // null: let go once waited for, saved without one
   } cases[] = {
-      {milliseconds(500), kSqlBusyTimeoutMs, nullptr},
-      {OtherProgramLock::kUntilReleased, 100,
-       u"Sorry, the user dictionary is in use by another program. The entry could not be saved."},
+      {kSqlBusyTimeoutMs, nullptr},
+      {100, u"Sorry, the user dictionary is in use by another program. The entry could not be saved."},
   };
   int32_t entries = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hold.count());
+    SCOPED_TRACE(c.message ? "kept" : "let go once waited for");
     AutoResetDialogScripts();
     if (c.message) AutoExpectMessageBox(c.message, u"Save Failed", IDCANCEL);
     SqlSetBusyWait(db, c.waitMs);
     const INT_PTR result = RunEditor([&](HWND dialog) {
       Fill(dialog, kSimpField, u"好");
-      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.hold);
+      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.message ? nullptr : db);
       ASSERT_TRUE(other.held());
       Press(dialog, kEditorDoneButton);
+      if (!c.message) {
+        EXPECT_EQ(other.waitsBegun(), 1) << "the save waited";
+      }
     });
     SqlSetBusyWait(db, kSqlBusyTimeoutMs);
     EXPECT_TRUE(AutoScriptFailures().empty());

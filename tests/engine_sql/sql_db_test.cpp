@@ -153,12 +153,10 @@ TEST_F(SqlTest, ACommitWaitsForAnotherProgramsReadToEnd) {
     ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM items;"), SQLITE_OK);
     ASSERT_EQ(SqlBegin(writer), SQLITE_OK);
     ASSERT_EQ(InsertItem(writer, writer == db ? 1 : 2, "waited"), SQLITE_OK);
-    std::thread ends([&reader] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      reader.Exec("COMMIT");
-    });
+    // The read ends once the commit waits for it.
+    OnLockWait ends(writer, [&reader] { reader.Exec("COMMIT"); });
     EXPECT_EQ(SqlCommit(writer), SQLITE_OK);
-    ends.join();
+    EXPECT_EQ(ends.waitsBegun(), 1) << "the commit waited";
   }
   SqlClose(again);
   EXPECT_EQ(reader.Text(kSnapshot), "2|1:waited:1,2:waited:2");
@@ -174,13 +172,16 @@ TEST_F(SqlTest, AChangeWaitsForAnotherProgramsLockAtItsBegin) {
   ASSERT_EQ(InsertItem(db, 1, "first"), SQLITE_OK);
   int id = 2;
   for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
-    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << c.begin << (c.done ? ", let go once waited for" : ", kept"));
     SqlSetBusyWait(db, c.waitMs);
-    OtherProgramLock other(HostPath(), c.begin, c.hold);
+    OtherProgramLock other(HostPath(), c.begin, c.done ? db : nullptr);
     ASSERT_TRUE(other.held());
     const uint32_t waitsBefore = SqlLockWaitsGivenUp(db);
     const int begun = SqlBegin(db);
     EXPECT_EQ(begun, c.done ? SQLITE_OK : SQLITE_BUSY);
+    if (c.done) {
+      EXPECT_EQ(other.waitsBegun(), 1) << "the BEGIN waited";
+    }
     EXPECT_EQ(SqlLockedByOtherProgram(db), c.done ? 0 : 1);
     // A wait the lock ended in time is not one given up.
     EXPECT_EQ(SqlLockWaitsGivenUp(db) - waitsBefore, c.done ? 0u : 1u);

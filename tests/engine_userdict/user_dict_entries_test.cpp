@@ -416,9 +416,10 @@ TEST_F(EntryTest, EditsWaitForAnotherThreadsTransaction) {
 }
 
 // Another program at a user dictionary's file while entries are saved and
-// changed. A lock of half a second is waited for and the change is made;
-// one kept past the wait (short here) refuses it, leaves the file as it
-// was, and the dictionary's handle says the lock was another program's.
+// changed. A lock let go while the first change waits for it is waited for
+// and the changes are made; one kept past the wait (short here) refuses
+// them, leaves the file as it was, and the dictionary's handle says the
+// lock was another program's.
 TEST_F(EntryTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
   const uint16_t zh = NewDict(kLanguageChinese);
   const int32_t uid = AddUserDictEntry(engine, zh, u"你好", nullptr, u"ni3hao3", u"hello");
@@ -429,21 +430,25 @@ TEST_F(EntryTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
   int64_t entries = 1;
   int n = 0;
   for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
-    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << c.begin << (c.done ? ", let go once waited for" : ", kept"));
     const std::u16string definition = u"hello " + std::u16string(1, static_cast<char16_t>(u'a' + n++));
     const int32_t doomed = AddUserDictEntry(engine, zh, u"走", nullptr, u"zou3", u"walk");
     ASSERT_GT(doomed, 0);
     SqlSetBusyWait(db, c.waitMs);
     int32_t added = -2;
-    int updated = -2, deleted = -2;
+    int updated = -2, deleted = -2, waits = -1;
     {
-      OtherProgramLock other(path, c.begin, c.hold);
+      OtherProgramLock other(path, c.begin, c.done ? db : nullptr);
       ASSERT_TRUE(other.held());
       added = AddUserDictEntry(engine, zh, u"再见", nullptr, u"zai4jian4", u"goodbye");
       updated = UpdateUserDictEntry(engine, zh, uid, u"你好", nullptr, u"ni3hao3", definition.c_str());
       deleted = DeleteUserDictEntry(engine, zh, doomed);
+      waits = other.waitsBegun();
     }
     SqlSetBusyWait(db, kSqlBusyTimeoutMs);
+    if (c.done) {
+      EXPECT_EQ(waits, 1) << "the first change waited";
+    }
     EXPECT_EQ(added >= 0, c.done);
     EXPECT_EQ(updated == 0, c.done);
     EXPECT_EQ(deleted == 0, c.done);

@@ -61,6 +61,9 @@ TEST_F(SearchTest, MatcherWalksQueryAndEntryInStep) {
   EXPECT_EQ(MatchUserDictEntry(engine, kOne, kAny, toned.c_str(), nullptr, nullptr, nullptr, u"zhong1", 1), 0u);
 }
 
+// A match that tried every way to spread the runs over the word's sixty
+// syllables would not end for many minutes: the bound catches that alone,
+// with room for a loaded machine.
 TEST_F(SearchTest, ManyAnyRunsStayFast) {
   MakeEngine();
   std::u16string word;
@@ -69,7 +72,7 @@ TEST_F(SearchTest, ManyAnyRunsStayFast) {
   const std::u16string query = u"*中*中*中*中*中*中*中*中*中*中*中*人";  // never matches
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(MatchUserDictEntry(engine, kOne, kAny, query.c_str(), nullptr, word.c_str(), nullptr, nullptr, 1), 0u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(SearchTest, LikePatterns) {

@@ -217,8 +217,8 @@ TEST_F(BatchTest, AStoreThatRefusesWritesHasEveryCardCounted) {
 }
 
 // Another program at the file while a command runs over 300 cards. A lock
-// of half a second is waited for at the first chunk and every card takes
-// the change; one kept past the wait (short here) fails the command at its
+// let go while the command waits for it is waited for at the first chunk
+// and every card takes the change; one kept past the wait (short here) fails the command at its
 // BEGIN with every card counted, and the store's handle says the lock was
 // another program's.
 TEST_F(BatchTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
@@ -226,19 +226,23 @@ TEST_F(BatchTest, AnotherProgramsLockIsWaitedForOrNamedAsSuch) {
   OnStore("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO " + Scores() +
           " (card, score, difficulty) SELECT i, 500, 100 FROM n");
   for (const OtherProgramLockCase& c : OtherProgramLockCases(kSqlBusyTimeoutMs)) {
-    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << c.begin << (c.done ? ", let go once waited for" : ", kept"));
     OnStore("UPDATE " + Scores() + " SET difficulty = 50");
     SqlSetBusyWait(store->database, c.waitMs);
     uint32_t unchanged = 99;
-    int rc = -1;
+    int rc = -1, waits = -1;
     {
-      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.hold);
+      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.done ? store->database : nullptr);
       ASSERT_TRUE(other.held());
       rc = ApplyBatchScoreOperation(store, List(1, 300), scorefile, kBatchScoreResetDifficulty, 0, nullptr, nullptr,
                                     &unchanged);
+      waits = other.waitsBegun();
     }
     SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
     EXPECT_EQ(rc, c.done ? SQLITE_OK : SQLITE_BUSY);
+    if (c.done) {
+      EXPECT_EQ(waits, 1) << "waited for at the first chunk";
+    }
     EXPECT_EQ(unchanged, c.done ? 0u : 300u);
     EXPECT_EQ(SqlLockedByOtherProgram(store->database), c.done ? 0 : 1);
     EXPECT_EQ(Count("SELECT count(*) FROM " + Scores() + " WHERE difficulty = 100"), c.done ? 300 : 0);

@@ -723,43 +723,43 @@ TEST_F(ImportTest, ACommitAnotherProgramRefusesSaysTheLineTheImportStoppedAt) {
 }
 
 // Another program takes the flashcard file while the encoding question is
-// up, when the import holds no lock yet. Held for half a second, the
-// import waits for it at its first chunk and takes every line; kept past
+// up, when the import holds no lock yet. Let go while the import waits for
+// it, it is waited for at the first chunk and every line taken; kept past
 // the wait (short here), the import stops there and says the file is in
 // use, at line 1, with nothing imported.
 TEST_F(ImportTest, AnotherProgramsLockIsWaitedForOrSaidAsSuch) {
-  using std::chrono::milliseconds;
   settings.definitionSource = kDefnFileOnly;
   struct Case {
     const char* begin;
-    milliseconds hold;
     int waitMs;
-    int result;
+    int result;  // 0: the lock is let go once waited for
     int64_t cards;
   } cases[] = {
-      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, 0, 450},
-      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, 0, 450},
-      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, kImportStoreBusy, 0},
-      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, kImportStoreBusy, 0},
+      {"BEGIN IMMEDIATE", kSqlBusyTimeoutMs, 0, 450},
+      {"BEGIN EXCLUSIVE", kSqlBusyTimeoutMs, 0, 450},
+      {"BEGIN IMMEDIATE", 100, kImportStoreBusy, 0},
+      {"BEGIN EXCLUSIVE", 100, kImportStoreBusy, 0},
   };
   struct Taker {
     std::string path;
+    SqlDb* waiter = nullptr;
     const Case* now = nullptr;
     std::unique_ptr<OtherProgramLock> lock;
     static uint32_t Answer(uint32_t kind, const void*, const void*, uint32_t, uint32_t, void* data) {
       auto* t = static_cast<Taker*>(data);
       if (kind == kImportAskEncoding && !t->lock) {
-        t->lock = std::make_unique<OtherProgramLock>(t->path, t->now->begin, t->now->hold);
+        t->lock = std::make_unique<OtherProgramLock>(t->path, t->now->begin, t->now->result ? nullptr : t->waiter);
         EXPECT_TRUE(t->lock->held());
       }
       return 0;
     }
   } taker;
   taker.path = HostOf(Db());
+  taker.waiter = store->database;
   settings.run.callback = Taker::Answer;
   settings.run.data = &taker;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << c.begin << (c.result ? ", kept" : ", let go once waited for"));
     OnStore("DELETE FROM sorvi_flash_cards");
     taker.now = &c;
     SqlSetBusyWait(store->database, c.waitMs);
@@ -767,6 +767,9 @@ TEST_F(ImportTest, AnotherProgramsLockIsWaitedForOrSaidAsSuch) {
     settings.run.stoppedAt = &stoppedAt;
     EXPECT_EQ(Import(ManyLines(450, -1)), c.result);
     ASSERT_NE(taker.lock, nullptr) << "the question was asked";
+    if (c.result == 0) {
+      EXPECT_EQ(taker.lock->waitsBegun(), 1) << "waited for at the first chunk";
+    }
     taker.lock.reset();
     SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
     EXPECT_EQ(Cards(), c.cards);

@@ -361,34 +361,35 @@ TEST_F(ScoringTest, ARefusedWriteIsNoted) {
 // Another program at the flashcard file while an answer is scored. Held
 // past the wait, exclusively (the row cannot be read) or for writing (it is
 // read, not written): the card's row stays as it was, and the answer still
-// counts in the session and is kept for the window's notice. Held for half
-// a second: the score waits for it and is saved.
+// counts in the session and is kept for the window's notice. Let go while
+// the score waits for it: it is waited for and the score saved.
 TEST_F(ScoringTest, AnotherProgramsLockLosesNoAnswerWithoutAWord) {
-  using std::chrono::milliseconds;
   Set(kProScoretype, kScoringAutomatic);
   Load();
   struct Case {
     const char* begin;
-    milliseconds hold;
     int waitMs;
-    bool saved;
+    bool saved;  // the lock is let go once waited for
   } cases[] = {
-      {"BEGIN EXCLUSIVE", OtherProgramLock::kUntilReleased, 100, false},
-      {"BEGIN IMMEDIATE", OtherProgramLock::kUntilReleased, 100, false},
-      {"BEGIN EXCLUSIVE", milliseconds(500), kSqlBusyTimeoutMs, true},
-      {"BEGIN IMMEDIATE", milliseconds(500), kSqlBusyTimeoutMs, true},
+      {"BEGIN EXCLUSIVE", 100, false},
+      {"BEGIN IMMEDIATE", 100, false},
+      {"BEGIN EXCLUSIVE", kSqlBusyTimeoutMs, true},
+      {"BEGIN IMMEDIATE", kSqlBusyTimeoutMs, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.begin << " for " << c.hold.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << c.begin << (c.saved ? ", let go once waited for" : ", kept"));
     Card(300, 100);
     session->correctAnswers = session->incorrectAnswers = 0;
     session->scoreWriteFailed = 0;
     SqlSetBusyWait(store->database, c.waitMs);
     int result = -1;
     {
-      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.hold);
+      OtherProgramLock other(HostOf(kDefaultKvb), c.begin, c.saved ? store->database : nullptr);
       ASSERT_TRUE(other.held());
       result = ScoreSessionAnswer(session.get(), 6);
+      if (c.saved) {
+        EXPECT_EQ(other.waitsBegun(), 1) << "the score waited";
+      }
     }
     SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
     EXPECT_EQ(result == 0, c.saved);

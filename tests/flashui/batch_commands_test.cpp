@@ -338,35 +338,36 @@ TEST_F(BatchCommandsTest, AStoreThatRefusesWritesIsSaidAndNotDone) {
   EXPECT_EQ(CountRows(rows), before);
 }
 
-// Another program holding the file: for under a second it is waited for
-// and the command ends "Done"; past the wait (short here) the command says
-// the file is in use by another program, with the cards not changed.
+// Another program holding the file: let go while the command waits for
+// it, it is waited for and the command ends "Done"; past the wait (short
+// here) the command says the file is in use by another program, with the
+// cards not changed.
 TEST_F(BatchCommandsTest, AnotherProgramsLockIsWaitedForOrNamed) {
-  using std::chrono::milliseconds;
   const BatchCommand* command = FindBatchCommand(kBatchResetDifficulty);
   ASSERT_NE(command, nullptr);
   struct Case {
-    milliseconds hold;
     int waitMs;
-    const char16_t* said;  // null: "Done"
+    const char16_t* said;  // null: let go once waited for, "Done"
   } cases[] = {
-      {milliseconds(500), kSqlBusyTimeoutMs, nullptr},
-      {OtherProgramLock::kUntilReleased, 100,
-       u"Sorry, the flashcard file is in use by another program. 4 cards could not be changed."},
+      {kSqlBusyTimeoutMs, nullptr},
+      {100, u"Sorry, the flashcard file is in use by another program. 4 cards could not be changed."},
   };
   const std::string path = StoreHostPath();
   ASSERT_FALSE(path.empty());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hold.count());
+    SCOPED_TRACE(c.said ? "kept" : "let go once waited for");
     AutoResetDialogScripts();
     SqlSetBusyWait(store()->database, c.waitMs);
     Run({cards_.hao, cards_.ni, cards_.nihao, cards_.shui}, [&](HWND b) {
       AutoExpectMessageBox(command->resultText, command->caption, IDYES);
       if (c.said) AutoExpectMessageBox(c.said, command->caption, IDOK);
-      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.hold);
+      OtherProgramLock other(path, "BEGIN IMMEDIATE", c.said ? nullptr : store()->database);
       ASSERT_TRUE(other.held());
       Press(b, kBatchResetDifficulty);
       JoinTransferWorker(&TransferState.batchWorker);
+      if (!c.said) {
+        EXPECT_EQ(other.waitsBegun(), 1) << "the command waited";
+      }
       EXPECT_EQ(Text(b, kBatchStatus), c.said ? u"" : u"Done");
       Click(b, IDOK);
     });

@@ -807,14 +807,11 @@ TEST_F(ImportDialogTest, AnImportWhileAnotherProgramReadsTheStoreCompletes) {
     StoreImport(c.settings);
     Reader reader(StorePath());
     reader.Hold();
-    // Ends its read a while after the import has begun to write.
-    Later release([] { return TransferState.importWorker.running.load() != 0; },
-                  [&reader] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    reader.Release();
-                  });
+    // Ends its read once the import's commit waits for it.
+    OnLockWait release(store()->database, [&reader] { reader.Release(); });
     const int32_t before = CardCount();
     EXPECT_EQ(RunImportAnsweringFailures(), kTransferDoneResult) << c.name;
+    EXPECT_EQ(release.waitsBegun(), 1) << c.name << ": the commit waited";
     EXPECT_EQ(CardCount(), before + 300) << c.name;
     EXPECT_TRUE(AutoMessageBoxLog().empty()) << c.name;
   }
@@ -850,31 +847,30 @@ TEST_F(ImportDialogTest, AStoreHeldPastTheWaitSaysSoAndTheLineReached) {
 }
 
 // Another program takes the flashcard file for writing while the Encoding
-// Check is up. Held for under a second, the import waits for it once Yes is
-// tapped and imports every line, without a word; kept past the wait (short
-// here), the import says the file is in use and that nothing was imported.
+// Check is up. Let go while the import waits for it once Yes is tapped, it
+// is waited for and every line imported, without a word; kept past the
+// wait (short here), the import says the file is in use and that nothing
+// was imported.
 TEST_F(ImportDialogTest, AWriteLockTakenDuringTheEncodingCheckIsWaitedForOrNamed) {
-  using std::chrono::milliseconds;
   std::string text;
   for (int i = 0; i < 300; ++i) text += "e" + std::to_string(i) + "\tp\tlocked " + std::to_string(i) + "\n";
   WriteDocument("locked.txt", text);
   struct Case {
-    milliseconds hold;
     int waitMs;
-    bool done;
+    bool done;  // the lock is let go once waited for
   } cases[] = {
-      {milliseconds(700), kSqlBusyTimeoutMs, true},
-      {OtherProgramLock::kUntilReleased, 100, false},
+      {kSqlBusyTimeoutMs, true},
+      {100, false},
   };
   const Case* now = nullptr;
   std::unique_ptr<OtherProgramLock> other;
   On(kEncodingCheckDialogId, [&](HWND question) {
-    other = std::make_unique<OtherProgramLock>(StorePath(), "BEGIN IMMEDIATE", now->hold);
+    other = std::make_unique<OtherProgramLock>(StorePath(), "BEGIN IMMEDIATE", now->done ? store()->database : nullptr);
     EXPECT_TRUE(other->held());
     Click(question, kEncodingCheckYes);
   });
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hold.count());
+    SCOPED_TRACE(c.done ? "let go once waited for" : "kept");
     now = &c;
     StoreImport(TextImport("locked.txt"));
     SqlSetBusyWait(store()->database, c.waitMs);
@@ -883,6 +879,10 @@ TEST_F(ImportDialogTest, AWriteLockTakenDuringTheEncodingCheckIsWaitedForOrNamed
     const size_t boxes = AutoMessageBoxLog().size();
     const int32_t before = CardCount();
     EXPECT_EQ(RunImportAnsweringFailures(), c.done ? kTransferDoneResult : 1);
+    ASSERT_NE(other, nullptr) << "the question was asked";
+    if (c.done) {
+      EXPECT_EQ(other->waitsBegun(), 1) << "the import waited";
+    }
     other.reset();
     SqlSetBusyWait(store()->database, kSqlBusyTimeoutMs);
     EXPECT_TRUE(AutoScriptFailures().empty());

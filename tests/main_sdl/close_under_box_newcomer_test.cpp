@@ -79,7 +79,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
     return nullptr;
   }
   static bool Answer(const User& hand, bool right) { return RevealAndAnswer(hand, right, "boxclose"); }
-  static void Tap(const User& hand, HWND control) { TapAfterDebounce(hand, control); }
+  static bool Tap(const User& hand, HWND control) { return TapAfterDebounce(hand, control); }
 
   // The program closed as `how` says from the user's thread; a person's
   // close answers "Save Session?" with `answer` when it is asked over `box`.
@@ -119,7 +119,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
     return {
         {"Save Session?", -1, u"Save Session?", true, false, true,
          [this](bool) { Profile(kTestSelfScored, {cat_.a}); },
-         [](const User& hand, HWND, bool) { return Answer(hand, true) && (Tap(hand, Slot(kCmdEnd)), true); }},
+         [](const User& hand, HWND, bool) { return Answer(hand, true) && Tap(hand, Slot(kCmdEnd)); }},
         {"re-test", -1, u"Session Complete", true, false, true,
          [this](bool) {
            Profile(kTestSelfScored, {cat_.c});  // 中, 中国人
@@ -157,8 +157,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
            // A session just started lays its action row out a moment later.
            HWND info = nullptr;
            if (!WaitFor([&] { return (info = Slot(kCmdCardInfo)) && IsWindowVisible(info); })) return false;
-           Tap(hand, info);
-           return true;
+           return Tap(hand, info);
          }},
         {"Session Statistics", -1, u"Session Statistics", false, false, true,
          [this](bool) {
@@ -193,7 +192,7 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
   // then New Flashcard Session > Start Session when `start`.
   static bool IntoTheHub(const User& hand, HWND window, bool start, Run& run) {
     if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."})) return run.Fail("Open Flashcards not reached"), false;
-    HWND hub = AutoWaitForDialog(kFlashHubDialogId, 15000);
+    HWND hub = AutoWaitForDialog(kFlashHubDialogId, newcomer::kStepWaitMs);
     if (!hub || !WaitFor([&] { return IsWindowVisible(hub) != 0; })) return run.Fail("the hub did not open"), false;
     return !start || StartSession(hand, hub, run);
   }
@@ -234,13 +233,14 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
         if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
         if (fromHub && !IntoTheHub(hand, window, box.opens, run)) return;
         if (!box.raise(hand, window, fromHub)) return run.Fail("the box was not reached");
-        HWND up = box.templateId == -3 ? AutoWaitForDialog(-3, 15000) : AutoWaitForMessageBox(15000);
+        HWND up = box.templateId == -3 ? AutoWaitForDialog(-3, newcomer::kStepWaitMs)
+                                       : AutoWaitForMessageBox(newcomer::kStepWaitMs);
         if (!up || (box.caption && AutoGetWindowText(up) != box.caption))
           return run.Fail("the box did not come up");
         WaitFor([&] { return IsWindowVisible(up) != 0; });
         hand.Shot(shot + "-" + std::to_string(at) + "-box");
         if (!CloseProgram(how, hand, up, question, box.sessionRuns && used == kAsk ? answer : 0, &asked, run)) return;
-        if (!WaitFor([&] { return !IsWindow(window); }, 20000)) {
+        if (!WaitFor([&] { return !IsWindow(window); })) {
           hand.Shot(shot + "-still-open");
           return run.Fail("the program did not end");
         }
@@ -272,7 +272,8 @@ class CloseUnderABoxNewcomerTest : public newcomer::SessionUserTest {
       Set(kProSavesessionprompttype, kAlways);
       ASSERT_NE(Open(), nullptr);
       PostMessageW(main_, WM_CLOSE, kCloseUnattended, 0);
-      EXPECT_TRUE(newcomer::RunUntil([&] { return !IsWindow(main_); }, 30)) << "the next session's close";
+      EXPECT_TRUE(newcomer::RunUntil([&] { return !IsWindow(main_); }, newcomer::kStepWaitMs / 1000))
+          << "the next session's close";
       EXPECT_NE(HasSavedFlashSession(), 0);
       ASSERT_NO_FATAL_FAILURE(StartAgain());
     }
@@ -330,7 +331,7 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
     User hand;
     if (!hand.Find(width_)) return run.Fail("no X window named Sorvi");
     if (!ChooseFromMenuBar(hand, window, 1, {u"&Open Flashcards..."})) return run.Fail("Open Flashcards not reached");
-    HWND resume = AutoWaitForMessageBox(15000);
+    HWND resume = AutoWaitForMessageBox(newcomer::kStepWaitMs);
     if (!resume || AutoGetWindowText(resume) != u"Saved Session") return run.Fail("no resume question");
     WaitFor([&] { return IsWindowVisible(resume) != 0; });
     // "Modules" on the main window's bar, under the box.
@@ -341,19 +342,23 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
     const int keys = static_cast<int>(AutoMenuBarKeys(window).size());
     const int width = (b.right - b.left) / std::max(1, keys);
     hand.Click(b.left + width + width / 2, (b.top + b.bottom) / 2);
+    // A menu that opens is put away so that the run goes on; that none did
+    // is known once the answer tapped after it was read.
     AutoMenuInfo info;
     menuUnderBox = AutoMenuWaitOpen(1500, &info) != FALSE;
     hand.Shot("boxhold-1-main-bar");
     if (menuUnderBox) AutoMenuDismiss();
     hand.ClickCentre(GetDlgItem(resume, IDNO));  // the saved one goes; the hub comes
-    HWND hub = AutoWaitForDialog(kFlashHubDialogId, 15000);
+    HWND hub = AutoWaitForDialog(kFlashHubDialogId, newcomer::kStepWaitMs);
     if (!hub) return run.Fail("the hub did not open");
+    // Read after the tap on the bar: a menu it opened is in the history.
+    menuUnderBox = menuUnderBox || !AutoMenuHistory().empty();
     WaitFor([&] { return IsWindowVisible(hub) != 0; });
     if (!StartSession(hand, hub, run)) return;
     HWND test = AppTestWindow;
     if (!Answer(hand, true)) return run.Fail("the card was not answered");
     WaitFor([] { return CurrentFlashSession && CurrentFlashSession->questionIndex == 1; });
-    Tap(hand, Slot(kCmdEnd));
+    if (!Tap(hand, Slot(kCmdEnd))) return run.Fail("End was not taken");
     HWND box = nullptr;
     if (!WaitFor([&] {
           box = AutoWaitForMessageBox(0);
@@ -366,12 +371,15 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
     for (HWND owner : {hub, test})
       if (HWND ok = SHFindDoneButton(owner)) hand.ClickCentre(ok);
     hand.Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     hand.Shot("boxhold-2-under-the-box");
-    boxStayed = IsWindow(box) && IsWindowVisible(box);
-    menuUnderBox = menuUnderBox || !AutoMenuHistory().empty();
+    // The program reads the taps in order: once Cancel has closed the box,
+    // the taps before it were read, and the box stayed through them when
+    // Cancel is what answered it.
     hand.ClickCentre(GetDlgItem(box, IDCANCEL));
-    WaitFor([&] { return !IsWindow(box); });
+    if (!WaitFor([&] { return !IsWindow(box); })) return run.Fail("Cancel did not close the box");
+    const std::vector<AutoMessageBoxRecord> shown = AutoMessageBoxLog();
+    boxStayed = !shown.empty() && shown.back().caption == u"Save Session?" && shown.back().result == IDCANCEL;
+    menuUnderBox = menuUnderBox || !AutoMenuHistory().empty();
     hubStayed = IsWindow(hub) && FlashHubWindow == hub;
     testStayed = AppTestWindow == test && IsWindowVisible(test) && CurrentFlashSession != nullptr;
     hand.Shot("boxhold-3-cancelled");
@@ -379,7 +387,7 @@ TEST_F(CloseUnderABoxNewcomerTest, ABoxHoldsTheProgramsOtherWindows) {
     answeredAfter = Answer(hand, true);
     // The hub's loop holds the program until it ends: `sorvi kl` ends it.
     if (std::system((std::string(SORVI_TEST_SORVI) + " kl").c_str()) != 0) return run.Fail("sorvi kl failed");
-    if (!WaitFor([&] { return !IsWindow(window); }, 20000)) return run.Fail("the program did not end");
+    if (!WaitFor([&] { return !IsWindow(window); })) return run.Fail("the program did not end");
     run.done.store(true);
   });
   EXPECT_TRUE(newcomer::AwaitUser(user, run.done)) << "the user's steps did not end in time";

@@ -19,6 +19,7 @@
 #include "flashui/test_window_rules.h"
 #include "flashui/test_window_state.h"
 #include "platform/dialog_automation.h"
+#include "platform/engine_lock.h"
 #include "tests/flashui/flash_window_fixture.h"
 #include "tests/main_sdl/newcomer_user.h"
 #include "tests/support/shell_commands.h"
@@ -93,11 +94,22 @@ class SessionUserTest : public FlashUserTest {
       return run.Fail("Start Session opened no test window"), false;
     return true;
   }
-  // A tap as the user makes it: a second one within the test window's
-  // debounce time would be taken for a bounce.
-  static void TapAfterDebounce(const User& hand, HWND control) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTestDebounceMs + 50));
+  // The tick at which the test window took its last tap or key.
+  static DWORD LastTapTaken() {
+    EngineLockGuard lock;
+    return TestWindow.tapDebounceTime;
+  }
+  // A tap as the user makes it, once the test window's clock is past the
+  // debounce time of the tap it took last (one within it is taken for a
+  // bounce); true once the window has taken it. Each tap waits to be taken,
+  // so the next one is measured from when the window took this one: a
+  // pause timed on this side would not hold when the program reads both
+  // taps late.
+  static bool TapAfterDebounce(const User& hand, HWND control) {
+    const DWORD last = LastTapTaken();
+    WaitFor([&] { return GetTickCount() - LastTapTaken() > kTestDebounceMs; });
     hand.ClickCentre(control);
+    return WaitFor([&] { return LastTapTaken() != last; });
   }
   // Reveals the card and taps its right or wrong button; false (after a
   // screenshot named `shot`) when the buttons did not come. The reveal
@@ -110,15 +122,15 @@ class SessionUserTest : public FlashUserTest {
       return TestWindow.answerCount == 1 && reveal && IsWindowVisible(reveal);
     };
     if (!WaitFor(revealShown)) return hand.Shot(shot + "-no-reveal"), false;
-    TapAfterDebounce(hand, reveal);
-    if (!WaitFor([&] { return TestWindow.answerCount == 2; })) return hand.Shot(shot + "-not-revealed"), false;
+    if (!TapAfterDebounce(hand, reveal) || !WaitFor([&] { return TestWindow.answerCount == 2; }))
+      return hand.Shot(shot + "-not-revealed"), false;
     int id = 0;
     for (int i = 0; i < TestWindow.answerCount; ++i)
       if (TestWindow.answerActions[i] == (right ? kCmdCorrect : kCmdIncorrect))
         id = PlanAnswerButtons(TestWindow.buttons).ids[i];
     if (!id) return false;
-    TapAfterDebounce(hand, GetDlgItem(test, id));
-    return true;
+    if (TapAfterDebounce(hand, GetDlgItem(test, id))) return true;
+    return hand.Shot(shot + "-not-answered"), false;
   }
 };
 

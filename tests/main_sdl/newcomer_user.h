@@ -54,11 +54,12 @@ bool RunUntil(Done done, int seconds) {
 }
 
 // Runs the window until the user's thread is done, then joins it: false
-// when its steps did not end in time. Well inside the CTest entry's
-// 180 s, which holds every test of the binary, so that a stuck step
-// fails here with its reason instead of the whole entry timing out.
+// when its steps did not end in time. A safety net as kStepWaitMs is, past
+// it (a step stuck for good fails there first) and well inside the CTest
+// entry's 420 s, so that a stuck run fails here with its reason instead of
+// the whole entry timing out.
 inline bool AwaitUser(std::thread& user, std::atomic<bool>& done) {
-  const bool finished = RunUntil([&] { return done.load(); }, 120);
+  const bool finished = RunUntil([&] { return done.load(); }, 180);
   // The user's steps wait on the window: let them run out before the join.
   if (!finished) RunUntil([&] { return done.load(); }, 120);
   user.join();
@@ -132,9 +133,15 @@ class User {
   double scale_ = 1;
 };
 
-// Waits in real time.
+// How long a step of the user's waits for what it caused (a window shown, a
+// tap taken, the program ended) before it fails. A safety net only, met by
+// a step that would never end: a busy machine (a sanitizer build beside
+// other builds) may take many seconds for what takes a moment alone.
+inline constexpr int kStepWaitMs = 60000;
+
+// Waits in real time until `pred` holds, at most `ms`.
 template <typename Pred>
-inline bool WaitFor(Pred pred, int ms = 10000) {
+inline bool WaitFor(Pred pred, int ms = kStepWaitMs) {
   for (int i = 0; i < ms / 20 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return pred();
 }
