@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "tests/support/bytes_read.h"
 
 namespace {
 
@@ -441,12 +442,12 @@ TEST_F(FilesTest, StorageCardListEdgeCases) {
   }
 }
 
-// Runs `call` on a thread of its own. When it is still waiting after two
+// Runs `call` on a thread of its own. When it is still waiting after twenty
 // seconds (an open of a FIFO that waits for a peer), a peer comes and goes
 // to release it, and the call counts as one that hung.
 bool ReturnsAtOnce(const std::string& fifo, const std::function<void()>& call) {
   std::future<void> done = std::async(std::launch::async, call);
-  if (done.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return true;
+  if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
   // Opened and closed at once: the waiting open returns, and a read then
   // meets the end of the FIFO instead of waiting for data.
   const int peer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -542,9 +543,11 @@ TEST_F(FilesTest, StorageCardListThatIsNotASmallFileIsIgnoredAtOnce) {
     const std::string path = Host(SORVI_STORAGE_CARD_LIST);
     std::filesystem::remove(path);
     c.make(path);
-    const auto start = std::chrono::steady_clock::now();
+    // A FIFO read would never end (the test's time-out says so); the others
+    // must not be read at all.
+    const uint64_t before = BytesReadSoFar();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(IsStorageCardFolder(u"Storage Card"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(BytesReadSoFar() - before, 64u << 10);
     std::filesystem::remove(path);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "tests/support/bytes_read.h"
 
 namespace {
 
@@ -365,10 +366,12 @@ TEST_F(RegistryTest, AStoreThatIsNotAReadableFileIsSetAsideAtOnce) {
     std::filesystem::remove_all(aside);
     c.make(store);
     ReloadRegistryForTests();
-    const auto start = std::chrono::steady_clock::now();
+    // A FIFO read would never end (the test's time-out says so); the others
+    // must not be read at all.
+    const uint64_t before = BytesReadSoFar();
     HKEY k = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, 0, &k), ERROR_FILE_NOT_FOUND);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(BytesReadSoFar() - before, 64u << 10);
     c.check(aside);
     // The fresh store works and persists.
     k = CreateKey();
