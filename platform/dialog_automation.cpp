@@ -183,7 +183,7 @@ void AutoUnhookDialog(int hookId) {
 HWND AutoWaitForDialog(int templateId, DWORD timeoutMs) { return WaitFor(templateId, timeoutMs); }
 
 std::vector<HWND> AutoOpenDialogs() {
-  std::lock_guard<std::mutex> lk(A().mutex);
+  std::lock_guard lk(A().mutex);
   std::vector<HWND> out;
   for (const auto& [dialog, id] : A().open) out.push_back(dialog);
   return out;

@@ -726,7 +726,7 @@ bool WaitOpen(DWORD timeoutMs, TrackView* view) {
 }
 
 bool ItemRect(UINT id, RECT* rect) {
-  std::lock_guard<std::mutex> lk(Mutex());
+  std::lock_guard lk(Mutex());
   if (Sessions().empty() || Sessions().back()->finished || Sessions().back()->levels.empty()) return false;
   const Level& l = Sessions().back()->levels.front();
   Menu* m = FindMenu(l.menu);
