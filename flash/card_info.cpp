@@ -233,7 +233,7 @@ int FormatCardInfo(FlashcardStore* store, int32_t scorefile, int32_t card, uint3
 
 int FormatCardCategories(FlashcardStore* store, int32_t card, TextBuffer* text) {
   // Without the tree no category could be told to exist.
-  if (!store || !store->database || !text || GetCategoryCount(store) == kCategoryUnread) return 1;
+  if (!store || !store->database || !text || GetCategoryCount(store) == kFlashUnread) return 1;
   std::vector<int32_t> ids;
   if (SelectFlashInts(store->database, kFlashCategoryAssignsTable, kFlashAssignColumns, kAssignColumnCount, kAssignCard,
                       card, kAssignCat, &ids) != 0)

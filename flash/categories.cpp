@@ -310,7 +310,7 @@ void UnloadCategories(FlashcardStore* store) {
 
 int32_t GetCategoryCount(FlashcardStore* store) {
   if (!store) return 0;
-  return TreeRead(store) ? store->categories.count : kCategoryUnread;
+  return TreeRead(store) ? store->categories.count : kFlashUnread;
 }
 
 const FlashCategoryRecord* GetCategoryRecord(FlashcardStore* store, int32_t id) {
@@ -326,7 +326,7 @@ const FlashCategoryRecord* GetCategoryRecord(FlashcardStore* store, int32_t id) 
 
 int32_t FindCategoryByName(FlashcardStore* store, const WCHAR* name, int32_t parent, int largest) {
   if (!store || !name) return -1;
-  if (!TreeRead(store)) return kCategoryUnread;
+  if (!TreeRead(store)) return kFlashUnread;
   int32_t found = -1;
   for (int32_t i = 0; i < store->categories.count; ++i) {
     const FlashCategoryRecord& r = Records(store)[i];
@@ -343,19 +343,19 @@ int IsValidCategoryName(FlashcardStore* store, const WCHAR* name, int32_t parent
     if (*p == u'/') return 0;
   if (parent == kCategoryRoot && (Equal(name, u"Uncategorized") || Equal(name, u"All"))) return 0;
   const int32_t found = FindCategoryByName(store, name, parent, 0);
-  if (found == kCategoryUnread) return kCategoryUnread;
+  if (found == kFlashUnread) return kFlashUnread;
   return found < 0 ? 1 : 0;
 }
 
 int32_t GetCategoryParent(FlashcardStore* store, int32_t id) {
   if (!store) return -1;
-  if (!TreeRead(store)) return kCategoryUnread;
+  if (!TreeRead(store)) return kFlashUnread;
   const FlashCategoryRecord* r = GetCategoryRecord(store, id);
   return r ? r->parent : -1;
 }
 
 int32_t GetCategoryDepth(FlashcardStore* store, int32_t id) {
-  if (store && !TreeRead(store)) return kCategoryUnread;
+  if (store && !TreeRead(store)) return kFlashUnread;
   int32_t walk = GetCategoryParent(store, id);
   if (walk == -1) return -1;
   for (int32_t level = 0; level <= kCategoryMaxLevel; ++level) {
@@ -370,7 +370,7 @@ int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int
   if (first) *first = 0;
   if (end) *end = 0;
   if (!store) return 0;
-  if (!TreeRead(store)) return kCategoryUnread;
+  if (!TreeRead(store)) return kFlashUnread;
   if (parent == -1) parent = kCategoryRoot;
   const FlashCategoryRecord* r = Records(store);
   const int32_t n = store->categories.count;
@@ -386,13 +386,13 @@ int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int
 int32_t GetChildCategory(FlashcardStore* store, int32_t parent, int32_t n) {
   int32_t first = 0;
   const int32_t children = GetChildRange(store, parent < 0 ? kCategoryRoot : parent, &first, nullptr);
-  if (children == kCategoryUnread) return kCategoryUnread;
+  if (children == kFlashUnread) return kFlashUnread;
   if (n < 0 || children <= n) return -1;
   return Records(store)[first + n].id;
 }
 
 int CategoryExists(FlashcardStore* store, int32_t id) {
-  if (store && !TreeRead(store)) return kCategoryUnread;
+  if (store && !TreeRead(store)) return kFlashUnread;
   return id >= 0 && GetCategoryDepth(store, id) >= 0 ? 1 : 0;
 }
 
@@ -405,7 +405,7 @@ int GetCategoryDisplayName(FlashcardStore* store, int32_t id, WCHAR* buffer, uin
   if (const char16_t* pseudo = PseudoName(id)) {
     name = pseudo;
   } else if (store && !TreeRead(store)) {
-    return kCategoryUnread;
+    return kFlashUnread;
   } else if (const FlashCategoryRecord* r = store ? GetCategoryRecord(store, id) : nullptr) {
     name = reinterpret_cast<const char16_t*>(r->name);
   } else {
@@ -429,7 +429,7 @@ int FormatCategoryListLabel(FlashcardStore* store, int32_t id, WCHAR* buffer, ui
     label = kPseudoLabels[-id - 1];
   } else {
     EngineLockGuard lock;
-    if (store && !TreeRead(store)) return kCategoryUnread;
+    if (store && !TreeRead(store)) return kFlashUnread;
     const FlashCategoryRecord* r = store ? GetCategoryRecord(store, id) : nullptr;
     const int32_t level = r ? GetCategoryDepth(store, id) : -1;
     if (level < 0) return 1;
@@ -452,7 +452,7 @@ int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t l
   if (!buffer || !length) return 1;
   buffer[0] = 0;
   if (!store) return 1;
-  if (!TreeRead(store)) return kCategoryUnread;
+  if (!TreeRead(store)) return kFlashUnread;
   std::vector<const FlashCategoryRecord*> chain;
   for (int32_t walk = id, step = 0; walk >= 0 && step < kMaxChainSteps; ++step) {
     const FlashCategoryRecord* r = GetCategoryRecord(store, walk);
@@ -975,7 +975,7 @@ int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category) {
   const int64_t n = SqlCount(store->database, kFlashCategoryAssignsTable, &q);
   // A count that failed tells neither: taken for a yes, a refused filing
   // would pass for one already made.
-  if (n < 0) return kCategoryUnread;
+  if (n < 0) return kFlashUnread;
   if (category == kCategoryUncategorized) return n == 0 ? 1 : 0;
   return n != 0 ? 1 : 0;
 }
@@ -1016,7 +1016,7 @@ int AssignCardToCategory(FlashcardStore* store, int32_t card, int32_t category, 
 int ToggleCardCategory(FlashcardStore* store, int32_t card, int32_t category) {
   if (!store || category < 0) return 1;
   const int filed = IsCardInCategory(store, card, category);
-  if (filed == kCategoryUnread) return 1;
+  if (filed == kFlashUnread) return 1;
   if (filed == 1) return RemoveCardsFromCategory(store, &card, 1, 1, category) ? 1 : 0;
   return AssignCard(store, card, category) >= 0 ? 0 : 1;
 }

@@ -13,14 +13,15 @@
 //
 // The accessors read the tree when it is not in memory. A read that fails
 // (another program's lock past the wait, a damaged page) is not tried again
-// by the accessors: each answers kCategoryUnread, or fails, at once, until
-// LoadCategories reads the tree on purpose (the screens do before they
-// open, and every change does). So a tree not read is never taken for an
+// by the accessors: each answers kFlashUnread (store_types.h), or fails,
+// at once, until LoadCategories reads the tree on purpose (the screens do
+// before they open, and every change does). So a tree not read is never taken for an
 // empty one, and a screen waits for another program's lock once.
 #pragma once
 
 #include <cstdint>
 
+#include "flash/store_types.h"
 #include "platform/types.h"
 
 struct FlashcardStore;
@@ -38,9 +39,9 @@ enum : int32_t {
 inline constexpr int32_t kCategoryMaxLevel = 2;
 inline constexpr int32_t kCategoryNameInvalid = -10;
 inline constexpr int32_t kCategoryRuleBroken = -9;
-// An accessor's answer while the tree cannot be read: no id, count, level,
-// pseudo id or result of its own, so never "none" or "no".
-inline constexpr int32_t kCategoryUnread = -8;
+// A tree not read answers kFlashUnread, which must stay clear of the pseudo
+// ids and the refusals above.
+static_assert(kFlashUnread < kCategoryAvailableHeader && kFlashUnread > kCategoryRuleBroken);
 
 struct FlashCategoryRecord {
   WCHAR name[kCategoryNameMax];
@@ -64,7 +65,7 @@ inline constexpr uint32_t kCategoryRowMarked = 1;
 
 // Loads the array once. 0; 1 when the table cannot be read (another
 // program's lock past the wait, a damaged page) or memory runs out: left
-// unloaded, and the accessors answer kCategoryUnread until the next
+// unloaded, and the accessors answer kFlashUnread until the next
 // LoadCategories reads it again.
 int LoadCategories(FlashcardStore* store);
 // Writes every dirty record in one transaction; with freeArray the array
@@ -74,7 +75,7 @@ int FlushDirtyCategories(FlashcardStore* store, int freeArray);
 // the tree again.
 void UnloadCategories(FlashcardStore* store);
 
-// The number of categories; kCategoryUnread.
+// The number of categories; kFlashUnread.
 int32_t GetCategoryCount(FlashcardStore* store);
 // The record, null for an id not in the tree. Only for a tree that can be
 // read (LoadCategories first): null would also stand for a tree not read,
@@ -82,38 +83,38 @@ int32_t GetCategoryCount(FlashcardStore* store);
 const FlashCategoryRecord* GetCategoryRecord(FlashcardStore* store, int32_t id);
 // First child of the parent whose name matches ("_" in either matches any
 // character); with largest the largest such id; -1 when none;
-// kCategoryUnread.
+// kFlashUnread.
 int32_t FindCategoryByName(FlashcardStore* store, const WCHAR* name, int32_t parent, int largest);
-// 1 valid, 0 not; kCategoryUnread when a sibling's name could not be
+// 1 valid, 0 not; kFlashUnread when a sibling's name could not be
 // compared.
 int IsValidCategoryName(FlashcardStore* store, const WCHAR* name, int32_t parent);
-int32_t GetCategoryParent(FlashcardStore* store, int32_t id);  // -1 unknown; kCategoryUnread
+int32_t GetCategoryParent(FlashcardStore* store, int32_t id);  // -1 unknown; kFlashUnread
 // Level 0..2; -1 unknown, for the root, or deeper (a damaged parent chain);
-// kCategoryUnread.
+// kFlashUnread.
 int32_t GetCategoryDepth(FlashcardStore* store, int32_t id);
 // Number of children; the run [*first, *end) in the array (empty for
-// kCategoryUnread).
+// kFlashUnread).
 int32_t GetChildRange(FlashcardStore* store, int32_t parent, int32_t* first, int32_t* end);
-// The n-th child; -1 when none; kCategoryUnread.
+// The n-th child; -1 when none; kFlashUnread.
 int32_t GetChildCategory(FlashcardStore* store, int32_t parent, int32_t n);
 // 1 when the id is a category whose chain reaches the root within three
-// steps; 0 when not; kCategoryUnread (compare with 1, not as a truth).
+// steps; 0 when not; kFlashUnread (compare with 1, not as a truth).
 int CategoryExists(FlashcardStore* store, int32_t id);
 // 0 with the name (pseudo names for -1, -2, -3), cut to *length - 1 units
 // and terminated; *length gets the units written. 1 and length 0 for an
-// unknown id; kCategoryUnread and length 0 for a real id while the tree
+// unknown id; kFlashUnread and length 0 for a real id while the tree
 // cannot be read.
 int GetCategoryDisplayName(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t* length);
 // The label of a choice list: "None", "All", "Uncategorized", "Current
 // Cats:", "Avail Cats:" for the pseudo ids, else the name behind one blank
 // per level; cut to length - 1 units and terminated. 0; 1 (empty) for an
-// unknown id; kCategoryUnread (empty).
+// unknown id; kFlashUnread (empty).
 int FormatCategoryListLabel(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length);
 // Writes the record's name, parent, sort and hidden flag to its row and
 // stamps "modified". 0 or the SQLite code.
 int WriteCategory(FlashcardStore* store, const FlashCategoryRecord* record);
 // "A/B/C" from the top level down; "/" inside a name is written "\". 0; 1
-// for an unknown id; kCategoryUnread (empty).
+// for an unknown id; kFlashUnread (empty).
 int GetCategoryPath(FlashcardStore* store, int32_t id, WCHAR* buffer, uint32_t length);
 
 int32_t CreateCategory(FlashcardStore* store, const WCHAR* name, int32_t source, int32_t parent, int32_t after);
@@ -164,7 +165,7 @@ int MoveCategoryAfter(FlashcardStore* store, int32_t id, int32_t target);
 // categories) cannot be read or memory runs out.
 int ListCategoryChoices(FlashcardStore* store, int32_t mode, int32_t card, int32_t* count, int32_t** ids);
 // For -3: whether the card has no category; else whether it is filed there:
-// 1 or 0; kCategoryUnread when the count fails (compare with 1, not as a
+// 1 or 0; kFlashUnread when the count fails (compare with 1, not as a
 // truth).
 int IsCardInCategory(FlashcardStore* store, int32_t card, int32_t category);
 // After a filing of the card in the category failed: whether it was filed

@@ -278,7 +278,7 @@ void UnloadProfileSettingsCache(FlashcardStore* store) {
 int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* out) {
   if (out) *out = ProfileSettingValue{};
   if (!store || !out || id >= kProfileSettingCount) return 1;
-  if (!SettingsRead(store)) return kSettingUnread;
+  if (!SettingsRead(store)) return kFlashUnread;
   const ProfileSettingRecord& r = store->settings[id];
   if (!r.present) return 1;
   out->value = r.value;
@@ -286,7 +286,7 @@ int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* o
     out->text = DupText(r.text);
     if (!out->text) {
       out->value = 0;
-      return kSettingUnread;
+      return kFlashUnread;
     }
   }
   return 0;
@@ -338,7 +338,7 @@ int32_t GetProfileScorefileId(FlashcardStore* store) {
   ProfileSettingValue v{};
   const int read = GetProfileSetting(store, kSetScorefile, &v);
   // -1 is "none", which callers take for the current profile's.
-  if (read == kSettingUnread) return kFlashUnread;
+  if (read == kFlashUnread) return kFlashUnread;
   if (read != 0) return -1;
   if (v.text) LocalFree(const_cast<WCHAR*>(v.text));
   return v.value == 0 || v.value == -1 || v.value == -2 ? -1 : v.value;
@@ -396,7 +396,7 @@ int ReadCategorySelection(FlashcardStore* store, int32_t** ids, uint32_t* total,
   ProfileSettingValue v{};
   if (!store || !ids) return 0;
   const int read = GetProfileSetting(store, kSetLimitCategories, &v);
-  if (read == kSettingUnread) return 1;
+  if (read == kFlashUnread) return 1;
   if (read != 0 || !v.text) return 0;
   uint32_t count = 0;
   int32_t* values = ParseIntList(v.text, 1, 1, &count);

@@ -77,12 +77,11 @@ int ResetProfileToPreset(FlashcardStore* store, int32_t profile, uint32_t mode);
 // The current profile's cache.
 int LoadCurrentProfileSettings(FlashcardStore* store);
 void UnloadProfileSettingsCache(FlashcardStore* store);
-// GetProfileSetting's result when the profile's settings could not be read
-// (the file refused the read, or memory ran out): a failure the caller
-// says, never an absent setting to show or write back as a default.
-inline constexpr int kSettingUnread = 2;
 // 0 with the value; 1 (0 and none) for id >= 171 or an absent setting;
-// kSettingUnread (0 and none) when the settings cannot be read.
+// kFlashUnread (0 and none) when the settings cannot be read (the file
+// refused the read, or memory ran out): a failure the caller says, never
+// an absent setting to show or write back as a default. Callers that test
+// "!= 0" take both for no value.
 int GetProfileSetting(FlashcardStore* store, uint32_t id, ProfileSettingValue* out);
 // 0; 1 for id >= 171 or a failed load. An equal value leaves the setting as
 // it is; otherwise it becomes present and dirty.

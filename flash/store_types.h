@@ -31,11 +31,12 @@ struct FlashList {
   uint8_t unread;
 };
 
-// What the list and settings accessors answer for what could not be read
-// (another program's lock past the wait, a damaged page): no id, count,
-// position or "none" of theirs (-1, and the 0, -1 and -2 a profile's
-// scorefile setting holds for none), so never taken for one.
-inline constexpr int32_t kFlashUnread = -3;
+// What every accessor of the store (lists, settings, categories) answers
+// for what could not be read (another program's lock past the wait, a
+// damaged page): no id, count, position, level, "none" (-1, and the 0, -1
+// and -2 a profile's scorefile setting holds), pseudo category id (-1 to
+// -5) or refusal (-9, -10), so never taken for one. A result, never stored.
+inline constexpr int32_t kFlashUnread = -8;
 
 // One setting of a profile (profile_settings).
 inline constexpr uint32_t kProfileSettingCount = 171;

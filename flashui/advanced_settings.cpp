@@ -84,7 +84,7 @@ void SetCustomCategories(HWND page) {
   const int read = GetProfileSetting(store, kProChoicescustomcats, &v);
   // Not read, the picker would show none checked: the sheet says so once
   // (and then writes nothing back).
-  if (read == kSettingUnread) {
+  if (read == kFlashUnread) {
     ReadSheetSettings(page);
     return;
   }

@@ -54,7 +54,7 @@ int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const Opt
   if (read != 0) setting.value = -1;
   if (setting.text) LocalFree(const_cast<WCHAR*>(setting.text));
   const int32_t shown = FillComboFromOptionTable(dialog, comboId, setting.value, table, rows, mask);
-  if (read != kSettingUnread) return shown;
+  if (read != kFlashUnread) return shown;
   SendDlgItemMessageW(dialog, comboId, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   return -1;
 }

@@ -26,7 +26,7 @@ inline constexpr int32_t kCreateNewScorefile = -1;
 
 // FillComboFromOptionTable with the current profile's value of setting
 // `settingId` (-1 for an absent one). A setting that cannot be read
-// (kSettingUnread) selects no row, so that nothing unread is shown or
+// (kFlashUnread) selects no row, so that nothing unread is shown or
 // saved back: -1 then.
 int32_t FillSettingCombo(HWND dialog, int comboId, uint32_t settingId, const OptionTable* table, int rows,
                          uint32_t mask);

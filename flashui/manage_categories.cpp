@@ -190,7 +190,7 @@ void SplitSelected(HWND dialog) {
   if (s == -1) return;
   const int32_t depth = GetCategoryDepth(AppStore(), s);
   // A tree not read is no category too deep.
-  if (depth == kCategoryUnread) {
+  if (depth == kFlashUnread) {
     SayStoreFailure(dialog, kCategoriesUnreadText, u"Split Category", kErrorBox);
     return;
   }

@@ -199,7 +199,7 @@ void LoadCategoriesPage(HWND page) {
   if (!CategoryRows) CategoryRowCount = 0;
   ProfileSettingValue v{0, nullptr};
   const int read = AppStore() ? GetProfileSetting(AppStore(), kProCategories, &v) : 1;
-  if (read == kSettingUnread) {
+  if (read == kFlashUnread) {
     // No marks to show, and so none to save.
     if (CategoryRows) LocalFree(CategoryRows);
     CategoryRows = nullptr;

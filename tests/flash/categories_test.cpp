@@ -441,8 +441,8 @@ TEST_F(CategoryTest, AFilingThatCannotBeCheckedIsNoYes) {
   ASSERT_EQ(AddCardsToCategory(store, &filed, 1, 1, cat), 0);
   const std::string assigned = Count("sorvi_flash_categoryassigns");
   const auto unreadable = [&] {
-    EXPECT_EQ(IsCardInCategory(store, filed, cat), kCategoryUnread);
-    EXPECT_EQ(IsCardInCategory(store, loose, kCategoryUncategorized), kCategoryUnread);
+    EXPECT_EQ(IsCardInCategory(store, filed, cat), kFlashUnread);
+    EXPECT_EQ(IsCardInCategory(store, loose, kCategoryUncategorized), kFlashUnread);
     EXPECT_EQ(ToggleCardCategory(store, filed, cat), 1);
     EXPECT_EQ(ToggleCardCategory(store, loose, cat), 1);
   };

@@ -202,7 +202,7 @@ TEST_F(ListsTest, ValidateGivesEachMessage) {
   UnloadProfileSettingsCache(store);
   EXPECT_EQ(std::u16string(ValidateProfileForSession(store)), kProfileLoadFailedMessage);
   ProfileSettingValue v{};
-  EXPECT_EQ(GetProfileSetting(store, kSetType, &v), kSettingUnread) << "settings unread are no absent setting";
+  EXPECT_EQ(GetProfileSetting(store, kSetType, &v), kFlashUnread) << "settings unread are no absent setting";
 }
 
 // A scorefile whose score table cannot be made leaves no row: its name

@@ -71,11 +71,11 @@ TEST_F(RefusedReadsTest, SettingsUnreadAreNoAbsentSettings) {
     SCOPED_TRACE(held ? "held" : "free");
     ProfileSettingValue v{};
     if (!held) {
-      EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), kSettingUnread) << "not read again by an accessor";
+      EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), kFlashUnread) << "not read again by an accessor";
       ASSERT_EQ(LoadCurrentProfileSettings(store), 0);
     }
-    EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), held ? kSettingUnread : 0);
-    EXPECT_EQ(GetProfileSetting(store, kSetButtonWhichCat, &v), held ? kSettingUnread : 1) << "absent when read";
+    EXPECT_EQ(GetProfileSetting(store, kSetCardSelection, &v), held ? kFlashUnread : 0);
+    EXPECT_EQ(GetProfileSetting(store, kSetButtonWhichCat, &v), held ? kFlashUnread : 1) << "absent when read";
     int32_t* ids = nullptr;
     uint32_t total = 0, checked = 0;
     EXPECT_EQ(ReadCategorySelection(store, &ids, &total, &checked), held ? 1 : 0);
@@ -176,29 +176,29 @@ TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
   };
   constexpr int64_t kRows = 1;  // a result given
   const AccessorCase cases[] = {
-      {"GetCategoryCount", [&] { return GetCategoryCount(store); }, kCategoryUnread, 1},
-      {"FindCategoryByName", [&] { return FindCategoryByName(store, u"fruit", kCategoryRoot, 0); }, kCategoryUnread,
+      {"GetCategoryCount", [&] { return GetCategoryCount(store); }, kFlashUnread, 1},
+      {"FindCategoryByName", [&] { return FindCategoryByName(store, u"fruit", kCategoryRoot, 0); }, kFlashUnread,
        fruit},
       {"FindCategoryByName, none", [&] { return FindCategoryByName(store, u"pear", kCategoryRoot, 0); },
-       kCategoryUnread, -1},
-      {"IsValidCategoryName", [&] { return IsValidCategoryName(store, u"pear", kCategoryRoot); }, kCategoryUnread, 1},
+       kFlashUnread, -1},
+      {"IsValidCategoryName", [&] { return IsValidCategoryName(store, u"pear", kCategoryRoot); }, kFlashUnread, 1},
       {"IsValidCategoryName, taken", [&] { return IsValidCategoryName(store, u"fruit", kCategoryRoot); },
-       kCategoryUnread, 0},
-      {"GetCategoryParent", [&] { return GetCategoryParent(store, fruit); }, kCategoryUnread, kCategoryRoot},
-      {"GetCategoryDepth", [&] { return GetCategoryDepth(store, fruit); }, kCategoryUnread, 0},
-      {"GetChildRange", [&] { return GetChildRange(store, kCategoryRoot, nullptr, nullptr); }, kCategoryUnread, 1},
-      {"GetChildCategory", [&] { return GetChildCategory(store, kCategoryRoot, 0); }, kCategoryUnread, fruit},
-      {"CategoryExists", [&] { return CategoryExists(store, fruit); }, kCategoryUnread, 1},
-      {"CategoryExists, gone", [&] { return CategoryExists(store, fruit + 100); }, kCategoryUnread, 0},
+       kFlashUnread, 0},
+      {"GetCategoryParent", [&] { return GetCategoryParent(store, fruit); }, kFlashUnread, kCategoryRoot},
+      {"GetCategoryDepth", [&] { return GetCategoryDepth(store, fruit); }, kFlashUnread, 0},
+      {"GetChildRange", [&] { return GetChildRange(store, kCategoryRoot, nullptr, nullptr); }, kFlashUnread, 1},
+      {"GetChildCategory", [&] { return GetChildCategory(store, kCategoryRoot, 0); }, kFlashUnread, fruit},
+      {"CategoryExists", [&] { return CategoryExists(store, fruit); }, kFlashUnread, 1},
+      {"CategoryExists, gone", [&] { return CategoryExists(store, fruit + 100); }, kFlashUnread, 0},
       {"GetCategoryDisplayName",
        [&] {
          uint32_t length = 64;
          return name(GetCategoryDisplayName(store, fruit, text, &length));
        },
-       kCategoryUnread, u'f'},
+       kFlashUnread, u'f'},
       {"FormatCategoryListLabel", [&] { return name(FormatCategoryListLabel(store, fruit, text, 64)); },
-       kCategoryUnread, u'f'},
-      {"GetCategoryPath", [&] { return name(GetCategoryPath(store, fruit, text, 64)); }, kCategoryUnread, u'f'},
+       kFlashUnread, u'f'},
+      {"GetCategoryPath", [&] { return name(GetCategoryPath(store, fruit, text, 64)); }, kFlashUnread, u'f'},
       {"GetCategoryTreeRows",
        [&] {
          int32_t n = -1;
@@ -272,14 +272,14 @@ TEST_F(RefusedReadsTest, EveryAccessorUnreadSaysSoAtOnceNotNone) {
          const int rc = GetProfileSetting(store, kSetCardCount, &v);
          return rc == 0 ? int64_t{0} : int64_t{rc};
        },
-       kSettingUnread, 0},
+       kFlashUnread, 0},
       {"GetProfileSetting, a list",
        [&] {
          ProfileSettingValue v{};
          const int rc = GetProfileSetting(store, kSetLimitCategories, &v);
          return freed(const_cast<WCHAR*>(v.text), rc == 0 && v.text ? int64_t{v.text[0]} : int64_t{rc});
        },
-       kSettingUnread, u'+'},
+       kFlashUnread, u'+'},
       {"ReadCategorySelection",
        [&] {
          int32_t* ids = nullptr;
@@ -342,7 +342,7 @@ TEST_F(RefusedReadsTest, RoadsOutsideTheScreensReadAgainOnceTheFileIsFree) {
     SqlSetBusyWait(store->database, kSqlBusyTimeoutMs);
   };
   refuse();
-  EXPECT_EQ(GetCategoryCount(store), kCategoryUnread) << "free, not read again by an accessor";
+  EXPECT_EQ(GetCategoryCount(store), kFlashUnread) << "free, not read again by an accessor";
   WCHAR name[16] = {};
   uint32_t length = 16;
   EXPECT_EQ(HostGetCategoryDisplayName(engine, fruit, name, &length), 0);

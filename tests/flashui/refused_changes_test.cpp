@@ -79,9 +79,11 @@ class RefusedChangesTest : public transferfix::TransferTest,
 
  protected:
   // The store's handle waits for no lock from the first refusal on: its
-  // waits are counted (CountedWaits) and given up at once.
+  // waits are counted (CountedWaits) and given up at once. The counter
+  // gives the handle its wait back before the store closes.
   void TearDown() override {
     other_.reset();
+    waits_.reset();
     transferfix::TransferTest::TearDown();
   }
   const Road& road() const { return kRoads[std::get<0>(GetParam())]; }

@@ -1,35 +1,31 @@
-// The waits for another program's lock that statements on a handle begin,
-// counted as events rather than timed. The test's handler takes the
-// handle's own place on its connection until the handle closes (the
-// counter must last while a lock may be met): it counts a wait as it
-// begins and gives it up at once, marking the handle as the handle's own
-// handler does once its wait is spent (SqlLockedByOtherProgram), so that a
-// refusal runs on as it would after the whole wait.
+// The waits for another program's lock that statements on a handle give
+// up, counted as events rather than timed: the handle's own count
+// (SqlLockWaitsGivenUp) since the counter was made or last Reset. The
+// handle waits for no lock while the counter lives: each wait begins and
+// is given up at once, so every wait begun is counted, and a refusal runs
+// on as it would after the whole wait (SqlLockedByOtherProgram set). The
+// wait the handle had comes back when the counter goes, which must be
+// before the handle closes.
 #pragma once
 
-#include <sqlite3.h>
-
-#include <atomic>
+#include <cstdint>
 
 #include "engine/sql_db.h"
-#include "platform/threads.h"
 
 class CountedWaits {
  public:
-  explicit CountedWaits(SqlDb* db) : db_(db) { sqlite3_busy_handler(db->conn, &CountedWaits::Wait, this); }
+  explicit CountedWaits(SqlDb* db) : db_(db), wait_(db->busyWaitMs) {
+    SqlSetBusyWait(db_, 0);
+    Reset();
+  }
+  ~CountedWaits() { SqlSetBusyWait(db_, wait_); }
   CountedWaits(const CountedWaits&) = delete;
   CountedWaits& operator=(const CountedWaits&) = delete;
-  int count() const { return count_.load(); }
-  void Reset() { count_ = 0; }
+  int count() const { return static_cast<int>(SqlLockWaitsGivenUp(db_) - base_); }
+  void Reset() { base_ = SqlLockWaitsGivenUp(db_); }
 
  private:
-  static int Wait(void* self, int calls) {
-    auto* waits = static_cast<CountedWaits*>(self);
-    if (calls == 0) ++waits->count_;
-    waits->db_->lockWaitGaveUp = 1;
-    waits->db_->lockWaitThread = GetCurrentThreadId();
-    return 0;
-  }
   SqlDb* db_;
-  std::atomic<int> count_{0};
+  int wait_;  // the handle's wait when the counter was made
+  uint32_t base_ = 0;
 };
