@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/audio_playback.h"
+#include "tests/support/temp_device_root.h"
 #include "tests/support/tone_wav.h"
 #include "tools/databuild/audio_tables.h"
 #include "tools/databuild/data_file_builder.h"
@@ -92,6 +93,26 @@ inline databuild::ByteVec AudioFileOf(const std::vector<std::pair<std::string, B
   if (added != 0) return {};
   EXPECT_EQ(databuild::BuildDataFile(file, &bytes, nullptr, &error), 0) << error;
   return bytes;
+}
+
+// The clips of 你好 the window tests play: ni2 (a third tone before a third
+// tone is spoken in the second) and hao3, of different pitches and lengths,
+// neither a whole number of buffers; and the audio file that holds them
+// (empty, with a failure, when a clip or the file could not be made).
+struct NiHaoClips {
+  Bytes ni, hao;
+  databuild::ByteVec file;
+};
+inline NiHaoClips MakeNiHaoClips() {
+  NiHaoClips clips;
+  {
+    TempDeviceRoot scratch;
+    clips.ni = MakeClip(scratch.path(), "ni2", 3 * kBufferSamples + 700, 330.0);
+    clips.hao = MakeClip(scratch.path(), "hao3", 2 * kBufferSamples + 100, 520.0);
+  }
+  if (clips.ni.empty() || clips.hao.empty()) return clips;
+  clips.file = AudioFileOf({{"ni2", clips.ni}, {"hao3", clips.hao}});
+  return clips;
 }
 
 }  // namespace audiofix

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -61,20 +62,13 @@ class PlayButtonWindowTest : public mainfix::MainWindowTest {
     mainfix::MainWindowTest::TearDown();
   }
 
-  // The audio file of the device data for 你好: ni2 (a third tone before a
-  // third tone is spoken in the second) and hao3, of different pitches and
-  // lengths, neither a whole number of buffers.
+  // 你好 in the device data's audio file (audiofix::MakeNiHaoClips).
   void BeforeStart() override {
-    {
-      TempDeviceRoot scratch;
-      ni_ = audiofix::MakeClip(scratch.path(), "ni2", 3 * audiofix::kBufferSamples + 700, 330.0);
-      hao_ = audiofix::MakeClip(scratch.path(), "hao3", 2 * audiofix::kBufferSamples + 100, 520.0);
-    }
-    ASSERT_FALSE(ni_.empty());
-    ASSERT_FALSE(hao_.empty());
-    const databuild::ByteVec bytes = audiofix::AudioFileOf({{"ni2", ni_}, {"hao3", hao_}});
-    ASSERT_FALSE(bytes.empty());
-    tree_.Write("Program Files/Sorvi/audio.pdb", bytes);
+    audiofix::NiHaoClips clips = audiofix::MakeNiHaoClips();
+    ASSERT_FALSE(clips.file.empty());
+    ni_ = std::move(clips.ni);
+    hao_ = std::move(clips.hao);
+    tree_.Write("Program Files/Sorvi/audio.pdb", clips.file);
   }
 
   // Handles the window's messages (the X server's clicks among them) until

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_toolbar.h"
@@ -79,19 +80,13 @@ class CleanEndTest : public mainfix::MainWindowTest {
     if (!ipc_.empty()) std::filesystem::remove_all(ipc_, ignored);
   }
 
-  // 你好 plays ni2 and hao3 (a third tone before a third tone is spoken in
-  // the second), of different pitches and lengths.
+  // 你好 in the device data's audio file (audiofix::MakeNiHaoClips).
   void BeforeStart() override {
-    {
-      TempDeviceRoot scratch;
-      ni_ = audiofix::MakeClip(scratch.path(), "ni2", 3 * audiofix::kBufferSamples + 700, 330.0);
-      hao_ = audiofix::MakeClip(scratch.path(), "hao3", 2 * audiofix::kBufferSamples + 100, 520.0);
-    }
-    ASSERT_FALSE(ni_.empty());
-    ASSERT_FALSE(hao_.empty());
-    const databuild::ByteVec bytes = audiofix::AudioFileOf({{"ni2", ni_}, {"hao3", hao_}});
-    ASSERT_FALSE(bytes.empty());
-    tree_.Write("Program Files/Sorvi/audio.pdb", bytes);
+    audiofix::NiHaoClips clips = audiofix::MakeNiHaoClips();
+    ASSERT_FALSE(clips.file.empty());
+    ni_ = std::move(clips.ni);
+    hao_ = std::move(clips.hao);
+    tree_.Write("Program Files/Sorvi/audio.pdb", clips.file);
   }
 
   // The built program over this test's device folder, its stderr in
