@@ -28,6 +28,7 @@ TEST_F(FlashWindowTest, ThreeTapsWhileBusyOpenOneScreen) {
     int dialog;  // the dialog the button is on: the hub, or Import opened from it
     int button;
   } roads[] = {
+      {"New Flashcard Session", kFlashHubDialogId, 3002},
       {"Advanced Settings", kFlashHubDialogId, 3004},
       {"Organize Flashcards", kFlashHubDialogId, 3005},
       {"Manage Flashcards", kFlashHubDialogId, 3006},
